@@ -1,0 +1,19 @@
+// The subcommands of norvela-cli. Each subsystem adds its handler in a Cmd*.cpp file of its
+// own and one row in the table of main.cpp. Arguments arrive as UTF-8 (after the command
+// words); a handler returns the process exit code and writes results to stdout in UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+using CliArgs = std::vector<std::string>;
+
+// Value of "--name VALUE" or "--name=VALUE" in args, or fallback; found is set when present.
+std::string CliOption(const CliArgs& args, const std::string& name,
+                      const std::string& fallback = std::string(), bool* found = nullptr);
+bool CliFlag(const CliArgs& args, const std::string& name);
+// UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
+bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
+
+int CmdList(const CliArgs& args);
+int CmdCount(const CliArgs& args);

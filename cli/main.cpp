@@ -1,0 +1,86 @@
+// norvela-cli: the program's logic for batch work, without windows. It links only logic
+// targets, which keeps the logic honest about needing no window.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CliCommands.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+
+struct Command {
+    const char* name;
+    int (*run)(const CliArgs&);
+    const char* usage;
+};
+
+const Command kCommands[] = {
+};
+
+void Usage(FILE* out) {
+    std::fprintf(out, "usage: norvela-cli [--yes] COMMAND [OPTIONS]\n\ncommands:\n");
+    for (const Command& c : kCommands) std::fprintf(out, "  %s\n", c.usage);
+    std::fprintf(out,
+                 "\n--yes answers every question with yes; otherwise a question takes its "
+                 "default button.\nMessages are written to stderr as \"caption: text\".\n");
+}
+
+}  // namespace
+
+std::string CliOption(const CliArgs& args, const std::string& name, const std::string& fallback,
+                      bool* found) {
+    const std::string flag = "--" + name;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == flag && i + 1 < args.size()) {
+            if (found) *found = true;
+            return args[i + 1];
+        }
+        if (args[i].rfind(flag + "=", 0) == 0) {
+            if (found) *found = true;
+            return args[i].substr(flag.size() + 1);
+        }
+    }
+    if (found) *found = false;
+    return fallback;
+}
+
+bool CliFlag(const CliArgs& args, const std::string& name) {
+    for (const auto& a : args)
+        if (a == "--" + name) return true;
+    return false;
+}
+
+bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what) {
+    std::string bad;
+    if (FromUtf8(utf8, sjis, &bad)) return true;
+    std::fprintf(stderr, "norvela-cli: %s holds a character that Shift-JIS cannot carry: %s\n",
+                 what, bad.c_str());
+    return false;
+}
+
+int main(int argc, char** argv) {
+    static StderrMessageService messages;
+    SetMessageService(&messages);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    while (!args.empty() && args[0] == "--yes") {
+        messages.SetAssumeYes(true);
+        args.erase(args.begin());
+    }
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        Usage(stdout);
+        return args.empty() ? 2 : 0;
+    }
+    if (CliFlag(args, "yes")) messages.SetAssumeYes(true);
+    for (const Command& c : kCommands) {
+        if (args[0] == c.name) {
+            const CliArgs rest(args.begin() + 1, args.end());
+            return c.run(rest);
+        }
+    }
+    std::fprintf(stderr, "norvela-cli: unknown command '%s'\n\n", args[0].c_str());
+    Usage(stderr);
+    return 2;
+}

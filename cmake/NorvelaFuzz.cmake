@@ -1,0 +1,21 @@
+# norvela_add_fuzz_target(NAME name SOURCES ... LIBS ... CORPUS dir)
+# Always builds <name>_corpus, which feeds every file of the corpus folder to the target's
+# LLVMFuzzerTestOneInput once, and registers it as a unit test; the sanitizer build turns any
+# read outside a buffer into a failure. With NORVELA_FUZZ and clang it also builds the real
+# libFuzzer binary <name>_fuzzer.
+function(norvela_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME}_corpus ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/RunCorpus.cpp)
+  target_link_libraries(${F_NAME}_corpus PRIVATE ${F_LIBS})
+  if(NORVELA_TESTS)
+    add_test(NAME fuzz_corpus.${F_NAME} COMMAND ${F_NAME}_corpus ${F_CORPUS})
+    set_tests_properties(fuzz_corpus.${F_NAME} PROPERTIES LABELS unit TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NORVELA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${F_NAME}_fuzzer ${F_SOURCES})
+    target_compile_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${F_NAME}_fuzzer PRIVATE ${F_LIBS})
+  endif()
+endfunction()

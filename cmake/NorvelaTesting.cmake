@@ -1,0 +1,21 @@
+# norvela_add_test(NAME name LABEL unit|gui|e2e SOURCES ... LIBS ... [TIMEOUT s])
+# One GoogleTest executable registered with CTest; every case runs with a scratch HOME and
+# XDG folders (see tests/support/TestEnv.h), never the real user's.
+function(norvela_add_test)
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${T_NAME} PRIVATE
+    NORVELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    NORVELA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${T_NAME}
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,318 @@
+#include "FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "Sjis.h"
+
+namespace {
+
+class PosixFile : public IFile {
+public:
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { Close(); }
+
+    int64_t Read(void* buffer, size_t size) override {
+        if (fd_ < 0) return -1;
+        size_t done = 0;
+        auto* p = static_cast<char*>(buffer);
+        while (done < size) {
+            const ssize_t n = ::read(fd_, p + done, size - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return done > 0 ? static_cast<int64_t>(done) : -1;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    bool Write(const void* data, size_t size) override {
+        if (fd_ < 0) return false;
+        const auto* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, p, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+    bool Close() override {
+        if (fd_ < 0) return true;
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc == 0;
+    }
+
+    bool Seek(int64_t offset) override {
+        return fd_ >= 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) == offset;
+    }
+
+    int64_t Size() override {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+        return static_cast<int64_t>(st.st_size);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::unique_ptr<IFile> OpenFd(const std::string& path, int flags) {
+    const std::string native = ToUtf8(path);
+    int fd = -1;
+    do {
+        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        struct stat st {};
+        // A folder opens for reading on Linux; the program never means one.
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+    }
+    return std::make_unique<PosixFile>(fd);
+}
+
+class PosixFileSystem : public IFileSystem {
+public:
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override {
+        return OpenFd(path, O_RDONLY);
+    }
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        return OpenFd(path, O_WRONLY | O_CREAT | O_TRUNC);
+    }
+    std::unique_ptr<IFile> OpenAppend(const std::string& path) override {
+        return OpenFd(path, O_WRONLY | O_CREAT | O_APPEND);
+    }
+    bool Rename(const std::string& from, const std::string& to) override {
+        return ::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    }
+    bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
+    bool Exists(const std::string& path) override {
+        struct stat st {};
+        return ::stat(ToUtf8(path).c_str(), &st) == 0;
+    }
+    bool IsDirectory(const std::string& path) override {
+        struct stat st {};
+        return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    bool MakeDirectory(const std::string& path) override {
+        if (::mkdir(ToUtf8(path).c_str(), 0755) == 0) return true;
+        return errno == EEXIST && IsDirectory(path);
+    }
+    bool RemoveDirectory(const std::string& path) override {
+        return ::rmdir(ToUtf8(path).c_str()) == 0;
+    }
+    bool ModifiedTime(const std::string& path, int64_t& seconds) override {
+        struct stat st {};
+        if (::stat(ToUtf8(path).c_str(), &st) != 0) return false;
+        seconds = static_cast<int64_t>(st.st_mtime);
+        return true;
+    }
+    bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override {
+        entries.clear();
+        DIR* dir = ::opendir(ToUtf8(path).c_str());
+        if (!dir) return false;
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string sjis;
+            // A name that Shift-JIS cannot carry is not one of the program's files.
+            if (!FromUtf8(name, sjis)) continue;
+            DirEntry entry;
+            entry.name = sjis;
+            entry.isDirectory = IsDirectory(path + "/" + sjis);
+            entries.push_back(std::move(entry));
+        }
+        ::closedir(dir);
+        return true;
+    }
+};
+
+IFileSystem* g_fs = nullptr;
+
+class BudgetFile : public IFile {
+public:
+    BudgetFile(std::unique_ptr<IFile> base, FaultyFileSystem& owner)
+        : base_(std::move(base)), owner_(owner) {}
+    int64_t Read(void* buffer, size_t size) override { return base_->Read(buffer, size); }
+    bool Write(const void* data, size_t size) override {
+        if (owner_.writeBudget < 0) return base_->Write(data, size);
+        const auto allowed = static_cast<size_t>(owner_.writeBudget);
+        if (size <= allowed) {
+            owner_.writeBudget -= static_cast<int64_t>(size);
+            return base_->Write(data, size);
+        }
+        base_->Write(data, allowed);
+        owner_.writeBudget = 0;
+        return false;
+    }
+    bool Sync() override { return !owner_.failSync && base_->Sync(); }
+    bool Close() override {
+        const bool ok = base_->Close();
+        return ok && !owner_.failClose;
+    }
+    bool Seek(int64_t offset) override { return base_->Seek(offset); }
+    int64_t Size() override { return base_->Size(); }
+
+private:
+    std::unique_ptr<IFile> base_;
+    FaultyFileSystem& owner_;
+};
+
+}  // namespace
+
+IFileSystem& RealFileSystem() {
+    static PosixFileSystem fs;
+    return fs;
+}
+
+IFileSystem& Fs() { return g_fs ? *g_fs : RealFileSystem(); }
+
+IFileSystem* SetFileSystem(IFileSystem* fs) {
+    IFileSystem* previous = g_fs;
+    g_fs = fs;
+    return previous;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+    contents.clear();
+    auto f = Fs().OpenRead(path);
+    if (!f) return false;
+    char buf[65536];
+    for (;;) {
+        const int64_t n = f->Read(buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) break;
+        contents.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+    auto in = Fs().OpenRead(from);
+    if (!in) return false;
+    AtomicFile out(to);
+    if (!out.Open()) return false;
+    char buf[65536];
+    for (;;) {
+        const int64_t n = in->Read(buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (!out.Write(buf, static_cast<size_t>(n))) return false;
+    }
+    return out.Commit();
+}
+
+bool MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    if (Fs().IsDirectory(path)) return true;
+    // Walk by characters: a trail byte of a double-byte character may equal '/' only in
+    // other encodings, but stepping whole characters keeps the rule of the program.
+    for (size_t i = 1; i < path.size(); i += CharLength(path.data() + i, path.size() - i)) {
+        if (path[i] == '/') {
+            const std::string prefix = path.substr(0, i);
+            if (!Fs().IsDirectory(prefix) && !Fs().MakeDirectory(prefix)) return false;
+        }
+    }
+    return Fs().MakeDirectory(path);
+}
+
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+
+AtomicFile::~AtomicFile() {
+    if (!committed_) Abort();
+}
+
+bool AtomicFile::Open() {
+    static std::atomic<unsigned> counter{0};
+    tempPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    file_ = Fs().Create(tempPath_);
+    ok_ = file_ != nullptr;
+    if (!ok_) tempPath_.clear();
+    return ok_;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+    if (!ok_ || !file_) return false;
+    if (size == 0) return true;
+    if (!file_->Write(data, size)) ok_ = false;
+    return ok_;
+}
+
+bool AtomicFile::Commit() {
+    if (!ok_ || !file_) {
+        Abort();
+        return false;
+    }
+    const bool synced = file_->Sync();
+    const bool closed = file_->Close();
+    file_.reset();
+    if (!synced || !closed || !Fs().Rename(tempPath_, path_)) {
+        ok_ = false;
+        Abort();
+        return false;
+    }
+    committed_ = true;
+    tempPath_.clear();
+    return true;
+}
+
+void AtomicFile::Abort() {
+    if (file_) {
+        file_->Close();
+        file_.reset();
+    }
+    if (!tempPath_.empty()) {
+        Fs().Remove(tempPath_);
+        tempPath_.clear();
+    }
+    ok_ = false;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view contents) {
+    AtomicFile f(path);
+    return f.Open() && f.Write(contents) && f.Commit();
+}
+
+std::unique_ptr<IFile> FaultyFileSystem::OpenRead(const std::string& path) {
+    if (failOpenRead) return nullptr;
+    return base_.OpenRead(path);
+}
+
+std::unique_ptr<IFile> FaultyFileSystem::Create(const std::string& path) {
+    if (failCreate) return nullptr;
+    auto f = base_.Create(path);
+    if (!f) return nullptr;
+    return std::make_unique<BudgetFile>(std::move(f), *this);
+}
+
+std::unique_ptr<IFile> FaultyFileSystem::OpenAppend(const std::string& path) {
+    if (failCreate) return nullptr;
+    auto f = base_.OpenAppend(path);
+    if (!f) return nullptr;
+    return std::make_unique<BudgetFile>(std::move(f), *this);
+}
+
+bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+    ++renames;
+    if (failRename) return false;
+    return base_.Rename(from, to);
+}

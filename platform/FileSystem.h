@@ -1,0 +1,153 @@
+// The file layer: every file the program opens goes through IFileSystem.
+//
+// Paths are Shift-JIS texts with '/' as separator; the real implementation converts them to
+// UTF-8 at each system call, so files and folders keep their Japanese names readably on disk.
+// Tests install a FaultyFileSystem (a write that fails after N bytes, a rename or create that
+// fails) to prove that every save leaves the earlier file readable. The file system in force
+// is process-wide; install a different one only while no other thread uses files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IFile {
+public:
+    virtual ~IFile() = default;
+    // Bytes read (0 at the end), or -1 on an error.
+    virtual int64_t Read(void* buffer, size_t size) = 0;
+    // Writes all bytes; false when not all of them could be written (disk full, I/O error).
+    virtual bool Write(const void* data, size_t size) = 0;
+    // Flushes to the disk.
+    virtual bool Sync() = 0;
+    // Closes; false when the close reported a failure. Further calls do nothing.
+    virtual bool Close() = 0;
+    // Absolute position from the start; false on failure.
+    virtual bool Seek(int64_t offset) = 0;
+    // Size of the file in bytes, or -1.
+    virtual int64_t Size() = 0;
+};
+
+struct DirEntry {
+    std::string name;  // Shift-JIS, without the folder
+    bool isDirectory = false;
+};
+
+class IFileSystem {
+public:
+    virtual ~IFileSystem() = default;
+    virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
+    // Creates or truncates for writing.
+    virtual std::unique_ptr<IFile> Create(const std::string& path) = 0;
+    // Opens for writing at the end, creating the file when missing.
+    virtual std::unique_ptr<IFile> OpenAppend(const std::string& path) = 0;
+    // Replaces to when it exists (rename(2) semantics).
+    virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    virtual bool Remove(const std::string& path) = 0;
+    virtual bool Exists(const std::string& path) = 0;
+    virtual bool IsDirectory(const std::string& path) = 0;
+    // Creates one folder (its parent must exist); true when it exists afterwards.
+    virtual bool MakeDirectory(const std::string& path) = 0;
+    virtual bool RemoveDirectory(const std::string& path) = 0;
+    // Last modification time in seconds since the epoch; false when the file is missing.
+    virtual bool ModifiedTime(const std::string& path, int64_t& seconds) = 0;
+    // Entries of a folder except "." and ".."; false when it cannot be read.
+    virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
+};
+
+// The file system in force (the real one unless a test installed another).
+IFileSystem& Fs();
+// Installs fs (not owned) and returns the previous one; nullptr restores the real one.
+IFileSystem* SetFileSystem(IFileSystem* fs);
+// The real file system, for wrappers.
+IFileSystem& RealFileSystem();
+
+// Whole-file helpers on Fs().
+bool ReadWholeFile(const std::string& path, std::string& contents);
+// Copies with overwrite, through a temporary file so the target is never half-written.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+// Creates the folder and any missing parents.
+bool MakeDirectories(const std::string& path);
+
+// A file written beside its target and renamed over it on Commit, so a crash, a full disk or
+// a failed write never leaves a half-written file: until Commit succeeds the old file stays.
+// Destroying an uncommitted AtomicFile removes the temporary file.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file; false when it cannot be created.
+    bool Open();
+    // Writes; after a failed write every later call fails too and Commit refuses.
+    bool Write(const void* data, size_t size);
+    bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+    // Flushes, closes and renames over the target; false (target untouched) on any failure.
+    bool Commit();
+    // Drops the temporary file; the target is untouched.
+    void Abort();
+    bool ok() const { return ok_; }
+
+private:
+    std::string path_;
+    std::string tempPath_;
+    std::unique_ptr<IFile> file_;
+    bool ok_ = false;
+    bool committed_ = false;
+};
+
+// Writes a whole file atomically (AtomicFile in one call).
+bool WriteFileAtomic(const std::string& path, std::string_view contents);
+
+// For tests: passes everything to a base file system, failing on command.
+class FaultyFileSystem : public IFileSystem {
+public:
+    explicit FaultyFileSystem(IFileSystem& base = RealFileSystem()) : base_(base) {}
+
+    // Total bytes that writes may still store across all files; -1 unlimited. A write that
+    // would pass the budget stores what fits and fails, as a full disk does.
+    int64_t writeBudget = -1;
+    bool failRename = false;
+    bool failCreate = false;
+    bool failOpenRead = false;
+    bool failSync = false;
+    bool failClose = false;
+    int renames = 0;
+
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override;
+    std::unique_ptr<IFile> Create(const std::string& path) override;
+    std::unique_ptr<IFile> OpenAppend(const std::string& path) override;
+    bool Rename(const std::string& from, const std::string& to) override;
+    bool Remove(const std::string& path) override { return base_.Remove(path); }
+    bool Exists(const std::string& path) override { return base_.Exists(path); }
+    bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
+    bool MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
+    bool RemoveDirectory(const std::string& path) override { return base_.RemoveDirectory(path); }
+    bool ModifiedTime(const std::string& path, int64_t& s) override {
+        return base_.ModifiedTime(path, s);
+    }
+    bool ListDirectory(const std::string& path, std::vector<DirEntry>& e) override {
+        return base_.ListDirectory(path, e);
+    }
+
+private:
+    IFileSystem& base_;
+};
+
+// Installs a FaultyFileSystem for the life of a scope (tests).
+class ScopedFaultyFileSystem {
+public:
+    ScopedFaultyFileSystem() : previous_(SetFileSystem(&fs)) {}
+    ~ScopedFaultyFileSystem() { SetFileSystem(previous_); }
+    ScopedFaultyFileSystem(const ScopedFaultyFileSystem&) = delete;
+    ScopedFaultyFileSystem& operator=(const ScopedFaultyFileSystem&) = delete;
+    FaultyFileSystem fs;
+
+private:
+    IFileSystem* previous_ = nullptr;
+};

@@ -1,0 +1,13 @@
+// Conversions between the program's Shift-JIS texts and QString, used at the window boundary.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+QString ToQString(std::string_view sjis);
+// False when the text holds a character that Shift-JIS cannot carry; out is then empty and
+// badChar (when given) names the first such character, for the refusal message.
+bool FromQString(const QString& text, std::string& out, QString* badChar = nullptr);
+// For texts known to be representable (the program's own): aborts otherwise.
+std::string FromQStringChecked(const QString& text);

@@ -1,0 +1,106 @@
+// FieldDef, CMyField and CMyDB: the table of the record store and its .ndb file.
+//
+// A table has N named fields (text or digits, each with a maximum size in bytes) and a list
+// of records kept encoded exactly as the file stores them (docs/format/ndb.md). One
+// current-record buffer, a value per field, is the way every record is read and written.
+//
+// Result codes: 0 success; 50 no such field / empty field list; 51 memory; 100 value too long;
+// 101 not digits; 200 duplicate field name; 201 no such record; 202 negative field index;
+// 300 file cannot be opened or written; 302 file ends inside the field definitions; 400 bad
+// type; 401 size too large; 402 bad flag; -1 (WriteRecord) record missing or deleted.
+//
+// Pointers from GetValue and RecordBytes stay valid until that record is replaced or the
+// records are cleared or reloaded. The table shows no message itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CMyLine.h"
+
+// The 116-byte field definition, the same in memory and in the file.
+struct FieldDef {
+    char name[31] = {};   // NUL-terminated, at most 30 bytes of Shift-JIS
+    char alias[49] = {};  // second name accepted by conditions and sort keys; empty as created
+    int32_t type = 0;     // 0 text, 1 digits
+    int32_t size = 0;     // maximum value length in bytes
+    int32_t flag = 0;     // 0 or 1
+    char reserved[20] = {};
+    int32_t extra = 0;  // written as 0, ignored when read
+};
+static_assert(sizeof(FieldDef) == 116, "FieldDef must match the file layout");
+
+// A zeroed definition with name (cut at 30 bytes on a character boundary), size and type.
+FieldDef MakeFieldDef(const std::string& name, int size, int type = 0);
+
+enum : unsigned char { kRecordDeleted = 0x80, kRecordSelected = 0x01 };
+
+class CMyField {
+public:
+    void Clear() { list_.Clear(); }
+    int Add(const FieldDef& def);
+    int Count() const { return list_.Count(); }
+    // The definition, or null when index is out of range.
+    const FieldDef* Get(int index) const;
+
+private:
+    CMyLine list_{2048};
+};
+
+class CMyDB {
+public:
+    CMyDB();
+    ~CMyDB();
+    CMyDB(const CMyDB&) = delete;
+    CMyDB& operator=(const CMyDB&) = delete;
+
+    int SetFields(const CMyField& fields);
+    int FieldCount() const { return fieldCount_; }
+    const FieldDef* FieldDefs() const { return fields_; }
+    // Index of the field named name (ignoring case), or -1. The alias is not consulted.
+    int FieldIndex(const char* name) const;
+    int FieldIndex(const std::string& name) const { return FieldIndex(name.c_str()); }
+
+    int RecordCount() const { return records_.Count(); }
+    // The encoded record (flag byte first), or null.
+    const char* RecordBytes(int record) const { return records_.Get(record); }
+    int RecordLength(int record) const { return records_.Length(record); }
+    // Sets or clears bits of a record's flag byte (the record set marks its selection);
+    // false when the record does not exist.
+    bool SetRecordFlag(int record, unsigned char bits, bool on);
+
+    int NewRecord();
+    int ReadRecord(int record);
+    int SetValue(int field, const char* text);
+    int SetValue(int field, const std::string& text) { return SetValue(field, text.c_str()); }
+    int SetValueByName(const char* name, const char* text);
+    int SetValueByName(const std::string& name, const std::string& text) {
+        return SetValueByName(name.c_str(), text.c_str());
+    }
+    // The current buffer's value of a field; the empty text when out of range.
+    const char* BufferValue(int field) const { return buffer_.GetText(field); }
+    // The record the buffer was read from, or -1 for a new record.
+    int CurrentRecord() const { return current_; }
+    int WriteRecord();
+    const char* GetValue(int field, int record) const;
+    const char* GetValueByName(const char* name, int record) const;
+    const char* GetValueByName(const std::string& name, int record) const {
+        return GetValueByName(name.c_str(), record);
+    }
+    int DeleteRecord(int record);
+    int ClearRecords();
+
+    int Load(const std::string& path);
+    // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
+    int Save(const std::string& path) const;
+
+private:
+    void ReleaseFields();
+
+    int fieldCount_ = 0;
+    FieldDef* fields_ = nullptr;
+    CMyLine records_{2048};
+    CMyLine buffer_{2048};
+    int current_ = -1;
+    std::string work_;  // the record work area, sized once per field list
+};

@@ -1,0 +1,97 @@
+// CMyRec: a view of a table (CMyDB): the records that satisfy a filter written in the
+// condition language, in the order of up to 10 sort keys, with a current row; plus a second,
+// independent search condition that finds rows without changing the view.
+//
+// Several record sets may view one table at once; they share its current-record buffer and
+// never own the table, which must outlive them. Row numbers are record numbers of the table;
+// they stay valid until the table is reloaded, after which the owner calls SetFilter again.
+//
+// Condition texts are Shift-JIS, e.g. "宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'". MakeSql
+// codes are negative (docs/format/conditions.md); compile errors show no message except -17.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CMyDB.h"
+#include "CMyLine.h"
+
+class CMyRec {
+public:
+    CMyRec();
+    CMyRec(const CMyRec&) = delete;
+    CMyRec& operator=(const CMyRec&) = delete;
+
+    int Bind(CMyDB* table);
+    CMyDB* Table() const { return table_; }
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    int Position() const { return position_; }
+    int Eof() const { return eof_; }
+    // Record number shown at row, or -1.
+    int RecordAt(int row) const;
+    // Record number of the current row, or -1.
+    int CurrentRecord() const { return RecordAt(position_); }
+
+    // Compiles text into the filter list; on success the result of Refresh, else the
+    // negative MakeSql code with the rows unchanged and the filter list empty.
+    int SetFilter(const char* text);
+    int SetFilter(const std::string& text) { return SetFilter(text.c_str()); }
+    // 0 (row 0 current), 202 no row qualifies, -1 a damaged record.
+    int Refresh();
+    // 0, -6 no such field, -7 bad direction word.
+    int SetSort(const char* keys, int sortNow);
+    int SetSort(const std::string& keys, int sortNow) { return SetSort(keys.c_str(), sortNow); }
+    void Sort();
+
+    int GoTo(int row);
+    int Next();
+    int Prev();
+    bool HasNext() const { return position_ + 1 < Count(); }
+    bool HasPrev() const { return position_ > 0; }
+
+    // The row found (now current) or -1.
+    int Search(const char* text, bool forward);
+    int Search(const std::string& text, bool forward) { return Search(text.c_str(), forward); }
+    int SearchNext();
+    int SearchPrev();
+    // Definition of the field the last evaluation matched on, or null.
+    const FieldDef* MatchedField() const;
+    int MatchedFieldIndex() const { return matched_; }
+
+    int Fetch();
+    int NewRecord();
+    int SetValue(const char* name, const char* text);
+    int SetValue(const std::string& name, const std::string& text) {
+        return SetValue(name.c_str(), text.c_str());
+    }
+    int Write();
+    const char* GetValue(const char* name) const;
+    const char* GetValue(const std::string& name) const { return GetValue(name.c_str()); }
+    const char* GetValueAt(int field) const;
+    int Delete();
+
+    // The compiler: text (may be null) into list against the bound table's fields.
+    int MakeSql(const char* text, CMyLine& list);
+    // Evaluates a compiled list on one record: 1 match, 0 no match, -1 unreadable field.
+    int Matches(const CMyLine& list, int record);
+
+private:
+    struct SortKey {
+        int field = -1;
+        int flags = 0;   // bit 0 descending, bit 1 numeric
+        int prefix = 0;  // 0 whole value, else 1..30 bytes
+    };
+    int EvalRange(const CMyLine& list, int begin, int end, int record, int& noted);
+    int SearchFrom(int start, int step);
+
+    CMyDB* table_ = nullptr;
+    std::vector<int> rows_;
+    int position_ = -1;
+    int eof_ = 1;
+    SortKey keys_[11];
+    CMyLine filter_{2048};
+    CMyLine search_{2048};
+    int matched_ = -1;
+};

@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "Sjis.h"
+#include "TestEnv.h"
+
+TEST(Sjis, LiteralsBecomeCodePage932Bytes) {
+    EXPECT_EQ(Sjis(u8"名前"), std::string("\x96\xBC\x91\x4F"));
+    EXPECT_EQ(Sjis(u8"ｱ"), std::string("\xB1"));
+    // CP932's own mappings, not plain Shift_JIS: the wave dash is U+FF5E, the minus U+FF0D.
+    EXPECT_EQ(Sjis(u8"～"), std::string("\x81\x60"));
+    EXPECT_EQ(Sjis(u8"－"), std::string("\x81\x7C"));
+    EXPECT_EQ(Sjis(u8"①"), std::string("\x87\x40"));
+    EXPECT_EQ(Sjis(u8"髙"), std::string("\xFB\xFC"));
+    EXPECT_EQ(ToUtf8(Sjis(u8"髙橋 ﾀｶﾊｼ")), Utf8(u8"髙橋 ﾀｶﾊｼ"));
+}
+
+TEST(Sjis, CharactersOutsideCodePage932AreRefusedAndNamed) {
+    struct Case {
+        const char8_t* text;
+        const char8_t* bad;
+    } cases[] = {
+        {u8"山田😀太郎", u8"😀"},
+        {u8"𠮷野家", u8"𠮷"},
+        {u8"Ｍüller", u8"ü"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "old";
+        std::string bad;
+        EXPECT_FALSE(FromUtf8(Utf8(c.text), out, &bad)) << Utf8(c.text);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(bad, Utf8(c.bad));
+    }
+    std::string out;
+    std::string bad;
+    EXPECT_FALSE(FromUtf8(std::string("ab\xFF"), out, &bad)) << "invalid UTF-8 is refused";
+}
+
+TEST(Sjis, CharacterWalkingTakesDoubleByteCharactersWhole) {
+    const std::string s = Sjis(u8"aあｱ");  // 1 + 2 + 1 bytes
+    EXPECT_EQ(CharLength(s.c_str()), 1u);
+    EXPECT_EQ(CharLength(s.c_str() + 1), 2u);
+    EXPECT_EQ(CharLength(s.c_str() + 3), 1u);
+    EXPECT_EQ(CharLength("\x82"), 1u) << "a lead byte at the end is one byte";
+    EXPECT_EQ(FitLength(s, 2), 1u) << "never half of あ";
+    EXPECT_EQ(FitLength(s, 3), 3u);
+    EXPECT_EQ(FitLength(s, 100), 4u);
+    // A trail byte may look like '\\' (0x5C) or 'a'; it still belongs to its lead byte.
+    const std::string so = Sjis(u8"ソ");
+    EXPECT_EQ(so, std::string("\x83\x5C"));
+    EXPECT_EQ(CharLength(so.c_str()), 2u);
+}
