@@ -17,7 +17,13 @@ struct Command {
     const char* usage;
 };
 
+int CmdVersion(const CliArgs&) {
+    std::printf("norvela-cli 0.1.0\n");
+    return 0;
+}
+
 const Command kCommands[] = {
+    {"version", CmdVersion, "version\n      print the program's version"},
 };
 
 void Usage(FILE* out) {
