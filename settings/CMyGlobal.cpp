@@ -70,7 +70,9 @@ std::string ExecutableFolder() {
     return folder.empty() ? std::string("./") : folder;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -137,7 +139,9 @@ namespace {
 const char* const kFormSections[3] = {"FORM0", "FORM1", "FORM2"};
 }  // namespace
 
-CMyGlobal::CMyGlobal() { Construct(ExecutableFolder()); }
+CMyGlobal::CMyGlobal() {
+    Construct(ExecutableFolder());
+}
 
 CMyGlobal::CMyGlobal(const std::string& programFolder) {
     std::string folder = programFolder;
@@ -171,9 +175,9 @@ void CMyGlobal::FillEraTable() {
         const char8_t* name;
     };
     static const Row rows[] = {
-        {1868, 1912, 1, 25, "M", u8"明治"}, {1912, 1926, 7, 30, "T", u8"大正"},
+        {1868, 1912, 1, 25, "M", u8"明治"},  {1912, 1926, 7, 30, "T", u8"大正"},
         {1926, 1989, 12, 25, "S", u8"昭和"}, {1989, 2019, 1, 8, "H", u8"平成"},
-        {2019, 9999, 5, 1, "R", u8"令和"},  {10000, 99999, 99, 99, "", u8""},
+        {2019, 9999, 5, 1, "R", u8"令和"},   {10000, 99999, 99, 99, "", u8""},
     };
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
         EraEntry& e = eraTable_[i];
@@ -241,8 +245,8 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
         CMyProfile app;
         app.Load(DataFile(kKivIni));
         const std::string mainUser = Sjis(u8"メインユーザー");
-        std::string name = FitText(app.GetString(kSectionUser, "NAME", mainUser),
-                                   kUserNameCapacity);
+        std::string name =
+            FitText(app.GetString(kSectionUser, "NAME", mainUser), kUserNameCapacity);
         // The name becomes a folder inside the data folder: one that could climb out of it
         // ("..", a '/') or that no user could have been given is not followed.
         if (FindBadNameChar(name) != 0 || name == "." || name == "..") {
@@ -253,10 +257,10 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
         SetUser(name);
         dataVer_ = app.GetInt(kSectionUser, "VER", 0);
         if (dataVer_ > kDataVersion) {
-            ShowWarning(Sjis(
-                u8"古いバージョンのアプリケーションによる起動がされました。\n"
-                u8"上位データとの互換がない可能性があります。\n"
-                u8"最新バージョンのもので起動し直して下さい。"));
+            ShowWarning(
+                Sjis(u8"古いバージョンのアプリケーションによる起動がされました。\n"
+                     u8"上位データとの互換がない可能性があります。\n"
+                     u8"最新バージョンのもので起動し直して下さい。"));
         } else if (dataVer_ < kDataVersion) {
             dataVer_ = kDataVersion;
         }
@@ -350,8 +354,9 @@ int CMyGlobal::WriteSettings() {
                     user.SetString(k.section, k.key, sealed);
                 } else {
                     // Never in the clear: the line keeps what it held before.
-                    ShowWarning(Sjis(u8"SMTPパスワードを暗号化出来なかったため、"
-                                     u8"パスワードは保存されませんでした。"));
+                    ShowWarning(
+                        Sjis(u8"SMTPパスワードを暗号化出来なかったため、"
+                             u8"パスワードは保存されませんでした。"));
                 }
                 break;
             }
@@ -370,14 +375,22 @@ int CMyGlobal::WriteSettings() {
     return failed;
 }
 
-void CMyGlobal::SetMailHost(const std::string& v) { mailHost_ = FitText(v, kMailHostCapacity); }
-void CMyGlobal::SetMailUser(const std::string& v) { mailUser_ = FitText(v, kMailUserCapacity); }
+void CMyGlobal::SetMailHost(const std::string& v) {
+    mailHost_ = FitText(v, kMailHostCapacity);
+}
+void CMyGlobal::SetMailUser(const std::string& v) {
+    mailUser_ = FitText(v, kMailUserCapacity);
+}
 void CMyGlobal::SetMailPassword(const std::string& v) {
     mailPassword_ = FitText(v, kMailPasswordCapacity);
 }
-void CMyGlobal::SetHBackPath(const std::string& v) { hbackPath_ = FitText(v, kBackupPathCapacity); }
+void CMyGlobal::SetHBackPath(const std::string& v) {
+    hbackPath_ = FitText(v, kBackupPathCapacity);
+}
 
-void CMyGlobal::SetMailTurn(int n) { mailTurn_ = n < 10 ? 10 : (n >= 256 ? 255 : n); }
+void CMyGlobal::SetMailTurn(int n) {
+    mailTurn_ = n < 10 ? 10 : (n >= 256 ? 255 : n);
+}
 
 // ---- Recent files, window places, backup numbers ----------------------------------------
 
@@ -415,7 +428,9 @@ void CMyGlobal::PlaceForm(int index, IFormWindow* window) const {
     window->SetFormBounds(r.left, r.top, r.width, r.height);
 }
 
-int CMyGlobal::PeekBackupNo() const { return hbackSuCu_ < hbackSu_ ? hbackSuCu_ + 1 : 1; }
+int CMyGlobal::PeekBackupNo() const {
+    return hbackSuCu_ < hbackSu_ ? hbackSuCu_ + 1 : 1;
+}
 
 int CMyGlobal::NextBackupNo() {
     const int number = PeekBackupNo();
@@ -440,7 +455,7 @@ void CMyGlobal::LoadListColumns() {
     const struct {
         const char8_t* name;
         int width;
-    } columns[] = {{u8"名前", 105},   {u8"カナ", 105},  {u8"電話番号", 105},
+    } columns[] = {{u8"名前", 105},    {u8"カナ", 105},   {u8"電話番号", 105},
                    {u8"郵便番号", 65}, {u8"住所１", 250}, {u8"住所２", 250}};
     for (const auto& c : columns) {
         const std::string record = ListColumnRecord(Sjis(c.name), c.width);
@@ -543,8 +558,8 @@ std::string CMyGlobal::FormatDate(const std::string& text, bool useEra) const {
                 !(m < next.startMonth || (m == next.startMonth && d < next.startDay))) {
                 continue;
             }
-            std::snprintf(out, sizeof out, "%s%02d/%02d/%02d", era.letter, y - era.startYear + 1,
-                          m, d);
+            std::snprintf(out, sizeof out, "%s%02d/%02d/%02d", era.letter, y - era.startYear + 1, m,
+                          d);
             return out;
         }
     }

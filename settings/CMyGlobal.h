@@ -44,7 +44,7 @@ struct FormRect {
 };
 
 class CMyGlobal {
-public:
+  public:
     static constexpr int kMaxPath = 260;  // a path holds fewer bytes than this
     static constexpr int kDataVersion = 190;
     static constexpr int kEraSlots = 10;
@@ -65,8 +65,8 @@ public:
     CMyGlobal& operator=(const CMyGlobal&) = delete;
 
     // ---- Folders --------------------------------------------------------------------------
-    const std::string& ProgramFolder() const { return programFolder_; }  // ends in '/'
-    const std::string& DataFolder() const { return dataFolder_; }        // ends in '/'
+    const std::string& ProgramFolder() const { return programFolder_; }    // ends in '/'
+    const std::string& DataFolder() const { return dataFolder_; }          // ends in '/'
     const std::string& DocumentFolder() const { return documentFolder_; }  // no '/' at the end
     // Empty for the legacy main user whose files lie in the data folder itself.
     const std::string& UserName() const { return userName_; }
@@ -243,7 +243,7 @@ public:
     // folder), made at construction right after the data folder is known, the paths of the
     // postal files and the state of the lookup.
 
-private:
+  private:
     struct KeyDef;
     static const KeyDef* UserKeys(size_t& count);
 

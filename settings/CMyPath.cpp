@@ -20,7 +20,9 @@ std::string EnvFolder(const char* name) {
     return v;
 }
 
-std::string HomeUtf8() { return EnvFolder("HOME"); }
+std::string HomeUtf8() {
+    return EnvFolder("HOME");
+}
 
 std::string ToProgramPath(const std::string& utf8) {
     std::string sjis;

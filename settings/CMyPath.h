@@ -8,7 +8,7 @@
 #include <string>
 
 class CMyPath {
-public:
+  public:
     // The XDG documents folder: $XDG_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR of
     // $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Documents when it exists, else the home folder;
     // empty when there is no home folder either.

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -15,7 +17,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // ASCII letters match in either case; a double-byte character matches only itself, both bytes.
 bool SameName(std::string_view a, std::string_view b) {
@@ -154,9 +158,12 @@ bool CMyProfile::ParseInt(std::string_view text, int& value) {
     uint64_t v = 0;
     for (char c : text) {
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0) return false;
         v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
         if (v > 0xFFFFFFFFull) return false;
@@ -182,8 +189,7 @@ int CMyProfile::GetInt(std::string_view section, std::string_view key, int fallb
     return ParseInt(GetString(section, key), value) ? value : fallback;
 }
 
-void CMyProfile::SetString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void CMyProfile::SetString(std::string_view section, std::string_view key, std::string_view value) {
     const std::string clean = CleanValue(value);
     const int s = FindSection(section);
     if (s < 0) {
@@ -223,4 +229,6 @@ std::string CMyProfile::Text() const {
     return out;
 }
 
-bool CMyProfile::Save(const std::string& path) const { return WriteFileAtomic(path, Text()); }
+bool CMyProfile::Save(const std::string& path) const {
+    return WriteFileAtomic(path, Text());
+}

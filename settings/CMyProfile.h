@@ -21,7 +21,7 @@
 #include <vector>
 
 class CMyProfile {
-public:
+  public:
     static constexpr size_t kMaxValue = 2047;
 
     // Reads the file; false (and an empty profile) when it is missing or unreadable.
@@ -56,7 +56,7 @@ public:
     // Reads an integer with the rules of GetInt; false when text is no integer.
     static bool ParseInt(std::string_view text, int& value);
 
-private:
+  private:
     // Line index of the section header, or -1.
     int FindSection(std::string_view section) const;
     // Line index of the key inside the section that starts at line sectionLine, or -1.

@@ -60,7 +60,9 @@ bool GetKey(Key& key, bool create) {
     return MakeKey(folder, path) && ReadKey(path, key);
 }
 
-bool Ready() { return sodium_init() >= 0; }
+bool Ready() {
+    return sodium_init() >= 0;
+}
 
 }  // namespace
 
@@ -80,8 +82,8 @@ bool CMyProtect::Protect(const std::string& plain, std::string& text) {
     unsigned char* nonce = box.data();
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(box.data() + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                          nonce, key.bytes);
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key.bytes);
     std::string encoded(sodium_base64_ENCODED_LEN(box.size(), sodium_base64_VARIANT_ORIGINAL),
                         '\0');
     sodium_bin2base64(encoded.data(), encoded.size(), box.data(), box.size(),
@@ -96,6 +98,7 @@ bool CMyProtect::Unprotect(const std::string& text, std::string& plain) {
     const size_t prefix = std::strlen(kPrefix);
     if (text.compare(0, prefix, kPrefix) != 0 || !Ready()) return false;
     const std::string encoded = text.substr(prefix);
+    if (encoded.empty()) return false;
     std::vector<unsigned char> box(encoded.size());
     size_t length = 0;
     if (sodium_base642bin(box.data(), box.size(), encoded.data(), encoded.size(), nullptr, &length,

@@ -11,7 +11,7 @@
 #include <string>
 
 class CMyProtect {
-public:
+  public:
     static constexpr const char* kPrefix = "NVS1:";
 
     // plain (Shift-JIS bytes) sealed into text form; false when no key can be had or made.

@@ -4,7 +4,7 @@
 #pragma once
 
 class IFormWindow {
-public:
+  public:
     virtual ~IFormWindow() = default;
     // Moves and sizes the window, in pixels of the screen.
     virtual void SetFormBounds(int left, int top, int width, int height) = 0;
