@@ -1,8 +1,8 @@
 #include "Collation.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
-#include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
 #include <cstdio>
@@ -85,7 +85,7 @@ UCollator* Collator() {
 // A decoded text in a small inline buffer; long texts (rare: values are at most 255 bytes)
 // spill to the heap.
 class Wide {
-public:
+  public:
     Wide(const char* s, size_t len, bool fold) {
         const DecodeTable& t = Table();
         if (len > kInline) heap_.resize(len);
@@ -95,9 +95,8 @@ public:
         while (i < len && s[i] != '\0') {
             const auto c = static_cast<unsigned char>(s[i]);
             if (IsLeadByte(c) && i + 1 < len && s[i + 1] != '\0') {
-                out[n++] = static_cast<UChar>(
-                    t.dbcs[static_cast<size_t>((c - 0x80) * 256 +
-                                               static_cast<unsigned char>(s[i + 1]))]);
+                out[n++] = static_cast<UChar>(t.dbcs[static_cast<size_t>(
+                    (c - 0x80) * 256 + static_cast<unsigned char>(s[i + 1]))]);
                 i += 2;
             } else {
                 out[n++] = static_cast<UChar>(t.single[c]);
@@ -111,7 +110,7 @@ public:
     const UChar* data() const { return data_; }
     int32_t size() const { return size_; }
 
-private:
+  private:
     static constexpr size_t kInline = 256;
 
     void Fold() {
@@ -129,9 +128,8 @@ private:
         if (ascii) return;
         std::vector<UChar> folded(static_cast<size_t>(size_) * 3 + 1);
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t n =
-            u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), data_, size_,
-                          U_FOLD_CASE_DEFAULT, &status);
+        const int32_t n = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), data_,
+                                        size_, U_FOLD_CASE_DEFAULT, &status);
         if (U_FAILURE(status)) return;
         folded.resize(static_cast<size_t>(n));
         heap_.assign(folded.begin(), folded.end());

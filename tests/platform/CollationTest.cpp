@@ -4,4 +4,6 @@
 #include "Sjis.h"
 #include "TestEnv.h"
 
-TEST(Collation, Placeholder) { EXPECT_LT(CompareTextIgnoreCase("a", "b"), 0); }
+TEST(Collation, Placeholder) {
+    EXPECT_LT(CompareTextIgnoreCase("a", "b"), 0);
+}
