@@ -1,0 +1,76 @@
+#include "NorvelaProgram.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+#include "Messages.h"
+#include "SingleInstanceLock.h"
+#include "Sjis.h"
+#include "TfrmInput.h"
+#include "TfrmMailSend.h"
+#include "TfrmMain.h"
+
+namespace {
+QString Q(const char8_t* utf8) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+}  // namespace
+
+NorvelaProgram::NorvelaProgram() = default;
+
+NorvelaProgram::~NorvelaProgram() {
+    mailSend_.reset();
+    input_.reset();
+    main_.reset();
+}
+
+int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
+    if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+void NorvelaProgram::SetupApplication(QApplication& app) {
+    QApplication::setApplicationName(QStringLiteral("Norvela"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norvela"));
+    // Layouts and settings name the faces of Windows; the IPA faces have the same metrics.
+    const struct {
+        const char8_t* windows;
+        const char* ipa;
+    } faces[] = {
+        {u8"ＭＳ ゴシック", "IPAGothic"},    {u8"ＭＳ 明朝", "IPAMincho"},
+        {u8"ＭＳ Ｐゴシック", "IPAPGothic"}, {u8"ＭＳ Ｐ明朝", "IPAPMincho"},
+        {u8"MS UI Gothic", "IPAPGothic"},    {u8"MS Shell Dlg", "IPAPGothic"},
+        {u8"MS Shell Dlg 2", "IPAPGothic"},
+    };
+    for (const auto& f : faces) QFont::insertSubstitution(Q(f.windows), QString::fromLatin1(f.ipa));
+    QFont font(QStringLiteral("IPAPGothic"));
+    font.setPixelSize(12);
+    app.setFont(font);
+}
+
+void NorvelaProgram::CreateWindows(const std::string& programFolder) {
+    main_ = std::make_unique<TfrmMain>(programFolder);
+    input_ = std::make_unique<TfrmInput>(main_.get());
+    // The search window is made here, third, once it exists.
+    mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
+    WirePeers();
+}
+
+void NorvelaProgram::WirePeers() {
+    TfrmMain::Peers peers = main_->GetPeers();
+    peers.search = search_;
+    main_->SetPeers(std::move(peers));
+}
+
+int NorvelaProgram::Run(QApplication& app) {
+    // The search window may stay open beside the main window; closing the main window ends
+    // the program all the same.
+    app.setQuitOnLastWindowClosed(false);
+    QObject::connect(main_.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    main_->show();
+    app.exec();
+    return 0;
+}

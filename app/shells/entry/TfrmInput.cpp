@@ -1,0 +1,5 @@
+#include "TfrmInput.h"
+
+TfrmInput::TfrmInput(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmInput"));
+}

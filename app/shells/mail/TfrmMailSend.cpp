@@ -1,0 +1,5 @@
+#include "TfrmMailSend.h"
+
+TfrmMailSend::TfrmMailSend(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmMailSend"));
+}
