@@ -14,7 +14,8 @@ void CMySjisGuard::Attach(QLineEdit* edit) {
 std::string CMySjisGuard::RefusalText(const QString& c) {
     // The character itself has no Shift-JIS form to show it in; its code point has.
     const char32_t code = c.isEmpty() ? 0 : c.toUcs4().value(0);
-    const QString name = QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0'));
+    const QString name =
+        QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0'));
     return Sjis(u8"入力できない文字（") + FromQStringChecked(name.toUpper()) +
            Sjis(u8"）が含まれています。Shift-JIS で表せる文字だけを入力して下さい。");
 }

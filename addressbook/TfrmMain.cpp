@@ -69,8 +69,7 @@ bool HasAtSign(const char* text) {
     return false;
 }
 
-const int kZoomSteps[] = {100, 110, 120, 130, 140, 150, 160, 170,
-                          180, 190, 200, 220, 250};
+const int kZoomSteps[] = {100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 220, 250};
 
 struct SortItem {
     const char8_t* caption;
@@ -78,18 +77,12 @@ struct SortItem {
     bool hidden;
 };
 const SortItem kSortItems[] = {
-    {u8"（ソートなし）", u8"", true},
-    {u8"名前", u8"名前", false},
-    {u8"カナ", u8"カナ", false},
-    {u8"電話番号", u8"電話番号", false},
-    {u8"生年月日", u8"生年月日", false},
-    {u8"郵便番号", u8"郵便番号,カナ", false},
-    {u8"メール", u8"メール,カナ", false},
-    {u8"大分類", u8"大分類,カナ", false},
-    {u8"小分類", u8"小分類,カナ", false},
-    {u8"大分類-小分類", u8"大分類,小分類,カナ", false},
-    {u8"登録日", u8"登録日,カナ", false},
-    {u8"更新日", u8"更新日,カナ", false},
+    {u8"（ソートなし）", u8"", true},     {u8"名前", u8"名前", false},
+    {u8"カナ", u8"カナ", false},          {u8"電話番号", u8"電話番号", false},
+    {u8"生年月日", u8"生年月日", false},  {u8"郵便番号", u8"郵便番号,カナ", false},
+    {u8"メール", u8"メール,カナ", false}, {u8"大分類", u8"大分類,カナ", false},
+    {u8"小分類", u8"小分類,カナ", false}, {u8"大分類-小分類", u8"大分類,小分類,カナ", false},
+    {u8"登録日", u8"登録日,カナ", false}, {u8"更新日", u8"更新日,カナ", false},
 };
 
 const char8_t* const kKanaCaptions[10] = {u8"ア", u8"カ", u8"サ", u8"タ", u8"ナ",
@@ -135,10 +128,10 @@ TfrmMain::~TfrmMain() = default;
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
-        for (const char8_t* n :
-             {u8"名前", u8"カナ", u8"敬称", u8"性別", u8"生年月日", u8"郵便番号", u8"都道府県",
-              u8"住所１", u8"住所２", u8"電話番号", u8"ＦＡＸ", u8"携帯番号", u8"メール", u8"ＨＰ",
-              u8"大分類", u8"小分類", u8"備考１", u8"備考２", u8"更新日", u8"登録日"}) {
+        for (const char8_t* n : {u8"名前",     u8"カナ",     u8"敬称",   u8"性別",   u8"生年月日",
+                                 u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２", u8"電話番号",
+                                 u8"ＦＡＸ",   u8"携帯番号", u8"メール", u8"ＨＰ",   u8"大分類",
+                                 u8"小分類",   u8"備考１",   u8"備考２", u8"更新日", u8"登録日"}) {
             v.push_back(Sjis(n));
         }
         return v;
@@ -372,12 +365,13 @@ void TfrmMain::CreateMenus() {
     mnuEditFind->setShortcut(QKeySequence(Qt::Key_F3));
 
     QMenu* sort = bar->addMenu(Q(u8"並び替え(&S)"));
-    QAction** sortActions[] = {&mnuSortNo,   &mnuSortName,     &mnuSortKana,  &mnuSortTel,
-                               &mnuSortYYYYMMDD, &mnuSortYubin, &mnuSortMail, &mnuSortDiv1,
-                               &mnuSortDiv2, &mnuSortDiv1Div2, &mnuSortDate1, &mnuSortDate2};
-    const char* sortNames[] = {"mnuSortNo",   "mnuSortName",     "mnuSortKana",  "mnuSortTel",
-                               "mnuSortYYYYMMDD", "mnuSortYubin", "mnuSortMail", "mnuSortDiv1",
-                               "mnuSortDiv2", "mnuSortDiv1Div2", "mnuSortDate1", "mnuSortDate2"};
+    QAction** sortActions[] = {&mnuSortNo,       &mnuSortName,     &mnuSortKana,  &mnuSortTel,
+                               &mnuSortYYYYMMDD, &mnuSortYubin,    &mnuSortMail,  &mnuSortDiv1,
+                               &mnuSortDiv2,     &mnuSortDiv1Div2, &mnuSortDate1, &mnuSortDate2};
+    const char* sortNames[] = {"mnuSortNo",       "mnuSortName",     "mnuSortKana",
+                               "mnuSortTel",      "mnuSortYYYYMMDD", "mnuSortYubin",
+                               "mnuSortMail",     "mnuSortDiv1",     "mnuSortDiv2",
+                               "mnuSortDiv1Div2", "mnuSortDate1",    "mnuSortDate2"};
     for (size_t i = 0; i < std::size(kSortItems); ++i) {
         QAction* a = sort->addAction(Q(kSortItems[i].caption));
         a->setObjectName(QString::fromLatin1(sortNames[i]));
@@ -391,8 +385,7 @@ void TfrmMain::CreateMenus() {
 
     QMenu* mail = bar->addMenu(Q(u8"メール(&M)"));
     item(mail, mnuNetSend, "mnuNetSend", u8"メール一括送信...", [this] { mnuNetSendClick(); });
-    item(mail, mnuNetSendList, "mnuNetSendList", u8"送信リスト...",
-         [this] { MailLogClick(true); });
+    item(mail, mnuNetSendList, "mnuNetSendList", u8"送信リスト...", [this] { MailLogClick(true); });
     item(mail, mnuNetMailCheck, "mnuNetMailCheck", u8"前回送信ログの確認...",
          [this] { MailLogClick(false); });
     mail->addSeparator();
@@ -515,10 +508,12 @@ void TfrmMain::Startup() {
         if (Fs().Exists(book)) {
             const std::string kept = global_->UserFile("kiv_ndb.err");
             if (CopyFileReplacing(book, kept)) {
-                ShowWarning(S(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは "
-                              u8"kiv_ndb.err として残し、空の住所録で起動します。"));
+                ShowWarning(
+                    S(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは "
+                      u8"kiv_ndb.err として残し、空の住所録で起動します。"));
             } else {
-                ShowWarning(S(u8"住所録（kiv.ndb）を読み込めませんでした。空の住所録で起動します。"));
+                ShowWarning(
+                    S(u8"住所録（kiv.ndb）を読み込めませんでした。空の住所録で起動します。"));
             }
         }
     }
@@ -649,7 +644,8 @@ int TfrmMain::ListColumnWidth(int index) const {
     const char* bytes = columns.Get(index);
     if (!bytes || columns.Length(index) < 4) return 0;
     uint32_t w = 0;
-    for (int i = 0; i < 4; ++i) w |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        w |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
     return static_cast<int32_t>(w);
 }
 
@@ -777,8 +773,8 @@ void TfrmMain::cmd_KanaClick(int tag) {
     } else {
         const std::string low = S(kKanaBounds[tag - 1]);
         const std::string high = S(kKanaBounds[tag]);
-        extraction_ = S(u8" and カナ>='") + low + (tag == 10 ? S(u8"' and カナ<='") : S(u8"' and カナ<'")) +
-                      high + "'";
+        extraction_ = S(u8" and カナ>='") + low +
+                      (tag == 10 ? S(u8"' and カナ<='") : S(u8"' and カナ<'")) + high + "'";
     }
     RefreshList();
 }
@@ -803,7 +799,8 @@ void TfrmMain::cmd_SelRunClick() {
         return;
     }
     const bool all = nameIndex == 0;
-    const std::string field = all ? std::string() : ExtractFieldNames()[static_cast<size_t>(nameIndex - 1)];
+    const std::string field =
+        all ? std::string() : ExtractFieldNames()[static_cast<size_t>(nameIndex - 1)];
     std::string value;
     if (!txt_SelText->isHidden()) {
         if (txt_SelText->text().isEmpty()) {
@@ -1020,6 +1017,9 @@ void TfrmMain::griMainDblClick() {
     const QModelIndex at = griMain->indexAt(lastMouse_);
     if (!at.isValid()) return;  // below the last row
     if (griMain->horizontalHeader()->logicalIndexAt(lastMouse_.x()) == 0) return;
+    // The first press of the double click has made this row current; the view may not have
+    // seen that press yet when the double click arrives.
+    SetGridRow(at.row() + 1);
     EditClick();
 }
 
@@ -1188,8 +1188,7 @@ void TfrmMain::SearchClick() {
 
 void TfrmMain::PrintClick(bool preview) {
     if (!peers_.printMarked) return;
-    if (SenderTabSelected() &&
-        !AskYesNo(S(u8"差出人を宛名として印刷します。よろしいですか？"))) {
+    if (SenderTabSelected() && !AskYesNo(S(u8"差出人を宛名として印刷します。よろしいですか？"))) {
         return;
     }
     peers_.printMarked(*this, preview);
@@ -1201,8 +1200,7 @@ void TfrmMain::mnuNetSendClick() {
         ShowWarning(S(u8"送信(SMTP)サーバーが設定されていません。"));
         return;
     }
-    if (SenderTabSelected() &&
-        !AskYesNo(S(u8"差出人を宛名としてメールします。よろしいですか？"))) {
+    if (SenderTabSelected() && !AskYesNo(S(u8"差出人を宛名としてメールします。よろしいですか？"))) {
         return;
     }
     CMyRec recipients;
@@ -1232,7 +1230,8 @@ void TfrmMain::MailLogClick(bool sendList) {
     if (!peers_.showLog) return;
     const std::string path = global_->UserFile(sendList ? "mail/mail.log" : "mail/list.log");
     if (!CMyGlobal::FileExists(path)) {
-        ShowWarning(sendList ? S(u8"送信リストが見つかりません。") : S(u8"送信ログが見つかりません。"));
+        ShowWarning(sendList ? S(u8"送信リストが見つかりません。")
+                             : S(u8"送信ログが見つかりません。"));
         return;
     }
     peers_.showLog(*this, path);
@@ -1258,7 +1257,8 @@ void TfrmMain::mnu_FileClearClick() {
     rec_.Refresh();
     model_->EndReset();
     if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
-    if (SaveAddressBook(global_->UserFile("kiv.ndb")) != 0) ShowWarning(S(u8"保存に失敗しました。"));
+    if (SaveAddressBook(global_->UserFile("kiv.ndb")) != 0)
+        ShowWarning(S(u8"保存に失敗しました。"));
     RefreshList();
 }
 

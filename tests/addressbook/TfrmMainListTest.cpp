@@ -1,0 +1,468 @@
+// The main window's list: start-up and shutdown, tabs, kana index, extraction, sorting, zoom.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "FileSystem.h"
+#include "MainWindowFixture.h"
+#include "Sjis.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::UnorderedElementsAre;
+
+class MainListTest : public MainWindowFixture {};
+
+TEST_F(MainListTest, FirstStartOfANewUserShowsAnEmptyListAndWritesNoBook) {
+    TfrmMain& w = Open();
+    EXPECT_EQ(w.windowTitle().toStdString(), "Norvela");
+    EXPECT_EQ(w.GridRowCount(), 1);  // the new-record row alone
+    EXPECT_EQ(U8(w.CellText(1, 0)), "*");
+    EXPECT_EQ(U8(w.CellText(1, 1)), Utf8(u8"(新規)"));
+    EXPECT_EQ(Status(0), Utf8(u8"表示数：0"));
+    EXPECT_EQ(w.griMain->model()->headerData(0, Qt::Horizontal).toString().toStdString(),
+              Utf8(u8"印刷有無"));
+    EXPECT_EQ(w.griMain->horizontalHeader()->sectionSize(0), 25);
+    EXPECT_EQ(w.griMain->horizontalHeader()->sectionSize(1), 105);
+    EXPECT_EQ(U8(w.SortText()), Utf8(u8"カナ, 名前"));
+    EXPECT_TRUE(w.mnuSortKana->isChecked());
+    EXPECT_EQ(w.cbo_SelName->currentText().toStdString(), Utf8(u8"（全項目）"));
+    EXPECT_EQ(w.cbo_SelKind->currentText().toStdString(), Utf8(u8"一致する文字がある"));
+    EXPECT_EQ(w.cbo_SelElse->currentText().toStdString(), Utf8(u8"男"));
+    w.close();
+    EXPECT_FALSE(std::filesystem::exists(UserFileUtf8("kiv.ndb")));
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+}
+
+TEST_F(MainListTest, TitleNamesTheUserUnlessItIsTheMainUser) {
+    const struct {
+        const char8_t* user;
+        const char8_t* title;
+    } cases[] = {{u8"メインユーザー", u8"Norvela"}, {u8"山田", u8"Norvela（山田）"}};
+    for (const auto& c : cases) {
+        WriteFileBytes(U8(global_->DataFile("kiv.ini")), "[USER]\r\nNAME=" + SJ(c.user) + "\r\n");
+        TfrmMain& w = Open();
+        EXPECT_EQ(w.windowTitle().toStdString(), Utf8(c.title));
+        window_.reset();
+    }
+}
+
+TEST_F(MainListTest, ClosingSavesTheBookEvenWhenEveryRecordWasDeleted) {
+    WriteBook({{{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}}});
+    TfrmMain& w = Open();
+    ASSERT_EQ(w.Rec().Count(), 1);
+    w.Rec().GoTo(0);
+    w.Rec().Delete();
+    w.close();
+    CMyDB db;
+    ASSERT_EQ(db.Load(UserFile("kiv.ndb")), 0);
+    EXPECT_EQ(db.RecordCount(), 0);
+    EXPECT_EQ(db.FieldCount(), 24);
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+}
+
+TEST_F(MainListTest, AFailedSaveAtExitIsReportedAndTheOldBookStays) {
+    WriteBook({{{u8"名前", u8"青木"}}});
+    const std::string before = ReadFileBytes(UserFileUtf8("kiv.ndb"));
+    TfrmMain& w = Open();
+    ScopedFaultyFileSystem faulty;
+    faulty.fs.writeBudget = 10;
+    w.close();
+    EXPECT_EQ(messages_.recorder.TextsUtf8().at(0), Utf8(u8"保存に失敗しました。"));
+    EXPECT_EQ(messages_.recorder.boxes.at(0).caption, SJ(u8"注意"));
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv.ndb")), before);
+}
+
+TEST_F(MainListTest, AnUnreadableBookIsKeptAsideBeforeAnythingIsSavedOverIt) {
+    WriteFileBytes(UserFileUtf8("kiv.ndb"), "this is no address book");
+    TfrmMain& w = Open();
+    EXPECT_EQ(w.Table().FieldCount(), 24);
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    EXPECT_NE(messages_.recorder.LastTextUtf8().find("kiv_ndb.err"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.err")), "this is no address book");
+}
+
+TEST_F(MainListTest, MonthlyCopiesAreMadeOncePerMonth) {
+    WriteBook({{{u8"名前", u8"五月"}}});
+    const std::string may = ReadFileBytes(UserFileUtf8("kiv.ndb"));
+    Open().close();  // June: first start of the month
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), may);
+
+    WriteBook({{{u8"名前", u8"六月"}}});
+    Open().close();                                                   // June again: no copy
+    const std::string june = ReadFileBytes(UserFileUtf8("kiv.ndb"));  // as saved at exit
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), may);
+    EXPECT_FALSE(std::filesystem::exists(UserFileUtf8("kiv_ndb.bk1")));
+
+    SetFixedClock(2024, 7, 1);
+    Open().close();
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), june);
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bk1")), may);
+}
+
+class TabsTest : public MainListTest {
+  protected:
+    void SetUp() override {
+        MainListTest::SetUp();
+        WriteLines("kiv_ms01.nms", {u8"友人", u8"仕事"});
+        WriteBook({
+            {{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}, {u8"大分類", u8"友人"}},
+            {{u8"名前", u8"加藤"}, {u8"カナ", u8"ｶﾄｳ"}, {u8"大分類", u8"仕事"}},
+            {{u8"名前", u8"佐藤"}, {u8"カナ", u8"ｻﾄｳ"}},
+            {{u8"名前", u8"差出 太郎"}, {u8"カナ", u8"ｻｼﾀﾞｼ"}, {u8"宛名区分", u8"1"}},
+        });
+    }
+    std::vector<std::string> Tabs() {
+        std::vector<std::string> out;
+        for (int i = 0; i < W().tag_Main->count(); ++i) {
+            out.push_back(W().tag_Main->tabText(i).toStdString());
+        }
+        return out;
+    }
+};
+
+TEST_F(TabsTest, TabsComeFromTheMajorCategoriesAndSelectTheirRecords) {
+    TfrmMain& w = Open();
+    EXPECT_THAT(Tabs(), ElementsAre(Utf8(u8"[宛先（全て）]"), Utf8(u8"友人"), Utf8(u8"仕事"),
+                                    Utf8(u8"[差出人]")));
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"青木"), Utf8(u8"加藤"), Utf8(u8"佐藤")));
+    w.tag_Main->setCurrentIndex(2);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"加藤")));
+    EXPECT_EQ(Status(0), Utf8(u8"表示数：1"));
+    w.tag_Main->setCurrentIndex(3);
+    EXPECT_TRUE(w.SenderTabSelected());
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"差出 太郎")));
+    EXPECT_EQ(U8(w.PrintCondition()), Utf8(u8"印字区分='1' and 宛名区分='1' "));
+}
+
+TEST_F(TabsTest, WithoutCategoriesOnlyTheTwoFixedTabsRemain) {
+    std::filesystem::remove(UserFileUtf8("kiv_ms01.nms"));
+    Open();
+    EXPECT_THAT(Tabs(), ElementsAre(Utf8(u8"[宛先（全て）]"), Utf8(u8"[差出人]")));
+}
+
+TEST_F(TabsTest, ACategoryWithAQuoteOrAnAmpersandWorksAsATab) {
+    WriteLines("kiv_ms01.nms", {u8"R&D's"});
+    WriteBook({{{u8"名前", u8"青木"}, {u8"大分類", u8"R&D's"}}, {{u8"名前", u8"加藤"}}});
+    TfrmMain& w = Open();
+    EXPECT_EQ(w.tag_Main->tabText(1).toStdString(), "R&&D's");  // shown as "R&D's"
+    w.tag_Main->setCurrentIndex(1);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"青木")));
+    EXPECT_EQ(U8(w.PrintCondition()), Utf8(u8"印字区分='1' and 宛名区分='0' and 大分類='R&D''s' "));
+}
+
+TEST_F(TabsTest, ChangingTabsClearsTheExtraction) {
+    TfrmMain& w = Open();
+    w.cmd_Kana[0]->click();
+    EXPECT_FALSE(w.ExtractionText().empty());
+    w.tag_Main->setCurrentIndex(1);
+    EXPECT_TRUE(w.ExtractionText().empty());
+    EXPECT_EQ(w.ExtractionCount(), 0);
+}
+
+TEST_F(MainListTest, EachKanaButtonListsItsRowOfReadings) {
+    WriteBook({
+        {{u8"名前", u8"ア"}, {u8"カナ", u8"ｱｵｷ"}},
+        {{u8"名前", u8"ァ"}, {u8"カナ", u8"ｧｲ"}},
+        {{u8"名前", u8"カ"}, {u8"カナ", u8"ｶﾞﾄｳ"}},
+        {{u8"名前", u8"サ"}, {u8"カナ", u8"ｿﾉ"}},
+        {{u8"名前", u8"タ"}, {u8"カナ", u8"ﾀﾅｶ"}},
+        {{u8"名前", u8"ナ"}, {u8"カナ", u8"ﾉﾉﾑﾗ"}},
+        {{u8"名前", u8"ハ"}, {u8"カナ", u8"ﾊﾟｸ"}},
+        {{u8"名前", u8"マ"}, {u8"カナ", u8"ﾓﾘ"}},
+        {{u8"名前", u8"ヤ"}, {u8"カナ", u8"ﾖｼﾀﾞ"}},
+        {{u8"名前", u8"ラ"}, {u8"カナ", u8"ﾛｯｶｸ"}},
+        {{u8"名前", u8"ワ"}, {u8"カナ", u8"ﾜﾀﾞ"}},
+        {{u8"名前", u8"ヲ"}, {u8"カナ", u8"ｦｶﾞﾜ"}},
+        {{u8"名前", u8"ン"}, {u8"カナ", u8"ﾝ"}},
+        {{u8"名前", u8"ンゴ"}, {u8"カナ", u8"ﾝｺﾞ"}},
+    });
+    TfrmMain& w = Open();
+    const struct {
+        int button;
+        std::vector<std::string> names;
+    } cases[] = {
+        {1, {Utf8(u8"ア"), Utf8(u8"ァ")}},
+        {2, {Utf8(u8"カ")}},
+        {3, {Utf8(u8"サ")}},
+        {4, {Utf8(u8"タ")}},
+        {5, {Utf8(u8"ナ")}},
+        {6, {Utf8(u8"ハ")}},
+        {7, {Utf8(u8"マ")}},
+        {8, {Utf8(u8"ヤ")}},
+        {9, {Utf8(u8"ラ")}},
+        {10, {Utf8(u8"ワ"), Utf8(u8"ヲ"), Utf8(u8"ン")}},  // ﾝｺﾞ lies above the bound ﾝ
+    };
+    for (const auto& c : cases) {
+        w.cmd_Kana[c.button - 1]->click();
+        EXPECT_THAT(Names(), ::testing::UnorderedElementsAreArray(c.names)) << c.button;
+    }
+    EXPECT_EQ(U8(w.ExtractionText()), Utf8(u8" and カナ>='ﾜ' and カナ<='ﾝ'"));
+    w.cmd_KanaAll->click();
+    EXPECT_EQ(w.Rec().Count(), 14);
+    EXPECT_TRUE(w.ExtractionText().empty());
+}
+
+class ExtractionTest : public MainListTest {
+  protected:
+    void SetUp() override {
+        MainListTest::SetUp();
+        WriteLines("kiv_ms02.nms", {u8"近所", u8"同僚"});
+        WriteBook({
+            {{u8"名前", u8"山田 太郎"}, {u8"カナ", u8"ﾔﾏﾀﾞ"}, {u8"性別", u8"男"}},
+            {{u8"名前", u8"O'Brien"}, {u8"カナ", u8"ｵﾌﾞﾗｲｴﾝ"}, {u8"性別", u8"男"}},
+            {{u8"名前", u8"O'Brien Jr."}, {u8"カナ", u8"ｵﾌﾞﾗｲｴﾝ"}, {u8"小分類", u8"近所"}},
+            {{u8"名前", u8"川口 花子"}, {u8"住所１", u8"青山１－２"}, {u8"性別", u8"女"}},
+            {{u8"名前", u8"森 一郎"}, {u8"備考２", u8"山歩きの会"}, {u8"小分類", u8"同僚"}},
+            {{u8"名前", u8"林 次郎"}, {u8"メール", u8"Hayashi@example.jp"}},
+        });
+    }
+    void Extract(const char8_t* field, const char8_t* text, int kind, bool add = false,
+                 bool icmp = false) {
+        W().cbo_SelName->setCurrentText(QString::fromUtf8(reinterpret_cast<const char*>(field)));
+        W().txt_SelText->setText(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+        W().cbo_SelKind->setCurrentIndex(kind);
+        W().chk_SelAdd->setChecked(add);
+        W().chk_icmp->setChecked(icmp);
+        W().cmd_SelRun->click();
+    }
+};
+
+TEST_F(ExtractionTest, AllFieldsWithAKanjiListsEveryRecordHoldingIt) {
+    Open();
+    Extract(u8"（全項目）", u8"山", 3);
+    EXPECT_THAT(Names(),
+                UnorderedElementsAre(Utf8(u8"山田 太郎"), Utf8(u8"川口 花子"), Utf8(u8"森 一郎")));
+    EXPECT_EQ(W().ExtractionCount(), 0);
+    EXPECT_EQ(W().griMain->model()
+                  ->data(W().griMain->model()->index(0, 1), Qt::ForegroundRole)
+                  .value<QColor>(),
+              QColor(0, 0, 128));
+}
+
+TEST_F(ExtractionTest, ANameWithAnApostropheMatchesExactly) {
+    Open();
+    Extract(u8"名前", u8"O'Brien", 0);
+    EXPECT_THAT(Names(), ElementsAre("O'Brien"));
+    EXPECT_EQ(U8(W().ExtractionText()), Utf8(u8" and 名前= 'O''Brien'"));
+}
+
+TEST_F(ExtractionTest, KindsAndCaseOption) {
+    Open();
+    const struct {
+        const char8_t* field;
+        const char8_t* text;
+        int kind;
+        bool icmp;
+        std::vector<std::string> names;
+    } cases[] = {
+        {u8"名前", u8"O'", 1, false, {"O'Brien", "O'Brien Jr."}},
+        {u8"名前", u8"Jr.", 2, false, {"O'Brien Jr."}},
+        {u8"メール", u8"hayashi", 3, false, {Utf8(u8"林 次郎")}},
+        {u8"メール", u8"hayashi", 3, true, {}},
+        {u8"メール", u8"Hayashi", 3, true, {Utf8(u8"林 次郎")}},
+    };
+    for (const auto& c : cases) {
+        Extract(c.field, c.text, c.kind, false, c.icmp);
+        EXPECT_THAT(Names(), ::testing::UnorderedElementsAreArray(c.names)) << U8(SJ(c.text));
+    }
+}
+
+TEST_F(ExtractionTest, ListFieldsOfferTheirChoices) {
+    TfrmMain& w = Open();
+    w.cbo_SelName->setCurrentText(QString::fromUtf8(reinterpret_cast<const char*>(u8"小分類")));
+    EXPECT_FALSE(w.cbo_SelDiv2->isHidden());
+    EXPECT_TRUE(w.txt_SelText->isHidden());
+    EXPECT_EQ(w.cbo_SelDiv2->count(), 2);
+    w.cmd_SelRun->click();
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"抽出内容を選択して下さい。"));
+    w.cbo_SelDiv2->setCurrentIndex(1);
+    w.cbo_SelKind->setCurrentIndex(0);
+    w.cmd_SelRun->click();
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"森 一郎")));
+
+    w.cbo_SelName->setCurrentText(QString::fromUtf8(reinterpret_cast<const char*>(u8"性別")));
+    EXPECT_FALSE(w.cbo_SelElse->isHidden());
+    w.cbo_SelElse->setCurrentIndex(1);
+    w.cmd_SelRun->click();
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"川口 花子")));
+}
+
+TEST_F(ExtractionTest, RefusalsLeaveTheViewAsItWas) {
+    TfrmMain& w = Open();
+    Extract(u8"名前", u8"", 3);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"抽出内容を入力して下さい。"));
+    EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+    EXPECT_EQ(w.Rec().Count(), 6);
+
+    Extract(u8"名前", u8"O", 1);
+    Extract(u8"カナ", u8"ｵ", 1, true);
+    Extract(u8"名前", u8"Jr", 3, true);
+    EXPECT_EQ(w.ExtractionCount(), 3);
+    EXPECT_THAT(Names(), ElementsAre("O'Brien Jr."));
+    messages_.recorder.Clear();
+    Extract(u8"名前", u8"B", 3, true);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(),
+              Utf8(u8"追加抽出は３回までです。クリアして抽出して下さい。"));
+    EXPECT_EQ(w.ExtractionCount(), 3);
+
+    w.cmd_SelAll->click();
+    EXPECT_EQ(w.ExtractionCount(), 0);
+    Extract(u8"（全項目）", u8"山", 3, true);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"全項目での追加抽出は出来ません。"));
+    EXPECT_EQ(w.Rec().Count(), 6);
+
+    w.cbo_SelKind->setCurrentIndex(-1);
+    w.cbo_SelName->setCurrentText(QStringLiteral("ZZ"));  // not an entry: stays as it was
+    w.txt_SelText->setText(QStringLiteral("x"));
+    w.chk_SelAdd->setChecked(false);
+    w.cmd_SelRun->click();
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"種類を選択して下さい。"));
+}
+
+TEST_F(ExtractionTest, TextThatShiftJisCannotCarryIsRefusedWhenTyped) {
+    TfrmMain& w = Open();
+    w.txt_SelText->setFocus();
+    QTest::keyClicks(w.txt_SelText, QStringLiteral("ab"));
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QApplication::sendEvent(w.txt_SelText, &emoji);
+    EXPECT_EQ(w.txt_SelText->text().toStdString(), "ab");
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    EXPECT_NE(messages_.recorder.LastTextUtf8().find("U+1F600"), std::string::npos);
+    EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+}
+
+TEST_F(MainListTest, AConditionThatCannotBeBuiltIsReportedAndTheGridStays) {
+    // A book from elsewhere without the field メール.
+    CMyDB db;
+    CMyField fields;
+    fields.Add(MakeFieldDef(SJ(u8"宛名区分"), 1));
+    fields.Add(MakeFieldDef(SJ(u8"印字区分"), 1));
+    fields.Add(MakeFieldDef(SJ(u8"名前"), 30));
+    fields.Add(MakeFieldDef(SJ(u8"カナ"), 30));
+    ASSERT_EQ(db.SetFields(fields), 0);
+    db.NewRecord();
+    db.SetValueByName(SJ(u8"宛名区分"), "0");
+    db.SetValueByName(SJ(u8"名前"), SJ(u8"青木"));
+    db.WriteRecord();
+    ASSERT_EQ(db.Save(UserFile("kiv.ndb")), 0);
+    TfrmMain& w = Open();
+    ASSERT_EQ(w.Rec().Count(), 1);
+    w.cbo_SelName->setCurrentText(QString::fromUtf8(reinterpret_cast<const char*>(u8"メール")));
+    w.txt_SelText->setText(QStringLiteral("a"));
+    w.cmd_SelRun->click();
+    ASSERT_FALSE(messages_.recorder.boxes.empty());
+    EXPECT_EQ(messages_.recorder.LastTextUtf8().rfind(Utf8(u8"条件作成に失敗しました(-"), 0), 0u)
+        << messages_.recorder.LastTextUtf8();
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"青木")));
+    EXPECT_EQ(U8(w.CellText(1, 5)), "");  // 住所１ is not in this book
+}
+
+class SortTest : public MainListTest {
+  protected:
+    void SetUp() override {
+        MainListTest::SetUp();
+        WriteBook({
+            {{u8"名前", u8"B"}, {u8"カナ", u8"ｶ"}, {u8"電話番号", u8"3"}},
+            {{u8"名前", u8"C"}, {u8"カナ", u8"ｱ"}, {u8"電話番号", u8"1"}},
+            {{u8"名前", u8"A"}, {u8"カナ", u8"ｻ"}, {u8"電話番号", u8"2"}},
+        });
+    }
+};
+
+TEST_F(SortTest, SortMenuChecksOneItemAndSortsByItsKeys) {
+    TfrmMain& w = Open();
+    EXPECT_THAT(Names(), ElementsAre("C", "B", "A"));  // カナ, 名前
+    EXPECT_FALSE(w.mnuSortNo->isVisible());
+    w.mnuSortName->trigger();
+    EXPECT_THAT(Names(), ElementsAre("A", "B", "C"));
+    EXPECT_TRUE(w.mnuSortName->isChecked());
+    EXPECT_FALSE(w.mnuSortKana->isChecked());
+    w.mnuSortTel->trigger();
+    EXPECT_THAT(Names(), ElementsAre("C", "A", "B"));
+    EXPECT_EQ(U8(w.SortText()), Utf8(u8"電話番号"));
+    w.mnuSortYubin->trigger();
+    EXPECT_EQ(U8(w.SortText()), Utf8(u8"郵便番号,カナ"));
+}
+
+TEST_F(SortTest, ColumnSortFromThePopupMenu) {
+    TfrmMain& w = Open();
+    // Over the name column.
+    w.griMainMouseMove(CellCenter(1, 1));
+    w.PopupMenu1Popup();
+    EXPECT_TRUE(w.mnus_SortUp->isEnabled());
+    EXPECT_EQ(w.mnus_SortUp->text().toStdString(), Utf8(u8"名前を並び替え(昇順)"));
+    EXPECT_EQ(w.mnus_SortDown->text().toStdString(), Utf8(u8"名前を並び替え(降順)"));
+    w.mnus_SortDown->trigger();
+    EXPECT_THAT(Names(), ElementsAre("C", "B", "A"));
+    EXPECT_EQ(U8(w.SortText()), Utf8(u8"名前 D"));
+    for (QAction* a : {w.mnuSortKana, w.mnuSortName}) EXPECT_FALSE(a->isChecked());
+    w.mnus_SortUp->trigger();
+    EXPECT_THAT(Names(), ElementsAre("A", "B", "C"));
+
+    // Over the mark column both items are disabled.
+    w.griMainMouseMove(CellCenter(1, 0));
+    w.PopupMenu1Popup();
+    EXPECT_FALSE(w.mnus_SortUp->isEnabled());
+    EXPECT_FALSE(w.mnus_SortDown->isEnabled());
+}
+
+TEST_F(MainListTest, ZoomScalesTheLayoutAndReturnsWidthsWithinAPixel) {
+    TfrmMain& w = Open();
+    QHeaderView* header = w.griMain->horizontalHeader();
+    std::vector<int> before;
+    for (int c = 0; c < header->count(); ++c) before.push_back(header->sectionSize(c));
+
+    w.cbo_Ritu->setCurrentText(QStringLiteral("150%"));
+    EXPECT_EQ(w.Global().Ritu(), 150);
+    EXPECT_EQ(header->sectionSize(1), 157);
+    EXPECT_EQ(w.griMain->verticalHeader()->defaultSectionSize(), 24);
+    EXPECT_EQ(w.PageControl1->width(), 1117);
+    EXPECT_EQ(w.cmd_Kana[9]->geometry().left(), 444);
+    EXPECT_EQ(w.cmd_Kana[9]->width(), 49);
+    EXPECT_EQ(w.cmd_KanaAll->geometry().left(), 516);
+    EXPECT_EQ(w.griMain->font().pixelSize(), 18);
+
+    w.cbo_Ritu->setCurrentText(QStringLiteral("100%"));
+    for (int c = 0; c < header->count(); ++c) {
+        EXPECT_LE(std::abs(header->sectionSize(c) - before[static_cast<size_t>(c)]), 1) << c;
+    }
+    w.cmd_RituUp->click();
+    EXPECT_EQ(w.cbo_Ritu->currentText().toStdString(), "110%");
+    w.cmd_RituDown->click();
+    w.cmd_RituDown->click();  // below the first entry: nothing
+    EXPECT_EQ(w.cbo_Ritu->currentText().toStdString(), "100%");
+    EXPECT_EQ(w.Global().Ritu(), 100);
+}
+
+TEST_F(MainListTest, AStoredZoomBetweenEntriesSelectsTheNextOneUp) {
+    global_->SetRitu(105);
+    ASSERT_EQ(global_->WriteSettings(), 0);
+    TfrmMain& w = Open();
+    EXPECT_EQ(w.cbo_Ritu->currentText().toStdString(), "110%");
+    EXPECT_EQ(w.PageControl1->width(), 745 * 110 / 100);
+    EXPECT_EQ(w.Global().Ritu(), 105);
+    EXPECT_EQ(w.griMain->horizontalHeader()->sectionSize(0), 105 * 26 / 100);
+}
+
+TEST_F(MainListTest, ColumnWidthsAndTheWindowPlaceAreStoredAtExit) {
+    TfrmMain& w = Open();
+    w.griMain->horizontalHeader()->resizeSection(2, 77);
+    w.close();
+    CMyGlobal again(Program());
+    again.ReadSettings(true);
+    const char* second = again.ListColumns().Get(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(static_cast<unsigned char>(second[0]), 77);
+    EXPECT_GT(again.GetFormRect(0).width, 0);
+}
+
+}  // namespace
