@@ -49,7 +49,7 @@ std::string CMyListModel::CellText(int row, int column) const {
     if (column < 0 || column >= static_cast<int>(columns_.size())) return {};
     if (row == rec_->Count()) {
         if (column == 0) return "*";
-        if (column == 1) return "(" + Sjis(u8"新規") + ")";
+        if (column == 1) return Sjis(u8"(新規)");
         return {};
     }
     const char* value = RawValue(row, column);
