@@ -1,0 +1,45 @@
+// TfrmInport: the import dialog. It only gathers the path and hands it to CMyCsvImport, which
+// checks the file, shows every message and adds the contacts; the dialog shows the resolved
+// path afterwards and puts the focus where the user has to act.
+//
+// The opener sets the hooks of Import() (address-book fields of the scratch table, the main
+// window's rebuilding of tabs and list) before showing the dialog modally.
+#pragma once
+
+#include <QDialog>
+
+#include "CMyCsvImport.h"
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmInport : public QDialog {
+    Q_OBJECT
+  public:
+    TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent = nullptr);
+
+    CMyCsvImport& Import() { return import_; }
+    // Result of the last import (CMyCsvImport::Result), -1 before the first.
+    int LastResult() const { return lastResult_; }
+
+    QLabel* lbl_Title = nullptr;
+    QLabel* lbl_Path = nullptr;
+    QLineEdit* txt_Path = nullptr;
+    QPushButton* cmd_FileName = nullptr;
+    QPushButton* cmd_Inport = nullptr;
+    QPushButton* cmd_Close = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+
+    void cmd_FileNameClick();
+    void cmd_InportClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ICsvHost& host_;
+    CMyCsvImport import_;
+    int lastResult_ = -1;
+};
