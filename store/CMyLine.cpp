@@ -1,5 +1,6 @@
 #include "CMyLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,9 @@ void CMyLine::Clear() {
 bool CMyLine::AddBlock(int size) {
     if (blocks_.size() == blocks_.capacity()) {
         try {
-            blocks_.reserve(blocks_.size() + kTableStep);
+            // Steps of 10, or doubling once the table is large: a book of 100,000 contacts
+            // takes over 10,000 blocks, and growing by 10 would copy the table a thousand times.
+            blocks_.reserve(std::max(blocks_.size() + kTableStep, blocks_.size() * 2));
         } catch (const std::bad_alloc&) {
             return false;
         }
