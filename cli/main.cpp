@@ -27,6 +27,11 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"csv", CmdCsv,
+     "csv import FILE\n"
+     "      add the contacts of a CSV file (header of field names) to the current user's book\n"
+     "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
+     "      write the current user's contacts to a CSV file (an existing file needs --yes)"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 
