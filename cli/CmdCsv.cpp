@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "AddressBookFields.h"
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 #include "CMyCsvImport.h"
 #include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyGlobalCsvHost.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
-#include "CsvCliHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -27,10 +29,10 @@ int Usage() {
 
 // Loads the current user's book; a missing book is a new empty one. A book that exists but
 // cannot be read is not replaced: the command stops before touching it.
-bool OpenBook(CsvCliHost& host, CMyDB& book, std::string& bookPath) {
+bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
     bookPath = host.UserFile("kiv.ndb");
     if (!Fs().Exists(bookPath)) {
-        CsvCliHost::SetAddressBookFields(book);
+        SetAddressBookFields(book);
         return true;
     }
     const int rc = book.Load(bookPath);
@@ -41,12 +43,12 @@ bool OpenBook(CsvCliHost& host, CMyDB& book, std::string& bookPath) {
     return false;
 }
 
-int Import(CsvCliHost& host, const std::string& file) {
+int Import(ICsvHost& host, const std::string& file) {
     CMyDB book;
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
     CMyCsvImport importer(host, book);
-    importer.setAddressBookFields = CsvCliHost::SetAddressBookFields;
+    importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     std::string path = file;
     const int rc = importer.Run(path);
     if (rc != CMyCsvImport::kImported) return 1;
@@ -58,7 +60,7 @@ int Import(CsvCliHost& host, const std::string& file) {
     return 0;
 }
 
-int Export(CsvCliHost& host, const std::string& file, const CliArgs& args) {
+int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
     CMyDB book;
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
@@ -126,7 +128,9 @@ int CmdCsv(const CliArgs& args) {
     if (positional.size() != 1) return Usage();
     std::string file;
     if (!CliToSjis(positional[0], file, "the file name")) return 2;
-    CsvCliHost host;
-    if (!host.Open()) return 1;
+    // The current user, found exactly as the program finds it at start-up.
+    CMyGlobal global;
+    global.ReadSettings(true);
+    CMyGlobalCsvHost host(global);
     return verb == "import" ? Import(host, file) : Export(host, file, args);
 }

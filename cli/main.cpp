@@ -32,6 +32,8 @@ const Command kCommands[] = {
      "      add the contacts of a CSV file (header of field names) to the current user's book\n"
      "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
      "      write the current user's contacts to a CSV file (an existing file needs --yes)"},
+    {"demo", CmdDemo,
+     "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

@@ -11,9 +11,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyGlobalCsvHost.h"
 #include "CsvWindowText.h"
 #include "Messages.h"
 #include "QtText.h"
+
+TfrmExport::TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent)
+    : TfrmExport(std::make_unique<CMyGlobalCsvHost>(global), rows, parent) {}
+
+TfrmExport::TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent)
+    : TfrmExport(*host, rows, parent) {
+    ownedHost_ = std::move(host);
+}
 
 TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

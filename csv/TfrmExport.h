@@ -4,11 +4,13 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 
 class QCheckBox;
+class CMyGlobal;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,8 @@ class QPushButton;
 class TfrmExport : public QDialog {
     Q_OBJECT
   public:
+    // The running program's settings object; it must outlive the dialog.
+    TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent = nullptr);
     TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent = nullptr);
 
     const CMyCsvFields& Fields() const { return fields_; }
@@ -57,6 +61,9 @@ class TfrmExport : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent);
+
+    std::unique_ptr<ICsvHost> ownedHost_;
     void ShowLists(int selectTo = -1);
 
     ICsvHost& host_;

@@ -9,9 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyGlobalCsvHost.h"
 #include "CsvWindowText.h"
 #include "QtText.h"
 #include "Sjis.h"
+
+TfrmInport::TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent)
+    : TfrmInport(std::make_unique<CMyGlobalCsvHost>(global), book, parent) {}
+
+TfrmInport::TfrmInport(std::unique_ptr<ICsvHost> host, CMyDB& book, QWidget* parent)
+    : TfrmInport(*host, book, parent) {
+    ownedHost_ = std::move(host);
+}
 
 TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

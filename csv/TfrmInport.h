@@ -7,9 +7,11 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "CMyCsvImport.h"
 
+class CMyGlobal;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,8 @@ class QPushButton;
 class TfrmInport : public QDialog {
     Q_OBJECT
   public:
+    // The running program's settings object; it must outlive the dialog.
+    TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent = nullptr);
     TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent = nullptr);
 
     CMyCsvImport& Import() { return import_; }
@@ -39,6 +43,9 @@ class TfrmInport : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    TfrmInport(std::unique_ptr<ICsvHost> host, CMyDB& book, QWidget* parent);
+
+    std::unique_ptr<ICsvHost> ownedHost_;
     ICsvHost& host_;
     CMyCsvImport import_;
     int lastResult_ = -1;

@@ -59,7 +59,7 @@ TEST_F(CsvExport, QuotesEveryValueAndDoublesInnerQuotes) {
                                            u8"\"山田 \"\"タロ\"\" 太郎\",\"東京都,港区\",\"\"\r\n"
                                            u8"\"表ソ\",\"\",\"\"\r\n"));
     EXPECT_EQ(exporter.WrittenCount(), 2);
-    EXPECT_EQ(host.recent[2], out);
+    EXPECT_EQ(host.GetRecentPath(2), out);
     EXPECT_EQ(messages.recorder.TextsUtf8(),
               (std::vector<std::string>{Utf8(u8"データを出力します。よろしいですか？"),
                                         Utf8(u8"正常にエクスポートされました。")}));
@@ -200,7 +200,7 @@ TEST_P(CsvExportFault, FailureIsReportedAndEarlierFileSurvives) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         files += e.is_regular_file();
     EXPECT_EQ(files, 1);
-    EXPECT_TRUE(host.recent[2].empty());
+    EXPECT_TRUE(host.GetRecentPath(2).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -26,8 +26,8 @@ class CsvImport : public ::testing::Test {
         std::string path = dir.File("in.csv");
         return importer.Run(path);
     }
-    std::string ListFile(const char* name) { return U8(ReadFileBytes(host.UserFile(name))); }
-    bool ListExists(const char* name) { return std::filesystem::exists(host.UserFile(name)); }
+    std::string ListFile(const char* name) { return U8(ReadFileBytes(U8(host.UserFile(name)))); }
+    bool ListExists(const char* name) { return std::filesystem::exists(U8(host.UserFile(name))); }
 
     TempDir dir;
     CsvTestHost host;
@@ -39,7 +39,7 @@ class CsvImport : public ::testing::Test {
 };
 
 TEST_F(CsvImport, AddsRowsWithDefaultsAndExtendsCategoryLists) {
-    WriteFileBytes(host.UserFile("kiv_ms01.nms"), SJ(u8"東京\r\n"));
+    WriteFileBytes(U8(host.UserFile("kiv_ms01.nms")), SJ(u8"東京\r\n"));
     ASSERT_EQ(Import(u8"名前,大分類,小分類,生年月日\r\n"
                      u8"山田太郎,東京,友人,H1/1/8\r\n"
                      u8"鈴木花子,大阪,友人,1970/12/3\r\n"),
@@ -56,7 +56,7 @@ TEST_F(CsvImport, AddsRowsWithDefaultsAndExtendsCategoryLists) {
     EXPECT_EQ(ListFile("kiv_ms02.nms"), Utf8(u8"友人\r\n"));
     EXPECT_EQ(categoriesCalls, 1);
     EXPECT_EQ(listCalls, 1);
-    EXPECT_EQ(host.recent[1], dir.File("in.csv"));
+    EXPECT_EQ(host.GetRecentPath(1), dir.File("in.csv"));
     EXPECT_EQ(messages.recorder.TextsUtf8(),
               (std::vector<std::string>{Utf8(u8"データを取り込みます。よろしいですか？"),
                                         Utf8(u8"正常にインポートされました。")}));
@@ -102,7 +102,7 @@ TEST_P(CsvImportRefused, ShowsMessageAndChangesNothing) {
     EXPECT_FALSE(ListExists("kiv_ms02.nms"));
     EXPECT_EQ(categoriesCalls + listCalls, 0);
     EXPECT_EQ(messages.recorder.waitDepth, 0);
-    EXPECT_TRUE(host.recent[1].empty());
+    EXPECT_TRUE(host.GetRecentPath(1).empty());
 }
 
 std::string S(const char8_t* s) {
@@ -150,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CsvImport, SixtyFifthCategoryFailsAtItsRow) {
     std::string list;
     for (int i = 0; i < 64; ++i) list += "c" + std::to_string(i) + "\r\n";
-    WriteFileBytes(host.UserFile("kiv_ms01.nms"), list);
+    WriteFileBytes(U8(host.UserFile("kiv_ms01.nms")), list);
     EXPECT_EQ(Import(u8"大分類\r\nc63\r\nc64\r\n"), CMyCsvImport::kInvalidRow);
     EXPECT_EQ(messages.recorder.LastTextUtf8(),
               Utf8(u8"取り込みに失敗しました。 3行目：[大分類]\n設定数が６４を超えました。"));
-    EXPECT_EQ(ReadFileBytes(host.UserFile("kiv_ms01.nms")), list);
+    EXPECT_EQ(ReadFileBytes(U8(host.UserFile("kiv_ms01.nms"))), list);
     EXPECT_EQ(book.RecordCount(), 0);
 }
 

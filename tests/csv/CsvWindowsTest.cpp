@@ -74,7 +74,7 @@ class CsvWindows : public ::testing::Test {
 
 TEST_F(CsvWindows, InportShowsRememberedPathAndWritesBackResolvedOne) {
     WriteFileBytes(dir.File("in.csv"), SJ(u8"名前\r\n山田\r\n"));
-    host.recent[1] = dir.File("in");  // remembered without an extension
+    host.SetRecentPath(1, dir.File("in"));  // remembered without an extension
     TfrmInport form(host, book);
     EXPECT_EQ(form.windowTitle(), Q(u8"Norvela（インポート）"));
     EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in").c_str()));
@@ -88,7 +88,7 @@ TEST_F(CsvWindows, InportShowsRememberedPathAndWritesBackResolvedOne) {
 
 TEST_F(CsvWindows, InportTypedPathMessagesAndFocus) {
     WriteFileBytes(dir.File("in.CSV"), SJ(u8"名前,大分類\r\n山田,東京\r\n"));
-    TfrmInport form(host, book);
+    TfrmInport form(host.Global(), book);  // as the main window opens it
     int tabs = 0, lists = 0;
     form.Import().setAddressBookFields = SetAddressBookFields;
     form.Import().categoriesChanged = [&] { ++tabs; };
@@ -111,11 +111,11 @@ TEST_F(CsvWindows, InportTypedPathMessagesAndFocus) {
     EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in.CSV").c_str()));
     ASSERT_EQ(book.RecordCount(), 1);
     EXPECT_EQ(ValueU8(book, u8"名前", 0), Utf8(u8"山田"));
-    EXPECT_EQ(U8(ReadFileBytes(host.UserFile("kiv_ms01.nms"))), Utf8(u8"東京\r\n"));
+    EXPECT_EQ(U8(ReadFileBytes(U8(host.UserFile("kiv_ms01.nms")))), Utf8(u8"東京\r\n"));
     EXPECT_EQ(tabs, 1);
     EXPECT_EQ(lists, 1);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"正常にインポートされました。"));
-    EXPECT_EQ(host.recent[1], dir.File("in.CSV"));
+    EXPECT_EQ(host.GetRecentPath(1), dir.File("in.CSV"));
 
     // A character Shift-JIS cannot carry is refused, not replaced.
     messages.recorder.Clear();
@@ -160,7 +160,7 @@ class CsvExportWindow : public CsvWindows {
 };
 
 TEST_F(CsvExportWindow, StartsWithEveryFieldAndRememberedPath) {
-    host.recent[2] = dir.File("last.CSV");
+    host.SetRecentPath(2, dir.File("last.CSV"));
     TfrmExport form(host, rows);
     EXPECT_EQ(form.windowTitle(), Q(u8"Norvela（エクスポート）"));
     EXPECT_EQ(form.lst_From->count(), 0);
@@ -172,7 +172,7 @@ TEST_F(CsvExportWindow, StartsWithEveryFieldAndRememberedPath) {
 }
 
 TEST_F(CsvExportWindow, ButtonsArrangeFieldsAndExportWritesThem) {
-    TfrmExport form(host, rows);
+    TfrmExport form(host.Global(), rows);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.cmd_LeftAll, Qt::LeftButton);
@@ -223,7 +223,7 @@ TEST_F(CsvExportWindow, ButtonsArrangeFieldsAndExportWritesThem) {
     messages.recorder.Answer(MsgResult::Yes);
     QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
     EXPECT_EQ(U8(ReadFileBytes(out)), Utf8(u8"\"鈴木\",\"ｽｽﾞｷ\"\r\n\"山田\",\"ﾔﾏﾀﾞ\"\r\n"));
-    EXPECT_EQ(host.recent[2], out);
+    EXPECT_EQ(host.GetRecentPath(2), out);
 
     QTest::mouseClick(form.cmd_LeftAll, Qt::LeftButton);
     QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
