@@ -32,14 +32,21 @@ std::string CMyCsvExport::HeaderLine(const std::vector<std::string>& fields) {
     return line;
 }
 
-std::string CMyCsvExport::RecordLine(const std::vector<std::string>& fields, const CMyRec& rows) {
-    std::string line;
+std::vector<int> CMyCsvExport::FieldIndexes(const std::vector<std::string>& fields,
+                                            const CMyRec& rows) {
+    std::vector<int> indexes;
+    for (const std::string& name : fields)
+        indexes.push_back(rows.Table() ? rows.Table()->FieldIndex(name) : -1);
+    return indexes;
+}
+
+void CMyCsvExport::AppendRecordLine(std::string& out, const std::vector<int>& fields,
+                                    const CMyRec& rows) {
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) line += ',';
-        AppendQuoted(line, rows.GetValue(fields[i]));
+        if (i) out += ',';
+        AppendQuoted(out, fields[i] < 0 ? "" : rows.GetValueAt(fields[i]));
     }
-    line += "\r\n";
-    return line;
+    out += "\r\n";
 }
 
 int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
@@ -72,9 +79,11 @@ int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields,
         WaitCursor cursor;
         std::string pending;
         if (withHeader) pending = HeaderLine(fields);
+        // Names are looked up once, not for every value of every row.
+        const std::vector<int> indexes = FieldIndexes(fields, rows);
         rows.GoTo(0);
         while (ok && !rows.Eof()) {
-            pending += RecordLine(fields, rows);
+            AppendRecordLine(pending, indexes, rows);
             ++lines;
             if (pending.size() >= kFlushBytes) {
                 ok = file.Write(pending);

@@ -36,8 +36,12 @@ class CMyCsvExport {
     int WrittenCount() const { return written_; }
 
     static std::string HeaderLine(const std::vector<std::string>& fields);
-    // The line of the record set's current row.
-    static std::string RecordLine(const std::vector<std::string>& fields, const CMyRec& rows);
+    // Field indexes of the names in the record set's table; -1 for a name that is no field.
+    static std::vector<int> FieldIndexes(const std::vector<std::string>& fields,
+                                         const CMyRec& rows);
+    // Appends the line of the record set's current row for those indexes.
+    static void AppendRecordLine(std::string& out, const std::vector<int>& fields,
+                                 const CMyRec& rows);
     static void AppendQuoted(std::string& out, const char* value);
 
   private:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "CMyCSV.h"
 #include "CsvPath.h"
@@ -39,11 +40,14 @@ void Warn(Hourglass& cursor, const std::string& text) {
 }
 
 bool IsDateColumn(const char* name) {
-    return Sjis(u8"生年月日") == name || Sjis(u8"登録日") == name || Sjis(u8"更新日") == name;
+    static const std::string birthday = Sjis(u8"生年月日");
+    static const std::string entered = Sjis(u8"登録日");
+    static const std::string changed = Sjis(u8"更新日");
+    return birthday == name || entered == name || changed == name;
 }
 
-// A category value ends up inside the quotes of the main window's conditions and in file
-// names of nothing; these bytes would break the condition texts built from it.
+// The main window selects a category tab with a condition that holds the category value in
+// quotes; wildcards and quotes in the value would change what that condition selects.
 bool HasBadCategoryChar(const char* text) {
     for (const char* p = text; *p; p += CharLength(p)) {
         if (CharLength(p) == 2) continue;
@@ -193,15 +197,26 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
         scratch.SetFields(fields);
     }
     scratch.NewRecord();
+    // What each column is, worked out once for the whole file.
     const std::string major = Sjis(u8"大分類");
     const std::string minor = Sjis(u8"小分類");
+    std::vector<int> field(static_cast<size_t>(csv.FieldCount()));
+    std::vector<char> isDate(field.size()), isMajor(field.size()), isMinor(field.size());
+    for (size_t col = 0; col < field.size(); ++col) {
+        const char* name = csv.FieldName(static_cast<int>(col));
+        field[col] = scratch.FieldIndex(name);
+        isDate[col] = IsDateColumn(name);
+        isMajor[col] = major == name;
+        isMinor[col] = minor == name;
+    }
     for (int row = 0; row < csv.RowCount(); ++row) {
         for (int col = 0; col < csv.FieldCount(); ++col) {
+            const auto c = static_cast<size_t>(col);
             const char* name = csv.FieldName(col);
             const char* cell = csv.Cell(row, col);
             std::string detail;
             bool failed = false;
-            switch (scratch.SetValueByName(name, cell)) {
+            switch (field[c] < 0 ? 50 : scratch.SetValue(field[c], cell)) {
                 case 0:
                     break;
                 case 50:
@@ -216,13 +231,12 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
                     failed = true;
                     break;
             }
-            if (!failed && *cell && IsDateColumn(name) && !host_.IsDate(cell)) {
+            if (!failed && *cell && isDate[c] && !host_.IsDate(cell)) {
                 failed = true;
                 detail = Sjis(u8"\n不正な日付です。");
             }
-            const bool isMajor = major == name;
-            if (!failed && *cell && (isMajor || minor == name)) {
-                CMyLine& list = isMajor ? major_ : minor_;
+            if (!failed && *cell && (isMajor[c] || isMinor[c])) {
+                CMyLine& list = isMajor[c] ? major_ : minor_;
                 if (HasBadCategoryChar(cell)) {
                     failed = true;
                     detail = Sjis(u8"\n不正な文字が含まれています。");
@@ -232,7 +246,7 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
                         detail = Sjis(u8"\n設定数が６４を超えました。");
                     } else {
                         list.Add(cell, static_cast<int>(std::strlen(cell)));
-                        (isMajor ? majorChanged_ : minorChanged_) = true;
+                        (isMajor[c] ? majorChanged_ : minorChanged_) = true;
                     }
                 }
             }
@@ -246,16 +260,23 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
 }
 
 void CMyCsvImport::AddRows(const CMyCSV& csv) {
+    const int sender = book_.FieldIndex(Sjis(u8"宛名区分"));
+    const int mark = book_.FieldIndex(Sjis(u8"印字区分"));
+    std::vector<int> field(static_cast<size_t>(csv.FieldCount()));
+    std::vector<char> isDate(field.size());
+    for (size_t col = 0; col < field.size(); ++col) {
+        field[col] = book_.FieldIndex(csv.FieldName(static_cast<int>(col)));
+        isDate[col] = IsDateColumn(csv.FieldName(static_cast<int>(col)));
+    }
     for (int row = 0; row < csv.RowCount(); ++row) {
         book_.NewRecord();
-        book_.SetValueByName(Sjis(u8"宛名区分"), "0");
-        book_.SetValueByName(Sjis(u8"印字区分"), "1");
+        book_.SetValue(sender, "0");
+        book_.SetValue(mark, "1");
         bool ok = true;
-        for (int col = 0; col < csv.FieldCount() && ok; ++col) {
-            const char* name = csv.FieldName(col);
-            std::string value = csv.Cell(row, col);
-            if (!value.empty() && IsDateColumn(name)) value = host_.WesternDate(value);
-            ok = book_.SetValueByName(name, value.c_str()) == 0;
+        for (size_t col = 0; col < field.size() && ok; ++col) {
+            std::string value = csv.Cell(row, static_cast<int>(col));
+            if (!value.empty() && isDate[col]) value = host_.WesternDate(value);
+            ok = field[col] >= 0 && book_.SetValue(field[col], value) == 0;
         }
         if (ok && book_.WriteRecord() == 0) {
             ++added_;

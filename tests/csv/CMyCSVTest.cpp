@@ -137,3 +137,21 @@ TEST(CMyCSV, ShiftJisAndReloadReleasesEarlierFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header of a million commas over a few hundred lines would need gigabytes of cell
+// pointers: the reader reports memory instead of exhausting it.
+TEST(CMyCSV, TooManyCellsIsMemoryResult) {
+    TempDir dir;
+    std::string bytes(size_t{1} << 20, ',');
+    bytes += "\r\n";
+    for (int i = 0; i < 200; ++i) bytes += "1\r\n";
+    WriteFileBytes(dir.File("wide.csv"), bytes);
+    CMyCSV csv;
+    EXPECT_EQ(csv.Load(dir.File("wide.csv"), true), 3);
+    EXPECT_EQ(csv.FieldCount(), 0);
+    EXPECT_EQ(csv.RowCount(), 0);
+}
+
+}  // namespace
