@@ -108,8 +108,8 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     connect(cmd_LeftAll, &QPushButton::clicked, this, &TfrmExport::cmd_LeftAllClick);
     connect(cmd_Up, &QPushButton::clicked, this, [this] { cmd_UpClick(0); });
     connect(cmd_Down, &QPushButton::clicked, this, [this] { cmd_UpClick(1); });
-    connect(lst_From, &QListWidget::itemDoubleClicked, this, &TfrmExport::cmd_RightClick);
-    connect(lst_To, &QListWidget::itemDoubleClicked, this, &TfrmExport::cmd_LeftClick);
+    connect(lst_From, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_FromDblClick);
+    connect(lst_To, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_ToDblClick);
     connect(cmd_FileName, &QPushButton::clicked, this, &TfrmExport::cmd_FileNameClick);
     connect(cmd_Ok, &QPushButton::clicked, this, &TfrmExport::cmd_OkClick);
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
@@ -137,14 +137,16 @@ void TfrmExport::ShowLists(int selectTo) {
 }
 
 bool TfrmExport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
+    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
+        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmExport::txt_PathKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
 }
 
 namespace {
@@ -154,6 +156,14 @@ int SelectedRow(const QListWidget* list) {
     return item && item->isSelected() ? list->row(item) : -1;
 }
 }  // namespace
+
+void TfrmExport::lst_FromDblClick() {
+    cmd_RightClick();
+}
+
+void TfrmExport::lst_ToDblClick() {
+    cmd_LeftClick();
+}
 
 void TfrmExport::cmd_RightClick() {
     if (!fields_.MoveRight(SelectedRow(lst_From))) {

@@ -48,6 +48,8 @@ class TfrmExport : public QDialog {
     QFileDialog* SaveDialog1 = nullptr;
 
     void FormCreate();
+    void lst_FromDblClick();
+    void lst_ToDblClick();
     void cmd_RightClick();
     void cmd_LeftClick();
     void cmd_RightAllClick();
@@ -56,6 +58,9 @@ class TfrmExport : public QDialog {
     void cmd_UpClick(int tag);
     void cmd_FileNameClick();
     void cmd_OkClick();
+
+    // Enter moves the focus on instead of pressing a button; true when the key was taken.
+    bool txt_PathKeyPress(int key);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

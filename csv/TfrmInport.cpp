@@ -67,16 +67,17 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-// Enter in the path moves on instead of pressing a button (txt_PathKeyPress).
 bool TfrmInport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
+    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
+        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmInport::txt_PathKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
 }
 
 void TfrmInport::cmd_FileNameClick() {

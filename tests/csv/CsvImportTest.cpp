@@ -130,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::string k31(31, 'a');
 
+// Passes the header check (which reads the first 1000 bytes) but holds more cells than the
+// reader takes on.
+std::string TooManyCells() {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes += SJ(u8"名前,");
+    bytes += "\r\n";
+    for (int i = 0; i < 500; ++i) bytes += "\r\n";
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, CsvImportRefused,
     ::testing::Values(
@@ -141,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     M(u8"取り込みに失敗しました。 2行目：[大分類]\n不正な文字が含まれています。")},
         RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
                     M(u8"取り込みに失敗しました。 2行目：[小分類]\n不正な文字が含まれています。")},
+        RefusedCase{"too_many_cells", TooManyCells(), M(u8"メモリが不足しています。")},
         // The categories of the rows before the failing one are not written either.
         RefusedCase{"last_row_fails",
                     S(u8"大分類,小分類,名前\r\n東京,友人,A\r\n大阪,仕事,") + k31 + "\r\n",
