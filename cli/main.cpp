@@ -31,7 +31,9 @@ const Command kCommands[] = {
      "csv import FILE\n"
      "      add the contacts of a CSV file (header of field names) to the current user's book\n"
      "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
-     "      write the current user's contacts to a CSV file (an existing file needs --yes)"},
+     "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
+     "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
+     "extension"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
