@@ -10,7 +10,9 @@ namespace {
 const char kEscJis[] = "\x1b$B";
 const char kEscAscii[] = "\x1b(B";
 
-bool IsTrailByte(unsigned char t) { return t >= 0x40 && t <= 0xFC && t != 0x7F; }
+bool IsTrailByte(unsigned char t) {
+    return t >= 0x40 && t <= 0xFC && t != 0x7F;
+}
 
 // Bytes of the character at i: 2 for a lead byte with any byte after it. An invalid pair is
 // still stepped over whole, so that its second byte is never read as a character of its own.

@@ -13,7 +13,7 @@
 #include <string_view>
 
 class CMyBase64 {
-public:
+  public:
     // Base64 of the bytes given.
     const std::string& Base64Encode(std::string_view bytes);
     // The decoded bytes. Line breaks and spaces around the text are ignored and missing
@@ -34,7 +34,7 @@ public:
     // Wipes the result buffer (it may have held the Base64 of a password).
     void Clear();
 
-private:
+  private:
     static void AppendJis(std::string& out, std::string_view run);
     std::string result_;
 };

@@ -8,7 +8,9 @@
 
 // The last digest of an HMAC keyed with the password is as good as the password for a replay
 // of the same challenge, so it does not outlive the object.
-CMyMD5::~CMyMD5() { OPENSSL_cleanse(digest_, sizeof digest_); }
+CMyMD5::~CMyMD5() {
+    OPENSSL_cleanse(digest_, sizeof digest_);
+}
 
 const unsigned char* CMyMD5::Md5(const void* data, size_t length) {
     unsigned int n = 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 class CMyMD5 {
-public:
+  public:
     static constexpr size_t kDigestLength = 16;
 
     ~CMyMD5();
@@ -17,6 +17,6 @@ public:
                                  size_t keyLength);
     const unsigned char* Digest() const { return digest_; }
 
-private:
+  private:
     unsigned char digest_[kDigestLength] = {};
 };

@@ -35,7 +35,9 @@ constexpr size_t kReplyTextLimit = 1023;
 constexpr size_t kLineLimit = 4096;
 constexpr size_t kLinesLimit = 200;
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool IsControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
+}
 
 std::string WithoutControls(std::string_view text) {
     std::string out;
@@ -80,7 +82,9 @@ std::string MailText(std::string_view text, size_t limit) {
 
 // A BIO on the connection's socket that never raises SIGPIPE: the client lives in a desktop
 // program, which a server hanging up must not end.
-int SocketOf(BIO* b) { return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(b))); }
+int SocketOf(BIO* b) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(b)));
+}
 
 int BioWrite(BIO* b, const char* data, int length) {
     BIO_clear_retry_flags(b);
@@ -96,7 +100,9 @@ int BioRead(BIO* b, char* data, int length) {
     return static_cast<int>(n);
 }
 
-long BioCtrl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+long BioCtrl(BIO*, int command, long, void*) {
+    return command == BIO_CTRL_FLUSH ? 1 : 0;
+}
 
 BIO_METHOD* SocketMethod() {
     static BIO_METHOD* method = [] {
@@ -249,7 +255,8 @@ int CMyMail::SetSubject(const std::string& text) {
         return -1;
     }
     subjectText_ = WithoutControls(text);
-    subject_ = subjectText_.empty() ? std::string() : base64_.EncodeHeader(MailText(subjectText_, 1000));
+    subject_ =
+        subjectText_.empty() ? std::string() : base64_.EncodeHeader(MailText(subjectText_, 1000));
     return 0;
 }
 
@@ -383,14 +390,15 @@ int CMyMail::ReadReply() {
             while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
             line.clear();
             if (replyLines_.size() < kLinesLimit) replyLines_.push_back(bare);
-            const bool more = bare.size() >= 4 && std::isdigit(static_cast<unsigned char>(bare[0])) &&
+            const bool more = bare.size() >= 4 &&
+                              std::isdigit(static_cast<unsigned char>(bare[0])) &&
                               std::isdigit(static_cast<unsigned char>(bare[1])) &&
                               std::isdigit(static_cast<unsigned char>(bare[2])) && bare[3] == '-';
             if (!more) {
                 finalLine_ = bare;
                 long long code = 0;
-                for (size_t i = 0; i < bare.size() && i < 10 &&
-                                   std::isdigit(static_cast<unsigned char>(bare[i]));
+                for (size_t i = 0;
+                     i < bare.size() && i < 10 && std::isdigit(static_cast<unsigned char>(bare[i]));
                      ++i)
                     code = code * 10 + (bare[i] - '0');
                 replyCode_ = code > INT_MAX ? INT_MAX : static_cast<int>(code);
@@ -411,9 +419,9 @@ int CMyMail::ReadReply() {
         if (!(ssl_ && SSL_pending(ssl_) > 0)) {
             int waitMs = -1;
             if (timeout_ > 0) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      deadline - Clock::now())
-                                      .count();
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
                 if (left <= 0) return timeOver();
                 waitMs = static_cast<int>(left);
             }
@@ -427,7 +435,8 @@ int CMyMail::ReadReply() {
         ssize_t n = 0;
         if (ssl_) {
             size_t got = 0;
-            n = SSL_read_ex(ssl_, buffer, sizeof buffer, &got) == 1 ? static_cast<ssize_t>(got) : -1;
+            n = SSL_read_ex(ssl_, buffer, sizeof buffer, &got) == 1 ? static_cast<ssize_t>(got)
+                                                                    : -1;
             if (n < 0) ERR_clear_error();
         } else {
             n = recv(socket_, buffer, sizeof buffer, 0);
@@ -461,11 +470,13 @@ bool CMyMail::Offers(const char* keyword) const {
 int CMyMail::StartTls() {
     if (!ctx_) {
         ctx_ = SSL_CTX_new(TLS_client_method());
-        if (!ctx_) return Fail(-23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") +
-                                        OpenSslReason());
+        if (!ctx_)
+            return Fail(-23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") +
+                                 OpenSslReason());
         SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
         SSL_CTX_set_default_verify_paths(ctx_);
-        if (!caFile_.empty() && SSL_CTX_load_verify_locations(ctx_, caFile_.c_str(), nullptr) != 1) {
+        if (!caFile_.empty() &&
+            SSL_CTX_load_verify_locations(ctx_, caFile_.c_str(), nullptr) != 1) {
             const std::string why = OpenSslReason();
             SSL_CTX_free(ctx_);
             ctx_ = nullptr;
@@ -479,14 +490,16 @@ int CMyMail::StartTls() {
     BIO* bio = SocketMethod() ? BIO_new(SocketMethod()) : nullptr;
     if (!ssl_ || !bio) {
         if (bio) BIO_free(bio);
-        return Fail(-23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") + OpenSslReason());
+        return Fail(
+            -23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") + OpenSslReason());
     }
     BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(socket_)));
     BIO_set_init(bio, 1);
     SSL_set_bio(ssl_, bio, bio);
     in6_addr ip6{};
     in_addr ip4{};
-    if (inet_pton(AF_INET, host_.c_str(), &ip4) == 1 || inet_pton(AF_INET6, host_.c_str(), &ip6) == 1) {
+    if (inet_pton(AF_INET, host_.c_str(), &ip4) == 1 ||
+        inet_pton(AF_INET6, host_.c_str(), &ip6) == 1) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host_.c_str());
     } else {
         SSL_set_tlsext_host_name(ssl_, host_.c_str());
@@ -592,12 +605,13 @@ int CMyMail::ConnectAuth(int mode) {
     if (mode == 2) {
         if (Command("AUTH CRAM-MD5\r\n") != 334) return Fail(-21, reply_);
         size_t p = 0;
-        while (p < finalLine_.size() && std::isdigit(static_cast<unsigned char>(finalLine_[p]))) ++p;
+        while (p < finalLine_.size() && std::isdigit(static_cast<unsigned char>(finalLine_[p])))
+            ++p;
         while (p < finalLine_.size() && finalLine_[p] == ' ') ++p;
         const std::string challenge = base64_.Base64Decode(std::string_view(finalLine_).substr(p));
         CMyMD5 md5;
-        const unsigned char* digest = md5.HmacMd5(challenge.data(), challenge.size(),
-                                                  password_.data(), password_.size());
+        const unsigned char* digest =
+            md5.HmacMd5(challenge.data(), challenge.size(), password_.data(), password_.size());
         std::string response = user_ + " ";
         char hex[3];
         for (size_t i = 0; i < CMyMD5::kDigestLength; ++i) {
@@ -622,7 +636,9 @@ int CMyMail::ConnectAuth(int mode) {
     return 0;
 }
 
-int CMyMail::Reconnect() { return authMode_ <= 0 ? Connect() : ConnectAuth(authMode_); }
+int CMyMail::Reconnect() {
+    return authMode_ <= 0 ? Connect() : ConnectAuth(authMode_);
+}
 
 void CMyMail::Disconnect() {
     if (socket_ >= 0) {
@@ -704,7 +720,8 @@ void CMyMail::SendBodyLine(std::string& out, std::string_view stored) {
         out += base64_.ToIso2022Jp(segment);
         out += "\r\n";
         if (br == std::string_view::npos) break;
-        text.remove_prefix(br + ((text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n') ? 2 : 1));
+        text.remove_prefix(
+            br + ((text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n') ? 2 : 1));
     }
 }
 
@@ -729,8 +746,8 @@ int CMyMail::Send() {
     data += toPhrase_.empty() ? "To: " + toAddress_ + "\r\n"
                               : "To: " + toPhrase_ + " <" + toAddress_ + ">\r\n";
     if (priority_ == 1) data += "X-Priority: 1 (High)\r\n";
-    data += subject_.empty() ? std::string("Subject: No Title\r\n")
-                             : "Subject: " + subject_ + " \r\n";
+    data +=
+        subject_.empty() ? std::string("Subject: No Title\r\n") : "Subject: " + subject_ + " \r\n";
     data += "\r\n";
     for (int i = 0; i < body_.Count(); ++i) {
         const char* bytes = body_.Get(i);

@@ -38,7 +38,7 @@ struct ssl_ctx_st;
 struct ssl_st;
 
 class CMyMail {
-public:
+  public:
     // When the connection is encrypted ([MAIL] TLS).
     enum TlsMode {
         kTlsAuto = 0,             // TLS from the first byte on port 465; elsewhere STARTTLS
@@ -107,7 +107,7 @@ public:
     // the walk stops once limit or more bytes have been written.
     static std::string WidenKana(std::string_view line, size_t limit);
 
-private:
+  private:
     int Open(int authMode);
     int Identify(bool extended);
     int StartTls();
