@@ -544,6 +544,8 @@ int CMyMail::Open(int authMode) {
         const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
         if (fd < 0) continue;
         anySocket = true;
+        started_ = true;
+        authMode_ = authMode;
         if (ConnectWithin(fd, ai, timeout_)) {
             socket_ = fd;
         } else {
@@ -552,6 +554,7 @@ int CMyMail::Open(int authMode) {
     }
     freeaddrinfo(list);
     if (socket_ < 0) {
+        started_ = false;
         ShowWarning(anySocket ? Sjis(u8"サーバーソケットに接続失敗。")
                               : Sjis(u8"ソケットのオープンに失敗しました。"));
         return anySocket ? -4 : -3;
@@ -562,8 +565,6 @@ int CMyMail::Open(int authMode) {
         setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     }
-    started_ = true;
-    authMode_ = authMode;
     if (tlsMode_ == kTlsImplicit || (tlsMode_ == kTlsAuto && port == 465)) {
         const int rc = StartTls();
         if (rc != 0) return rc;
