@@ -29,7 +29,9 @@ class CMyBase64 {
     const std::string& ToIso2022Jp(std::string_view line);
     // A header phrase with each run of double-byte characters as one encoded word
     // "=?ISO-2022-JP?B?...?="; the single-byte characters between runs stay as they are.
-    const std::string& EncodeHeader(std::string_view phrase);
+    // Readers drop the white space between two encoded words (RFC 2047), so with keepSpaces
+    // spaces and tabs that stand between two runs are carried inside one word instead.
+    const std::string& EncodeHeader(std::string_view phrase, bool keepSpaces = false);
 
     // Wipes the result buffer (it may have held the Base64 of a password).
     void Clear();

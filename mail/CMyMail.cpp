@@ -236,7 +236,7 @@ int SetParty(const std::string& address, const std::string& name, std::string& a
     phraseOut.clear();
     if (name.size() > 80) return -1;
     const std::string clean = MailText(WithoutControls(name), 1000);
-    if (!clean.empty()) phraseOut = base64.EncodeHeader(clean);
+    if (!clean.empty()) phraseOut = base64.EncodeHeader(clean, true);
     return 0;
 }
 }  // namespace
@@ -255,8 +255,8 @@ int CMyMail::SetSubject(const std::string& text) {
         return -1;
     }
     subjectText_ = WithoutControls(text);
-    subject_ =
-        subjectText_.empty() ? std::string() : base64_.EncodeHeader(MailText(subjectText_, 1000));
+    subject_ = subjectText_.empty() ? std::string()
+                                    : base64_.EncodeHeader(MailText(subjectText_, 1000), true);
     return 0;
 }
 

@@ -151,6 +151,22 @@ TEST(EncodeHeader, MakesOneEncodedWordPerRun) {
     for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase)), c.header);
 }
 
+TEST(EncodeHeader, KeepsSpacesBetweenRunsInsideOneWordWhenAsked) {
+    // Readers drop white space between adjacent encoded words; the mail client's phrases ask
+    // for the space to travel inside the word.
+    const struct {
+        const char8_t* phrase;
+        const char* header;
+    } cases[] = {
+        {u8"山田 太郎", "=?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?="},
+        {u8"山田 Taro", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= Taro"},
+        {u8"Re: 会議", "Re: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?="},
+        {u8"会議 ", "=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?= "},
+    };
+    CMyBase64 b;
+    for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase), true), c.header);
+}
+
 TEST(WidenKana, WidensEveryHalfWidthKanaAndKeepsSoundMarksApart) {
     std::string half;
     for (int c = 0xA6; c <= 0xDF; ++c) half += static_cast<char>(c);
