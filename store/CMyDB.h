@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CMyLine.h"
 
@@ -36,24 +37,28 @@ FieldDef MakeFieldDef(const std::string& name, int size, int type = 0);
 enum : unsigned char { kRecordDeleted = 0x80, kRecordSelected = 0x01 };
 
 class CMyField {
-public:
-    void Clear() { list_.Clear(); }
+  public:
+    void Clear() { list_.clear(); }
     int Add(const FieldDef& def);
-    int Count() const { return list_.Count(); }
+    int Count() const { return static_cast<int>(list_.size()); }
     // The definition, or null when index is out of range.
     const FieldDef* Get(int index) const;
 
-private:
-    CMyLine list_{2048};
+  private:
+    // Kept as an array of definitions rather than a string list: the definitions hold 32-bit
+    // members, which must stay aligned to be read.
+    std::vector<FieldDef> list_;
 };
 
 class CMyDB {
-public:
+  public:
     CMyDB();
     ~CMyDB();
     CMyDB(const CMyDB&) = delete;
     CMyDB& operator=(const CMyDB&) = delete;
 
+    // 50 empty list, 51 no memory, or a list whose longest record would not fit the 16-bit
+    // offsets of the record layout (65,536 bytes or more).
     int SetFields(const CMyField& fields);
     int FieldCount() const { return fieldCount_; }
     const FieldDef* FieldDefs() const { return fields_; }
@@ -94,7 +99,7 @@ public:
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
     int Save(const std::string& path) const;
 
-private:
+  private:
     void ReleaseFields();
 
     int fieldCount_ = 0;

@@ -18,13 +18,16 @@ constexpr int kTableStep = 10;
 constexpr int kChunk = 1024;
 }  // namespace
 
-CMyLine::CMyLine(int minimumBlockSize) : minimumBlockSize_(minimumBlockSize > 0 ? minimumBlockSize : 2048) {
+CMyLine::CMyLine(int minimumBlockSize)
+    : minimumBlockSize_(minimumBlockSize > 0 ? minimumBlockSize : 2048) {
     blocks_.reserve(kTableStep);
     lines_.reserve(kTableStep);
     AddBlock(minimumBlockSize_);
 }
 
-CMyLine::~CMyLine() { DropAll(); }
+CMyLine::~CMyLine() {
+    DropAll();
+}
 
 void CMyLine::DropAll() {
     for (Block& b : blocks_) std::free(b.memory);
@@ -68,7 +71,9 @@ void CMyLine::ReleaseLine(int block) {
     }
 }
 
-void CMyLine::MemoryMessage() { ShowWarning(Sjis(u8"メモリが足りません。")); }
+void CMyLine::MemoryMessage() {
+    ShowWarning(Sjis(u8"メモリが足りません。"));
+}
 
 bool CMyLine::GrowLines(int needed) {
     if (needed <= static_cast<int>(lines_.capacity())) return true;
@@ -85,7 +90,9 @@ bool CMyLine::GrowLines(int needed) {
     return true;
 }
 
-int CMyLine::Add(const char* bytes, int length) { return Set(count_, bytes, length); }
+int CMyLine::Add(const char* bytes, int length) {
+    return Set(count_, bytes, length);
+}
 
 int CMyLine::Set(int index, const char* bytes, int length) {
     if (index < 0 || length < 0) return 0;

@@ -18,7 +18,7 @@
 #include "CMyLine.h"
 
 class CMyRec {
-public:
+  public:
     CMyRec();
     CMyRec(const CMyRec&) = delete;
     CMyRec& operator=(const CMyRec&) = delete;
@@ -77,7 +77,7 @@ public:
     // Evaluates a compiled list on one record: 1 match, 0 no match, -1 unreadable field.
     int Matches(const CMyLine& list, int record);
 
-private:
+  private:
     struct SortKey {
         int field = -1;
         int flags = 0;   // bit 0 descending, bit 1 numeric
