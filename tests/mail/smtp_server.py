@@ -16,6 +16,7 @@ import os
 import secrets
 import ssl
 import sys
+import logging
 import threading
 
 from aiosmtpd.smtp import SMTP, AuthResult, MISSING
@@ -45,12 +46,12 @@ class Handler:
         user, _, digest = answer.decode("ascii", "replace").rpartition(" ")
         want = hmac.new(self.args.password.encode(), challenge, "md5").hexdigest()
         ok = user == self.args.user and hmac.compare_digest(digest, want)
-        return AuthResult(success=ok, auth_data="CRAM-MD5" if ok else None)
+        return AuthResult(success=ok, handled=False, auth_data="CRAM-MD5" if ok else None)
 
     def authenticate(self, server, session, envelope, mechanism, auth_data):
         ok = (mechanism == "LOGIN" and auth_data.login == self.args.user.encode()
               and auth_data.password == self.args.password.encode())
-        return AuthResult(success=ok, auth_data="LOGIN" if ok else None)
+        return AuthResult(success=ok, handled=False, auth_data="LOGIN" if ok else None)
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
@@ -80,6 +81,11 @@ class Handler:
 
 def main():
     args = parse_args()
+    # Failed handshakes are expected in the certificate tests; the traceback aiosmtpd logs for
+    # them would only bury a real failure in the test output.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    import warnings
+    warnings.filterwarnings("ignore")
     handler = Handler(args)
     context = None
     if args.mode != "plain":
