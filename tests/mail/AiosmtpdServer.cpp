@@ -41,7 +41,14 @@ bool Reap(pid_t pid, int waitMs, int* status) {
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
             int inFd, int outFd, int errFd) {
     std::vector<std::string> envStore;
-    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    // An extra entry replaces the inherited one of its name.
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = false;
+        for (const auto& x : extraEnv) replaced = replaced || x.rfind(name, 0) == 0;
+        if (!replaced) envStore.push_back(entry);
+    }
     for (const auto& e : extraEnv) envStore.push_back(e);
     std::vector<char*> env, args;
     for (auto& e : envStore) env.push_back(e.data());

@@ -198,9 +198,14 @@ TEST_F(RealServer, PrivateCaNamedBySslCertFileIsTrusted) {
     Serve(AiosmtpdServer::kImplicitTls);
     mail.SetCaFile("");
     mail.SetTlsMode(CMyMail::kTlsImplicit);
+    const char* old = std::getenv("SSL_CERT_FILE");
+    const std::string saved = old ? old : "";
     setenv("SSL_CERT_FILE", Cert().c_str(), 1);
     const int rc = mail.ConnectAuth(1);
-    unsetenv("SSL_CERT_FILE");
+    if (old)
+        setenv("SSL_CERT_FILE", saved.c_str(), 1);
+    else
+        unsetenv("SSL_CERT_FILE");
     ASSERT_EQ(rc, 0) << rec.recorder.LastTextUtf8();
     EXPECT_TRUE(mail.IsEncrypted());
 }
