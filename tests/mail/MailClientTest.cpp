@@ -123,6 +123,16 @@ TEST_F(MailClient, RepliesSplitOverPacketsAreReadToTheirFinalLine) {
     EXPECT_EQ(mail.ReplyText(), "250 queued\r\n");
 }
 
+TEST_F(MailClient, ReachesAServerOnIpv6Loopback) {
+    server = std::make_unique<ScriptedServer>(Join({Greeting(), Helo()}), true);
+    ASSERT_NE(server->port(), 0);
+    mail.SetHost("::1");
+    mail.SetPort(server->port());
+    mail.SetTimeout(5);
+    ASSERT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    EXPECT_EQ(server->Lines().at(0), "HELO ::1");
+}
+
 TEST_F(MailClient, RegressionMultiLineEhloDoesNotSpoilAuthLogin) {
     // One receive per command took the EHLO reply's second packet as the answer to AUTH LOGIN.
     Start(Join({Greeting(),

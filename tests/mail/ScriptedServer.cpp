@@ -11,19 +11,29 @@ namespace {
 constexpr int kWaitMs = 5000;
 }
 
-ScriptedServer::ScriptedServer(std::vector<Step> steps) : steps_(std::move(steps)) {
-    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+ScriptedServer::ScriptedServer(std::vector<Step> steps, bool ipv6) : steps_(std::move(steps)) {
+    sockaddr_storage a{};
+    socklen_t len = 0;
+    if (ipv6) {
+        auto* a6 = reinterpret_cast<sockaddr_in6*>(&a);
+        a6->sin6_family = AF_INET6;
+        a6->sin6_addr = in6addr_loopback;
+        len = sizeof *a6;
+    } else {
+        auto* a4 = reinterpret_cast<sockaddr_in*>(&a);
+        a4->sin_family = AF_INET;
+        a4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        len = sizeof *a4;
+    }
+    listen_ = socket(a.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
         listen(listen_, 1) != 0 ||
         getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
         port_ = 0;  // the test sees port 0 and fails to connect
         return;
     }
-    port_ = ntohs(a.sin_port);
+    port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&a)->sin6_port
+                       : reinterpret_cast<sockaddr_in*>(&a)->sin_port);
     thread_ = std::thread([this] { Run(); });
 }
 

@@ -23,8 +23,9 @@ class ScriptedServer {
     static Step Pause(int ms) { return {Step::Pause, {}, ms}; }
     static Step Hangup() { return {Step::Close, {}, 0}; }
 
-    // After the last step the server answers QUIT with 221 and closes.
-    explicit ScriptedServer(std::vector<Step> steps);
+    // After the last step the server answers QUIT with 221 and closes. It listens on
+    // 127.0.0.1, or on ::1 when ipv6 is set.
+    explicit ScriptedServer(std::vector<Step> steps, bool ipv6 = false);
     ~ScriptedServer();
     ScriptedServer(const ScriptedServer&) = delete;
     ScriptedServer& operator=(const ScriptedServer&) = delete;
