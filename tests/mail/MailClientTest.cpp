@@ -233,6 +233,21 @@ TEST_F(MailClient, SilenceTimesOutWithTheTimeOverReply) {
     }
 }
 
+TEST_F(MailClient, SilenceDuringTheTlsHandshakeIsBoundedByTheTimeOut) {
+    Start(Join({Greeting(),
+                {S::ExpectLine(), S::Reply("250-norvela-test\r\n250 STARTTLS\r\n"), S::ExpectLine(),
+                 S::Reply("220 go ahead\r\n"), S::Pause(4000)}}));
+    mail.SetTimeout(1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mail.ConnectAuth(1), -23);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(server->Lines().at(1), "STARTTLS");
+    EXPECT_EQ(rec.recorder.LastTextUtf8().rfind(
+                  Utf8(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n"), 0),
+              0u)
+        << rec.recorder.LastTextUtf8();
+}
+
 TEST_F(MailClient, RefusedRecipientLeavesTheConnectionOpen) {
     Start(Join({Greeting(),
                 Helo(),
@@ -307,6 +322,7 @@ TEST_F(MailClient, AddressesAreCheckedBeforeAnyCommand) {
         {"taro@", 2},
         {"taro@example.jp\r\nRCPT TO:<x@y.z>", 2},
         {"taro@exa\tmple.jp", 2},
+        {std::string(250, 't') + "@b.jp", 1},  // 255 bytes: refused by the setter, left empty
         {"taro@example.jp", 0},
         {"t\x81\x40ro@example.jp", 0},  // the second byte of the full-width space is 0x40 '@'
     };
@@ -389,7 +405,7 @@ TEST_F(MailClient, MessageGoesOutWithItsHeaderLinesAndPreparedBody) {
     // recipient without a name, a line width below the least.
     mail.SetPriority(3);
     EXPECT_EQ(mail.SetSubject(std::string(81, 's')), -1);
-    mail.SetTo("jiro@example.jp", "");
+    EXPECT_EQ(mail.SetTo("jiro@example.jp", std::string(81, 'n')), -1) << "the address stays";
     mail.SetLineWidth(3);
     mail.SetBodyLine(0, "abcdefghijk");
     ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
