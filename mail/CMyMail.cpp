@@ -355,6 +355,12 @@ int CMyMail::Command(std::string_view line) {
     return ReadReply();
 }
 
+// The reply text keeps at most kReplyTextLimit bytes, never half a double-byte character.
+void CMyMail::AppendReply(const std::string& line) {
+    if (reply_.size() >= kReplyTextLimit) return;
+    reply_.append(line, 0, FitLength(line, kReplyTextLimit - reply_.size()));
+}
+
 int CMyMail::ReadReply() {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(timeout_ > 0 ? timeout_ : 0);
@@ -384,8 +390,7 @@ int CMyMail::ReadReply() {
                 line.append(piece.substr(0, std::min(room, piece.size())));
             }
             overlong = false;
-            if (reply_.size() < kReplyTextLimit)
-                reply_.append(line.substr(0, kReplyTextLimit - reply_.size()));
+            AppendReply(line);
             std::string bare = line;
             while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
             line.clear();
@@ -433,11 +438,16 @@ int CMyMail::ReadReply() {
         }
         char buffer[1024];
         ssize_t n = 0;
+        errno = 0;
         if (ssl_) {
             size_t got = 0;
-            n = SSL_read_ex(ssl_, buffer, sizeof buffer, &got) == 1 ? static_cast<ssize_t>(got)
-                                                                    : -1;
-            if (n < 0) ERR_clear_error();
+            if (SSL_read_ex(ssl_, buffer, sizeof buffer, &got) == 1) {
+                n = static_cast<ssize_t>(got);
+            } else {
+                // close_notify is an orderly end; anything else is an error or the time-out.
+                n = SSL_get_error(ssl_, 0) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+                ERR_clear_error();
+            }
         } else {
             n = recv(socket_, buffer, sizeof buffer, 0);
             if (n < 0 && errno == EINTR) continue;
@@ -446,8 +456,7 @@ int CMyMail::ReadReply() {
         if (n <= 0) {
             // The server hung up inside a reply: what came is the reply, without a code unless
             // its last line carried one.
-            if (reply_.size() < kReplyTextLimit)
-                reply_.append(line.substr(0, kReplyTextLimit - reply_.size()));
+            AppendReply(line);
             CloseSocket();
             if (reply_.empty()) reply_ = Sjis(u8"送信(SMTP)サーバーとの接続が切れました。");
             return replyCode_ = 0;

@@ -116,6 +116,7 @@ class CMyMail {
     bool WriteAll(std::string_view bytes);
     int Command(std::string_view line);
     int ReadReply();
+    void AppendReply(const std::string& line);
     bool Offers(const char* keyword) const;
     int CheckAddress(const std::string& address, const std::string& label);
     std::string DateLine() const;
