@@ -2,8 +2,17 @@
 // STARTTLS and TLS, certificate checks, and what the server's email package decodes.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "AiosmtpdServer.h"
 #include "CMyMail.h"
@@ -208,6 +217,58 @@ TEST_F(RealServer, PrivateCaNamedBySslCertFileIsTrusted) {
         unsetenv("SSL_CERT_FILE");
     ASSERT_EQ(rc, 0) << rec.recorder.LastTextUtf8();
     EXPECT_TRUE(mail.IsEncrypted());
+}
+
+TEST_F(RealServer, PlainBytesAfterTheStartTlsAnswerAreNotTakenAsAReply) {
+    // A man in the middle may append a reply of his own to the server's "220" for STARTTLS;
+    // it must be thrown away, not read as the answer to the EHLO sent under TLS.
+    signal(SIGPIPE, SIG_IGN);
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    listen(listener, 1);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::thread server([listener, cert = Cert(), key = Key()] {
+        pollfd p{listener, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) return;
+        const int c = accept(listener, nullptr, nullptr);
+        timeval tv{5, 0};
+        setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buf[1024];
+        auto say = [c](const char* text) { send(c, text, std::strlen(text), MSG_NOSIGNAL); };
+        say("220 ready\r\n");
+        recv(c, buf, sizeof buf, 0);  // EHLO
+        say("250-norvela-test\r\n250 STARTTLS\r\n");
+        recv(c, buf, sizeof buf, 0);  // STARTTLS
+        say("220 go ahead\r\n250 injected\r\n");
+        SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate_file(ctx, cert.c_str(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM);
+        SSL* ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, c);
+        if (SSL_accept(ssl) == 1 && SSL_read(ssl, buf, sizeof buf) > 0) {
+            const char reply[] = "250-norvela-test\r\n250 SIZE 1000\r\n";
+            SSL_write(ssl, reply, sizeof reply - 1);
+            SSL_read(ssl, buf, sizeof buf);  // QUIT, or the end
+        }
+        SSL_free(ssl);
+        SSL_CTX_free(ctx);
+        close(c);
+    });
+    mail.SetHost("127.0.0.1");
+    mail.SetPort(ntohs(a.sin_port));
+    mail.SetTimeout(5);
+    mail.SetCaFile(Cert());
+    mail.SetTlsMode(CMyMail::kTlsRequireStartTls);
+    EXPECT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    EXPECT_TRUE(mail.IsEncrypted());
+    EXPECT_EQ(mail.ReplyText(), "250-norvela-test\r\n250 SIZE 1000\r\n");
+    mail.Disconnect();
+    server.join();
+    close(listener);
 }
 
 TEST_F(RealServer, WrongPasswordIsRefusedWithTheServersReply) {
