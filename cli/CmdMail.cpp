@@ -47,7 +47,9 @@ int MailTest(const CliArgs& args) {
     mail.SetPort(std::atoi(CliOption(args, "port", "25").c_str()));
     mail.SetPriority(std::atoi(CliOption(args, "priority", "3").c_str()));
     mail.SetLineWidth(std::atoi(CliOption(args, "width", "80").c_str()));
-    mail.SetCaFile(CliOption(args, "ca-file"));
+    std::string caFile;
+    if (!CliToSjis(CliOption(args, "ca-file"), caFile, "--ca-file")) return 2;
+    mail.SetCaFile(caFile);
     if (mail.SetHost(host) != 0 || mail.SetAuthUser(user) != 0 || mail.SetSubject(subject) != 0 ||
         mail.SetFrom(from, fromName) != 0 || mail.SetTo(to, toName) != 0) {
         std::fprintf(stderr,

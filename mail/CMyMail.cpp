@@ -485,7 +485,7 @@ int CMyMail::StartTls() {
         SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
         SSL_CTX_set_default_verify_paths(ctx_);
         if (!caFile_.empty() &&
-            SSL_CTX_load_verify_locations(ctx_, caFile_.c_str(), nullptr) != 1) {
+            SSL_CTX_load_verify_locations(ctx_, ToUtf8(caFile_).c_str(), nullptr) != 1) {
             const std::string why = OpenSslReason();
             SSL_CTX_free(ctx_);
             ctx_ = nullptr;

@@ -70,7 +70,8 @@ class CMyMail {
     int SetPriority(int priority);
     // One of TlsMode; anything else is refused and the mode stays.
     int SetTlsMode(int mode);
-    // A PEM file of certificates trusted besides the system store (empty: none).
+    // A PEM file of certificates trusted besides the system store (empty: none); a program
+    // path, Shift-JIS like every other.
     int SetCaFile(const std::string& path);
 
     // An address of 255 bytes or more is refused and empties address and phrase; a name longer

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -269,6 +270,18 @@ TEST_F(RealServer, PlainBytesAfterTheStartTlsAnswerAreNotTakenAsAReply) {
     mail.Disconnect();
     server.join();
     close(listener);
+}
+
+TEST_F(RealServer, CaFileInAFolderWithAJapaneseNameIsRead) {
+    TempDir dir;
+    const std::string folder = dir.File(Utf8(u8"証明書"));
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    WriteFileBytes(folder + "/ca.pem", ReadFileBytes(Cert()));
+    Serve(AiosmtpdServer::kImplicitTls);
+    mail.SetTlsMode(CMyMail::kTlsImplicit);
+    mail.SetCaFile(SJ(reinterpret_cast<const char8_t*>(folder.c_str())) + "/ca.pem");
+    ASSERT_EQ(mail.ConnectAuth(2), 0) << rec.recorder.LastTextUtf8();
+    EXPECT_TRUE(mail.IsEncrypted());
 }
 
 TEST_F(RealServer, WrongPasswordIsRefusedWithTheServersReply) {
