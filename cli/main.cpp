@@ -32,6 +32,8 @@ const Command kCommands[] = {
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
      "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
+    {"demo", CmdDemo,
+     "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

@@ -65,7 +65,8 @@ const DecodeTable& Table() {
 // treat a half-width kana followed by a separate voiced mark as another string than the
 // voiced kana; readings are stored in half width, so they are widened, and voiced marks
 // joined, before collation. Width is no difference at the strength used, so nothing the
-// order could show is lost.
+// order could show is lost. Joining the marks here also keeps the decoded texts free of
+// combining characters, which lets the collator skip normalization.
 const char16_t kHalfToFull[] = {
     0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9,
     0x30E3, 0x30E5, 0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB,
@@ -110,7 +111,8 @@ UCollator* Collator() {
         // reading typed in hiragana or full-width katakana lands in the same kana row as the
         // half-width one. Case is folded before comparing in the ignore-case form.
         status = U_ZERO_ERROR;
-        ucol_setAttribute(coll.get(), UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        // Code page 932 has no combining characters, so its texts need no normalization pass.
+        ucol_setAttribute(coll.get(), UCOL_NORMALIZATION_MODE, UCOL_OFF, &status);
         ucol_setAttribute(coll.get(), UCOL_STRENGTH, UCOL_TERTIARY, &status);
     }
     return coll.get();
@@ -157,30 +159,21 @@ class Wide {
     static constexpr size_t kInline = 256;
 
     void Fold() {
-        // Folding can only change the length for a few non-CP932 letters (ß has no upper
-        // form in CP932, and U+FFFD folds to itself), so the fast path is in place.
-        bool ascii = true;
+        // Every cased letter of code page 932 (Latin, full-width Latin, Greek, Cyrillic, Roman
+        // numerals) folds to one character, so simple folding in place is the whole job. Kana
+        // and kanji, the bulk of every text here, have no case and skip the lookup.
+        auto* out = const_cast<UChar*>(data_);
         for (int32_t i = 0; i < size_; ++i) {
-            UChar& c = const_cast<UChar*>(data_)[i];
-            if (c >= u'A' && c <= u'Z') {
-                c = static_cast<UChar>(c + 32);
-            } else if (c >= 0x80) {
-                ascii = false;
+            const UChar c = out[i];
+            if (c < 0x80) {
+                if (c >= u'A' && c <= u'Z') out[i] = static_cast<UChar>(c + 32);
+            } else if (c < 0x3000 || (c >= 0xFF00 && c < 0xFF61)) {
+                out[i] = static_cast<UChar>(u_foldCase(c, U_FOLD_CASE_DEFAULT));
             }
         }
-        if (ascii) return;
-        std::vector<UChar> folded(static_cast<size_t>(size_) * 3 + 1);
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t n = u_strFoldCase(folded.data(), static_cast<int32_t>(folded.size()), data_,
-                                        size_, U_FOLD_CASE_DEFAULT, &status);
-        if (U_FAILURE(status)) return;
-        folded.resize(static_cast<size_t>(n));
-        heap_.assign(folded.begin(), folded.end());
-        data_ = heap_.data();
-        size_ = n;
     }
 
-    UChar inline_[kInline] = {};
+    UChar inline_[kInline];  // filled up to size_ by the constructor; no need to clear
     std::vector<UChar> heap_;
     const UChar* data_ = nullptr;
     int32_t size_ = 0;
