@@ -27,6 +27,11 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"mail", CmdMail,
+     "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
+     "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
+     "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
+     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
