@@ -14,11 +14,11 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
+#include "CMySjisValidator.h"
 #include "ISearchHost.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
-#include "SjisValidator.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidge
     lbl_Name->setBuddy(cbo_Name);
     lbl_Data->setBuddy(txt_Data);
     lbl_Kind->setBuddy(cbo_Kind);
-    SjisValidator::Attach(txt_Data, kMaxText);
+    CMySjisValidator::Attach(txt_Data, kMaxText);
     txt_Data->setMinimumWidth(220);
     // No button takes Enter from the fields: there Enter moves to the next control.
     for (QPushButton* b : {cmd_UpFind, cmd_DownFind, cmd_Close}) {
@@ -234,7 +234,10 @@ void TfrmSearch::Find(bool down) {
         Messages().Beep();
         setWindowTitle(ToQString(Sjis(u8"検索(検索対象なし)")));
     } else {
-        if (row < host_.GridDataRows()) host_.SetGridRow(row);
+        // A grid behind the record set (not refreshed since records were added) would show
+        // another record at that row, or the new-record row: it is left where it is.
+        const int gridRow = row + 1;
+        if (gridRow < host_.GridRowCount()) host_.SetGridRow(gridRow);
         std::string caption = Sjis(u8"検索");
         const FieldDef* matched = allFields ? rec_.MatchedField() : nullptr;
         if (matched && matched->name[0] != '\0') {

@@ -8,6 +8,9 @@
 //     frmSearch = new TfrmSearch(rec, global, host, mainWindow);   // at start-up
 //     frmSearch->ShowSearch();                                      // "検索", Ctrl+F, F3
 //
+// show() + raise() + activateWindow() does the same as ShowSearch(): showing the hidden
+// window resets it (showEvent).
+//
 // Each show and each change of the field, text, kind or case option makes the next search
 // start again from the first row (downwards) or the last (upwards); repeated presses without
 // changes step from match to match.

@@ -16,10 +16,10 @@
 #include <climits>
 
 #include "CMyGlobal.h"
+#include "CMySjisValidator.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
-#include "SjisValidator.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
          {u8"独自印刷ダイアログ(22H2対応)", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
         cbo_PrintKind->addItem(Q(item));
     }
-    SjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
+    CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
     lbl_BackPath->setBuddy(txt_HBackPath);
     lbl_PrintKind->setBuddy(cbo_PrintKind);
 
@@ -186,12 +186,12 @@ QWidget* TfrmOption::BuildMailPage() {
 
     txt_MailPassword->setEchoMode(QLineEdit::Password);
     txt_MailPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    SjisValidator::Attach(txt_Host, kMaxHost);
-    SjisValidator::Attach(txt_MailPortNo, kMaxPort);
-    SjisValidator::Attach(txt_MailTimeOut, kMaxTimeout);
-    SjisValidator::Attach(txt_MailUser, kMaxUser);
-    SjisValidator::Attach(txt_MailPassword, kMaxPassword);
-    SjisValidator::Attach(txt_MailTurn);
+    CMySjisValidator::Attach(txt_Host, kMaxHost);
+    CMySjisValidator::Attach(txt_MailPortNo, kMaxPort);
+    CMySjisValidator::Attach(txt_MailTimeOut, kMaxTimeout);
+    CMySjisValidator::Attach(txt_MailUser, kMaxUser);
+    CMySjisValidator::Attach(txt_MailPassword, kMaxPassword);
+    CMySjisValidator::Attach(txt_MailTurn);
     for (QLineEdit* edit : {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser,
                             txt_MailPassword, txt_MailTurn}) {
         LatinOnly(edit);

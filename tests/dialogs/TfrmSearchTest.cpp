@@ -22,13 +22,13 @@
 
 namespace {
 
-// Stands in for the main window's grid: it shows `rows` record-set rows and records which row
-// it was asked to make current.
+// Stands in for the main window's grid: `rows` data rows below the header, then the
+// new-record row. It notes the record-set row (grid row - 1) of each row made current.
 struct FakeGrid : ISearchHost {
-    int GridDataRows() const override { return rows; }
-    void SetGridRow(int row) override {
-        current = row;
-        moves.push_back(row);
+    int GridRowCount() const override { return rows + 1; }
+    void SetGridRow(int gridRow) override {
+        current = gridRow - 1;
+        moves.push_back(current);
     }
     int rows = 0;
     int current = -1;
@@ -285,7 +285,9 @@ TEST_F(SearchTest, AFieldTheBookLacksIsReportedAndAllFieldsFailsToCompile) {
 }
 
 TEST_F(SearchTest, AMatchBeyondTheGridsRowsLeavesTheGridAlone) {
-    grid_.rows = 3;  // the grid was refreshed before rows 3 and 4 came into the view
+    // The grid was refreshed before row 4 came into the view: its grid row is the new-record
+    // row now.
+    grid_.rows = 4;
     TfrmSearch w(rec_, global_, grid_);
     w.ShowSearch();
     Choose(w, u8"都道府県", u8"東京都", TfrmSearch::kExact);

@@ -1,4 +1,4 @@
-#include "SjisValidator.h"
+#include "CMySjisValidator.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -9,10 +9,10 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-SjisValidator::SjisValidator(int maxBytes, QObject* parent)
+CMySjisValidator::CMySjisValidator(int maxBytes, QObject* parent)
     : QValidator(parent), maxBytes_(maxBytes > 0 ? maxBytes : 0) {}
 
-QValidator::State SjisValidator::validate(QString& input, int& pos) const {
+QValidator::State CMySjisValidator::validate(QString& input, int& pos) const {
     (void)pos;
     std::string sjis;
     QString bad;
@@ -26,14 +26,14 @@ QValidator::State SjisValidator::validate(QString& input, int& pos) const {
     return Acceptable;
 }
 
-SjisValidator* SjisValidator::Attach(QLineEdit* edit, int maxBytes) {
+CMySjisValidator* CMySjisValidator::Attach(QLineEdit* edit, int maxBytes) {
     // No character limit on the edit as well: it would cut texts the program places there.
-    auto* validator = new SjisValidator(maxBytes, edit);
+    auto* validator = new CMySjisValidator(maxBytes, edit);
     edit->setValidator(validator);
     return validator;
 }
 
-std::string SjisValidator::RefusalMessage(const QString& badChar) {
+std::string CMySjisValidator::RefusalMessage(const QString& badChar) {
     const QList<uint> points = badChar.toUcs4();
     const unsigned code = points.isEmpty() ? 0xFFFDu : points.front();
     char text[96] = {};

@@ -1,4 +1,4 @@
-// SjisValidator: keeps what the user types into a QLineEdit to text the program can store:
+// CMySjisValidator: keeps what the user types into a QLineEdit to text the program can store:
 // characters Shift-JIS can carry and, when a limit is given, at most that many bytes of it.
 //
 // Typing, pasting or an input-method commit that breaks either rule is refused whole and the
@@ -16,15 +16,15 @@
 
 class QLineEdit;
 
-class SjisValidator : public QValidator {
+class CMySjisValidator : public QValidator {
   public:
     // maxBytes 0: no byte limit.
-    explicit SjisValidator(int maxBytes, QObject* parent = nullptr);
+    explicit CMySjisValidator(int maxBytes, QObject* parent = nullptr);
     State validate(QString& input, int& pos) const override;
     int MaxBytes() const { return maxBytes_; }
 
     // Installs a validator on edit. A paste longer than the limit is refused whole.
-    static SjisValidator* Attach(QLineEdit* edit, int maxBytes = 0);
+    static CMySjisValidator* Attach(QLineEdit* edit, int maxBytes = 0);
 
     // The refusal message for a character (UTF-8 of one code point), Shift-JIS.
     static std::string RefusalMessage(const QString& badChar);
