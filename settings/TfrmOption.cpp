@@ -168,10 +168,12 @@ QWidget* TfrmOption::BuildMailPage() {
     txt_MailTimeOut = new QLineEdit(page);
     lbl_MailTls = new QLabel(Q(u8"暗号化"), page);
     cbo_MailTls = new QComboBox(page);
-    for (const char8_t* item : {u8"自動（使えればSTARTTLS）", u8"STARTTLSを必須にする",
-                                u8"SSL/TLS（接続時から暗号化）", u8"暗号化しない"}) {
+    for (const char8_t* item :
+         {u8"自動", u8"STARTTLSを必須にする", u8"SSL/TLS（接続時から暗号化）", u8"暗号化しない"}) {
         cbo_MailTls->addItem(Q(item));
     }
+    cbo_MailTls->setToolTip(Q(
+        u8"自動：ポート465ではSSL/TLS、それ以外ではサーバーが対応していればSTARTTLSを使います。"));
     chk_MailSMTP = new QCheckBox(Q(u8"SMTP認証"), page);
     grp_MailSMTP = new QGroupBox(page);
     rdo_MailSMTPLogin = new QRadioButton(QStringLiteral("LOGIN"), grp_MailSMTP);
