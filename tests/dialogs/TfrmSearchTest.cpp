@@ -250,6 +250,26 @@ TEST_F(SearchTest, BirthdayTakesAnEraDate) {
     EXPECT_EQ(grid_.current, 1);
 }
 
+TEST_F(SearchTest, SearchesOnlyTheViewAndSkipsRecordsDeletedSinceTheLastRefresh) {
+    ASSERT_EQ(rec_.SetFilter(SJ(u8"都道府県='東京都'")), 0);  // records 1 and 4
+    grid_.rows = rec_.Count();
+    TfrmSearch w(rec_, global_, grid_);
+    w.ShowSearch();
+    Choose(w, u8"（全項目）", u8"abc", TfrmSearch::kContains);
+    Down(w);
+    EXPECT_EQ(grid_.current, 1) << "row 1 of the view, not record 2 (ABC商会) of the book";
+    EXPECT_EQ(rec_.CurrentRecord(), 4);
+    EXPECT_EQ(Caption(w), QU(u8"検索(該当項目(名前)）"));
+    EXPECT_EQ(rec_.Count(), 2) << "the view stays as it was";
+
+    ASSERT_EQ(db_.DeleteRecord(4), 1);
+    grid_.moves.clear();
+    w.txt_Data->setText(QU(u8"ab"));
+    Down(w);
+    EXPECT_TRUE(grid_.moves.empty());
+    EXPECT_EQ(Caption(w), QU(u8"検索(検索対象なし)"));
+}
+
 TEST_F(SearchTest, MissingInputOnlyBeeps) {
     TfrmSearch w(rec_, global_, grid_);
     w.ShowSearch();
