@@ -193,7 +193,11 @@ void CMyProfile::SetString(std::string_view section, std::string_view key, std::
     const std::string clean = CleanValue(value);
     const int s = FindSection(section);
     if (s < 0) {
-        lines_.push_back("[" + std::string(section) + "]");
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "[" + string + "]".
+        std::string head(1, '[');
+        head.append(section);
+        head.push_back(']');
+        lines_.push_back(std::move(head));
         lines_.push_back(std::string(key) + "=" + clean);
         return;
     }

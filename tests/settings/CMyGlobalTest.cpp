@@ -67,6 +67,13 @@ TEST_F(SettingsTest, DataFolderChoice) {
     }
 }
 
+TEST_F(SettingsTest, ProgramFolderIsTheFolderOfTheExecutable) {
+    CMyGlobal g;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(g.ProgramFolder(), exe.substr(0, exe.rfind('/') + 1));
+    EXPECT_EQ(g.DataFolder(), appData());
+}
+
 TEST_F(SettingsTest, DataHomeDefaultsToLocalShareAndDocumentsToTheHomeFolder) {
     const std::string savedData = std::getenv("XDG_DATA_HOME");
     const std::string savedDocs = std::getenv("XDG_DOCUMENTS_DIR");
