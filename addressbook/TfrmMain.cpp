@@ -31,12 +31,13 @@
 
 #include "AddressBookFields.h"
 #include "CMyListModel.h"
-#include "CMySjisGuard.h"
+#include "CMySjisValidator.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
+#include "TfrmSearch.h"
 
 namespace {
 
@@ -126,17 +127,7 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWin
 TfrmMain::~TfrmMain() = default;
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> v;
-        for (const char8_t* n : {u8"名前",     u8"カナ",     u8"敬称",   u8"性別",   u8"生年月日",
-                                 u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２", u8"電話番号",
-                                 u8"ＦＡＸ",   u8"携帯番号", u8"メール", u8"ＨＰ",   u8"大分類",
-                                 u8"小分類",   u8"備考１",   u8"備考２", u8"更新日", u8"登録日"}) {
-            v.push_back(Sjis(n));
-        }
-        return v;
-    }();
-    return names;
+    return TfrmSearch::SearchFields();
 }
 
 void TfrmMain::CreateControls() {
@@ -217,7 +208,7 @@ void TfrmMain::CreateControls() {
     txt_SelText = new QLineEdit(selPage);
     txt_SelText->setObjectName(QStringLiteral("txt_SelText"));
     txt_SelText->setMaxLength(30);
-    CMySjisGuard::Attach(txt_SelText);
+    CMySjisValidator::Attach(txt_SelText);
     cbo_SelDiv2 = new QComboBox(selPage);
     cbo_SelDiv2->setObjectName(QStringLiteral("cbo_SelDiv2"));
     cbo_SelElse = new QComboBox(selPage);
@@ -808,9 +799,10 @@ void TfrmMain::cmd_SelRunClick() {
             txt_SelText->setFocus();
             return;
         }
-        if (!FromQString(txt_SelText->text(), value)) {
-            // The guard refuses such typing; a text set another way is refused here as well.
-            ShowWarning(CMySjisGuard::RefusalText(txt_SelText->text()));
+        QString bad;
+        if (!FromQString(txt_SelText->text(), value, &bad)) {
+            // The validator refuses such typing; a text set another way is refused here.
+            ShowWarning(CMySjisValidator::RefusalMessage(bad));
             txt_SelText->setFocus();
             return;
         }

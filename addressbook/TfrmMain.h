@@ -25,6 +25,7 @@
 #include "CMyGlobal.h"
 #include "CMyRec.h"
 #include "IFormWindow.h"
+#include "ISearchHost.h"
 
 class QAction;
 class QCheckBox;
@@ -40,7 +41,7 @@ class QToolBar;
 class QToolButton;
 class CMyListModel;
 
-class TfrmMain : public QMainWindow, public IFormWindow {
+class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     Q_OBJECT
 
   public:
@@ -118,8 +119,8 @@ class TfrmMain : public QMainWindow, public IFormWindow {
 
     // Current grid row (see above) and moving it; rows outside the grid are ignored.
     int GridRow() const;
-    void SetGridRow(int row);
-    int GridRowCount() const;  // data rows + the new-record row
+    void SetGridRow(int row) override;
+    int GridRowCount() const override;  // data rows + the new-record row
     // What a cell shows, as Shift-JIS (grid row, column).
     std::string CellText(int row, int column) const;
     // Text of status panel 0..2.

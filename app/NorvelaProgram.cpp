@@ -10,6 +10,9 @@
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmOption.h"
+#include "TfrmSearch.h"
+#include "TfrmVersion.h"
 
 namespace {
 QString Q(const char8_t* utf8) {
@@ -53,7 +56,7 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     input_ = std::make_unique<TfrmInput>(main_.get());
-    // The search window is made here, third, once it exists.
+    search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     WirePeers();
 }
@@ -61,6 +64,16 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
+    peers.options = [](TfrmMain& main, int page) {
+        TfrmOption dialog(main.Global(), &main);
+        if (page == 1) dialog.ShowMailPage();
+        // The era form of dates may have changed.
+        if (dialog.exec() == QDialog::Accepted) main.RefreshList();
+    };
+    peers.about = [](TfrmMain& main) {
+        TfrmVersion dialog(main.Global(), &main);
+        dialog.exec();
+    };
     main_->SetPeers(std::move(peers));
 }
 

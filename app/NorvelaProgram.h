@@ -45,6 +45,6 @@ class NorvelaProgram {
 
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<TfrmInput> input_;
-    QWidget* search_ = nullptr;  // owned by the main window once it exists
+    QWidget* search_ = nullptr;  // the search window, owned by the main window
     std::unique_ptr<TfrmMailSend> mailSend_;
 };

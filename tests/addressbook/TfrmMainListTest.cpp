@@ -335,6 +335,7 @@ TEST_F(ExtractionTest, TextThatShiftJisCannotCarryIsRefusedWhenTyped) {
     QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
     QApplication::sendEvent(w.txt_SelText, &emoji);
     EXPECT_EQ(w.txt_SelText->text().toStdString(), "ab");
+    QCoreApplication::processEvents();  // the refusal is told once the edit is undone
     ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
     EXPECT_NE(messages_.recorder.LastTextUtf8().find("U+1F600"), std::string::npos);
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QTableView>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,6 +89,20 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     EXPECT_EQ(program.Input()->parentWidget(), main);
     EXPECT_EQ(program.MailSend()->parentWidget(), main);
     EXPECT_TRUE(messages_.recorder.boxes.empty());
+
+    // The windows that exist are reachable from their commands; the search window stays
+    // beside the main window without waiting.
+    for (QAction* a : {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
+                       main->mnuNetMailSet, main->mnuHelpAbout}) {
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    ASSERT_NE(program.Search(), nullptr);
+    EXPECT_FALSE(program.Search()->isVisible());
+    main->show();
+    main->griMain->setFocus();
+    QTest::keyClick(main->griMain, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(program.Search()->isVisible());
+    EXPECT_FALSE(program.Search()->isModal());
 }
 
 }  // namespace
