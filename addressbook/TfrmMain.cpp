@@ -228,11 +228,15 @@ void TfrmMain::CreateControls() {
     cmd_SelAll = new QPushButton(Q(u8"クリア"), selPage);
     cmd_SelAll->setObjectName(QStringLiteral("cmd_SelAll"));
     connect(cmd_SelAll, &QPushButton::clicked, this, &TfrmMain::cmd_SelAllClick);
-    cbo_SelName->setFixedWidth(100);
-    txt_SelText->setFixedWidth(150);
-    cbo_SelDiv2->setFixedWidth(150);
-    cbo_SelElse->setFixedWidth(150);
-    cbo_SelKind->setFixedWidth(130);
+    cbo_SelName->setFixedWidth(96);
+    txt_SelText->setFixedWidth(120);
+    cbo_SelDiv2->setFixedWidth(120);
+    cbo_SelElse->setFixedWidth(120);
+    cbo_SelKind->setFixedWidth(142);
+    chk_icmp->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    chk_SelAdd->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cmd_SelRun->setFixedWidth(52);
+    cmd_SelAll->setFixedWidth(52);
     sel->addWidget(cbo_SelName);
     sel->addWidget(txt_SelText);
     sel->addWidget(cbo_SelDiv2);
@@ -526,6 +530,8 @@ void TfrmMain::Startup() {
     mnuSortKana->setChecked(true);
     if (global_->Full()) setWindowState(windowState() | Qt::WindowMaximized);
     RefreshList();
+    // The grid starts on its first row, as a grid always has a current cell.
+    if (GridRow() == 0) SetGridRow(1);
 }
 
 void TfrmMain::MonthlyCopies() {
