@@ -467,3 +467,29 @@ TEST_F(MainListTest, ColumnWidthsAndTheWindowPlaceAreStoredAtExit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainListTest, TheChosenColumnsAreShownAndBirthDatesTakeTheEraFormWhenAsked) {
+    CMyLine columns(256);
+    for (const auto& [name, width] :
+         {std::pair(SJ(u8"名前"), 90), std::pair(SJ(u8"生年月日"), 80)}) {
+        const std::string record = CMyGlobal::ListColumnRecord(name, width);
+        columns.Add(record.data(), static_cast<int>(record.size()));
+    }
+    ASSERT_EQ(columns.WriteList(UserFile("HyoList.dat")), 2);
+    WriteBook({{{u8"名前", u8"青木"}, {u8"生年月日", u8"1989/01/08"}}});
+    for (const auto& [wareki, shown] :
+         {std::pair(true, "H01/01/08"), std::pair(false, "1989/01/08")}) {
+        global_->ReadSettings(true);
+        global_->SetWareki(wareki);
+        ASSERT_EQ(global_->WriteSettings(), 0);
+        TfrmMain& w = Open();
+        ASSERT_EQ(w.griMain->model()->columnCount(), 3);
+        EXPECT_EQ(w.griMain->horizontalHeader()->sectionSize(2), 80);
+        EXPECT_EQ(U8(w.CellText(1, 2)), shown);
+        window_.reset();
+    }
+}
+
+}  // namespace
