@@ -85,5 +85,8 @@ int NorvelaProgram::Run(QApplication& app) {
                      Qt::QueuedConnection);
     main_->show();
     app.exec();
+    // A loop ended by the session (log-out) rather than by the main window still saves the
+    // book; after a normal close this does nothing more.
+    main_->close();
     return 0;
 }
