@@ -19,7 +19,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -31,6 +30,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyListModel.h"
+#include "CMyTabRows.h"
 #include "CMySjisValidator.h"
 #include "Clock.h"
 #include "FileSystem.h"
@@ -141,14 +141,11 @@ void TfrmMain::CreateControls() {
     auto* tabLayout = new QVBoxLayout(tabArea);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->setSpacing(0);
-    tag_Main = new QTabBar(tabArea);
+    tag_Main = new CMyTabRows(tabArea);
     tag_Main->setObjectName(QStringLiteral("tag_Main"));
-    tag_Main->setExpanding(false);
-    tag_Main->setUsesScrollButtons(true);
-    tag_Main->setDrawBase(true);
     tag_Main->addTab(Q(u8"[宛先（全て）]"));
     tag_Main->addTab(Q(u8"[差出人]"));
-    connect(tag_Main, &QTabBar::currentChanged, this, &TfrmMain::tag_MainChange);
+    connect(tag_Main, &CMyTabRows::currentChanged, this, &TfrmMain::tag_MainChange);
     tabLayout->addWidget(tag_Main);
 
     griMain = new QTableView(tabArea);

@@ -34,7 +34,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabBar;
+class CMyTabRows;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -130,7 +130,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     static const std::vector<std::string>& ExtractFieldNames();
 
     // ---- Controls (named as the form names them) -----------------------------------------
-    QTabBar* tag_Main = nullptr;
+    CMyTabRows* tag_Main = nullptr;
     QTableView* griMain = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QPushButton* cmd_Kana[10] = {};

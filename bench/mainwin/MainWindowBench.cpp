@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
+#include "CMyTabRows.h"
 #include <QTableView>
 #include <cstdlib>
 #include <filesystem>

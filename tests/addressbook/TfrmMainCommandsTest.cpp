@@ -2,7 +2,7 @@
 // commands whose windows belong to other subsystems.
 #include <QAction>
 #include <QItemSelectionModel>
-#include <QTabBar>
+#include "CMyTabRows.h"
 
 #include "FileSystem.h"
 #include "MainWindowFixture.h"

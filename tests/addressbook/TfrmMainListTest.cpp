@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
+#include "CMyTabRows.h"
 
 #include "FileSystem.h"
 #include "MainWindowFixture.h"
@@ -141,6 +141,29 @@ TEST_F(TabsTest, TabsComeFromTheMajorCategoriesAndSelectTheirRecords) {
     EXPECT_TRUE(w.SenderTabSelected());
     EXPECT_THAT(Names(), ElementsAre(Utf8(u8"差出 太郎")));
     EXPECT_EQ(U8(w.PrintCondition()), Utf8(u8"印字区分='1' and 宛名区分='1' "));
+}
+
+TEST_F(TabsTest, ManyTabsWrapIntoRowsWithTheSelectedRowNextToTheList) {
+    std::vector<const char8_t*> many(14, u8"取引先（東京）");
+    WriteLines("kiv_ms01.nms", many);
+    TfrmMain& w = Open();
+    w.resize(600, 500);
+    QCoreApplication::processEvents();
+    ASSERT_GT(w.tag_Main->RowCount(), 1);
+    auto bottom = [&w] {
+        int b = 0;
+        for (int i = 0; i < w.tag_Main->count(); ++i)
+            b = std::max(b, w.tag_Main->tabRect(i).bottom());
+        return b;
+    };
+    EXPECT_EQ(w.tag_Main->tabRect(0).bottom(), bottom());
+    const int last = w.tag_Main->count() - 1;
+    ASSERT_LT(w.tag_Main->tabRect(last).bottom(), bottom());
+    QTest::mouseClick(w.tag_Main, Qt::LeftButton, {}, w.tag_Main->tabRect(last).center());
+    EXPECT_TRUE(w.SenderTabSelected());
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"差出 太郎")));
+    EXPECT_EQ(w.tag_Main->tabRect(last).bottom(), bottom());
+    EXPECT_LT(w.tag_Main->tabRect(0).bottom(), bottom());
 }
 
 TEST_F(TabsTest, WithoutCategoriesOnlyTheTwoFixedTabsRemain) {
