@@ -27,6 +27,12 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"postal", CmdPostal,
+     "postal import FILE [--data-folder DIR]\n"
+     "      import the national postal-code CSV into the postal files (message on stdout)\n"
+     "  postal lookup CODE [--data-folder DIR]\n"
+     "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
+     "      when it is not found"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

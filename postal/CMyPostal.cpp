@@ -1,5 +1,6 @@
 #include "CMyPostal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,8 @@ constexpr size_t kMaxPath = 260;
 // Once the search range is this small it is read in one piece: a few kilobytes cost less than
 // the dozen seeks and reads the halving would still take.
 constexpr int64_t kTailEntries = 340;
+// One code in this many is kept from the open index, so a lookup reads one short range.
+constexpr int64_t kSampleStep = 128;
 
 int32_t GetInt32(const unsigned char* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -42,6 +45,32 @@ void CMyPostal::SetFolders(std::string dataFolder, std::string programFolder) {
 void CMyPostal::DropOpenFiles() {
     indexFile_.reset();
     recordFile_.reset();
+    indexSize_ = -1;
+    indexCount_ = 0;
+    samples_.clear();
+}
+
+void CMyPostal::SampleIndex(IFile& file, int64_t size) {
+    indexSize_ = size;
+    indexCount_ = 0;
+    samples_.clear();
+    unsigned char head[4];
+    if (!file.Seek(0) || file.Read(head, 4) != 4) return;
+    const int64_t count = GetInt32(head);
+    if (count <= 0 || 4 + 12 * count > size) return;
+    std::string chunk(12 * 4096, '\0');
+    int64_t entry = 0;
+    while (entry < count) {
+        const int64_t n = std::min<int64_t>(4096, count - entry);
+        if (file.Read(chunk.data(), static_cast<size_t>(12 * n)) != 12 * n) {
+            samples_.clear();
+            return;
+        }
+        for (int64_t i = (kSampleStep - entry % kSampleStep) % kSampleStep; i < n; i += kSampleStep)
+            samples_.append(chunk.data() + 12 * i, 8);
+        entry += n;
+    }
+    indexCount_ = count;
 }
 
 void CMyPostal::SelectPostalFolder() {
@@ -90,26 +119,50 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
 
     IFile* file = OpenCached(indexFile_, "YubinS.idx");
     if (!file) return nullptr;
-    unsigned char head[4];
-    if (!file->Seek(0) || file->Read(head, 4) != 4) {
-        indexFile_.reset();
-        return nullptr;
-    }
-    const int64_t count = GetInt32(head);
+    // The size tells a file copied over the open one; its guide is made afresh then.
+    const int64_t size = file->Size();
+    if (size != indexSize_) SampleIndex(*file, size);
+    int64_t count = indexCount_;
     int64_t low = 0;
     int64_t high = count;
+    if (!samples_.empty()) {
+        // The first sampled code not below the key bounds the range: the codes before the
+        // previous sample are all below it.
+        const auto samples = static_cast<int64_t>(samples_.size() / 8);
+        int64_t a = 0;
+        int64_t b = samples;
+        while (a < b) {
+            const int64_t m = (a + b) / 2;
+            if (CompareCode(reinterpret_cast<const unsigned char*>(samples_.data() + 8 * m), key) <
+                0) {
+                a = m + 1;
+            } else {
+                b = m;
+            }
+        }
+        low = a == 0 ? 0 : (a - 1) * kSampleStep + 1;
+        high = a < samples ? std::min(count, a * kSampleStep + 1) : count;
+    } else {
+        unsigned char head[4];
+        if (!file->Seek(0) || file->Read(head, 4) != 4) {
+            DropOpenFiles();
+            return nullptr;
+        }
+        count = GetInt32(head);
+        high = count;
+    }
     unsigned char one[12];
     bool haveLow = false;
     while (low < high) {
         if (high - low <= kTailEntries) {
             // The rest of the halving, done on the range read at once.
             const int64_t base = low;
-            const int64_t size = high - low;
+            const int64_t span = high - low;
             unsigned char tail[kTailEntries * 12];
-            const auto bytes = static_cast<size_t>(size) * 12;
+            const auto bytes = static_cast<size_t>(span) * 12;
             if (!file->Seek(4 + 12 * base) ||
                 file->Read(tail, bytes) != static_cast<int64_t>(bytes)) {
-                indexFile_.reset();
+                DropOpenFiles();
                 return nullptr;
             }
             while (low < high) {
@@ -120,7 +173,7 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
                     high = mid;
                 }
             }
-            if (low < base + size) {
+            if (low < base + span) {
                 std::memcpy(one, &tail[static_cast<size_t>(low - base) * 12], 12);
                 haveLow = true;
             }
@@ -128,7 +181,7 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
         }
         const int64_t mid = (low + high) / 2;
         if (!file->Seek(4 + 12 * mid) || file->Read(one, 12) != 12) {
-            indexFile_.reset();
+            DropOpenFiles();
             return nullptr;
         }
         if (CompareCode(one, key) < 0) {
@@ -139,7 +192,7 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
     }
     if (low >= count) return nullptr;
     if (!haveLow && (!file->Seek(4 + 12 * low) || file->Read(one, 12) != 12)) {
-        indexFile_.reset();
+        DropOpenFiles();
         return nullptr;
     }
     std::memcpy(entry_.code, one, 8);

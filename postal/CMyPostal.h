@@ -13,8 +13,10 @@
 //   them, so copy what you need before the next one;
 // - missing or damaged postal files give "none" or "" without any message; only a path that
 //   would be too long shows "ファイル名が長すぎます。";
-// - the index and record files are kept open between lookups; SelectPostalFolder and
-//   UseDataPostalFolder drop them, so call one of them after an import has replaced the files.
+// - the index and record files are kept open between lookups, with every 128th code of the
+//   index as a guide for the search (checked against the file's size on every lookup);
+//   SelectPostalFolder and UseDataPostalFolder drop them, so call one of them after an import
+//   has replaced the files.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,7 @@ class CMyPostal {
   private:
     void DropOpenFiles();
     IFile* OpenCached(std::unique_ptr<IFile>& file, const char* name);
+    void SampleIndex(IFile& file, int64_t size);
 
     std::string dataFolder_;
     std::string programFolder_;
@@ -75,4 +78,10 @@ class CMyPostal {
     char address_[kAddressBufferSize + 2] = {};
     std::unique_ptr<IFile> indexFile_;
     std::unique_ptr<IFile> recordFile_;
+    // Guide to the open index: its size when sampled, its entry count and the code of every
+    // kSampleStep-th entry (8 bytes each). Empty when the index is not whole (a count beyond
+    // its entries); the search then halves the file alone.
+    int64_t indexSize_ = -1;
+    int64_t indexCount_ = 0;
+    std::string samples_;
 };

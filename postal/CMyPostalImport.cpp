@@ -161,7 +161,7 @@ int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFold
                          const Progress& progress) {
     if (!Fs().Exists(csvPath) || Fs().IsDirectory(csvPath)) return kPostalImportNotFound;
     if (progress) progress(Stage::Reading, 0);
-    const int loaded = Load(csvPath);
+    const int loaded = Load(csvPath, progress);
     if (loaded != kPostalImportOk) return loaded;
     if (progress) progress(Stage::Writing, RowCount());
     const int written = Write(dataFolder);
@@ -169,7 +169,7 @@ int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFold
     return written;
 }
 
-int CMyPostalImport::Load(const std::string& csvPath) {
+int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) {
     pool_.clear();
     rows_.clear();
     order_.clear();
@@ -185,6 +185,7 @@ int CMyPostalImport::Load(const std::string& csvPath) {
         }
         contents = std::string();
         if (rows_.empty()) return kPostalImportNoData;
+        if (progress) progress(Stage::Sorting, RowCount());
         SortRows();
     } catch (const std::bad_alloc&) {
         pool_.clear();

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum PostalImportResult : int {
@@ -57,7 +58,7 @@ class CMyPostalImport {
     int Run(const std::string& csvPath, const std::string& dataFolder,
             const Progress& progress = {});
     // Reads and sorts the rows of the CSV; kPostalImportOk or an error code.
-    int Load(const std::string& csvPath);
+    int Load(const std::string& csvPath, const Progress& progress = {});
     // Writes the postal files of the loaded rows.
     int Write(const std::string& dataFolder);
     // The text (Shift-JIS) for a result of Run; success has its own caption "住所録".

@@ -159,6 +159,19 @@ TEST_F(PostalLookupTest, SearchFindsEveryCodeOfALargeIndex) {
     }
 }
 
+// Files copied over the open ones (same inode, other size) are searched as they are now.
+TEST_F(PostalLookupTest, IndexCopiedOverTheOpenOneIsFollowed) {
+    ASSERT_NE(postal.FindPostalCode("100-0001"), nullptr);
+    const std::string csv = dir.File("other.csv");
+    WriteFileBytes(csv, Csv({TwoPrefectures()[2], TwoPrefectures()[6]}));
+    CMyPostalImport import;
+    ASSERT_EQ(import.Run(csv, dir.path() + "/other/"), kPostalImportOk);
+    for (const char* name : {"YubinS.idx", "YubinS.dat"})
+        WriteFileBytes(data + "yubin/" + name, ReadFileBytes(dir.path() + "/other/yubin/" + name));
+    EXPECT_EQ(postal.FindPostalCode("100-0001"), nullptr);
+    EXPECT_EQ(Address("542-0081"), Utf8(u8"大阪府 大阪市中央区南船場"));
+}
+
 TEST_F(PostalLookupTest, FolderIsChosenByTheAgeOfYubinS) {
     const std::string dataFile = data + "yubin/YubinS.dat";
     const std::string programFile = program + "yubin/YubinS.dat";

@@ -1,0 +1,157 @@
+// norvela-cli postal import FILE / postal lookup CODE: the postal-code dictionary without the
+// windows. The import is the window's: same files, same messages (on stdout), progress on
+// stderr.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CMyPostal.h"
+#include "CMyPostalImport.h"
+#include "CliCommands.h"
+#include "FileSystem.h"
+#include "Sjis.h"
+
+namespace {
+
+// The folder of this executable, with a trailing '/'.
+std::string ProgramFolderUtf8() {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    std::string path(buf, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The data folder as the program finds it: beside the program when a kiv.ini lies there
+// (portable use), else the per-user application-data folder.
+std::string DataFolderUtf8(const std::string& programFolder) {
+    if (::access((programFolder + "kiv.ini").c_str(), F_OK) == 0) return programFolder;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return programFolder;
+    }
+    return base + "/tavrin/kiv/";
+}
+
+bool Folders(const CliArgs& args, std::string& dataFolder, std::string& programFolder) {
+    const std::string programUtf8 = ProgramFolderUtf8();
+    std::string dataUtf8 = CliOption(args, "data-folder", DataFolderUtf8(programUtf8));
+    if (dataUtf8.empty() || dataUtf8.back() != '/') dataUtf8 += '/';
+    return CliToSjis(dataUtf8, dataFolder, "the data folder") &&
+           CliToSjis(programUtf8, programFolder, "the program folder");
+}
+
+// First argument that is not an option or an option's value.
+std::string Positional(const CliArgs& args, size_t from) {
+    for (size_t i = from; i < args.size(); ++i) {
+        if (args[i] == "--data-folder") {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("--", 0) == 0) continue;
+        return args[i];
+    }
+    return std::string();
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: norvela-cli postal import FILE [--data-folder DIR]\n"
+                 "       norvela-cli postal lookup CODE [--data-folder DIR]\n");
+    return 2;
+}
+
+int Import(const CliArgs& args) {
+    std::string fileUtf8 = Positional(args, 1);
+    if (fileUtf8.empty()) return Usage();
+    // A name given at a terminal means the working folder, not the documents folder the
+    // window takes for a bare name.
+    if (fileUtf8[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd)) fileUtf8 = std::string(cwd) + "/" + fileUtf8;
+    }
+    std::string file;
+    std::string dataFolder;
+    std::string programFolder;
+    if (!CliToSjis(fileUtf8, file, "the file name") || !Folders(args, dataFolder, programFolder)) {
+        return 2;
+    }
+    const std::string path = CMyPostalImport::ResolvePath(file, std::string());
+    CMyPostalImport import;
+    const int result = import.Run(path, dataFolder, [&](CMyPostalImport::Stage stage, int rows) {
+        switch (stage) {
+            case CMyPostalImport::Stage::Reading:
+                std::fprintf(stderr, "postal: reading %s\n", ToUtf8(path).c_str());
+                break;
+            case CMyPostalImport::Stage::Sorting:
+                std::fprintf(stderr, "postal: sorting %d rows\n", rows);
+                break;
+            case CMyPostalImport::Stage::Writing:
+                std::fprintf(stderr, "postal: writing %d rows to %syubin\n", rows,
+                             ToUtf8(dataFolder).c_str());
+                break;
+            case CMyPostalImport::Stage::Done:
+                break;
+        }
+    });
+    std::printf("%s\n", ToUtf8(import.Message(result)).c_str());
+    return result == kPostalImportOk ? 0 : 1;
+}
+
+int Lookup(const CliArgs& args) {
+    const std::string codeUtf8 = Positional(args, 1);
+    if (codeUtf8.empty()) return Usage();
+    std::string code;
+    std::string dataFolder;
+    std::string programFolder;
+    if (!CliToSjis(codeUtf8, code, "the postal code") ||
+        !Folders(args, dataFolder, programFolder)) {
+        return 2;
+    }
+    // Seven digits as typed at a terminal take the form of the entry form.
+    if (code.size() == 7 && code.find_first_not_of("0123456789") == std::string::npos)
+        code = code.substr(0, 3) + "-" + code.substr(3);
+    CMyPostal postal(dataFolder, programFolder);
+    bool dataGiven = false;
+    CliOption(args, "data-folder", std::string(), &dataGiven);
+    if (dataGiven) {
+        postal.UseDataPostalFolder();
+    } else {
+        postal.SelectPostalFolder();
+    }
+    const PostalIndexEntry* entry = postal.FindPostalCode(code);
+    if (!entry) {
+        std::fprintf(stderr, "postal: %s not found\n", codeUtf8.c_str());
+        return 1;
+    }
+    const std::string address = postal.ReadPostalAddress(entry->offset);
+    const std::string reading = postal.PostalAddressReading();
+    if (address.empty()) {
+        std::fprintf(stderr, "postal: the record of %s cannot be read\n", codeUtf8.c_str());
+        return 1;
+    }
+    // The prefecture ends at the first space, as the entry form splits it.
+    const size_t space = address.find(' ');
+    const std::string pref = space < 14 ? address.substr(0, space) : std::string();
+    const std::string rest = space < 14 ? address.substr(space + 1) : address;
+    std::printf("%s\t%s\t%s\n", ToUtf8(pref).c_str(), ToUtf8(rest).c_str(),
+                ToUtf8(reading).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int CmdPostal(const CliArgs& args) {
+    if (args.empty()) return Usage();
+    if (args[0] == "import") return Import(args);
+    if (args[0] == "lookup") return Lookup(args);
+    return Usage();
+}
