@@ -33,6 +33,8 @@ const Command kCommands[] = {
      "  postal lookup CODE [--data-folder DIR]\n"
      "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
      "      when it is not found"},
+    {"demo", CmdDemo,
+     "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

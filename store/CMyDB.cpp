@@ -1,27 +1,16 @@
 #include "CMyDB.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "ByteOrder.h"
 #include "Collation.h"
 #include "FileSystem.h"
 #include "Sjis.h"
 
 namespace {
-
-void PutInt32(std::string& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.append(b, 4);
-}
-
-int32_t GetInt32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) |
-                                (static_cast<uint32_t>(b[3]) << 24));
-}
 
 // Field names are compared as the Windows program did, by the locale-aware comparison
 // ignoring case, bounded by their fixed size.
@@ -77,7 +66,49 @@ CMyDB::~CMyDB() {
     ReleaseFields();
 }
 
+void CMyDB::DropSortKeys() const {
+    keyAt_.clear();
+    keyChunks_.clear();
+}
+
+void CMyDB::DropSortKeys(int record) const {
+    for (auto& perField : keyAt_)
+        if (record >= 0 && static_cast<size_t>(record) < perField.size())
+            perField[static_cast<size_t>(record)] = 0;
+}
+
+const char* CMyDB::SortKey(int field, int record) const {
+    const char* value = GetValue(field, record);
+    if (!value) return nullptr;
+    if (keyAt_.size() < static_cast<size_t>(fieldCount_))
+        keyAt_.resize(static_cast<size_t>(fieldCount_));
+    auto& slots = keyAt_[static_cast<size_t>(field)];
+    if (slots.size() <= static_cast<size_t>(record))
+        slots.resize(static_cast<size_t>(RecordCount()), 0);
+    uint64_t& slot = slots[static_cast<size_t>(record)];
+    if (slot != 0) {
+        const uint64_t chunk = (slot - 1) >> 32;
+        return keyChunks_[chunk].bytes.get() + ((slot - 1) & 0xFFFFFFFFu);
+    }
+    thread_local std::string key;
+    key.clear();
+    AppendSortKey(key, value, std::strlen(value), true);
+    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
+        KeyChunk c;
+        c.size = std::max<size_t>(1 << 20, key.size());
+        c.bytes.reset(new char[c.size]);
+        keyChunks_.push_back(std::move(c));
+    }
+    KeyChunk& c = keyChunks_.back();
+    char* at = c.bytes.get() + c.used;
+    std::memcpy(at, key.data(), key.size());
+    slot = ((static_cast<uint64_t>(keyChunks_.size() - 1) << 32) | c.used) + 1;
+    c.used += key.size();
+    return at;
+}
+
 void CMyDB::ReleaseFields() {
+    DropSortKeys();
     delete[] fields_;
     fields_ = nullptr;
     fieldCount_ = 0;
@@ -184,6 +215,7 @@ int CMyDB::WriteRecord() {
         at += static_cast<size_t>(len);
         w[at++] = '\0';
     }
+    if (current_ >= 0) DropSortKeys(current_);
     const int ok = current_ < 0 ? records_.Add(w, static_cast<int>(at))
                                 : records_.Set(current_, w, static_cast<int>(at));
     return ok ? 0 : 51;
@@ -216,65 +248,90 @@ int CMyDB::DeleteRecord(int record) {
 }
 
 int CMyDB::ClearRecords() {
+    DropSortKeys();
     records_.Clear();
     current_ = -1;
     return 0;
 }
 
+namespace {
+
+// Reads a file through a small window that slides over it, so that loading a large book needs
+// no buffer the size of the file (which the allocator would map and unmap on every load).
+class FileWindow {
+  public:
+    explicit FileWindow(IFile& file) : file_(file) { buf_.resize(kSize); }
+
+    // Makes at least n bytes available at Data(); false when the file ends first.
+    bool Need(size_t n) {
+        if (end_ - at_ >= n) return true;
+        if (at_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+            end_ -= at_;
+            at_ = 0;
+        }
+        if (buf_.size() < n) buf_.resize(n);
+        while (end_ < n) {
+            const int64_t got = file_.Read(buf_.data() + end_, buf_.size() - end_);
+            if (got <= 0) return false;
+            end_ += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    const unsigned char* Data() const {
+        return reinterpret_cast<const unsigned char*>(buf_.data()) + at_;
+    }
+    void Skip(size_t n) { at_ += n; }
+
+  private:
+    static constexpr size_t kSize = 64 * 1024;
+    IFile& file_;
+    std::string buf_;
+    size_t at_ = 0;
+    size_t end_ = 0;
+};
+
+}  // namespace
+
 int CMyDB::Load(const std::string& path) {
     auto file = Fs().OpenRead(path);
     if (!file) return 300;
-    // The whole file is read at once: a book of 100,000 contacts is a few tens of megabytes,
-    // and walking a buffer is far cheaper than a read call per record.
-    std::string data;
-    {
-        const int64_t size = file->Size();
-        if (size > 0) data.reserve(static_cast<size_t>(size));
-        char buf[1 << 16];
-        for (;;) {
-            const int64_t n = file->Read(buf, sizeof buf);
-            if (n <= 0) break;
-            data.append(buf, static_cast<size_t>(n));
-        }
-    }
     ReleaseFields();
     records_.Clear();
     buffer_.Clear();
     current_ = -1;
     work_.clear();
 
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-    const size_t size = data.size();
-    size_t at = 0;
+    FileWindow in(*file);
     int32_t n = 0;
-    if (size >= 4) {
-        n = GetInt32(p);
-        at = 4;
+    if (in.Need(4)) {
+        n = GetLe32(in.Data());
+        in.Skip(4);
     }
     CMyField fields;
     for (int32_t i = 0; i < n; ++i) {
-        if (size - at < sizeof(FieldDef)) return 302;
+        if (!in.Need(sizeof(FieldDef))) return 302;
         FieldDef def;
-        std::memcpy(&def, p + at, sizeof def);
-        at += sizeof def;
+        std::memcpy(&def, in.Data(), sizeof def);
+        in.Skip(sizeof def);
         fields.Add(def);  // a refused definition is left out; reading goes on
     }
     SetFields(fields);
     // The longest record this field list allows, plus the slack the work area has always had.
     size_t workSize = 25;
     for (int i = 0; i < fieldCount_; ++i) workSize += 2 + static_cast<size_t>(fields_[i].size) + 1;
-    // Two reserved integers.
-    at = (size - at >= 8) ? at + 8 : size;
-    while (size - at >= 4) {
-        const int32_t len = GetInt32(p + at);
-        at += 4;
+    if (!in.Need(8)) return 0;  // the two reserved integers
+    in.Skip(8);
+    while (in.Need(4)) {
+        const int32_t len = GetLe32(in.Data());
+        in.Skip(4);
         if (len == 0) break;
         // A stored record longer than the work area cannot come from a valid book: loading
         // ends there, keeping the records before it. So does a negative length.
         if (len < 1 || static_cast<size_t>(len) > workSize) break;
-        if (size - at < static_cast<size_t>(len)) break;
-        if (!records_.Add(reinterpret_cast<const char*>(p + at), len - 1)) break;
-        at += static_cast<size_t>(len);
+        if (!in.Need(static_cast<size_t>(len))) break;
+        if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1)) break;
+        in.Skip(static_cast<size_t>(len));
     }
     return 0;
 }
@@ -284,23 +341,23 @@ int CMyDB::Save(const std::string& path) const {
     size_t total = 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_);
     for (int r = 0; r < RecordCount(); ++r) total += static_cast<size_t>(RecordLength(r)) + 5;
     out.reserve(total);
-    PutInt32(out, fieldCount_);
+    PutLe32(out, fieldCount_);
     for (int i = 0; i < fieldCount_; ++i) {
         FieldDef d = fields_[i];
         d.extra = 0;
         out.append(reinterpret_cast<const char*>(&d), sizeof d);
     }
-    PutInt32(out, 0);
-    PutInt32(out, 0);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
     for (int r = 0; r < RecordCount(); ++r) {
         const char* rec = records_.Get(r);
         const int len = records_.Length(r);
         if (!rec || len < 1) continue;
         if (static_cast<unsigned char>(rec[0]) & kRecordDeleted) continue;
-        PutInt32(out, len + 1);
+        PutLe32(out, len + 1);
         out.append(rec, static_cast<size_t>(len));
         out.push_back('\0');
     }
-    PutInt32(out, 0);
+    PutLe32(out, 0);
     return WriteFileAtomic(path, out) ? 0 : 300;
 }

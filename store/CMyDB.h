@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,31 @@ class CMyDB {
     int DeleteRecord(int record);
     int ClearRecords();
 
+    // The collation key (AppendSortKey, case ignored) of a stored value, made on first use and
+    // kept until the record is written again or the records are cleared or reloaded, so that
+    // repeated filters and sorts over a large book compare keys instead of collating. Null
+    // when the value does not exist. The pointer stays valid until that record is written or
+    // the table's records change as a whole.
+    const char* SortKey(int field, int record) const;
+
     int Load(const std::string& path);
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
     int Save(const std::string& path) const;
 
   private:
     void ReleaseFields();
+    void DropSortKeys() const;
+    void DropSortKeys(int record) const;
+
+    // Keys live in chunks that never move, so a pointer handed out stays valid while more keys
+    // are made. keyAt_[field][record] is offset + 1 into the chunk list, 0 when not made.
+    struct KeyChunk {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0;
+        size_t size = 0;
+    };
+    mutable std::vector<std::vector<uint64_t>> keyAt_;
+    mutable std::vector<KeyChunk> keyChunks_;
 
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;

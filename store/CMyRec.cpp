@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 #include "Collation.h"
 #include "Messages.h"
@@ -177,6 +180,8 @@ int CMyRec::RecordAt(int row) const {
 }
 
 int CMyRec::MakeSql(const char* text, CMyLine& list) {
+    if (&list == &filter_) filterDirty_ = true;
+    if (&list == &search_) searchDirty_ = true;
     list.Clear();
     if (!text) return 0;
     const char* p = text;
@@ -338,12 +343,50 @@ int CMyRec::MakeSql(const char* text, CMyLine& list) {
     return 0;
 }
 
-int CMyRec::EvalRange(const CMyLine& list, int begin, int end, int record, int& noted) {
+void CMyRec::Prepare(const CMyLine& list, std::vector<Prepared>& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        Cond c;
+        Prepared p;
+        if (Decode(list, i, c)) {
+            p.kind = c.kind;
+            p.field = c.field;
+            p.op0 = c.op[0];
+            p.op1 = c.op[1];
+            p.type = c.type;
+            p.number = c.number;
+            p.text.assign(c.text, static_cast<size_t>(c.textLen));
+            if (p.type == 0) AppendSortKey(p.key, p.text.data(), p.text.size(), true);
+        } else {
+            p.kind = 0;  // unreadable: evaluation reports the damage
+        }
+        out.push_back(std::move(p));
+    }
+}
+
+const std::vector<CMyRec::Prepared>& CMyRec::PreparedFor(const CMyLine& list) {
+    if (&list == &filter_) {
+        if (filterDirty_) Prepare(filter_, filterPrep_);
+        filterDirty_ = false;
+        return filterPrep_;
+    }
+    if (&list == &search_) {
+        if (searchDirty_) Prepare(search_, searchPrep_);
+        searchDirty_ = false;
+        return searchPrep_;
+    }
+    Prepare(list, otherPrep_);
+    return otherPrep_;
+}
+
+int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int record,
+                      int& noted) {
     bool chain = true;
     int i = begin;
     while (i < end) {
-        Cond c;
-        if (!Decode(list, i, c)) return -1;
+        const Prepared& c = list[static_cast<size_t>(i)];
+        if (c.kind == 0) return -1;
         const bool orJoined = c.kind == 'o' || c.kind == '(';
         if (orJoined) {
             if (i != begin && chain) break;
@@ -362,16 +405,18 @@ int CMyRec::EvalRange(const CMyLine& list, int begin, int end, int record, int& 
             const char* v = table_->GetValue(c.field, record);
             if (!v) return -1;
             int64_t d = 0;
+            const char o0 = c.op0;
+            const char o1 = c.op1;
             if (c.type == 1) {
                 d = ReadNumber(v) - c.number;
-            } else if (c.op[0] == '=' && c.op[1] >= '0' && c.op[1] <= '7') {
-                d = TextMatches(c.op[1] - '0', v, c.text, static_cast<size_t>(c.textLen)) ? 0 : 1;
+            } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
+                d = TextMatches(o1 - '0', v, c.text.data(), c.text.size()) ? 0 : 1;
             } else {
-                d = CompareTextIgnoreCase(v, std::strlen(v), c.text,
-                                          static_cast<size_t>(c.textLen));
+                // Equal keys mean the comparison ignoring case finds the texts equal, and key
+                // order is its order: the stored value's key is made once and kept.
+                const char* vk = table_->SortKey(c.field, record);
+                d = std::strcmp(vk ? vk : "", c.key.c_str());
             }
-            const char o0 = c.op[0];
-            const char o1 = c.op[1];
             if ((o0 == '=' || o1 == '=') && d == 0) term = true;
             if (o0 == '<' && o1 == '>') {
                 term = term || d != 0;
@@ -392,7 +437,8 @@ int CMyRec::Matches(const CMyLine& list, int record) {
     matched_ = -1;
     if (list.Count() == 0) return 1;
     int noted = -1;
-    return EvalRange(list, 0, list.Count(), record, noted);
+    const std::vector<Prepared>& prepared = PreparedFor(list);
+    return EvalRange(prepared, 0, static_cast<int>(prepared.size()), record, noted);
 }
 
 int CMyRec::SetFilter(const char* text) {
@@ -509,47 +555,79 @@ void CMyRec::Sort() {
 
     // Each row's key values are turned once into collation keys (text) or integers
     // (numeric); comparing two rows is then a byte comparison, which gives exactly the
-    // outcome of the locale-aware comparison but costs no collation work per pair.
+    // outcome of the locale-aware comparison but costs no collation work per pair. The
+    // procedure runs on row slots (0..n-1) and the record numbers are put in place at the end;
+    // it only ever looks at comparisons, so the outcome is the same.
     const size_t n = rows_.size();
-    std::vector<int> slotOf(static_cast<size_t>(table_->RecordCount()), -1);
-    std::vector<std::string> textKeys(n * static_cast<size_t>(nkeys));
-    std::vector<int64_t> numKeys(n * static_cast<size_t>(nkeys), 0);
+    const size_t nk = static_cast<size_t>(nkeys);
+    std::vector<const char*> keyOf(n * nk, nullptr);
+    std::vector<uint64_t> head(n * nk, 0);  // rank of the text key, or the number
+    std::deque<std::string> prefixKeys;     // keys of cut values, which the table does not keep
     for (size_t s = 0; s < n; ++s) {
         const int rec = rows_[s];
-        slotOf[static_cast<size_t>(rec)] = static_cast<int>(s);
-        for (int k = 0; k < nkeys; ++k) {
+        for (size_t k = 0; k < nk; ++k) {
             const char* v = table_->GetValue(keys_[k].field, rec);
             if (!v) v = "";
             size_t len = std::strlen(v);
-            if (keys_[k].prefix > 0 && len > static_cast<size_t>(keys_[k].prefix))
-                len = static_cast<size_t>(keys_[k].prefix);
-            const size_t at = s * static_cast<size_t>(nkeys) + static_cast<size_t>(k);
+            const bool cut = keys_[k].prefix > 0 && len > static_cast<size_t>(keys_[k].prefix);
+            if (cut) len = static_cast<size_t>(keys_[k].prefix);
+            const size_t at = s * nk + k;
             if (keys_[k].flags & 2) {
-                const std::string cut(v, len);
-                numKeys[at] = ReadNumber(cut.c_str());
-            } else {
-                AppendSortKey(textKeys[at], v, len, true);
+                const std::string part(v, len);
+                // Offset so that unsigned order is numeric order.
+                head[at] = static_cast<uint64_t>(ReadNumber(part.c_str())) ^ (uint64_t{1} << 63);
+                continue;
             }
+            const char* key = nullptr;
+            if (cut) {
+                prefixKeys.emplace_back();
+                AppendSortKey(prefixKeys.back(), v, len, true);
+                key = prefixKeys.back().c_str();
+            } else {
+                key = table_->SortKey(keys_[k].field, rec);
+            }
+            keyOf[at] = key ? key : "";
         }
     }
-    auto cmp = [&](int recA, int recB) -> int {
-        const size_t a = static_cast<size_t>(slotOf[static_cast<size_t>(recA)]) * nkeys;
-        const size_t b = static_cast<size_t>(slotOf[static_cast<size_t>(recB)]) * nkeys;
-        for (int k = 0; k < nkeys; ++k) {
-            int d = 0;
-            if (keys_[k].flags & 2) {
-                const int64_t x = numKeys[a + k];
-                const int64_t y = numKeys[b + k];
-                d = x < y ? -1 : (x > y ? 1 : 0);
-            } else {
-                d = std::strcmp(textKeys[a + k].c_str(), textKeys[b + k].c_str());
+    // Each text key's distinct values are ranked once (a book repeats many readings and
+    // names), so that the procedure below compares integers; ranks order exactly as the keys.
+    for (size_t k = 0; k < nk; ++k) {
+        if (keys_[k].flags & 2) continue;
+        std::unordered_map<std::string_view, uint32_t> ids;
+        ids.reserve(n);
+        std::vector<std::string_view> distinct;
+        std::vector<uint32_t> idOf(n);
+        for (size_t s = 0; s < n; ++s) {
+            const std::string_view key(keyOf[s * nk + k]);
+            auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(distinct.size()));
+            if (added) distinct.push_back(key);
+            idOf[s] = it->second;
+        }
+        std::vector<uint32_t> order(distinct.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
+        std::vector<uint64_t> rank(distinct.size());
+        for (size_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+        for (size_t s = 0; s < n; ++s) head[s * nk + k] = rank[idOf[s]];
+    }
+    auto cmp = [&](int sa, int sb) -> int {
+        const size_t a = static_cast<size_t>(sa) * nk;
+        const size_t b = static_cast<size_t>(sb) * nk;
+        for (size_t k = 0; k < nk; ++k) {
+            const uint64_t x = head[a + k];
+            const uint64_t y = head[b + k];
+            if (x != y) {
+                const int d = x < y ? -1 : 1;
+                return (keys_[k].flags & 1) ? -d : d;
             }
-            if (d != 0) return (keys_[k].flags & 1) ? -d : d;
         }
         return 0;
     };
 
-    int* rows = rows_.data();
+    std::vector<int> slots(n);
+    for (size_t s = 0; s < n; ++s) slots[s] = static_cast<int>(s);
+    int* rows = slots.data();
     const int count = static_cast<int>(n);
     // Partition phase: ranges of more than 11 rows, a stack of at most 32 pending ranges.
     struct Range {
@@ -597,11 +675,29 @@ void CMyRec::Sort() {
         }
         if (full) break;
     }
-    // Insertion phase over all rows.
+    // Insertion phase over all rows: row k moves to the front past every preceding row that
+    // does not compare below it. The rows before k are in order by then, so it comes to rest
+    // just after the last row below it: found by binary search instead of swap by swap, which
+    // matters when many rows share a key.
     for (int k = 1; k < count; ++k) {
-        for (int m = k; m > 0 && !(cmp(rows[m - 1], rows[m]) < 0); --m)
-            std::swap(rows[m - 1], rows[m]);
+        const int row = rows[k];
+        if (cmp(rows[k - 1], row) < 0) continue;
+        int first = 0;
+        int last = k - 1;  // rows[last] does not compare below row
+        while (first < last) {
+            const int mid = first + (last - first) / 2;
+            if (cmp(rows[mid], row) < 0) {
+                first = mid + 1;
+            } else {
+                last = mid;
+            }
+        }
+        std::memmove(rows + first + 1, rows + first, static_cast<size_t>(k - first) * sizeof(int));
+        rows[first] = row;
     }
+    std::vector<int> sorted(n);
+    for (size_t s = 0; s < n; ++s) sorted[s] = rows_[static_cast<size_t>(rows[s])];
+    rows_.swap(sorted);
 }
 
 int CMyRec::GoTo(int row) {
