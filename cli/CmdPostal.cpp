@@ -5,10 +5,10 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "CMyGlobal.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "CliCommands.h"
@@ -17,36 +17,19 @@
 
 namespace {
 
-// The folder of this executable, with a trailing '/'.
-std::string ProgramFolderUtf8() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return "./";
-    std::string path(buf, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-// The data folder as the program finds it: beside the program when a kiv.ini lies there
-// (portable use), else the per-user application-data folder.
-std::string DataFolderUtf8(const std::string& programFolder) {
-    if (::access((programFolder + "kiv.ini").c_str(), F_OK) == 0) return programFolder;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = std::string(home) + "/.local/share";
-    } else {
-        return programFolder;
+// The data and program folders as the program finds them (CMyGlobal), or the data folder
+// given with --data-folder.
+bool Folders(const CliArgs& args, std::string& dataFolder, std::string& programFolder,
+             bool& dataGiven) {
+    const CMyGlobal global;
+    programFolder = global.ProgramFolder();
+    std::string dataUtf8 = CliOption(args, "data-folder", std::string(), &dataGiven);
+    if (!dataGiven) {
+        dataFolder = global.DataFolder();
+        return true;
     }
-    return base + "/tavrin/kiv/";
-}
-
-bool Folders(const CliArgs& args, std::string& dataFolder, std::string& programFolder) {
-    const std::string programUtf8 = ProgramFolderUtf8();
-    std::string dataUtf8 = CliOption(args, "data-folder", DataFolderUtf8(programUtf8));
     if (dataUtf8.empty() || dataUtf8.back() != '/') dataUtf8 += '/';
-    return CliToSjis(dataUtf8, dataFolder, "the data folder") &&
-           CliToSjis(programUtf8, programFolder, "the program folder");
+    return CliToSjis(dataUtf8, dataFolder, "the data folder");
 }
 
 // First argument that is not an option or an option's value.
@@ -81,7 +64,9 @@ int Import(const CliArgs& args) {
     std::string file;
     std::string dataFolder;
     std::string programFolder;
-    if (!CliToSjis(fileUtf8, file, "the file name") || !Folders(args, dataFolder, programFolder)) {
+    bool dataGiven = false;
+    if (!CliToSjis(fileUtf8, file, "the file name") ||
+        !Folders(args, dataFolder, programFolder, dataGiven)) {
         return 2;
     }
     const std::string path = CMyPostalImport::ResolvePath(file, std::string());
@@ -112,16 +97,15 @@ int Lookup(const CliArgs& args) {
     std::string code;
     std::string dataFolder;
     std::string programFolder;
+    bool dataGiven = false;
     if (!CliToSjis(codeUtf8, code, "the postal code") ||
-        !Folders(args, dataFolder, programFolder)) {
+        !Folders(args, dataFolder, programFolder, dataGiven)) {
         return 2;
     }
     // Seven digits as typed at a terminal take the form of the entry form.
     if (code.size() == 7 && code.find_first_not_of("0123456789") == std::string::npos)
         code = code.substr(0, 3) + "-" + code.substr(3);
     CMyPostal postal(dataFolder, programFolder);
-    bool dataGiven = false;
-    CliOption(args, "data-folder", std::string(), &dataGiven);
     if (dataGiven) {
         postal.UseDataPostalFolder();
     } else {

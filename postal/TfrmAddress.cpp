@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CMyGlobal.h"
 #include "CMyPostal.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -113,6 +114,9 @@ TfrmAddress::TfrmAddress(CMyPostal& postal, int zoom, QWidget* parent)
     ClearGrid();
     UpdateLabels();
 }
+
+TfrmAddress::TfrmAddress(CMyGlobal& global, QWidget* parent)
+    : TfrmAddress(global.Postal(), global.Ritu(), parent) {}
 
 void TfrmAddress::Layout(int zoom) {
     const int z = zoom > 100 ? zoom : 100;

@@ -16,6 +16,7 @@
 
 #include "CMyLine.h"
 
+class CMyGlobal;
 class CMyPostal;
 class QFrame;
 class QLabel;
@@ -28,6 +29,8 @@ class TfrmAddress : public QDialog {
   public:
     // zoom: the zoom percentage of the main list; above 100 the window is laid out larger.
     TfrmAddress(CMyPostal& postal, int zoom = 100, QWidget* parent = nullptr);
+    // The program's form: the lookups and the zoom ([OPT] RITU) of the settings object.
+    explicit TfrmAddress(CMyGlobal& global, QWidget* parent = nullptr);
 
     // level 0 (prefectures) or 1 (cities of the prefecture number given).
     void SetStart(int level, int prefecture, const std::string& prefectureName);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "CMyGlobal.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "Messages.h"
@@ -103,6 +104,19 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
         return dialog.selectedFiles().front();
     };
     openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+}
+
+TfrmYubinInport::TfrmYubinInport(CMyGlobal& global, QWidget* parent)
+    : TfrmYubinInport(global.Postal(), ContextOf(global), parent) {}
+
+TfrmYubinInport::Context TfrmYubinInport::ContextOf(CMyGlobal& global) {
+    Context c;
+    c.documentFolder = global.DocumentFolder();
+    c.dataFolder = global.DataFolder();
+    c.downloadPage = global.PostalPage();
+    c.recentPath = [&global] { return global.GetRecentPath(3); };
+    c.setRecentPath = [&global](const std::string& path) { global.SetRecentPath(3, path); };
+    return c;
 }
 
 bool TfrmYubinInport::eventFilter(QObject* watched, QEvent* event) {

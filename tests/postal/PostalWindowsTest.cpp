@@ -10,8 +10,10 @@
 #include <QTest>
 #include <filesystem>
 
+#include "CMyGlobal.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
+#include "FileSystem.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
 #include "QtText.h"
@@ -311,6 +313,36 @@ TEST_F(AddressBrowserTest, ZoomAboveHundredScalesTheLayout) {
     EXPECT_EQ(zoomed.cmd_Ok->font().pixelSize(), 18);
     TfrmAddress small(postal, 80);
     EXPECT_EQ(small.size(), QSize(498, 372));
+}
+
+// The program's forms take folders, remembered path 3, the download page and the zoom from the
+// settings object.
+TEST(PostalWindowsWithSettings, FormsUseTheSettingsObject) {
+    ScopedTestHome home;
+    ScopedMessageRecorder messages;
+    const std::string program = home.dir().path() + "/program/";
+    std::filesystem::create_directories(program);
+    CMyGlobal global(program);
+    ASSERT_TRUE(MakeDirectories(global.DataFolder()));
+    global.SetRecentPath(3, "/somewhere/KEN_ALL.CSV");
+    global.SetPostalPage("https://example.jp/zip");
+    WriteFileBytes(global.DocumentFolder() + "/ken.csv", Csv(TwoPrefectures()));
+
+    TfrmYubinInport form(global);
+    EXPECT_EQ(form.txt_Path->text(), QStringLiteral("/somewhere/KEN_ALL.CSV"));
+    EXPECT_EQ(form.txt_Post->text(), QStringLiteral("https://example.jp/zip"));
+    form.txt_Path->setText(QStringLiteral("ken.csv"));
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"正常にインポートされました。"));
+    EXPECT_EQ(global.GetRecentPath(3), global.DocumentFolder() + "/ken.csv");
+    EXPECT_NE(global.FindPostalCode("100-0001"), nullptr);
+
+    global.SetRitu(120);
+    TfrmAddress browser(global);
+    EXPECT_EQ(browser.size(), QSize(597, 446));
+    browser.SetStart(0, 0, "");
+    browser.show();
+    EXPECT_EQ(browser.lbl_Ken->text(), QStringLiteral("2"));
 }
 
 TEST(KanaTest, RowsOfTheFirstByte) {
