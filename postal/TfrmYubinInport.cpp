@@ -120,15 +120,18 @@ TfrmYubinInport::Context TfrmYubinInport::ContextOf(CMyGlobal& global) {
 }
 
 bool TfrmYubinInport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
+        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key())) {
+        return true;
     }
     if (watched == txt_Post && event->type() == QEvent::MouseButtonRelease) txt_PostClick();
     return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmYubinInport::txt_PathKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
 }
 
 void TfrmYubinInport::txt_PostClick() {

@@ -113,8 +113,13 @@ TEST_F(PostalWindowTest, FailuresAreWarningsAndNothingIsRemembered) {
 TEST_F(PostalWindowTest, EnterInThePathMovesOnAndImportsNothing) {
     WriteFileBytes(docs + "/ken.csv", Csv(TwoPrefectures()));
     TfrmYubinInport form(postal, Context());
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.txt_Path->setFocus();
     form.txt_Path->setText(QStringLiteral("ken.csv"));
     QTest::keyClick(form.txt_Path, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.cmd_FileName);
     EXPECT_TRUE(messages.recorder.boxes.empty());
     EXPECT_FALSE(std::filesystem::exists(data + "yubin"));
     EXPECT_EQ(form.result(), 0);
