@@ -457,6 +457,8 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             return kPostalImportWriteFailed;
         }
     }
+    // An import cut short between its two renames left the earlier set as "yubin.old".
+    if (!Fs().Exists(target) && Fs().IsDirectory(old)) Fs().Rename(old, target);
     RemoveTree(old);
     const bool hadOld = Fs().Exists(target);
     if (hadOld && !Fs().Rename(target, old)) {
