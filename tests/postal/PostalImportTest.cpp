@@ -194,19 +194,23 @@ TEST_F(PostalImportTest, SplitTownNameIsJoinedIntoOneRow) {
 
 TEST_F(PostalImportTest, LinesThatAreNotContinuationsStaySeparate) {
     ASSERT_EQ(Import(Csv({
-                  // Closed parenthesis: the next line of the same code is a town of its own.
-                  {u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾆｼ(1-19ﾁｮｳﾒ)", u8"北海道",
-                   u8"札幌市中央区", u8"大通西（１～１９丁目）"},
-                  {u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾋｶﾞｼ", u8"北海道",
-                   u8"札幌市中央区", u8"大通東"},
-                  // Open parenthesis but another code.
-                  {u8"0600043", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｱ(", u8"北海道", u8"札幌市中央区",
-                   u8"亜（"},
-                  {u8"0600044", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｲ)", u8"北海道", u8"札幌市中央区",
-                   u8"井）"},
-              })),
+                         // Closed parenthesis: the next line of the same code is a town of its own.
+                         {u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾆｼ(1-19ﾁｮｳﾒ)",
+                          u8"北海道", u8"札幌市中央区", u8"大通西（１～１９丁目）"},
+                         {u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾋｶﾞｼ", u8"北海道",
+                          u8"札幌市中央区", u8"大通東"},
+                         // Open parenthesis but another code.
+                         {u8"0600043", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｱ(", u8"北海道",
+                          u8"札幌市中央区", u8"亜（"},
+                         {u8"0600044", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｲ)", u8"北海道",
+                          u8"札幌市中央区", u8"井）"},
+                     }) +
+                     SJ(u8"1,2,\"0600045\",ﾎ,ｻ,ｳ,北海道,札幌市中央区,") + std::string(150, 'A') +
+                     SJ(u8"（\r\n1,2,0600045,ﾎ,ｻ,ｴ,北海道,札幌市中央区,") + std::string(150, 'B') +
+                     SJ(u8"）\r\n")),
               kPostalImportOk);
-    EXPECT_EQ(ReadFileBytes(Yubin("YubinS.idx")).substr(0, 4), Int32(4));
+    // The last two would make a town of more than 254 bytes: they stay two rows.
+    EXPECT_EQ(ReadFileBytes(Yubin("YubinS.idx")).substr(0, 4), Int32(6));
 }
 
 TEST_F(PostalImportTest, PlaceholderTownsBecomeEmpty) {
