@@ -1,9 +1,7 @@
 // norvela-cli postal import FILE / postal lookup CODE: the postal-code dictionary without the
 // windows. The import is the window's: same files, same messages (on stdout), progress on
 // stderr.
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,14 +51,8 @@ int Usage() {
 }
 
 int Import(const CliArgs& args) {
-    std::string fileUtf8 = Positional(args, 1);
+    const std::string fileUtf8 = Positional(args, 1);
     if (fileUtf8.empty()) return Usage();
-    // A name given at a terminal means the working folder, not the documents folder the
-    // window takes for a bare name.
-    if (fileUtf8[0] != '/') {
-        char cwd[PATH_MAX];
-        if (::getcwd(cwd, sizeof cwd)) fileUtf8 = std::string(cwd) + "/" + fileUtf8;
-    }
     std::string file;
     std::string dataFolder;
     std::string programFolder;
@@ -69,7 +61,8 @@ int Import(const CliArgs& args) {
         !Folders(args, dataFolder, programFolder, dataGiven)) {
         return 2;
     }
-    const std::string path = CMyPostalImport::ResolvePath(file, std::string());
+    // As in the window (and csv import): a name without '/' is a file of the documents folder.
+    const std::string path = CMyPostalImport::ResolvePath(file, CMyGlobal().DocumentFolder());
     CMyPostalImport import;
     const int result = import.Run(path, dataFolder, [&](CMyPostalImport::Stage stage, int rows) {
         switch (stage) {

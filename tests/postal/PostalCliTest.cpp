@@ -35,7 +35,8 @@ TEST(PostalCliTest, ImportThenLookUpInTheUsersDataFolder) {
     ScopedTestHome home;
     const std::string work = home.dir().path() + "/work";
     std::filesystem::create_directories(work);
-    WriteFileBytes(work + "/KEN_ALL.CSV", Csv(TwoPrefectures()));
+    // A bare name is a file of the documents folder, as in the window.
+    WriteFileBytes(home.dir().path() + "/home/Documents/KEN_ALL.CSV", Csv(TwoPrefectures()));
 
     const CliRun imported = Cli(work, "postal import KEN_ALL");
     EXPECT_EQ(imported.exitCode, 0);
