@@ -27,6 +27,14 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"postal", CmdPostal,
+     "postal import FILE [--data-folder DIR]\n"
+     "      import the national postal-code CSV into the postal files (message on stdout);\n"
+     "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
+     "extension\n"
+     "  postal lookup CODE [--data-folder DIR]\n"
+     "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
+     "      when it is not found"},
     {"csv", CmdCsv,
      "csv import FILE\n"
      "      add the contacts of a CSV file (header of field names) to the current user's book\n"
