@@ -4,15 +4,19 @@
 #include <QFont>
 #include <QFontDatabase>
 
+#include "AddressBookFields.h"
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
+#include "TfrmExport.h"
+#include "TfrmInport.h"
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
 #include "TfrmOption.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
+#include "TfrmYubinInport.h"
 
 namespace {
 QString Q(const char8_t* utf8) {
@@ -70,11 +74,34 @@ void NorvelaProgram::WirePeers() {
         // The era form of dates may have changed.
         if (dialog.exec() == QDialog::Accepted) main.RefreshList();
     };
-    peers.about = [](TfrmMain& main) {
-        TfrmVersion dialog(main.Global(), &main);
+    peers.postalImport = [](TfrmMain& main) {
+        TfrmYubinInport dialog(main.Global(), &main);
         dialog.exec();
+        main.Global().SelectPostalFolder();
     };
-    main_->SetPeers(std::move(peers));
+    peers.csvImport = [](TfrmMain& main) {
+        TfrmInport dialog(main.Global(), main.Table(), &main);
+        CMyCsvImport& import = dialog.Import();
+        import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
+    };
+    import.categoriesChanged = [&main] { main.BuildTabs();
+    main.FillMinorCategories();
+};
+import.listChanged = [&main] { main.RefreshList();
+}
+;
+dialog.exec();
+}
+;
+peers.csvExport = [](TfrmMain& main) {
+    TfrmExport dialog(main.Global(), main.Rec(), &main);
+    dialog.exec();
+};
+peers.about = [](TfrmMain& main) {
+    TfrmVersion dialog(main.Global(), &main);
+    dialog.exec();
+};
+main_->SetPeers(std::move(peers));
 }
 
 int NorvelaProgram::Run(QApplication& app) {
