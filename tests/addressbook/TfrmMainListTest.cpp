@@ -480,6 +480,8 @@ TEST_F(MainListTest, AStoredZoomBetweenEntriesSelectsTheNextOneUp) {
 TEST_F(MainListTest, ColumnWidthsAndTheWindowPlaceAreStoredAtExit) {
     TfrmMain& w = Open();
     w.griMain->horizontalHeader()->resizeSection(2, 77);
+    w.cmd_Kana[1]->click();  // a refresh keeps the widths the user set
+    EXPECT_EQ(w.griMain->horizontalHeader()->sectionSize(2), 77);
     w.close();
     CMyGlobal again(Program());
     again.ReadSettings(true);
