@@ -121,6 +121,11 @@ int ReadLayoutFile(PrintLayout& layout, const std::string& path, int kind,
     if (!Fs().Exists(path)) return kLayoutNoFile;
     std::string data;
     if (!ReadWholeFile(path, data)) return kLayoutNoFile;
+    return ReadLayoutBytes(layout, data, printerStep);
+}
+
+int ReadLayoutBytes(PrintLayout& layout, const std::string& data,
+                    const std::function<void(PrintLayout&)>& printerStep) {
     Reader in(data);
     int32_t version = 0;
     if (!in.I32(version)) return kLayoutDamaged;

@@ -88,6 +88,10 @@ enum LayoutReadResult {
 int ReadLayoutFile(PrintLayout& layout, const std::string& path, int kind,
                    const std::function<void(PrintLayout&)>& printerStep = {});
 
+// The same over the bytes of a file already read, on top of whatever layout holds.
+int ReadLayoutBytes(PrintLayout& layout, const std::string& data,
+                    const std::function<void(PrintLayout&)>& printerStep = {});
+
 // DrawInFrame of every item (not stored; this program draws framed, as on Windows NT).
 void SetDrawInFrame(PrintLayout& layout, int on);
 

@@ -396,3 +396,23 @@ TEST(LayoutNames, DefaultsWhenMissingOrEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file made outside this program (by the corpus generator, with a buffer address in the
+// pointer bytes as the Windows program leaves there) loads field by field.
+TEST(LayoutFile, ForeignFileLoads) {
+    PrintLayout layout;
+    EXPECT_EQ(ReadLayoutFile(layout,
+                             std::string(NORVELA_TEST_DATA) + "/fuzz/layout_corpus/v20104.ndp", 2),
+              kLayoutRead);
+    EXPECT_EQ(layout.Items[3].Font.Left, 1030);
+    EXPECT_EQ(layout.Items[3].Font.Vertical, 1);
+    EXPECT_EQ(U8(layout.Items[3].Font.Text), Utf8(u8"項目3"));
+    EXPECT_EQ(layout.Items[3].Font.TextCapacity, 7);
+    EXPECT_DOUBLE_EQ(layout.Items[3].Font.ScaleY, 470.0 / 14800);
+    EXPECT_EQ(layout.Items[3].Font.LogFont.Escapement, 2700);
+    EXPECT_EQ(U8(layout.Items[3].FieldName), Utf8(u8"郵便番号"));  // from the item number
+}
+
+}  // namespace
