@@ -23,6 +23,10 @@ int CmdVersion(const CliArgs&) {
 }
 
 const Command kCommands[] = {
+    {"list", CmdList,
+     "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
+     "      print the selected records of a table file as UTF-8 TSV"},
+    {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

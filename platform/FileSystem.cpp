@@ -14,7 +14,7 @@
 namespace {
 
 class PosixFile : public IFile {
-public:
+  public:
     explicit PosixFile(int fd) : fd_(fd) {}
     ~PosixFile() override { Close(); }
 
@@ -68,7 +68,7 @@ public:
         return static_cast<int64_t>(st.st_size);
     }
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -91,7 +91,7 @@ std::unique_ptr<IFile> OpenFd(const std::string& path, int flags) {
 }
 
 class PosixFileSystem : public IFileSystem {
-public:
+  public:
     std::unique_ptr<IFile> OpenRead(const std::string& path) override {
         return OpenFd(path, O_RDONLY);
     }
@@ -149,7 +149,7 @@ public:
 IFileSystem* g_fs = nullptr;
 
 class BudgetFile : public IFile {
-public:
+  public:
     BudgetFile(std::unique_ptr<IFile> base, FaultyFileSystem& owner)
         : base_(std::move(base)), owner_(owner) {}
     int64_t Read(void* buffer, size_t size) override { return base_->Read(buffer, size); }
@@ -172,7 +172,7 @@ public:
     bool Seek(int64_t offset) override { return base_->Seek(offset); }
     int64_t Size() override { return base_->Size(); }
 
-private:
+  private:
     std::unique_ptr<IFile> base_;
     FaultyFileSystem& owner_;
 };
@@ -184,7 +184,9 @@ IFileSystem& RealFileSystem() {
     return fs;
 }
 
-IFileSystem& Fs() { return g_fs ? *g_fs : RealFileSystem(); }
+IFileSystem& Fs() {
+    return g_fs ? *g_fs : RealFileSystem();
+}
 
 IFileSystem* SetFileSystem(IFileSystem* fs) {
     IFileSystem* previous = g_fs;

@@ -15,7 +15,7 @@
 #include <vector>
 
 class IFile {
-public:
+  public:
     virtual ~IFile() = default;
     // Bytes read (0 at the end), or -1 on an error.
     virtual int64_t Read(void* buffer, size_t size) = 0;
@@ -37,7 +37,7 @@ struct DirEntry {
 };
 
 class IFileSystem {
-public:
+  public:
     virtual ~IFileSystem() = default;
     virtual std::unique_ptr<IFile> OpenRead(const std::string& path) = 0;
     // Creates or truncates for writing.
@@ -76,7 +76,7 @@ bool MakeDirectories(const std::string& path);
 // a failed write never leaves a half-written file: until Commit succeeds the old file stays.
 // Destroying an uncommitted AtomicFile removes the temporary file.
 class AtomicFile {
-public:
+  public:
     explicit AtomicFile(std::string path);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -93,7 +93,7 @@ public:
     void Abort();
     bool ok() const { return ok_; }
 
-private:
+  private:
     std::string path_;
     std::string tempPath_;
     std::unique_ptr<IFile> file_;
@@ -106,7 +106,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view contents);
 
 // For tests: passes everything to a base file system, failing on command.
 class FaultyFileSystem : public IFileSystem {
-public:
+  public:
     explicit FaultyFileSystem(IFileSystem& base = RealFileSystem()) : base_(base) {}
 
     // Total bytes that writes may still store across all files; -1 unlimited. A write that
@@ -135,19 +135,19 @@ public:
         return base_.ListDirectory(path, e);
     }
 
-private:
+  private:
     IFileSystem& base_;
 };
 
 // Installs a FaultyFileSystem for the life of a scope (tests).
 class ScopedFaultyFileSystem {
-public:
+  public:
     ScopedFaultyFileSystem() : previous_(SetFileSystem(&fs)) {}
     ~ScopedFaultyFileSystem() { SetFileSystem(previous_); }
     ScopedFaultyFileSystem(const ScopedFaultyFileSystem&) = delete;
     ScopedFaultyFileSystem& operator=(const ScopedFaultyFileSystem&) = delete;
     FaultyFileSystem fs;
 
-private:
+  private:
     IFileSystem* previous_ = nullptr;
 };

@@ -12,7 +12,9 @@ StderrMessageService& DefaultService() {
 IMessageService* g_service = nullptr;
 }  // namespace
 
-IMessageService& Messages() { return g_service ? *g_service : DefaultService(); }
+IMessageService& Messages() {
+    return g_service ? *g_service : DefaultService();
+}
 
 IMessageService* SetMessageService(IMessageService* service) {
     IMessageService* previous = g_service;
@@ -43,8 +45,7 @@ bool AskYesNo(const std::string& text, MsgResult defaultButton) {
 }
 
 MsgResult StderrMessageService::Show(const MessageBoxRequest& request) {
-    std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(),
-                 ToUtf8(request.text).c_str());
+    std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     std::fflush(stderr);
     if (request.buttons == MsgButtons::Ok) return MsgResult::Ok;
     if (assumeYes_) return request.buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Yes;

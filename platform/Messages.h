@@ -23,7 +23,7 @@ struct MessageBoxRequest {
 };
 
 class IMessageService {
-public:
+  public:
     virtual ~IMessageService() = default;
     virtual MsgResult Show(const MessageBoxRequest& request) = 0;
     virtual void Beep() {}
@@ -40,8 +40,7 @@ IMessageService* SetMessageService(IMessageService* service);
 
 // Shorthands used throughout the program.
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIcon icon,
-                      MsgButtons buttons = MsgButtons::Ok,
-                      MsgResult defaultButton = MsgResult::Ok);
+                      MsgButtons buttons = MsgButtons::Ok, MsgResult defaultButton = MsgResult::Ok);
 // Warning box with the caption "注意".
 void ShowWarning(const std::string& text);
 // Yes/No question with the caption "確認"; true when answered Yes.
@@ -49,7 +48,7 @@ bool AskYesNo(const std::string& text, MsgResult defaultButton = MsgResult::Yes)
 
 // Wait cursor for the life of a scope.
 class WaitCursor {
-public:
+  public:
     WaitCursor() { Messages().BeginWait(); }
     ~WaitCursor() { Messages().EndWait(); }
     WaitCursor(const WaitCursor&) = delete;
@@ -59,19 +58,19 @@ public:
 // Writes "caption: text" in UTF-8 to stderr. A question takes its default button, or Yes / Ok
 // when assumeYes is set (norvela-cli --yes).
 class StderrMessageService : public IMessageService {
-public:
+  public:
     explicit StderrMessageService(bool assumeYes = false) : assumeYes_(assumeYes) {}
     MsgResult Show(const MessageBoxRequest& request) override;
     void SetAssumeYes(bool yes) { assumeYes_ = yes; }
 
-private:
+  private:
     bool assumeYes_ = false;
 };
 
 // For tests: records every box; questions are answered from a queue of scripted answers, and
 // with the box's default button when the queue is empty.
 class RecordingMessageService : public IMessageService {
-public:
+  public:
     MsgResult Show(const MessageBoxRequest& request) override;
     void Beep() override { ++beeps; }
     void BeginWait() override { ++waitDepth; }
@@ -82,7 +81,11 @@ public:
     std::vector<std::string> TextsUtf8() const;
     std::string LastTextUtf8() const;
     std::string LastCaptionUtf8() const;
-    void Clear() { boxes.clear(); answers.clear(); beeps = 0; }
+    void Clear() {
+        boxes.clear();
+        answers.clear();
+        beeps = 0;
+    }
 
     std::vector<MessageBoxRequest> boxes;
     std::deque<MsgResult> answers;
@@ -92,13 +95,13 @@ public:
 
 // Installs a recorder for the life of a scope (tests).
 class ScopedMessageRecorder {
-public:
+  public:
     ScopedMessageRecorder() : previous_(SetMessageService(&recorder)) {}
     ~ScopedMessageRecorder() { SetMessageService(previous_); }
     ScopedMessageRecorder(const ScopedMessageRecorder&) = delete;
     ScopedMessageRecorder& operator=(const ScopedMessageRecorder&) = delete;
     RecordingMessageService recorder;
 
-private:
+  private:
     IMessageService* previous_ = nullptr;
 };

@@ -31,8 +31,8 @@ UConverter* Cp932(bool strict) {
         }
         if (strict) {
             status = U_ZERO_ERROR;
-            ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr,
-                                  nullptr, &status);
+            ucnv_setFromUCallBack(slot.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                                  &status);
         }
     }
     ucnv_reset(slot.get());
@@ -62,7 +62,9 @@ std::string FirstUnmappable(std::string_view utf8) {
         const int32_t start = i;
         UChar32 c = 0;
         U8_NEXT(s, i, n, c);
-        if (c < 0) return std::string(utf8.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+        if (c < 0)
+            return std::string(
+                utf8.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
         UChar buf[2];
         int32_t len = 0;
         U16_APPEND_UNSAFE(buf, len, c);
@@ -70,7 +72,8 @@ std::string FirstUnmappable(std::string_view utf8) {
         UErrorCode status = U_ZERO_ERROR;
         ucnv_fromUChars(Cp932(true), out, sizeof out, buf, len, &status);
         if (U_FAILURE(status))
-            return std::string(utf8.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
+            return std::string(
+                utf8.substr(static_cast<size_t>(start), static_cast<size_t>(i - start)));
     }
     return {};
 }
@@ -107,9 +110,8 @@ std::string ToUtf8(std::string_view sjis) {
     UConverter* conv = Cp932(false);
     UErrorCode status = U_ZERO_ERROR;
     std::u16string wide(sjis.size() * 2 + 2, u'\0');
-    const int32_t wlen =
-        ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()), sjis.data(),
-                      static_cast<int32_t>(sjis.size()), &status);
+    const int32_t wlen = ucnv_toUChars(conv, wide.data(), static_cast<int32_t>(wide.size()),
+                                       sjis.data(), static_cast<int32_t>(sjis.size()), &status);
     if (U_FAILURE(status)) return {};
     std::string out(static_cast<size_t>(wlen) * 3 + 1, '\0');
     int32_t olen = 0;
@@ -133,9 +135,8 @@ bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar) {
     UConverter* conv = Cp932(true);
     std::string buf(wide.size() * 2 + 2, '\0');
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t len =
-        ucnv_fromUChars(conv, buf.data(), static_cast<int32_t>(buf.size()), wide.data(),
-                        static_cast<int32_t>(wide.size()), &status);
+    const int32_t len = ucnv_fromUChars(conv, buf.data(), static_cast<int32_t>(buf.size()),
+                                        wide.data(), static_cast<int32_t>(wide.size()), &status);
     if (U_FAILURE(status)) {
         if (badChar) *badChar = FirstUnmappable(utf8);
         return false;
@@ -144,4 +145,3 @@ bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar) {
     out = std::move(buf);
     return true;
 }
-

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-
 // A Shift-JIS text from a UTF-8 source literal. The literal must be representable in code
 // page 932 (the program's own messages and field names are); a character that is not aborts,
 // because that is a programming error, not a user's.
@@ -18,7 +17,9 @@ std::string Sjis(std::u8string_view utf8);
 std::string Sjis(std::string_view utf8);
 
 // 0x81-0x9F and 0xE0-0xFC open a double-byte character.
-inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+inline bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 // Bytes taken by the character at p (p[0] != 0): 2 for a lead byte followed by a non-NUL
 // byte, else 1. A lead byte at the very end of a text counts as one byte.
@@ -41,4 +42,3 @@ std::string ToUtf8(std::string_view sjis);
 // a character outside JIS X 0208 and the NEC/IBM extensions) or the input is not UTF-8; then
 // out is left empty and badChar, when given, receives the first offending character in UTF-8.
 bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar = nullptr);
-

@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CMyLine.h"
 
@@ -36,24 +38,28 @@ FieldDef MakeFieldDef(const std::string& name, int size, int type = 0);
 enum : unsigned char { kRecordDeleted = 0x80, kRecordSelected = 0x01 };
 
 class CMyField {
-public:
-    void Clear() { list_.Clear(); }
+  public:
+    void Clear() { list_.clear(); }
     int Add(const FieldDef& def);
-    int Count() const { return list_.Count(); }
+    int Count() const { return static_cast<int>(list_.size()); }
     // The definition, or null when index is out of range.
     const FieldDef* Get(int index) const;
 
-private:
-    CMyLine list_{2048};
+  private:
+    // Kept as an array of definitions rather than a string list: the definitions hold 32-bit
+    // members, which must stay aligned to be read.
+    std::vector<FieldDef> list_;
 };
 
 class CMyDB {
-public:
+  public:
     CMyDB();
     ~CMyDB();
     CMyDB(const CMyDB&) = delete;
     CMyDB& operator=(const CMyDB&) = delete;
 
+    // 50 empty list, 51 no memory, or a list whose longest record would not fit the 16-bit
+    // offsets of the record layout (65,536 bytes or more).
     int SetFields(const CMyField& fields);
     int FieldCount() const { return fieldCount_; }
     const FieldDef* FieldDefs() const { return fields_; }
@@ -90,12 +96,31 @@ public:
     int DeleteRecord(int record);
     int ClearRecords();
 
+    // The collation key (AppendSortKey, case ignored) of a stored value, made on first use and
+    // kept until the record is written again or the records are cleared or reloaded, so that
+    // repeated filters and sorts over a large book compare keys instead of collating. Null
+    // when the value does not exist. The pointer stays valid until that record is written or
+    // the table's records change as a whole.
+    const char* SortKey(int field, int record) const;
+
     int Load(const std::string& path);
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
     int Save(const std::string& path) const;
 
-private:
+  private:
     void ReleaseFields();
+    void DropSortKeys() const;
+    void DropSortKeys(int record) const;
+
+    // Keys live in chunks that never move, so a pointer handed out stays valid while more keys
+    // are made. keyAt_[field][record] is offset + 1 into the chunk list, 0 when not made.
+    struct KeyChunk {
+        std::unique_ptr<char[]> bytes;
+        size_t used = 0;
+        size_t size = 0;
+    };
+    mutable std::vector<std::vector<uint64_t>> keyAt_;
+    mutable std::vector<KeyChunk> keyChunks_;
 
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;

@@ -1,5 +1,6 @@
 #include "CMyLine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,13 +19,16 @@ constexpr int kTableStep = 10;
 constexpr int kChunk = 1024;
 }  // namespace
 
-CMyLine::CMyLine(int minimumBlockSize) : minimumBlockSize_(minimumBlockSize > 0 ? minimumBlockSize : 2048) {
+CMyLine::CMyLine(int minimumBlockSize)
+    : minimumBlockSize_(minimumBlockSize > 0 ? minimumBlockSize : 2048) {
     blocks_.reserve(kTableStep);
     lines_.reserve(kTableStep);
     AddBlock(minimumBlockSize_);
 }
 
-CMyLine::~CMyLine() { DropAll(); }
+CMyLine::~CMyLine() {
+    DropAll();
+}
 
 void CMyLine::DropAll() {
     for (Block& b : blocks_) std::free(b.memory);
@@ -41,7 +45,9 @@ void CMyLine::Clear() {
 bool CMyLine::AddBlock(int size) {
     if (blocks_.size() == blocks_.capacity()) {
         try {
-            blocks_.reserve(blocks_.size() + kTableStep);
+            // Steps of 10, or doubling once the table is large: a book of 100,000 contacts
+            // takes over 10,000 blocks, and growing by 10 would copy the table a thousand times.
+            blocks_.reserve(std::max(blocks_.size() + kTableStep, blocks_.size() * 2));
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -68,7 +74,9 @@ void CMyLine::ReleaseLine(int block) {
     }
 }
 
-void CMyLine::MemoryMessage() { ShowWarning(Sjis(u8"メモリが足りません。")); }
+void CMyLine::MemoryMessage() {
+    ShowWarning(Sjis(u8"メモリが足りません。"));
+}
 
 bool CMyLine::GrowLines(int needed) {
     if (needed <= static_cast<int>(lines_.capacity())) return true;
@@ -85,7 +93,9 @@ bool CMyLine::GrowLines(int needed) {
     return true;
 }
 
-int CMyLine::Add(const char* bytes, int length) { return Set(count_, bytes, length); }
+int CMyLine::Add(const char* bytes, int length) {
+    return Set(count_, bytes, length);
+}
 
 int CMyLine::Set(int index, const char* bytes, int length) {
     if (index < 0 || length < 0) return 0;

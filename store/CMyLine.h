@@ -25,7 +25,7 @@ struct CMyLineEntry {
 };
 
 class CMyLine {
-public:
+  public:
     explicit CMyLine(int minimumBlockSize = 2048);
     ~CMyLine();
     CMyLine(const CMyLine&) = delete;
@@ -62,7 +62,7 @@ public:
     int ReadList(const std::string& path);
     int WriteList(const std::string& path) const;
 
-private:
+  private:
     struct Block {
         char* memory = nullptr;
         int size = 0;

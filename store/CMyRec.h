@@ -18,7 +18,7 @@
 #include "CMyLine.h"
 
 class CMyRec {
-public:
+  public:
     CMyRec();
     CMyRec(const CMyRec&) = delete;
     CMyRec& operator=(const CMyRec&) = delete;
@@ -77,13 +77,27 @@ public:
     // Evaluates a compiled list on one record: 1 match, 0 no match, -1 unreadable field.
     int Matches(const CMyLine& list, int record);
 
-private:
+  private:
     struct SortKey {
         int field = -1;
         int flags = 0;   // bit 0 descending, bit 1 numeric
         int prefix = 0;  // 0 whole value, else 1..30 bytes
     };
-    int EvalRange(const CMyLine& list, int begin, int end, int record, int& noted);
+    // A compiled condition decoded once, with the collation key of its text, so evaluating a
+    // filter over every record neither decodes nor collates the constant again.
+    struct Prepared {
+        char kind = 'o';
+        int field = 0;  // field, or for a group start the index after its end
+        char op0 = 0;
+        char op1 = 0;
+        int type = 0;
+        int32_t number = 0;
+        std::string text;
+        std::string key;
+    };
+    static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
+    const std::vector<Prepared>& PreparedFor(const CMyLine& list);
+    int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
     int SearchFrom(int start, int step);
 
     CMyDB* table_ = nullptr;
@@ -94,4 +108,9 @@ private:
     CMyLine filter_{2048};
     CMyLine search_{2048};
     int matched_ = -1;
+    std::vector<Prepared> filterPrep_;
+    std::vector<Prepared> searchPrep_;
+    std::vector<Prepared> otherPrep_;
+    bool filterDirty_ = true;
+    bool searchDirty_ = true;
 };

@@ -5,7 +5,7 @@
 #include "Messages.h"
 
 class QtMessageService : public IMessageService {
-public:
+  public:
     MsgResult Show(const MessageBoxRequest& request) override;
     void Beep() override;
     void BeginWait() override;

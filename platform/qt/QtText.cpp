@@ -13,8 +13,7 @@ QString ToQString(std::string_view sjis) {
 bool FromQString(const QString& text, std::string& out, QString* badChar) {
     const QByteArray utf8 = text.toUtf8();
     std::string bad;
-    if (FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out,
-                 &bad)) {
+    if (FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out, &bad)) {
         return true;
     }
     if (badChar) *badChar = QString::fromUtf8(bad.data(), static_cast<qsizetype>(bad.size()));

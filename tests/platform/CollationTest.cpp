@@ -1,7 +1,96 @@
+// The orders written down in docs/collation.md; each chain here is one of its examples.
 #include <gtest/gtest.h>
 
 #include "Collation.h"
 #include "Sjis.h"
 #include "TestEnv.h"
 
-TEST(Collation, Placeholder) { EXPECT_LT(CompareTextIgnoreCase("a", "b"), 0); }
+namespace {
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+struct Pair {
+    const char8_t* a;
+    const char8_t* b;
+    int ignoreCase;  // sign of CompareTextIgnoreCase(a, b)
+    int exact;       // sign of CompareText(a, b)
+};
+
+}  // namespace
+
+TEST(Collation, JapaneseOrderAsDocumented) {
+    const Pair pairs[] = {
+        // Gojuon order; kana type and width are equal.
+        {u8"ｱ", u8"ｲ", -1, -1},
+        {u8"ｵ", u8"ｶ", -1, -1},
+        {u8"ﾜ", u8"ｦ", -1, -1},
+        {u8"ｦ", u8"ﾝ", -1, -1},
+        {u8"あ", u8"ア", 0, 0},
+        {u8"ア", u8"ｱ", 0, 0},
+        {u8"ｶﾄｳ", u8"かとう", 0, 0},
+        // Voiced and semi-voiced marks (also the separate half-width marks) sort right after
+        // the plain kana, before the next one.
+        {u8"ｶ", u8"ｶﾞ", -1, -1},
+        {u8"ｶﾞ", u8"ガ", 0, 0},
+        {u8"ｶﾞ", u8"ｷ", -1, -1},
+        {u8"ﾊ", u8"ﾊﾞ", -1, -1},
+        {u8"ﾊﾞ", u8"ﾊﾟ", -1, -1},
+        {u8"ﾊﾟ", u8"ﾋ", -1, -1},
+        {u8"ｶﾞﾄｳ", u8"ｶﾄｳ", 1, 1},
+        {u8"ｶﾞﾄｳ", u8"ｷﾑﾗ", -1, -1},
+        // Small kana equal their plain form at the first levels, then come first.
+        {u8"ｧ", u8"ｱ", -1, -1},
+        {u8"ｧｲ", u8"ｱｲ", -1, -1},
+        {u8"ｧｲ", u8"ｱｳ", -1, -1},
+        {u8"ｯ", u8"ﾂ", -1, -1},
+        // The long-vowel mark counts as the vowel of the kana before it.
+        {u8"ｶｰ", u8"ｶｱ", -1, -1},
+        {u8"ｶｰﾄ", u8"ｶｱﾄ", -1, -1},
+        {u8"ｶｱ", u8"ｶｰﾄ", -1, -1},
+        {u8"ｶｰ", u8"ｶｲ", -1, -1},
+        // Latin: case ignored by one, lower before upper in the other; width equal.
+        {u8"a", u8"A", 0, -1},
+        {u8"a", u8"ａ", 0, 0},
+        {u8"Ａ", u8"b", -1, -1},
+        {u8"yamada", u8"YAMADA", 0, -1},
+        // Digits by character, not by number; full width equal.
+        {u8"1", u8"１", 0, 0},
+        {u8"10", u8"9", -1, -1},
+        {u8"9", u8"a", -1, -1},
+        // Symbols before digits, digits before Latin, Latin before kana, kana before kanji.
+        {u8"!", u8"#", -1, -1},
+        {u8"＠", u8"0", -1, -1},
+        {u8"z", u8"ｱ", -1, -1},
+        {u8"ﾝ", u8"亜", -1, -1},
+        // Kanji in JIS X 0208 order (level 1 by reading, then level 2).
+        {u8"亜", u8"阿", -1, -1},
+        {u8"山", u8"川", -1, -1},
+        {u8"一", u8"弌", -1, -1},
+        // A prefix sorts before what continues it.
+        {u8"ﾔﾏ", u8"ﾔﾏﾀﾞ", -1, -1},
+        {u8"", u8"ｱ", -1, -1},
+    };
+    for (const auto& p : pairs) {
+        const std::string a = SJ(p.a);
+        const std::string b = SJ(p.b);
+        EXPECT_EQ(Sign(CompareTextIgnoreCase(a.c_str(), b.c_str())), p.ignoreCase)
+            << U8(a) << " vs " << U8(b);
+        EXPECT_EQ(Sign(CompareText(a.c_str(), b.c_str())), p.exact) << U8(a) << " vs " << U8(b);
+        // Sort keys give the same order.
+        std::string ka;
+        std::string kb;
+        AppendSortKey(ka, a.data(), a.size(), true);
+        AppendSortKey(kb, b.data(), b.size(), true);
+        EXPECT_EQ(Sign(ka.compare(kb)), p.ignoreCase) << "keys " << U8(a) << " vs " << U8(b);
+    }
+}
+
+TEST(Collation, LengthBoundsAndBadBytes) {
+    const std::string s = SJ(u8"ﾔﾏﾀﾞ");
+    EXPECT_EQ(CompareTextIgnoreCase(s.data(), 2, "\xD4\xCF", 2), 0) << "only len bytes count";
+    // A lead byte cut off at the bound and bytes CP932 does not map still compare.
+    EXPECT_NE(CompareText("\x82", 1, "a", 1), 0);
+    EXPECT_EQ(CompareText("\xFD\xFE", "\xFD\xFE"), 0);
+}

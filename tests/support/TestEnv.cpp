@@ -60,5 +60,9 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string SJ(const char8_t* utf8) { return Sjis(std::u8string_view(utf8)); }
-std::string U8(const std::string& sjis) { return ToUtf8(sjis); }
+std::string SJ(const char8_t* utf8) {
+    return Sjis(std::u8string_view(utf8));
+}
+std::string U8(const std::string& sjis) {
+    return ToUtf8(sjis);
+}

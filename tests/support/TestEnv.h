@@ -11,7 +11,7 @@
 // Creates a fresh folder under the system temp folder and removes it (recursively) when
 // destroyed. Paths are UTF-8 (ASCII) and therefore also valid Shift-JIS program paths.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -19,14 +19,14 @@ public:
     const std::string& path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_DOCUMENTS_DIR and XDG_RUNTIME_DIR at
 // folders inside a TempDir for the life of the object, restoring them afterwards.
 class ScopedTestHome {
-public:
+  public:
     ScopedTestHome();
     ~ScopedTestHome();
     ScopedTestHome(const ScopedTestHome&) = delete;
@@ -34,7 +34,7 @@ public:
     const TempDir& dir() const { return dir_; }
     std::string home() const { return dir_.path() + "/home"; }
 
-private:
+  private:
     TempDir dir_;
     std::vector<std::pair<std::string, std::string>> saved_;
     std::vector<std::string> unset_;
@@ -48,4 +48,6 @@ std::string SJ(const char8_t* utf8);
 // UTF-8 of a Shift-JIS text, for readable assertions.
 std::string U8(const std::string& sjis);
 // A u8 literal as a std::string of UTF-8 bytes.
-inline std::string Utf8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+inline std::string Utf8(const char8_t* s) {
+    return std::string(reinterpret_cast<const char*>(s));
+}

@@ -1,0 +1,308 @@
+// The record store against SQLite (in memory, the same 24 columns, the same ICU "ja" collation
+// registered as a SQLite collation), over generated books of 10,000 and 100,000 records.
+// Prints Google Benchmark's table, then one line per operation with the ratio
+// norvela / sqlite (below 1: faster than SQLite).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BookGenerator.h"
+#include "CMyDB.h"
+#include "CMyRec.h"
+#include "Collation.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+    return "/tmp/norvela-bench-" + std::to_string(::getpid()) + "-" + name;
+}
+
+struct Fixture {
+    explicit Fixture(int n) : rows(GenerateBook(n)) {
+        FillTable(db, rows);
+        ndbPath = TempPath(("book" + std::to_string(n) + ".ndb").c_str());
+        db.Save(ndbPath);
+        OpenSqlite();
+    }
+    ~Fixture() {
+        sqlite3_close(sql);
+        std::remove(ndbPath.c_str());
+        std::remove(sqlPath.c_str());
+    }
+
+    static int Collate(void*, int alen, const void* a, int blen, const void* b) {
+        return CompareTextIgnoreCase(static_cast<const char*>(a), static_cast<size_t>(alen),
+                                     static_cast<const char*>(b), static_cast<size_t>(blen));
+    }
+
+    static void Register(sqlite3* db) {
+        sqlite3_create_collation(db, "JA", SQLITE_UTF8, nullptr, Collate);
+    }
+
+    void OpenSqlite() {
+        sqlite3_open(":memory:", &sql);
+        Register(sql);
+        std::string create = "CREATE TABLE t(";
+        for (int i = 0; i < 24; ++i) create += (i ? ",c" : "c") + std::to_string(i) + " TEXT";
+        create += ")";
+        sqlite3_exec(sql, create.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(sql, "BEGIN", nullptr, nullptr, nullptr);
+        std::string ins = "INSERT INTO t VALUES(";
+        for (int i = 0; i < 24; ++i) ins += i ? ",?" : "?";
+        ins += ")";
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(sql, ins.c_str(), -1, &st, nullptr);
+        for (const auto& row : rows) {
+            for (int i = 0; i < 24; ++i)
+                sqlite3_bind_text(st, i + 1, row[static_cast<size_t>(i)].data(),
+                                  static_cast<int>(row[static_cast<size_t>(i)].size()),
+                                  SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(sql, "COMMIT", nullptr, nullptr, nullptr);
+        sqlPath = TempPath(("book" + std::to_string(rows.size()) + ".sqlite").c_str());
+        std::remove(sqlPath.c_str());
+        Backup(sql, sqlPath, true);
+    }
+
+    // Copies between the in-memory table and a file: SQLite's own load and save.
+    static void Backup(sqlite3* mem, const std::string& path, bool toFile) {
+        sqlite3* file = nullptr;
+        sqlite3_open(path.c_str(), &file);
+        sqlite3* from = toFile ? mem : file;
+        sqlite3* to = toFile ? file : mem;
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+        sqlite3_close(file);
+    }
+
+    int Query(const std::string& q) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(sql, q.c_str(), static_cast<int>(q.size()), &st, nullptr);
+        int n = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+            ++n;
+        }
+        sqlite3_finalize(st);
+        return n;
+    }
+
+    std::vector<std::vector<std::string>> rows;
+    CMyDB db;
+    std::string ndbPath;
+    std::string sqlPath;
+    sqlite3* sql = nullptr;
+};
+
+Fixture& Get(int n) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[n];
+    if (!f) f = std::make_unique<Fixture>(n);
+    return *f;
+}
+
+const std::string& KanaFilter() {
+    static const std::string s = Sjis(u8"宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'");
+    return s;
+}
+
+const std::string& SqlKanaFilter() {
+    static const std::string s = "SELECT rowid FROM t WHERE c0='0' AND c3 >= '" + Sjis(u8"ｱ") +
+                                 "' COLLATE JA AND c3 < '" + Sjis(u8"ｶ") + "' COLLATE JA";
+    return s;
+}
+
+std::string SearchAll() {
+    const auto fields = BookFields();
+    std::string s;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) s += " or ";
+        s += fields[i].first + "='*" + Sjis(u8"山") + "*'";
+    }
+    return s;
+}
+
+std::string SqlSearchAll() {
+    std::string s = "SELECT rowid FROM t WHERE ";
+    for (int i = 0; i < 24; ++i) {
+        if (i) s += " OR ";
+        s += "instr(c" + std::to_string(i) + ",'" + Sjis(u8"山") + "')>0";
+    }
+    return s;
+}
+
+void NorvelaLoad(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CMyDB db;
+        db.Load(f.ndbPath);
+        benchmark::DoNotOptimize(db.RecordCount());
+    }
+}
+void SqliteLoad(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        sqlite3* mem = nullptr;
+        sqlite3_open(":memory:", &mem);
+        Fixture::Backup(mem, f.sqlPath, false);
+        sqlite3_close(mem);
+    }
+}
+void NorvelaSave(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    const std::string path = TempPath("save.ndb");
+    for (auto _ : state) f.db.Save(path);
+    std::remove(path.c_str());
+}
+void SqliteSave(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    const std::string path = TempPath("save.sqlite");
+    for (auto _ : state) {
+        std::remove(path.c_str());
+        Fixture::Backup(f.sql, path, true);
+    }
+    std::remove(path.c_str());
+}
+void NorvelaFilter(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    CMyRec rec;
+    rec.Bind(&f.db);
+    for (auto _ : state) {
+        rec.SetFilter(KanaFilter());
+        benchmark::DoNotOptimize(rec.Count());
+    }
+}
+void SqliteFilter(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(f.Query(SqlKanaFilter()));
+}
+void NorvelaSortRefresh(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    CMyRec rec;
+    rec.Bind(&f.db);
+    rec.SetFilter("");
+    for (auto _ : state) {
+        rec.SetSort(Sjis(u8"カナ, 名前"), 0);
+        rec.Refresh();
+        benchmark::DoNotOptimize(rec.RecordAt(0));
+    }
+}
+// The first sort after loading, before any collation key of the book has been made.
+void NorvelaSortRefreshCold(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CMyDB db;
+        db.Load(f.ndbPath);
+        CMyRec rec;
+        rec.Bind(&db);
+        state.ResumeTiming();
+        rec.SetSort(Sjis(u8"カナ, 名前"), 0);
+        rec.Refresh();
+        benchmark::DoNotOptimize(rec.RecordAt(0));
+    }
+}
+void SqliteSortRefreshCold(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
+}
+void SqliteSortRefresh(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
+}
+void NorvelaSearch(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    CMyRec rec;
+    rec.Bind(&f.db);
+    rec.SetFilter("");
+    const std::string cond = SearchAll();
+    for (auto _ : state) {
+        int found = 0;
+        for (int r = rec.Search(cond, true); r >= 0; r = rec.SearchNext()) ++found;
+        benchmark::DoNotOptimize(found);
+    }
+}
+void SqliteSearch(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    const std::string q = SqlSearchAll();
+    for (auto _ : state) benchmark::DoNotOptimize(f.Query(q));
+}
+
+// Keeps the mean real time of each run, to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime() * Scale(r.time_unit);
+    }
+    std::map<std::string, double> times;  // ns
+
+  private:
+    static double Scale(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kMillisecond:
+                return 1e6;
+            case benchmark::kMicrosecond:
+                return 1e3;
+            case benchmark::kSecond:
+                return 1e9;
+            default:
+                return 1.0;
+        }
+    }
+};
+
+}  // namespace
+
+BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSortRefresh)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSortRefresh)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSortRefreshCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSortRefreshCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    static RecordingMessageService quiet;
+    SetMessageService(&quiet);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n%-16s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
+                "ratio");
+    for (const char* op : {"Load", "Save", "Filter", "SortRefresh", "SortRefreshCold", "Search"}) {
+        for (int n : {10000, 100000}) {
+            const std::string suffix = std::string(op) + "/" + std::to_string(n);
+            const auto a = reporter.times.find("Norvela" + suffix);
+            const auto b = reporter.times.find("Sqlite" + suffix);
+            if (a == reporter.times.end() || b == reporter.times.end()) continue;
+            std::printf("%-16s %8d %14.2f %14.2f %8.2f\n", op, n, a->second / 1e6, b->second / 1e6,
+                        a->second / b->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

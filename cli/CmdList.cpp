@@ -1,0 +1,168 @@
+// norvela-cli list / count: the records of a table file through CMyRec, as the windows see them.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CMyDB.h"
+#include "CMyRec.h"
+#include "CliCommands.h"
+#include "Sjis.h"
+
+namespace {
+
+// Readable reasons for the compiler's codes, for a person at a terminal.
+const char* MakeSqlReason(int code) {
+    switch (code) {
+        case -1:
+            return "the condition ends right after AND or OR";
+        case -2:
+            return "a word in connector position is neither AND nor OR";
+        case -4:
+            return "the condition ends after a connector or '('";
+        case -5:
+            return "the condition ends inside a field name";
+        case -6:
+            return "no field has that name";
+        case -7:
+            return "nothing follows the field name";
+        case -8:
+            return "no comparison operator after the field name";
+        case -9:
+            return "invalid operator pair";
+        case -10:
+            return "nothing follows the operator";
+        case -13:
+            return "a text value needs single quotes around it";
+        case -14:
+            return "a text value is longer than 52 bytes";
+        case -15:
+            return "a number holds a byte other than a digit";
+        case -16:
+            return "a number has more than 9 digits";
+        case -17:
+            return "a field of an unknown type";
+        case -20:
+            return "more than 10 groups open at once";
+        case -21:
+            return "')' without an open group";
+        case -22:
+            return "a group is not closed";
+        default:
+            return "the condition cannot be compiled";
+    }
+}
+
+// Values never hold TAB or line breaks in a well-formed book, but a TSV reader must not be
+// misled by one that does.
+std::string TsvCell(const char* sjis) {
+    std::string s = ToUtf8(sjis ? sjis : "");
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+struct Opened {
+    CMyDB table;
+    CMyRec rows;
+};
+
+// Loads the table and applies --where and --sort; returns the exit code on failure, else -1.
+int Open(const CliArgs& args, Opened& o) {
+    bool haveFile = false;
+    const std::string file = CliOption(args, "file", "", &haveFile);
+    if (!haveFile || file.empty()) {
+        std::fprintf(stderr, "norvela-cli: --file PATH is required\n");
+        return 2;
+    }
+    std::string path;
+    if (!CliToSjis(file, path, "the file name")) return 2;
+    const int rc = o.table.Load(path);
+    if (rc == 300) {
+        std::fprintf(stderr, "norvela-cli: cannot open %s\n", file.c_str());
+        return 1;
+    }
+    if (rc == 302) {
+        std::fprintf(stderr, "norvela-cli: %s ends inside its field definitions (code 302)\n",
+                     file.c_str());
+        return 1;
+    }
+    o.rows.Bind(&o.table);
+    std::string sort;
+    if (!CliToSjis(CliOption(args, "sort"), sort, "the sort keys")) return 2;
+    if (!sort.empty()) {
+        const int src = o.rows.SetSort(sort.c_str(), 0);
+        if (src != 0) {
+            std::fprintf(stderr, "norvela-cli: sort keys refused (code %d): %s\n", src,
+                         src == -6 ? "no field has that name" : "bad direction word");
+            return 2;
+        }
+    }
+    std::string where;
+    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
+    const int frc = o.rows.SetFilter(where.c_str());
+    if (frc < 0 && frc != -1) {
+        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d): %s\n", frc,
+                     MakeSqlReason(frc));
+        return 2;
+    }
+    if (frc == -1) return 1;  // damaged record; the message went to stderr
+    return -1;
+}
+
+}  // namespace
+
+int CmdList(const CliArgs& args) {
+    Opened o;
+    const int rc = Open(args, o);
+    if (rc >= 0) return rc;
+    std::vector<int> fields;
+    const std::string wanted = CliOption(args, "fields");
+    if (wanted.empty()) {
+        for (int i = 0; i < o.table.FieldCount(); ++i) fields.push_back(i);
+    } else {
+        size_t start = 0;
+        while (start <= wanted.size()) {
+            const size_t comma = wanted.find(',', start);
+            const std::string name = wanted.substr(
+                start, comma == std::string::npos ? std::string::npos : comma - start);
+            std::string sname;
+            if (!CliToSjis(name, sname, "a field name")) return 2;
+            const int idx = o.table.FieldIndex(sname);
+            if (idx < 0) {
+                std::fprintf(stderr, "norvela-cli: no field named %s\n", name.c_str());
+                return 2;
+            }
+            fields.push_back(idx);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += '\t';
+        out += TsvCell(o.table.FieldDefs()[fields[i]].name);
+    }
+    out += '\n';
+    for (int row = 0; row < o.rows.Count(); ++row) {
+        const int rec = o.rows.RecordAt(row);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i) out += '\t';
+            out += TsvCell(o.table.GetValue(fields[i], rec));
+        }
+        out += '\n';
+        if (out.size() > 1 << 16) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+int CmdCount(const CliArgs& args) {
+    Opened o;
+    const int rc = Open(args, o);
+    if (rc >= 0) return rc;
+    std::printf("%d\n", o.rows.Count());
+    return 0;
+}

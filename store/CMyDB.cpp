@@ -1,0 +1,375 @@
+#include "CMyDB.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Collation.h"
+#include "FileSystem.h"
+#include "Sjis.h"
+
+namespace {
+
+void PutInt32(std::string& out, int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+int32_t GetInt32(const unsigned char* b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                                (static_cast<uint32_t>(b[2]) << 16) |
+                                (static_cast<uint32_t>(b[3]) << 24));
+}
+
+// Field names are compared as the Windows program did, by the locale-aware comparison
+// ignoring case, bounded by their fixed size.
+bool SameName(const char* a, size_t alen, const char* b) {
+    return CompareTextIgnoreCase(a, alen, b, std::strlen(b)) == 0;
+}
+
+size_t BoundedLength(const char* s, size_t max) {
+    const void* nul = std::memchr(s, '\0', max);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - s) : max;
+}
+
+}  // namespace
+
+FieldDef MakeFieldDef(const std::string& name, int size, int type) {
+    FieldDef d;
+    const size_t n = FitLength(name, sizeof d.name - 1);
+    std::memcpy(d.name, name.data(), n);
+    d.size = size;
+    d.type = type;
+    return d;
+}
+
+int CMyField::Add(const FieldDef& def) {
+    if (def.type != 0 && def.type != 1) return 400;
+    if (def.size < 0 || (def.type == 0 && def.size > 255) || (def.type == 1 && def.size > 9))
+        return 401;
+    if (def.flag != 0 && def.flag != 1) return 402;
+    const size_t nameLen = BoundedLength(def.name, sizeof def.name);
+    for (int i = 0; i < Count(); ++i) {
+        if (SameName(def.name, nameLen, Get(i)->name)) return 200;
+    }
+    FieldDef copy = def;
+    copy.name[sizeof copy.name - 1] = '\0';
+    copy.alias[sizeof copy.alias - 1] = '\0';
+    copy.extra = 0;
+    try {
+        list_.push_back(copy);
+    } catch (const std::bad_alloc&) {
+        return 51;
+    }
+    return 0;
+}
+
+const FieldDef* CMyField::Get(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return &list_[static_cast<size_t>(index)];
+}
+
+CMyDB::CMyDB() = default;
+
+CMyDB::~CMyDB() {
+    ReleaseFields();
+}
+
+void CMyDB::DropSortKeys() const {
+    keyAt_.clear();
+    keyChunks_.clear();
+}
+
+void CMyDB::DropSortKeys(int record) const {
+    for (auto& perField : keyAt_)
+        if (record >= 0 && static_cast<size_t>(record) < perField.size())
+            perField[static_cast<size_t>(record)] = 0;
+}
+
+const char* CMyDB::SortKey(int field, int record) const {
+    const char* value = GetValue(field, record);
+    if (!value) return nullptr;
+    if (keyAt_.size() < static_cast<size_t>(fieldCount_))
+        keyAt_.resize(static_cast<size_t>(fieldCount_));
+    auto& slots = keyAt_[static_cast<size_t>(field)];
+    if (slots.size() <= static_cast<size_t>(record))
+        slots.resize(static_cast<size_t>(RecordCount()), 0);
+    uint64_t& slot = slots[static_cast<size_t>(record)];
+    if (slot != 0) {
+        const uint64_t chunk = (slot - 1) >> 32;
+        return keyChunks_[chunk].bytes.get() + ((slot - 1) & 0xFFFFFFFFu);
+    }
+    thread_local std::string key;
+    key.clear();
+    AppendSortKey(key, value, std::strlen(value), true);
+    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
+        KeyChunk c;
+        c.size = std::max<size_t>(1 << 20, key.size());
+        c.bytes.reset(new char[c.size]);
+        keyChunks_.push_back(std::move(c));
+    }
+    KeyChunk& c = keyChunks_.back();
+    char* at = c.bytes.get() + c.used;
+    std::memcpy(at, key.data(), key.size());
+    slot = ((static_cast<uint64_t>(keyChunks_.size() - 1) << 32) | c.used) + 1;
+    c.used += key.size();
+    return at;
+}
+
+void CMyDB::ReleaseFields() {
+    DropSortKeys();
+    delete[] fields_;
+    fields_ = nullptr;
+    fieldCount_ = 0;
+}
+
+int CMyDB::SetFields(const CMyField& fields) {
+    const int n = fields.Count();
+    if (n <= 0) return 50;
+    size_t longest = 1;
+    for (int i = 0; i < n; ++i) longest += 2 + static_cast<size_t>(fields.Get(i)->size) + 1;
+    if (longest >= 65536) return 51;
+    FieldDef* defs = new (std::nothrow) FieldDef[static_cast<size_t>(n)];
+    if (!defs) return 51;
+    for (int i = 0; i < n; ++i) defs[i] = *fields.Get(i);
+    const size_t work = longest + 24;
+    ReleaseFields();
+    fields_ = defs;
+    fieldCount_ = n;
+    records_.Clear();
+    buffer_.Clear();
+    for (int i = 0; i < n; ++i) buffer_.Set(i, "", 0);
+    current_ = -1;
+    work_.assign(work, '\0');
+    return 0;
+}
+
+int CMyDB::FieldIndex(const char* name) const {
+    if (!name) return -1;
+    const size_t len = std::strlen(name);
+    for (int i = 0; i < fieldCount_; ++i) {
+        if (SameName(name, len, fields_[i].name)) return i;
+    }
+    return -1;
+}
+
+bool CMyDB::SetRecordFlag(int record, unsigned char bits, bool on) {
+    char* p = records_.GetWritable(record);
+    if (!p || records_.Length(record) < 1) return false;
+    auto flag = static_cast<unsigned char>(p[0]);
+    flag = on ? static_cast<unsigned char>(flag | bits) : static_cast<unsigned char>(flag & ~bits);
+    p[0] = static_cast<char>(flag);
+    return true;
+}
+
+int CMyDB::NewRecord() {
+    for (int i = 0; i < fieldCount_; ++i) buffer_.Set(i, "", 0);
+    current_ = -1;
+    return 0;
+}
+
+int CMyDB::ReadRecord(int record) {
+    if (record < 0 || record >= RecordCount()) {
+        NewRecord();
+        return 201;
+    }
+    for (int i = 0; i < fieldCount_; ++i) {
+        const char* v = GetValue(i, record);
+        buffer_.Set(i, v ? v : "", v ? static_cast<int>(std::strlen(v)) : 0);
+    }
+    current_ = record;
+    return 0;
+}
+
+int CMyDB::SetValue(int field, const char* text) {
+    if (field < 0) return 202;
+    if (field >= fieldCount_) return 50;
+    if (!text) text = "";
+    const size_t len = std::strlen(text);
+    if (len > static_cast<size_t>(fields_[field].size)) return 100;
+    if (fields_[field].type == 1) {
+        for (size_t i = 0; i < len; ++i)
+            if (text[i] < '0' || text[i] > '9') return 101;
+    }
+    buffer_.Set(field, text, static_cast<int>(len));
+    return 0;
+}
+
+int CMyDB::SetValueByName(const char* name, const char* text) {
+    const int f = FieldIndex(name);
+    if (f < 0) return 50;
+    return SetValue(f, text);
+}
+
+int CMyDB::WriteRecord() {
+    if (current_ >= 0) {
+        const char* old = records_.Get(current_);
+        if (!old || records_.Length(current_) < 1 ||
+            (static_cast<unsigned char>(old[0]) & kRecordDeleted))
+            return -1;
+    }
+    // Encode into the work area: flag byte, N 16-bit offsets, the values each with one NUL.
+    const size_t headerSize = 1 + 2 * static_cast<size_t>(fieldCount_);
+    size_t needed = headerSize;
+    for (int i = 0; i < fieldCount_; ++i) needed += static_cast<size_t>(buffer_.Length(i)) + 1;
+    if (work_.size() < needed) work_.resize(needed);
+    char* w = work_.data();
+    w[0] = 0;
+    size_t at = headerSize;
+    for (int i = 0; i < fieldCount_; ++i) {
+        w[1 + 2 * i] = static_cast<char>(at & 0xFF);
+        w[2 + 2 * i] = static_cast<char>((at >> 8) & 0xFF);
+        const int len = buffer_.Length(i);
+        if (len > 0) std::memcpy(w + at, buffer_.Get(i), static_cast<size_t>(len));
+        at += static_cast<size_t>(len);
+        w[at++] = '\0';
+    }
+    if (current_ >= 0) DropSortKeys(current_);
+    const int ok = current_ < 0 ? records_.Add(w, static_cast<int>(at))
+                                : records_.Set(current_, w, static_cast<int>(at));
+    return ok ? 0 : 51;
+}
+
+const char* CMyDB::GetValue(int field, int record) const {
+    if (field < 0 || field >= fieldCount_) return nullptr;
+    const char* r = records_.Get(record);
+    if (!r) return nullptr;
+    const int len = records_.Length(record);
+    const size_t slot = 1 + 2 * static_cast<size_t>(field);
+    // A record read from a damaged file may be shorter than its header says, or point past
+    // its end: such a value reads as empty instead of outside the record.
+    if (slot + 2 > static_cast<size_t>(len)) return "";
+    const size_t off = static_cast<unsigned char>(r[slot]) |
+                       (static_cast<size_t>(static_cast<unsigned char>(r[slot + 1])) << 8);
+    if (off >= static_cast<size_t>(len)) return "";
+    // The pool keeps a NUL after every line, so even a value without its own NUL ends there.
+    return r + off;
+}
+
+const char* CMyDB::GetValueByName(const char* name, int record) const {
+    const int f = FieldIndex(name);
+    if (f < 0) return nullptr;
+    return GetValue(f, record);
+}
+
+int CMyDB::DeleteRecord(int record) {
+    return SetRecordFlag(record, kRecordDeleted, true) ? 1 : 0;
+}
+
+int CMyDB::ClearRecords() {
+    DropSortKeys();
+    records_.Clear();
+    current_ = -1;
+    return 0;
+}
+
+namespace {
+
+// Reads a file through a small window that slides over it, so that loading a large book needs
+// no buffer the size of the file (which the allocator would map and unmap on every load).
+class FileWindow {
+  public:
+    explicit FileWindow(IFile& file) : file_(file) { buf_.resize(kSize); }
+
+    // Makes at least n bytes available at Data(); false when the file ends first.
+    bool Need(size_t n) {
+        if (end_ - at_ >= n) return true;
+        if (at_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + at_, end_ - at_);
+            end_ -= at_;
+            at_ = 0;
+        }
+        if (buf_.size() < n) buf_.resize(n);
+        while (end_ < n) {
+            const int64_t got = file_.Read(buf_.data() + end_, buf_.size() - end_);
+            if (got <= 0) return false;
+            end_ += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    const unsigned char* Data() const {
+        return reinterpret_cast<const unsigned char*>(buf_.data()) + at_;
+    }
+    void Skip(size_t n) { at_ += n; }
+
+  private:
+    static constexpr size_t kSize = 64 * 1024;
+    IFile& file_;
+    std::string buf_;
+    size_t at_ = 0;
+    size_t end_ = 0;
+};
+
+}  // namespace
+
+int CMyDB::Load(const std::string& path) {
+    auto file = Fs().OpenRead(path);
+    if (!file) return 300;
+    ReleaseFields();
+    records_.Clear();
+    buffer_.Clear();
+    current_ = -1;
+    work_.clear();
+
+    FileWindow in(*file);
+    int32_t n = 0;
+    if (in.Need(4)) {
+        n = GetInt32(in.Data());
+        in.Skip(4);
+    }
+    CMyField fields;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!in.Need(sizeof(FieldDef))) return 302;
+        FieldDef def;
+        std::memcpy(&def, in.Data(), sizeof def);
+        in.Skip(sizeof def);
+        fields.Add(def);  // a refused definition is left out; reading goes on
+    }
+    SetFields(fields);
+    // The longest record this field list allows, plus the slack the work area has always had.
+    size_t workSize = 25;
+    for (int i = 0; i < fieldCount_; ++i) workSize += 2 + static_cast<size_t>(fields_[i].size) + 1;
+    if (!in.Need(8)) return 0;  // the two reserved integers
+    in.Skip(8);
+    while (in.Need(4)) {
+        const int32_t len = GetInt32(in.Data());
+        in.Skip(4);
+        if (len == 0) break;
+        // A stored record longer than the work area cannot come from a valid book: loading
+        // ends there, keeping the records before it. So does a negative length.
+        if (len < 1 || static_cast<size_t>(len) > workSize) break;
+        if (!in.Need(static_cast<size_t>(len))) break;
+        if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1)) break;
+        in.Skip(static_cast<size_t>(len));
+    }
+    return 0;
+}
+
+int CMyDB::Save(const std::string& path) const {
+    std::string out;
+    size_t total = 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_);
+    for (int r = 0; r < RecordCount(); ++r) total += static_cast<size_t>(RecordLength(r)) + 5;
+    out.reserve(total);
+    PutInt32(out, fieldCount_);
+    for (int i = 0; i < fieldCount_; ++i) {
+        FieldDef d = fields_[i];
+        d.extra = 0;
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+    }
+    PutInt32(out, 0);
+    PutInt32(out, 0);
+    for (int r = 0; r < RecordCount(); ++r) {
+        const char* rec = records_.Get(r);
+        const int len = records_.Length(r);
+        if (!rec || len < 1) continue;
+        if (static_cast<unsigned char>(rec[0]) & kRecordDeleted) continue;
+        PutInt32(out, len + 1);
+        out.append(rec, static_cast<size_t>(len));
+        out.push_back('\0');
+    }
+    PutInt32(out, 0);
+    return WriteFileAtomic(path, out) ? 0 : 300;
+}

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CMyDB.h"
+#include "FileSystem.h"
+#include "StoreFixtures.h"
+#include "TestEnv.h"
+
+namespace {
+
+std::string Int32(int32_t v) {
+    std::string s(4, '\0');
+    std::memcpy(s.data(), &v, 4);
+    return s;
+}
+
+std::string Def(const std::string& name, int type, int size, int flag = 0) {
+    std::string d(116, '\0');
+    std::memcpy(d.data(), name.data(), name.size());
+    std::memcpy(d.data() + 80, &type, 4);
+    std::memcpy(d.data() + 84, &size, 4);
+    std::memcpy(d.data() + 88, &flag, 4);
+    return d;
+}
+
+// An encoded record written by hand to the documented layout: flag, offsets, values + NUL.
+std::string Record(const std::vector<std::string>& values, unsigned char flag = 0) {
+    std::string r(1, static_cast<char>(flag));
+    size_t at = 1 + 2 * values.size();
+    for (const auto& v : values) {
+        r.push_back(static_cast<char>(at & 0xFF));
+        r.push_back(static_cast<char>(at >> 8));
+        at += v.size() + 1;
+    }
+    for (const auto& v : values) r += v + std::string(1, '\0');
+    return r;
+}
+
+// A whole table file as another program would write it.
+std::string NdbFile(const std::vector<std::string>& defs, const std::vector<std::string>& recs) {
+    std::string f = Int32(static_cast<int32_t>(defs.size()));
+    for (const auto& d : defs) f += d;
+    f += Int32(0) + Int32(0);
+    for (const auto& r : recs)
+        f += Int32(static_cast<int32_t>(r.size() + 1)) + r + std::string(1, '\0');
+    return f + Int32(0);
+}
+
+}  // namespace
+
+TEST(CMyField, ChecksRunInOrder) {
+    CMyField f;
+    struct Case {
+        int type, size, flag;
+        const char8_t* name;
+        int want;
+    } cases[] = {
+        {0, 255, 0, u8"名前", 0},  {2, 10, 5, u8"x", 400},   {0, 256, 0, u8"y", 401},
+        {1, 10, 0, u8"y", 401},    {1, 9, 0, u8"番号", 0},   {0, 10, 2, u8"z", 402},
+        {0, 10, 0, u8"名前", 200}, {0, -1, 0, u8"neg", 401},
+    };
+    for (const auto& c : cases) {
+        FieldDef d = MakeFieldDef(SJ(c.name), c.size, c.type);
+        d.flag = c.flag;
+        EXPECT_EQ(f.Add(d), c.want) << U8(SJ(c.name)) << " " << c.type << "/" << c.size;
+    }
+    FieldDef upper = MakeFieldDef("Mail", 10);
+    FieldDef lower = MakeFieldDef("MAIL", 10);
+    EXPECT_EQ(f.Add(upper), 0);
+    EXPECT_EQ(f.Add(lower), 200) << "names compare ignoring case";
+    EXPECT_EQ(f.Count(), 3);
+}
+
+TEST(CMyDB, SetValueLimitsAreBytes) {
+    CMyDB db;
+    MakeTable(db, {{u8"名前", 4}, {u8"番号", 3}}, 1);
+    struct Case {
+        int field;
+        const char8_t* text;
+        int want;
+    } cases[] = {
+        {0, u8"abcd", 0},   {0, u8"abcde", 100}, {0, u8"山田", 0},  {0, u8"山田a", 100},
+        {1, u8"", 0},       {1, u8"123", 0},     {1, u8"12a", 101}, {1, u8"-1", 101},
+        {1, u8"1234", 100}, {-1, u8"x", 202},    {2, u8"x", 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db.SetValue(c.field, SJ(c.text)), c.want) << U8(SJ(c.text));
+    db.SetValue(0, SJ(u8"山田"));
+    EXPECT_EQ(db.SetValue(0, "toolong"), 100);
+    EXPECT_EQ(U8(db.BufferValue(0)), Utf8(u8"山田")) << "a refused value leaves the old one";
+    EXPECT_EQ(db.SetValueByName(SJ(u8"なし"), "x"), 50);
+}
+
+TEST(CMyDB, RecordLifecycle) {
+    CMyDB db;
+    MakeTable(db, {{u8"名前", 30}, {u8"カナ", 30}});
+    db.SetValue(0, SJ(u8"佐藤"));
+    EXPECT_EQ(db.WriteRecord(), 0);
+    EXPECT_EQ(db.WriteRecord(), 0);
+    EXPECT_EQ(db.RecordCount(), 2) << "a new buffer written twice appends twice";
+    EXPECT_EQ(db.CurrentRecord(), -1);
+
+    // Read, change nothing, write back: byte-for-byte a fresh encoding with flag 0.
+    ASSERT_EQ(db.ReadRecord(1), 0);
+    EXPECT_EQ(db.WriteRecord(), 0);
+    const std::string want = Record({SJ(u8"佐藤"), ""});
+    EXPECT_EQ(std::string(db.RecordBytes(1), static_cast<size_t>(db.RecordLength(1))), want);
+
+    EXPECT_EQ(db.ReadRecord(5), 201);
+    EXPECT_EQ(db.CurrentRecord(), -1);
+    EXPECT_STREQ(db.BufferValue(0), "");
+    EXPECT_EQ(db.GetValue(0, 7), nullptr);
+    EXPECT_EQ(db.GetValue(2, 0), nullptr);
+    EXPECT_EQ(db.GetValueByName(SJ(u8"カナ"), 0), std::string());
+
+    EXPECT_EQ(db.DeleteRecord(0), 1);
+    EXPECT_EQ(db.DeleteRecord(9), 0);
+    EXPECT_EQ(db.RecordCount(), 2) << "deleted records keep their numbers";
+    ASSERT_EQ(db.ReadRecord(0), 0) << "deleted records can be read";
+    EXPECT_EQ(db.WriteRecord(), -1) << "but not written back";
+
+    TempDir dir;
+    ASSERT_EQ(db.Save(dir.File("t.ndb")), 0);
+    CMyDB back;
+    ASSERT_EQ(back.Load(dir.File("t.ndb")), 0);
+    EXPECT_EQ(back.RecordCount(), 1) << "the deleted record is not written";
+    EXPECT_EQ(back.FieldCount(), 2);
+}
+
+TEST(CMyDB, ReadsTheByteLayoutOfAnotherWriter) {
+    TempDir dir;
+    const std::vector<std::string> defs = {Def(SJ(u8"名前"), 0, 30), Def(SJ(u8"カナ"), 0, 30),
+                                           Def(SJ(u8"番号"), 1, 9)};
+    // The second record has bytes between a value's NUL and the next offset, which a reader
+    // must skip; the first has its selection bit set, which is kept.
+    std::string odd = Record({"A", "B", "1"});
+    odd.insert(odd.begin() + 7 + 2, 'J');  // after "A\0": junk, offsets moved by hand
+    odd[3] = static_cast<char>(odd[3] + 1);
+    odd[5] = static_cast<char>(odd[5] + 1);
+    const std::string file =
+        NdbFile(defs, {Record({SJ(u8"山田 太郎"), SJ(u8"ﾔﾏﾀﾞ ﾀﾛｳ"), "42"}, 0x01), odd});
+    WriteFileBytes(dir.File("w.ndb"), file);
+    CMyDB db;
+    ASSERT_EQ(db.Load(dir.File("w.ndb")), 0);
+    ASSERT_EQ(db.RecordCount(), 2);
+    EXPECT_EQ(U8(db.GetValue(1, 0)), Utf8(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+    EXPECT_STREQ(db.GetValue(0, 1), "A");
+    EXPECT_STREQ(db.GetValue(1, 1), "B");
+    EXPECT_STREQ(db.GetValue(2, 1), "1");
+    EXPECT_EQ(db.FieldDefs()[2].type, 1);
+    // Saved again unchanged, the file is the same bytes (records are written as stored).
+    ASSERT_EQ(db.Save(dir.File("again.ndb")), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("again.ndb")), file);
+}
+
+TEST(CMyDB, DamagedFilesLoadWhatIsWhole) {
+    TempDir dir;
+    const std::vector<std::string> defs = {Def("a", 0, 10), Def("b", 0, 10)};
+    const std::string full = NdbFile(defs, {Record({"1", "2"}), Record({"3", "4"})});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int rc, fields, records;
+    } cases[] = {
+        {"empty file", "", 0, 0, 0},
+        {"field count 0", NdbFile({}, {}), 0, 0, 0},
+        {"ends inside the definitions", full.substr(0, 4 + 116 + 50), 302, 0, 0},
+        {"ends inside the second record", full.substr(0, full.size() - 8), 0, 2, 1},
+        {"duplicate definition dropped", NdbFile({Def("a", 0, 10), Def("A", 0, 5)}, {}), 0, 1, 0},
+        {"record longer than the work area ends loading",
+         NdbFile(defs, {Record({"1", "2"}), Record({std::string(200, 'x'), "y"})}), 0, 2, 1},
+        {"negative length ends loading", full.substr(0, 4 + 232 + 8) + Int32(-5) + "zzzz", 0, 2, 0},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(dir.File("d.ndb"), c.bytes);
+        CMyDB db;
+        EXPECT_EQ(db.Load(dir.File("d.ndb")), c.rc) << c.what;
+        EXPECT_EQ(db.FieldCount(), c.fields) << c.what;
+        EXPECT_EQ(db.RecordCount(), c.records) << c.what;
+    }
+    CMyDB db;
+    EXPECT_EQ(db.Load(dir.File("none.ndb")), 300) << "a new book has no file yet";
+}
+
+TEST(CMyDB, FailedSaveLeavesTheOldTableWhole) {
+    TempDir dir;
+    CMyDB db;
+    MakeTable(db, {{u8"名前", 30}});
+    AddRecord(db, {u8"一"});
+    ASSERT_EQ(db.Save(dir.File("kiv.ndb")), 0);
+    const std::string before = ReadFileBytes(dir.File("kiv.ndb"));
+    for (int i = 0; i < 50; ++i) AddRecord(db, {u8"二"});
+    for (int64_t budget : {int64_t{0}, int64_t{10}, int64_t{200}}) {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = budget;
+        EXPECT_EQ(db.Save(dir.File("kiv.ndb")), 300) << budget;
+    }
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.failRename = true;
+        EXPECT_EQ(db.Save(dir.File("kiv.ndb")), 300);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("kiv.ndb")), before);
+    CMyDB back;
+    EXPECT_EQ(back.Load(dir.File("kiv.ndb")), 0);
+    EXPECT_EQ(back.RecordCount(), 1);
+}
