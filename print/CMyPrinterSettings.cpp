@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStringList>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,26 @@ CMyPrinterSettings CMyPrinterSettings::FromPrinter(const QPrinter& printer) {
     PutU16(dm, 38, static_cast<uint16_t>(extra.size()));
     s.DevMode = dm + extra;
     return s;
+}
+
+CMyPrinterSettings CMyPrinterSettings::PdfFile(const std::string& path, double widthMm,
+                                               double heightMm, int resolution) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(ToQString(path));
+    printer.setResolution(resolution);
+    QPageSize size(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
+                   QPageSize::ExactMatch);
+    // A size that has a name (a postcard, A4) is stored by it, as a printer would show it.
+    const QPageSize named(QSizeF(widthMm, heightMm), QPageSize::Millimeter);
+    const QSizeF namedMm = named.size(QPageSize::Millimeter);
+    if (named.id() != QPageSize::Custom && std::abs(namedMm.width() - widthMm) < 0.1 &&
+        std::abs(namedMm.height() - heightMm) < 0.1)
+        size = named;
+    printer.setPageSize(size);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true);
+    return FromPrinter(printer);
 }
 
 bool CMyPrinterSettings::ApplyTo(QPrinter& printer) const {

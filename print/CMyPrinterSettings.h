@@ -32,6 +32,10 @@ class CMyPrinterSettings {
     // blocks name no printer.
     bool ApplyTo(QPrinter& printer) const;
 
+    // Printing to a PDF file of one page size (millimetres), at resolution dpi.
+    static CMyPrinterSettings PdfFile(const std::string& path, double widthMm, double heightMm,
+                                      int resolution = 1200);
+
     // From the device-mode block ("" / 0 when missing).
     std::string DeviceName() const;
     int Orientation() const;  // 1 portrait, 2 landscape
