@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CMyDB.h"
+#include "Messages.h"
 #include "TestEnv.h"
 
 inline void EnsureGuiApp() {
@@ -82,4 +83,48 @@ inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
         pos = close;
     }
     return words;
+}
+
+// A small address book: three marked recipients (one unmarked), a marked sender.
+inline void MakeDemoBook(CMyDB& db) {
+    MakeAddressBook(db);
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"山田　太郎"},
+                    {u8"カナ", u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
+                    {u8"敬称", u8"様"},
+                    {u8"郵便番号", u8"100-0005"},
+                    {u8"都道府県", u8"東京都"},
+                    {u8"住所１", u8"千代田区丸の内１－９－１"},
+                    {u8"住所２", u8"グラントウキョウノースタワー（ＡＢＣ）２０階"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"佐藤　花子"},
+                    {u8"カナ", u8"ｻﾄｳ ﾊﾅｺ"},
+                    {u8"敬称", u8"様"},
+                    {u8"郵便番号", u8"530-0001"},
+                    {u8"都道府県", u8"大阪府"},
+                    {u8"住所１", u8"大阪市北区梅田３－１－３"},
+                    {u8"住所２", u8"ルクアビル１２Ｆ"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"0"},
+                    {u8"名前", u8"印刷しない"},
+                    {u8"カナ", u8"ｲﾝｻﾂｼﾅｲ"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"鈴木　一郎"},
+                    {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"},
+                    {u8"敬称", u8"殿"},
+                    {u8"郵便番号", u8"060-0806"},
+                    {u8"都道府県", u8"北海道"},
+                    {u8"住所１", u8"札幌市北区北六条西４－１－２"},
+                    {u8"住所２", u8"～ステーションホテル～"}});
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"高橋　誠"},
+                    {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"},
+                    {u8"郵便番号", u8"220-0012"},
+                    {u8"都道府県", u8"神奈川県"},
+                    {u8"住所１", u8"横浜市西区みなとみらい２－２－１"},
+                    {u8"住所２", u8"ランドマーク　３階"}});
 }
