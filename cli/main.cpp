@@ -27,6 +27,8 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"demo", CmdDemo,
+     "demo\n      fill the current user's empty address book with sample contacts"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

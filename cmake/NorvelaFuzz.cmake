@@ -17,5 +17,7 @@ function(norvela_add_fuzz_target)
     target_compile_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${F_NAME}_fuzzer PRIVATE ${F_LIBS})
+    # scripts/fuzz reads this list to know what to build and which corpus each one starts from.
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${F_NAME}_fuzzer ${F_CORPUS}\n")
   endif()
 endfunction()

@@ -2,6 +2,9 @@
 # One GoogleTest executable registered with CTest; every case runs with a scratch HOME and
 # XDG folders (see tests/support/TestEnv.h), never the real user's.
 function(norvela_add_test)
+  if(NOT NORVELA_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)

@@ -5,24 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "ByteOrder.h"
 #include "Collation.h"
 #include "FileSystem.h"
 #include "Sjis.h"
 
 namespace {
-
-void PutInt32(std::string& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.append(b, 4);
-}
-
-int32_t GetInt32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) |
-                                (static_cast<uint32_t>(b[3]) << 24));
-}
 
 // Field names are compared as the Windows program did, by the locale-aware comparison
 // ignoring case, bounded by their fixed size.
@@ -317,7 +305,7 @@ int CMyDB::Load(const std::string& path) {
     FileWindow in(*file);
     int32_t n = 0;
     if (in.Need(4)) {
-        n = GetInt32(in.Data());
+        n = GetLe32(in.Data());
         in.Skip(4);
     }
     CMyField fields;
@@ -335,7 +323,7 @@ int CMyDB::Load(const std::string& path) {
     if (!in.Need(8)) return 0;  // the two reserved integers
     in.Skip(8);
     while (in.Need(4)) {
-        const int32_t len = GetInt32(in.Data());
+        const int32_t len = GetLe32(in.Data());
         in.Skip(4);
         if (len == 0) break;
         // A stored record longer than the work area cannot come from a valid book: loading
@@ -353,23 +341,23 @@ int CMyDB::Save(const std::string& path) const {
     size_t total = 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_);
     for (int r = 0; r < RecordCount(); ++r) total += static_cast<size_t>(RecordLength(r)) + 5;
     out.reserve(total);
-    PutInt32(out, fieldCount_);
+    PutLe32(out, fieldCount_);
     for (int i = 0; i < fieldCount_; ++i) {
         FieldDef d = fields_[i];
         d.extra = 0;
         out.append(reinterpret_cast<const char*>(&d), sizeof d);
     }
-    PutInt32(out, 0);
-    PutInt32(out, 0);
+    PutLe32(out, 0);
+    PutLe32(out, 0);
     for (int r = 0; r < RecordCount(); ++r) {
         const char* rec = records_.Get(r);
         const int len = records_.Length(r);
         if (!rec || len < 1) continue;
         if (static_cast<unsigned char>(rec[0]) & kRecordDeleted) continue;
-        PutInt32(out, len + 1);
+        PutLe32(out, len + 1);
         out.append(rec, static_cast<size_t>(len));
         out.push_back('\0');
     }
-    PutInt32(out, 0);
+    PutLe32(out, 0);
     return WriteFileAtomic(path, out) ? 0 : 300;
 }

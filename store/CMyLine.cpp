@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "ByteOrder.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -229,19 +230,7 @@ int CMyLine::WriteLines(const std::string& path) const {
     return WriteFileAtomic(path, out) ? count_ : -1;
 }
 
-namespace {
-void PutInt32(std::string& out, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.append(b, 4);
-}
-int32_t GetInt32(const unsigned char* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-                                (static_cast<uint32_t>(b[2]) << 16) |
-                                (static_cast<uint32_t>(b[3]) << 24));
-}
-}  // namespace
+namespace {}  // namespace
 
 int CMyLine::ReadList(const std::string& path) {
     Clear();
@@ -257,7 +246,7 @@ int CMyLine::ReadList(const std::string& path) {
         unsigned char lenBytes[4];
         if (file->Read(lenBytes, 4) != 4) break;
         offset += 4;
-        const int32_t len = GetInt32(lenBytes);
+        const int32_t len = GetLe32(lenBytes);
         if (len == -1) break;
         if (len == 0) {
             if (!Add(kEmpty, 0)) return -2;
@@ -276,12 +265,12 @@ int CMyLine::ReadList(const std::string& path) {
 
 int CMyLine::WriteList(const std::string& path) const {
     std::string out = "LI";
-    PutInt32(out, 1);
+    PutLe32(out, 1);
     for (int i = 0; i < count_; ++i) {
         const CMyLineEntry& e = lines_[static_cast<size_t>(i)];
-        PutInt32(out, e.length);
+        PutLe32(out, e.length);
         if (e.data && e.length > 0) out.append(e.data, static_cast<size_t>(e.length));
     }
-    PutInt32(out, -1);
+    PutLe32(out, -1);
     return WriteFileAtomic(path, out) ? count_ : -1;
 }

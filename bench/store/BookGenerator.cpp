@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <random>
 
+#include "AddressBookFields.h"
 #include "Sjis.h"
 
 namespace {
@@ -51,15 +52,10 @@ const char8_t* kMinor[] = {u8"年賀状", u8"暑中見舞い", u8"喪中", u8""}
 }  // namespace
 
 std::vector<std::pair<std::string, int>> BookFields() {
-    const std::pair<const char8_t*, int> f[] = {
-        {u8"宛名区分", 1},  {u8"印字区分", 1},  {u8"名前", 30},     {u8"カナ", 30},
-        {u8"敬称", 4},      {u8"性別", 4},      {u8"生年月日", 10}, {u8"郵便番号", 10},
-        {u8"都道府県", 15}, {u8"住所１", 100},  {u8"住所２", 80},   {u8"電話番号", 15},
-        {u8"ＦＡＸ", 15},   {u8"携帯番号", 15}, {u8"メール", 100},  {u8"ＨＰ", 100},
-        {u8"大分類", 30},   {u8"小分類", 30},   {u8"小分類２", 30}, {u8"備考１", 100},
-        {u8"備考２", 100},  {u8"顔写真", 250},  {u8"更新日", 20},   {u8"登録日", 20}};
     std::vector<std::pair<std::string, int>> out;
-    for (const auto& [name, size] : f) out.emplace_back(Sjis(std::u8string_view(name)), size);
+    const AddressBookField* table = AddressBookFieldTable();
+    for (int i = 0; i < kAddressBookFieldCount; ++i)
+        out.emplace_back(Sjis(std::u8string_view(table[i].name)), table[i].size);
     return out;
 }
 
@@ -109,9 +105,7 @@ std::vector<std::vector<std::string>> GenerateBook(int count, unsigned seed) {
 }
 
 void FillTable(CMyDB& db, const std::vector<std::vector<std::string>>& rows) {
-    CMyField fields;
-    for (const auto& [name, size] : BookFields()) fields.Add(MakeFieldDef(name, size));
-    db.SetFields(fields);
+    SetAddressBookFields(db);
     for (const auto& row : rows) {
         db.NewRecord();
         for (size_t f = 0; f < row.size(); ++f) db.SetValue(static_cast<int>(f), row[f]);

@@ -1,0 +1,39 @@
+// norvela-cli demo: fills the current user's empty (or missing) address book with sample
+// contacts, finding the user exactly as the program does at start-up.
+#include <cstdio>
+
+#include "CMyGlobal.h"
+#include "CliCommands.h"
+#include "DemoBook.h"
+#include "Sjis.h"
+
+int CmdDemo(const CliArgs& args) {
+    if (!args.empty()) {
+        std::fprintf(stderr, "norvela-cli demo: takes no arguments\n");
+        return 2;
+    }
+    CMyGlobal global;
+    global.ReadSettings(true);
+    const std::string path = global.UserFile("kiv.ndb");
+    const std::string shown = ToUtf8(path);
+    int records = 0;
+    switch (MakeDemoBook(global, records)) {
+        case kDemoWritten:
+            std::printf("%d sample contacts written to %s\n", records, shown.c_str());
+            return 0;
+        case kDemoBookHasRecords:
+            std::fprintf(stderr,
+                         "norvela-cli demo: %s already holds contacts; it was left unchanged\n",
+                         shown.c_str());
+            return 1;
+        case kDemoBookUnreadable:
+            std::fprintf(stderr,
+                         "norvela-cli demo: %s cannot be read as an address book; it was left "
+                         "unchanged\n",
+                         shown.c_str());
+            return 1;
+        default:
+            std::fprintf(stderr, "norvela-cli demo: %s could not be written\n", shown.c_str());
+            return 1;
+    }
+}

@@ -1,0 +1,76 @@
+"""norvela-cli list / count on a .ndb written here to the documented byte layout."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+
+
+def field(name, size, typ=0):
+    b = name.encode("cp932")
+    return b + b"\0" * (80 - len(b)) + struct.pack("<iii", typ, size, 0) + b"\0" * 24
+
+
+def record(values):
+    enc = [v.encode("cp932") for v in values]
+    at = 1 + 2 * len(enc)
+    offsets = b""
+    for v in enc:
+        offsets += struct.pack("<H", at)
+        at += len(v) + 1
+    return b"\0" + offsets + b"".join(v + b"\0" for v in enc)
+
+
+def ndb(fields, records):
+    out = struct.pack("<i", len(fields)) + b"".join(fields) + struct.pack("<ii", 0, 0)
+    for r in records:
+        out += struct.pack("<i", len(r) + 1) + r + b"\0"
+    return out + struct.pack("<i", 0)
+
+
+def run(*args, expect=0):
+    p = subprocess.run([CLI, *args], capture_output=True)
+    if p.returncode != expect:
+        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
+        sys.exit(1)
+    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+with tempfile.TemporaryDirectory() as d:
+    path = os.path.join(d, "住所録.ndb")
+    fields = [field("宛名区分", 1), field("名前", 30), field("カナ", 30), field("番号", 9, 1)]
+    rows = [
+        ["0", "佐藤 花子", "ｻﾄｳ ﾊﾅｺ", "3"],
+        ["0", "安藤 一郎", "ｱﾝﾄﾞｳ ｲﾁﾛｳ", "12"],
+        ["1", "差出 人", "ｻｼﾀﾞｼ", "1"],
+        ["0", "加藤 次郎", "ｶﾄｳ ｼﾞﾛｳ", "7"],
+        ["0", "O'Brien", "ｵﾌﾞﾗｲｴﾝ", "5"],
+    ]
+    with open(path, "wb") as f:
+        f.write(ndb(fields, [record(r) for r in rows]))
+
+    out, _ = run("list", "--file", path, "--where", "宛名区分='0' and カナ>='ｱ' and カナ<'ｶ'",
+                 "--sort", "カナ", "--fields", "名前,カナ")
+    want = "名前\tカナ\n安藤 一郎\tｱﾝﾄﾞｳ ｲﾁﾛｳ\nO'Brien\tｵﾌﾞﾗｲｴﾝ\n"
+    assert out == want, repr(out)
+
+    out, _ = run("list", "--file", path, "--where", "名前='O''Brien'", "--fields", "番号")
+    assert out == "番号\n5\n", repr(out)
+
+    out, _ = run("list", "--file", path, "--sort", "番号 ND", "--fields", "番号")
+    assert out.split("\n")[1:4] == ["12", "7", "5"], repr(out)
+
+    out, _ = run("count", "--file", path, "--where", "名前='*藤*'")
+    assert out == "3\n", repr(out)
+
+    _, err = run("count", "--file", path, "--where", "名前=佐藤", expect=2)
+    assert "-13" in err and "quotes" in err, err
+    _, err = run("list", "--file", path, "--where", "住所='x'", expect=2)
+    assert "-6" in err, err
+    _, err = run("list", "--file", os.path.join(d, "none.ndb"), expect=1)
+    assert "cannot open" in err, err
+    _, err = run("list", "--file", path, "--where", "名前='😀'", expect=2)
+    assert "Shift-JIS" in err, err
+print("1 passed, 0 failed")

@@ -1,0 +1,24 @@
+// Date texts come from typing and from records of any origin.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "CMyGlobal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CMyGlobal global("/nonexistent/");
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    int y = 0, m = 0, d = 0;
+    CMyGlobal::ReadDateText(text, y, m, d);
+    global.EraToYear(text);
+    global.IsDate(text);
+    const std::string a = global.FormatDate(text, true);
+    const std::string b = global.FormatDate(text, false);
+    if (a.size() > 14 || b.size() > 14) __builtin_trap();  // the 15-byte buffer of the format
+    CMyGlobal::FindBadNameChar(text);
+    CMyGlobal::LayoutKind(text);
+    std::string path = text;
+    CMyGlobal::SetExtension(path, ".csv", size % 2 == 0);
+    global.FolderOf(text);
+    return 0;
+}
