@@ -18,3 +18,4 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
 int CmdList(const CliArgs& args);
 int CmdCount(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
+int CmdRender(const CliArgs& args);
