@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "FileSystem.h"
 #include "Sjis.h"
@@ -60,17 +61,9 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
+// The rule belongs to the settings object, which lists the operation; one rule for both.
 int LayoutKind(const std::string& name) {
-    if (name.size() < 4) return 2;
-    if (name.compare(0, 4, Sjis(u8"年賀")) == 0) return 1;
-    if (name.compare(0, 4, Sjis(u8"封筒")) != 0) return 2;
-    const std::string back = Sjis(u8"裏");
-    for (size_t i = 0; i < name.size();) {
-        const size_t n = CharLength(name.data() + i, name.size() - i);
-        if (n == 2 && name.compare(i, 2, back) == 0) return 4;
-        i += n;
-    }
-    return 3;
+    return CMyGlobal::LayoutKind(name);
 }
 
 std::string BackImagePath(const PrintLayout& layout, const std::string& programFolder) {

@@ -416,3 +416,25 @@ TEST(LayoutFile, ForeignFileLoads) {
 }
 
 }  // namespace
+
+#include "CMyGlobal.h"
+#include "CMyLayouts.h"
+
+namespace {
+
+TEST(CMyLayouts, SaveUnderAnEntryOfTheUsersList) {
+    ScopedTestHome home;
+    CMyGlobal global(home.dir().path() + "/bin/");
+    global.ReadSettings(true);
+    ASSERT_EQ(global.LayoutNames().Count(), 5);
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 3);
+    EXPECT_EQ(CMyLayouts::SaveLayout(global, layout, 3), 0);
+    const std::string file = CMyLayouts::LayoutFile(global, SJ(u8"封筒(４号)(表)"));
+    EXPECT_TRUE(Fs().Exists(file)) << U8(file);
+    EXPECT_EQ(CMyLayouts::SaveLayout(global, layout, 5), -1);
+    EXPECT_EQ(CMyLayouts::SaveLayout(global, layout, -1), -1);
+    EXPECT_EQ(CMyLayouts::BackImagePath(global, layout), home.dir().path() + "/bin/repbk03F.BMP");
+}
+
+}  // namespace
