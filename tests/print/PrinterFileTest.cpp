@@ -169,3 +169,87 @@ TEST_F(PrinterFileTest, StartDocumentFailureShowsTheReasonAndDropsTheContext) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dialogs that answer from a script.
+struct ScriptedDialogs : IPrintDialogs {
+    int ownResult = 1;
+    int from = 1, to = 9999;
+    bool systemOk = true, pageNumbers = false;
+    PrintRecord seen;
+    std::string title;
+    int currentPage = 0;
+    int OwnPrintDialog(QWidget*, PrintRecord& r, const std::string& t, int page) override {
+        seen = r;
+        title = t;
+        currentPage = page;
+        r.fromPage = from;
+        r.toPage = to;
+        return ownResult;
+    }
+    bool SystemPrintDialog(QWidget*, QPrinter&, PrintRecord& r) override {
+        seen = r;
+        r.pageNumbersChosen = pageNumbers;
+        r.fromPage = from;
+        r.toPage = to;
+        return systemOk;
+    }
+    bool PrintSetupDialog(QWidget*, QPrinter&) override { return true; }
+};
+
+TEST_F(PrinterFileTest, OpeningThroughTheDialogsSetsThePageRange) {
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 1);
+    layout.HasPrinter = 1;
+    const std::string out = dir.File("job.pdf");
+    print.SetLayoutSettings(CMyPrinterSettings::PdfFile(out, 100, 148));
+    print.SetLayout(&layout);
+    ScriptedDialogs dialogs;
+    print.SetDialogs(&dialogs);
+    print.SetStartPage(1);
+
+    dialogs.from = 2;
+    dialogs.to = 3;
+    CMyPrinterDC* dc = print.OpenPrinter(nullptr, 0, SJ(u8"年賀状"), 0);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(U8(dialogs.title), Utf8(u8"年賀状"));
+    EXPECT_EQ(dialogs.seen.fromPage, 1);  // the start page
+    EXPECT_EQ(dialogs.seen.toPage, 0);
+    EXPECT_EQ(dialogs.seen.settings.Port(), out);  // the layout's own printer
+    EXPECT_EQ(print.FirstPage(), 2);
+    EXPECT_EQ(print.LastPage(), 3);
+    EXPECT_EQ(print.Device(), "PDF");
+    EXPECT_EQ(dc->Printer().outputFileName().toStdString(), out);
+    ASSERT_EQ(print.StartDocument(SJ(u8"宛名印刷")), 1);
+    print.StartPage();
+    print.EndPage();
+    print.EndDocument();
+    EXPECT_EQ(print.DeviceContext(), nullptr);
+    EXPECT_GT(ReadFileBytes(out).size(), 100u);
+
+    dialogs.ownResult = 0;
+    EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
+
+    // The system's dialog without chosen page numbers prints everything.
+    print.SetPrintKind(1);
+    dialogs.from = 5;
+    ASSERT_NE(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
+    EXPECT_EQ(print.FirstPage(), 1);
+    EXPECT_EQ(print.LastPage(), 99999);
+    EXPECT_EQ(dialogs.seen.maxPage, 10000);
+    dialogs.pageNumbers = true;
+    ASSERT_NE(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
+    EXPECT_EQ(print.FirstPage(), 5);
+    dialogs.systemOk = false;
+    EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
+
+    // Without the layout's printer in force there is no printer at all here.
+    print.SetPrintKind(2);
+    layout.HasPrinter = 0;
+    messages.recorder.Clear();
+    EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷に失敗しました。"));
+}
+
+}  // namespace
