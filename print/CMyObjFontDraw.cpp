@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QRawFont>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -67,10 +68,18 @@ std::vector<Run> SplitRuns(const std::string& line) {
     return runs;
 }
 
+// The column a run is drawn in: its left edge and width, and whether its background is filled.
+struct Column {
+    double left = 0;
+    double width = 0;
+    bool opaque = false;
+};
+
 // Draws an upright run shaped top to bottom with the font's vertical forms, starting with the
-// top of its first character at y on the column whose centre is centreX; returns the length.
-double DrawUprightRun(QPainter& painter, const QFont& font, const QString& text, double centreX,
-                      double y) {
+// top of its first character at y in the column; returns the length.
+double DrawUprightRun(QPainter& painter, const QFont& font, const QString& text,
+                      const Column& column, double y) {
+    const double centreX = column.left + column.width / 2;
     const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
     if (!raw.isValid()) return 0;
     hb_face_t* face = CMyFontFace::HarfBuzzFace(raw);
@@ -102,6 +111,7 @@ double DrawUprightRun(QPainter& painter, const QFont& font, const QString& text,
     }
     hb_buffer_destroy(buffer);
     hb_font_destroy(hbFont);
+    if (column.opaque) painter.fillRect(QRectF(column.left, y, column.width, pen - y), Qt::white);
     if (!glyphs.isEmpty()) {
         QGlyphRun run;
         run.setRawFont(raw);
@@ -113,34 +123,44 @@ double DrawUprightRun(QPainter& painter, const QFont& font, const QString& text,
 }
 
 // Lines of a vertical ("@") face: columns from right to left, the first with its right edge at
-// right, each running down from top.
+// right, each running down from top. Underline and strike-out run down the column, on the side
+// of the turned baseline, as a turned face draws them.
 void DrawColumns(QPainter& painter, const QFont& font, const std::vector<std::string>& lines,
                  double right, double top, bool opaque) {
-    const QFontMetricsF metrics(font, painter.device());
-    const double column = metrics.ascent() + metrics.descent();
+    QFont plain = font;
+    plain.setUnderline(false);
+    plain.setStrikeOut(false);
+    painter.setFont(plain);
+    const QFontMetricsF metrics(plain, painter.device());
+    const double width = metrics.ascent() + metrics.descent();
     for (size_t k = 0; k < lines.size(); ++k) {
-        const double edge = right - static_cast<double>(k) * column;
+        const double edge = right - static_cast<double>(k) * width;
+        const Column column{edge - width, width, opaque};
         double y = top;
-        const std::vector<Run> runs = SplitRuns(lines[k]);
-        if (opaque) {
-            double length = 0;
-            for (const Run& r : runs)
-                length += r.upright ? metrics.height() * r.text.size()
-                                    : metrics.horizontalAdvance(r.text);
-            painter.fillRect(QRectF(edge - column, top, column, length), Qt::white);
-        }
-        for (const Run& r : runs) {
+        for (const Run& r : SplitRuns(lines[k])) {
             if (r.upright) {
-                y += DrawUprightRun(painter, font, r.text, edge - column / 2, y);
+                y += DrawUprightRun(painter, plain, r.text, column, y);
             } else {
+                const double length = metrics.horizontalAdvance(r.text);
+                if (opaque) painter.fillRect(QRectF(column.left, y, width, length), Qt::white);
                 painter.save();
                 painter.translate(edge, y);
                 painter.rotate(90);
                 painter.drawText(QPointF(0, metrics.ascent()), r.text);
                 painter.restore();
-                y += metrics.horizontalAdvance(r.text);
+                y += length;
             }
         }
+        const double line = std::max(1.0, metrics.lineWidth());
+        const double baseline = edge - metrics.ascent();
+        if (font.underline())
+            painter.fillRect(
+                QRectF(baseline - metrics.underlinePos() - line / 2, top, line, y - top),
+                painter.pen().color());
+        if (font.strikeOut())
+            painter.fillRect(
+                QRectF(baseline + metrics.strikeOutPos() - line / 2, top, line, y - top),
+                painter.pen().color());
     }
 }
 

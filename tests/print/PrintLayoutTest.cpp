@@ -438,3 +438,28 @@ TEST(CMyLayouts, SaveUnderAnEntryOfTheUsersList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file made to the documented layout elsewhere is written back byte for byte, apart from
+// the four bytes where the Windows program left its buffer's address.
+TEST(LayoutFile, ForeignFileIsWrittenBackByteForByte) {
+    TempDir dir;
+    const std::string foreign =
+        ReadFileBytes(std::string(NORVELA_TEST_DATA) + "/fuzz/layout_corpus/v20104.ndp");
+    PrintLayout layout;
+    WriteFileBytes(dir.File("in.ndp"), foreign);
+    ASSERT_EQ(ReadLayoutFile(layout, dir.File("in.ndp"), 2), kLayoutRead);
+    ASSERT_EQ(SaveLayoutFile(layout, dir.File("out.ndp")), 0);
+    std::string expected = foreign;
+    size_t pos = 366;
+    for (int i = 0; i < kLayoutItemCount; ++i) {
+        const int t = I32At(expected, pos + 4);
+        std::memset(&expected[pos + 8 + 132], 0, 4);
+        pos += 8 + 136 + static_cast<size_t>(t);
+    }
+    EXPECT_EQ(pos, expected.size());
+    EXPECT_EQ(ReadFileBytes(dir.File("out.ndp")), expected);
+}
+
+}  // namespace

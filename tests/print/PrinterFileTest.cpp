@@ -253,3 +253,31 @@ TEST_F(PrinterFileTest, OpeningThroughTheDialogsSetsThePageRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrinterFileTest, SetupLayoutPrinterWritesTheChosenPrinter) {
+    struct SetupOnly : ScriptedDialogs {
+        bool ok = true;
+        bool PrintSetupDialog(QWidget*, QPrinter& printer) override {
+            printer.setPageOrientation(QPageLayout::Landscape);
+            return ok;
+        }
+    } dialogs;
+    print.SetDialogs(&dialogs);
+    const std::string path = dir.File("_tmp.prd");
+    // Start from the layout's own file.
+    ASSERT_EQ(
+        CMyPrint::SavePrinterFile(path, CMyPrinterSettings::PdfFile(dir.File("a.pdf"), 100, 148)),
+        0);
+    EXPECT_EQ(print.SetupLayoutPrinter(nullptr, path, 1), 0);
+    ASSERT_EQ(print.LoadPrinterFile(path), 0);
+    EXPECT_EQ(print.LayoutSettings().Orientation(), 2);
+    EXPECT_EQ(print.LayoutSettings().Port(), dir.File("a.pdf"));
+    dialogs.ok = false;
+    EXPECT_EQ(print.SetupLayoutPrinter(nullptr, path, 1), 1);
+    dialogs.ok = true;
+    EXPECT_EQ(print.SetupLayoutPrinter(nullptr, dir.File("no/folder/x.prd"), 1), -1);
+}
+
+}  // namespace

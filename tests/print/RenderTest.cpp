@@ -281,6 +281,40 @@ TEST_F(RenderTest, VerticalFormsAndSidewaysHalfWidth) {
     EXPECT_LE(ink.bottom(), 300);
 }
 
+TEST_F(RenderTest, TurnedFaceUnderlineAndOpaqueBackground) {
+    CMyObjFont f;
+    f.SetFaceName(SJ(u8"ＭＳ 明朝"));  // no "@": the whole text is turned
+    f.Vertical = 1;
+    f.SetPosition(5000, 1000);
+    f.SetWidth(500);
+    f.SetHeight(12000);
+    f.FontSize = 800;
+    f.DrawInFrame = 1;
+    f.SetText(SJ(u8"一一"));
+    QRect ink = InkOf(f);
+    EXPECT_GT(ink.height(), 4 * ink.width()) << ink.width() << "x" << ink.height();
+    EXPECT_LE(ink.right(), 500);
+
+    f.SetFaceName(SJ(u8"@ＭＳ 明朝"));
+    f.SetText(SJ(u8"国国"));
+    const QRect plain = InkOf(f);
+    f.LogFont.Underline = 1;
+    const QRect underlined = InkOf(f);
+    EXPECT_LT(underlined.left(), plain.left());  // a line down the baseline's side
+    EXPECT_GE(underlined.height(), plain.height());
+
+    // Opaque: the text's cells are white over what was drawn before.
+    f.LogFont.Underline = 0;
+    f.Opaque = 1;
+    f.ScaleX = f.ScaleY = 0.1;
+    CMyImageDC dc(1000, 1500, 100, 150);
+    dc.Painter()->fillRect(QRect(0, 0, 1000, 1500), Qt::black);
+    f.Draw(dc, 0, 0, false);
+    const QImage& image = dc.Finish();
+    EXPECT_EQ(image.pixel(495, 105), qRgb(255, 255, 255));  // inside the first cell
+    EXPECT_EQ(image.pixel(520, 105), qRgb(0, 0, 0));        // right of the column
+}
+
 TEST_F(RenderTest, GetFrameOfBothOrientations) {
     CMyObjFont f;
     f.ScaleX = f.ScaleY = 0.1;
