@@ -6,7 +6,7 @@
 
 #include "CMyDB.h"
 #include "CMyImageDC.h"
-#include "CMyPrinterDC.h"
+#include "CMyPdfDC.h"
 #include "CPrn.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -44,8 +44,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
 
     if (!request.pdfPath.empty()) {
-        CMyPrinterDC dc;
-        if (!dc.Setup(CMyPrinterSettings::PdfFile(request.pdfPath, widthMm, heightMm))) return -2;
+        CMyPdfDC dc(request.pdfPath, widthMm, heightMm);
         if (!dc.StartDoc(Sjis(u8"宛名印刷"))) {
             ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
             return -2;
@@ -54,7 +53,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         pages_ = prn.DrawPages(dc, 1, 9999);
         prn.RestoreDesignScale();
         if (!dc.EndDoc()) {
-            ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
+            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pdfPath);
             return -2;
         }
         return 0;

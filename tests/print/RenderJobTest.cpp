@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CMyRenderJob.h"
+#include "FileSystem.h"
 #include "PrintFixtures.h"
 
 namespace {
@@ -90,6 +91,26 @@ TEST_F(RenderJobTest, NothingToPrint) {
     EXPECT_EQ(job.Run(db, request), -1);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
     EXPECT_FALSE(std::filesystem::exists(request.pdfPath));
+}
+
+}  // namespace
+
+namespace {
+
+// The PDF goes through the file layer: a full disk leaves the earlier file whole.
+TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
+    request.pdfPath = dir.File("kept.pdf");
+    WriteFileBytes(request.pdfPath, "earlier");
+    ScopedMessageRecorder messages;
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 1000;
+        EXPECT_EQ(job.Run(db, request), -2);
+    }
+    EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_NE(messages.recorder.LastTextUtf8().find(Utf8(u8"保存に失敗しました。")),
+              std::string::npos);
 }
 
 }  // namespace
