@@ -363,3 +363,42 @@ TEST_F(RenderTest, FacesResolveToJapaneseFonts) {
 }
 
 }  // namespace
+
+#include "CMyPrint.h"
+#include "FileSystem.h"
+#include "Messages.h"
+
+namespace {
+
+TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
+    EnsureGuiApp();
+    TempDir dir;
+    ScopedMessageRecorder messages;
+    PrintLayout layout;
+    CMyPrint print;
+    CPrn prn(&layout, &print);
+    prn.SetFolders(dir.path(), NORVELA_BIN_DIR);
+    const std::string name = SJ(u8"年賀2027");
+    // A printer file beside a layout that has no file yet is not read: the defaults stand.
+    ASSERT_EQ(CMyPrint::SavePrinterFile(PrinterFilePath(dir.path(), name),
+                                        CMyPrinterSettings::PdfFile(dir.File("o.pdf"), 100, 148)),
+              0);
+    prn.LoadLayout(name, LayoutKind(name));
+    EXPECT_EQ(layout.HasPrinter, 0);
+    EXPECT_EQ(prn.Background.Width(), 320);  // repbk01.BMP all the same
+    PrintLayout saved;
+    SetBuiltInLayout(saved, 1);
+    saved.Items[48].Enabled = 1;
+    ASSERT_EQ(SaveLayoutFile(saved, LayoutFilePath(dir.path(), name)), 0);
+    prn.LoadLayout(name, 2);
+    EXPECT_EQ(layout.HasPrinter, 1);
+    EXPECT_EQ(layout.Items[48].Enabled, 1);
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    // A damaged printer file: its message, and the layout prints on the default printer.
+    ASSERT_TRUE(WriteFileAtomic(PrinterFilePath(dir.path(), name), "XX"));
+    prn.LoadLayout(name, 2);
+    EXPECT_EQ(layout.HasPrinter, 0);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷設定エラー(-2)"));
+}
+
+}  // namespace
