@@ -17,5 +17,8 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
 
 int CmdList(const CliArgs& args);
 int CmdCount(const CliArgs& args);
+int CmdPostal(const CliArgs& args);
+int CmdCsv(const CliArgs& args);
+int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);

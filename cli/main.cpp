@@ -27,6 +27,26 @@ const Command kCommands[] = {
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"postal", CmdPostal,
+     "postal import FILE [--data-folder DIR]\n"
+     "      import the national postal-code CSV into the postal files (message on stdout);\n"
+     "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
+     "extension\n"
+     "  postal lookup CODE [--data-folder DIR]\n"
+     "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
+     "      when it is not found"},
+    {"csv", CmdCsv,
+     "csv import FILE\n"
+     "      add the contacts of a CSV file (header of field names) to the current user's book\n"
+     "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
+     "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
+     "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
+     "extension"},
+    {"mail", CmdMail,
+     "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
+     "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
+     "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
+     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,

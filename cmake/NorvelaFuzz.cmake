@@ -5,12 +5,12 @@
 # libFuzzer binary <name>_fuzzer.
 function(norvela_add_fuzz_target)
   cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
-  add_executable(${F_NAME}_corpus ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/RunCorpus.cpp)
+  add_executable(${F_NAME}_corpus ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/RunCorpus.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestProcessEnv.cpp)
   target_link_libraries(${F_NAME}_corpus PRIVATE ${F_LIBS})
   if(NORVELA_TESTS)
     add_test(NAME fuzz_corpus.${F_NAME} COMMAND ${F_NAME}_corpus ${F_CORPUS})
-    set_tests_properties(fuzz_corpus.${F_NAME} PROPERTIES LABELS unit TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set_tests_properties(fuzz_corpus.${F_NAME} PROPERTIES LABELS unit TIMEOUT 300)
   endif()
   if(NORVELA_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_executable(${F_NAME}_fuzzer ${F_SOURCES})

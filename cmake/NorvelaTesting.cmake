@@ -1,6 +1,6 @@
 # norvela_add_test(NAME name LABEL unit|gui|e2e SOURCES ... LIBS ... [TIMEOUT s])
-# One GoogleTest executable registered with CTest; every case runs with a scratch HOME and
-# XDG folders (see tests/support/TestEnv.h), never the real user's.
+# One GoogleTest executable registered with CTest. Environment a test process needs is set in
+# tests/support/TestProcessEnv.cpp (a list here would be split apart by gtest_discover_tests).
 function(norvela_add_test)
   if(NOT NORVELA_TESTS)
     return()
@@ -12,13 +12,13 @@ function(norvela_add_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  add_executable(${T_NAME} ${T_SOURCES})
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestProcessEnv.cpp)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} testsupport GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     NORVELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NORVELA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${T_NAME}
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+               ENVIRONMENT "LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -80,6 +80,7 @@ int DaysInMonth(int y, int m) {
 }
 
 const char kSectionUser[] = "USER";
+const char kSectionYubin[] = "YUBIN";
 const char kKivIni[] = "kiv.ini";
 const char kKivUserIni[] = "KivUser.ini";
 const char kHyoList[] = "HyoList.dat";
@@ -161,8 +162,8 @@ void CMyGlobal::Construct(const std::string& programFolder) {
         dataFolder_ = appData.empty() ? programFolder_ : appData + "/";
     }
     userFolder_ = dataFolder_;
-    // The postal subsystem chooses its "yubin" folder here (it compares data and program
-    // folder).
+    postal_.SetFolders(dataFolder_, programFolder_);
+    postal_.SelectPostalFolder();
     documentFolder_ = CMyPath::DocumentsPath();
     FillEraTable();
     // The printing subsystem sets the default built-in layout here.
@@ -255,6 +256,7 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
             name = mainUser;
         }
         SetUser(name);
+        SetPostalPage(app.GetString(kSectionYubin, "URL", kPostalDownloadPage));
         dataVer_ = app.GetInt(kSectionUser, "VER", 0);
         if (dataVer_ > kDataVersion) {
             ShowWarning(
@@ -323,6 +325,7 @@ int CMyGlobal::WriteSettings() {
     app.Load(appPath);
     app.SetString(kSectionUser, "NAME", userName_);
     app.SetInt(kSectionUser, "VER", dataVer_);
+    if (postalPage_ != kPostalDownloadPage) app.SetString(kSectionYubin, "URL", postalPage_);
     if (appPath.empty() || !app.Save(appPath)) failed |= 1;
 
     CMyProfile user;
@@ -384,6 +387,10 @@ void CMyGlobal::SetMailUser(const std::string& v) {
 void CMyGlobal::SetMailPassword(const std::string& v) {
     mailPassword_ = FitText(v, kMailPasswordCapacity);
 }
+void CMyGlobal::SetPostalPage(const std::string& v) {
+    postalPage_ = FitText(v, kMaxPath);
+}
+
 void CMyGlobal::SetHBackPath(const std::string& v) {
     hbackPath_ = FitText(v, kBackupPathCapacity);
 }

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "CMyLine.h"
+#include "CMyPostal.h"
 #include "IFormWindow.h"
 
 struct EraEntry {
@@ -239,9 +240,24 @@ class CMyGlobal {
     // KivRepList.dat). LayoutNames itself is read here with the settings.
 
     // ---- Postal lookup (postal subsystem) -------------------------------------------------
-    // Added by the postal subsystem: the choice of the "yubin" folder (data folder or program
-    // folder), made at construction right after the data folder is known, the paths of the
-    // postal files and the state of the lookup.
+    // The choice of the "yubin" folder (data folder or program folder) is made at
+    // construction right after the data folder is known. The lookups forward to CMyPostal
+    // (postal/CMyPostal.h): FindPostalCode returns its entry buffer or null, ReadPostalAddress
+    // its address buffer ("" on failure); each lookup overwrites both.
+    void SelectPostalFolder() { postal_.SelectPostalFolder(); }
+    void UseDataPostalFolder() { postal_.UseDataPostalFolder(); }
+    std::string PostalFilePath(const std::string& name) const {
+        return postal_.PostalFilePath(name);
+    }
+    const PostalIndexEntry* FindPostalCode(const std::string& text) {
+        return postal_.FindPostalCode(text);
+    }
+    const char* ReadPostalAddress(int32_t offset) { return postal_.ReadPostalAddress(offset); }
+    CMyPostal& Postal() { return postal_; }
+    // The postal service's download page shown by the postal import window: [YUBIN] URL of
+    // kiv.ini, written there only when it differs from the default.
+    const std::string& PostalPage() const { return postalPage_; }
+    void SetPostalPage(const std::string& v);
 
   private:
     struct KeyDef;
@@ -288,4 +304,6 @@ class CMyGlobal {
     int hbackSuCu_ = 0;
     int hbackYmd_ = 0;
     FormRect forms_[3];
+    CMyPostal postal_;
+    std::string postalPage_ = kPostalDownloadPage;
 };

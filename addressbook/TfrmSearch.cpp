@@ -1,0 +1,249 @@
+#include "TfrmSearch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyRec.h"
+#include "CMySjisValidator.h"
+#include "ISearchHost.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+namespace {
+
+std::string DoubledQuotes(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = CharLength(text.data() + i, text.size() - i);
+        if (n == 1 && text[i] == '\'') out += '\'';
+        out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TfrmSearch::SearchFields() {
+    static const std::vector<std::string> fields = [] {
+        static const char8_t* const names[] = {
+            u8"名前",     u8"カナ",     u8"敬称",   u8"性別",   u8"生年月日",
+            u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２", u8"電話番号",
+            u8"ＦＡＸ",   u8"携帯番号", u8"メール", u8"ＨＰ",   u8"大分類",
+            u8"小分類",   u8"備考１",   u8"備考２", u8"更新日", u8"登録日"};
+        std::vector<std::string> v;
+        for (const char8_t* name : names) v.push_back(Sjis(name));
+        return v;
+    }();
+    return fields;
+}
+
+const std::string& TfrmSearch::AllFieldsItem() {
+    static const std::string item = Sjis(u8"（全項目）");
+    return item;
+}
+
+std::string TfrmSearch::BuildCondition(const std::string& field, const std::string& text,
+                                       SearchKind kind, bool matchCase, const CMyGlobal& global) {
+    std::string pattern = field == Sjis(u8"生年月日") ? global.EraToYear(text) : text;
+    if (kind == kEndsWith || kind == kContains) pattern.insert(0, 1, '*');
+    if (kind == kStartsWith || kind == kContains) pattern += '*';
+    pattern = DoubledQuotes(pattern);
+    const char* op = matchCase ? "=" : " ";
+    auto clause = [&](const std::string& name) { return name + "=" + op + "'" + pattern + "'"; };
+    if (field != AllFieldsItem()) return clause(field);
+    std::string condition = "(";
+    for (const std::string& name : SearchFields()) {
+        if (condition.size() > 1) condition += " or ";
+        condition += clause(name);
+    }
+    return condition + ")";
+}
+
+TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      rec_(rec),
+      global_(global),
+      host_(host) {
+    setObjectName(QStringLiteral("frmSearch"));
+    setModal(false);
+    setWindowTitle(ToQString(Sjis(u8"検索")));
+
+    lbl_Name = new QLabel(ToQString(Sjis(u8"種類")), this);
+    cbo_Name = new QComboBox(this);
+    lbl_Data = new QLabel(ToQString(Sjis(u8"検索文字列")), this);
+    txt_Data = new QLineEdit(this);
+    lbl_Kind = new QLabel(ToQString(Sjis(u8"検索方法")), this);
+    cbo_Kind = new QComboBox(this);
+    chk_icmp = new QCheckBox(ToQString(Sjis(u8"大文字小文字判断する")), this);
+    cmd_UpFind = new QPushButton(ToQString(Sjis(u8"上へ検索(&U)")), this);
+    cmd_DownFind = new QPushButton(ToQString(Sjis(u8"下へ検索(&D)")), this);
+    cmd_Close = new QPushButton(ToQString(Sjis(u8"閉じる(&C)")), this);
+
+    lbl_Name->setBuddy(cbo_Name);
+    lbl_Data->setBuddy(txt_Data);
+    lbl_Kind->setBuddy(cbo_Kind);
+    CMySjisValidator::Attach(txt_Data, kMaxText);
+    txt_Data->setMinimumWidth(220);
+    // No button takes Enter from the fields: there Enter moves to the next control.
+    for (QPushButton* b : {cmd_UpFind, cmd_DownFind, cmd_Close}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(lbl_Name, 0, 0);
+    fields->addWidget(cbo_Name, 0, 1);
+    fields->addWidget(lbl_Data, 1, 0);
+    fields->addWidget(txt_Data, 1, 1);
+    fields->addWidget(lbl_Kind, 2, 0);
+    fields->addWidget(cbo_Kind, 2, 1);
+    fields->addWidget(chk_icmp, 3, 1);
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cmd_UpFind);
+    buttons->addWidget(cmd_DownFind);
+    buttons->addWidget(cmd_Close);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(cbo_Name, txt_Data);
+    setTabOrder(txt_Data, cbo_Kind);
+    setTabOrder(cbo_Kind, chk_icmp);
+    setTabOrder(chk_icmp, cmd_UpFind);
+    setTabOrder(cmd_UpFind, cmd_DownFind);
+    setTabOrder(cmd_DownFind, cmd_Close);
+
+    for (QWidget* w : {static_cast<QWidget*>(cbo_Name), static_cast<QWidget*>(txt_Data),
+                       static_cast<QWidget*>(cbo_Kind)}) {
+        w->installEventFilter(this);
+    }
+
+    FormCreate();
+
+    connect(cbo_Name, &QComboBox::currentIndexChanged, this, [this] { ControlChange(); });
+    connect(txt_Data, &QLineEdit::textChanged, this, [this] { ControlChange(); });
+    connect(cbo_Kind, &QComboBox::currentIndexChanged, this, [this] { ControlChange(); });
+    connect(chk_icmp, &QCheckBox::toggled, this, [this] { ControlChange(); });
+    connect(cmd_UpFind, &QPushButton::clicked, this, [this] { cmd_UpFindClick(); });
+    connect(cmd_DownFind, &QPushButton::clicked, this, [this] { cmd_DownFindClick(); });
+    connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_CloseClick(); });
+}
+
+void TfrmSearch::FormCreate() {
+    cbo_Name->addItem(ToQString(AllFieldsItem()));
+    for (const std::string& name : SearchFields()) cbo_Name->addItem(ToQString(name));
+    for (const char8_t* kind :
+         {u8"完全に一致", u8"先頭文字が一致", u8"最後の文字が一致", u8"一致する文字がある"}) {
+        cbo_Kind->addItem(ToQString(Sjis(kind)));
+    }
+    cbo_Name->setCurrentIndex(0);
+    cbo_Kind->setCurrentIndex(kContains);
+    changed_ = 1;
+}
+
+void TfrmSearch::ShowSearch() {
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    txt_Data->setFocus();
+}
+
+void TfrmSearch::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmSearch::FormShow() {
+    changed_ = 1;
+    txt_Data->setFocus();
+    setWindowTitle(ToQString(Sjis(u8"検索")));
+}
+
+bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSearch::ControlChange() {
+    changed_ = 1;
+}
+
+void TfrmSearch::cmd_UpFindClick() {
+    Find(false);
+}
+
+void TfrmSearch::cmd_DownFindClick() {
+    Find(true);
+}
+
+void TfrmSearch::cmd_CloseClick() {
+    reject();  // hides the window; the main window shows it again
+}
+
+void TfrmSearch::Find(bool down) {
+    const int fieldItem = cbo_Name->currentIndex();
+    const int kind = cbo_Kind->currentIndex();
+    std::string text;
+    // The field refuses what Shift-JIS cannot carry, so the conversion only fails on an empty
+    // text, which is missing input as well.
+    if (!FromQString(txt_Data->text(), text)) text.clear();
+    if (fieldItem < 0 || fieldItem > static_cast<int>(SearchFields().size()) || kind < 0 ||
+        kind > kContains || text.empty()) {
+        Messages().Beep();
+        return;
+    }
+    const bool allFields = fieldItem == 0;
+    const std::string& field = allFields ? AllFieldsItem() : SearchFields()[fieldItem - 1];
+    if (!allFields && (!rec_.Table() || rec_.Table()->FieldIndex(field) < 0)) {
+        ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
+        return;
+    }
+
+    int row = -1;
+    if (changed_) {
+        const std::string condition = BuildCondition(field, text, static_cast<SearchKind>(kind),
+                                                     chk_icmp->isChecked(), global_);
+        row = rec_.Search(condition, down);
+    } else {
+        row = down ? rec_.SearchNext() : rec_.SearchPrev();
+    }
+
+    if (row < 0) {
+        Messages().Beep();
+        setWindowTitle(ToQString(Sjis(u8"検索(検索対象なし)")));
+    } else {
+        // A grid behind the record set (not refreshed since records were added) would show
+        // another record at that row, or the new-record row: it is left where it is.
+        const int gridRow = row + 1;
+        if (gridRow < host_.GridRowCount()) host_.SetGridRow(gridRow);
+        std::string caption = Sjis(u8"検索");
+        const FieldDef* matched = allFields ? rec_.MatchedField() : nullptr;
+        if (matched && matched->name[0] != '\0') {
+            caption = Sjis(u8"検索(該当項目(") + matched->name + Sjis(u8")）");
+        }
+        setWindowTitle(ToQString(caption));
+    }
+    changed_ = 0;
+}

@@ -1,0 +1,136 @@
+// norvela-cli csv import | export: the CSV exchange of the windows on the current user's book,
+// with the same checks and the same messages (on stderr).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AddressBookFields.h"
+#include "CMyCsvExport.h"
+#include "CMyCsvFields.h"
+#include "CMyCsvImport.h"
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyGlobalCsvHost.h"
+#include "CMyRec.h"
+#include "CliCommands.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: norvela-cli csv import FILE\n"
+                 "       norvela-cli csv export FILE [--fields F1,F2,...] [--no-header]"
+                 " [--where CONDITION] [--sort KEYS]\n");
+    return 2;
+}
+
+// Loads the current user's book; a missing book is a new empty one. A book that exists but
+// cannot be read is not replaced: the command stops before touching it.
+bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
+    bookPath = host.UserFile("kiv.ndb");
+    if (!Fs().Exists(bookPath)) {
+        SetAddressBookFields(book);
+        return true;
+    }
+    const int rc = book.Load(bookPath);
+    // A file cut short before its field list loads as a table without fields.
+    if (rc == 0 && book.FieldCount() > 0) return true;
+    std::fprintf(stderr, "norvela-cli: the address book %s cannot be read (code %d)\n",
+                 ToUtf8(bookPath).c_str(), rc);
+    return false;
+}
+
+int Import(ICsvHost& host, const std::string& file) {
+    CMyDB book;
+    std::string bookPath;
+    if (!OpenBook(host, book, bookPath)) return 1;
+    CMyCsvImport importer(host, book);
+    importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
+    std::string path = file;
+    const int rc = importer.Run(path);
+    if (rc != CMyCsvImport::kImported) return 1;
+    if (book.Save(bookPath) != 0) {
+        ShowWarning(Sjis(u8"保存に失敗しました。"));
+        return 1;
+    }
+    std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
+    return 0;
+}
+
+int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
+    CMyDB book;
+    std::string bookPath;
+    if (!OpenBook(host, book, bookPath)) return 1;
+    CMyRec rows;
+    rows.Bind(&book);
+    std::string sort;
+    if (!CliToSjis(CliOption(args, "sort"), sort, "the sort keys")) return 2;
+    if (!sort.empty()) {
+        const int src = rows.SetSort(sort, 0);
+        if (src != 0) {
+            std::fprintf(stderr, "norvela-cli: sort keys refused (code %d)\n", src);
+            return 2;
+        }
+    }
+    std::string where;
+    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
+    const int frc = rows.SetFilter(where);
+    if (frc < -1) {
+        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d)\n", frc);
+        return 2;
+    }
+    if (frc == -1) return 1;  // a damaged record; the message went to stderr
+
+    CMyCsvFields chosen;
+    chosen.Reset(book);
+    std::vector<std::string> fields = chosen.To();
+    bool haveFields = false;
+    const std::string wanted = CliOption(args, "fields", "", &haveFields);
+    if (haveFields) {
+        fields.clear();
+        size_t start = 0;
+        while (start <= wanted.size()) {
+            size_t comma = wanted.find(',', start);
+            if (comma == std::string::npos) comma = wanted.size();
+            std::string name;
+            if (!CliToSjis(wanted.substr(start, comma - start), name, "a field name")) return 2;
+            if (!name.empty()) fields.push_back(name);
+            start = comma + 1;
+        }
+    }
+    CMyCsvExport exporter(host);
+    std::string path = file;
+    const int rc = exporter.Run(path, fields, !CliFlag(args, "no-header"), rows);
+    if (rc != CMyCsvExport::kExported) return 1;
+    std::printf("%d written to %s\n", exporter.WrittenCount(), ToUtf8(path).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int CmdCsv(const CliArgs& args) {
+    if (args.empty()) return Usage();
+    const std::string& verb = args[0];
+    if (verb != "import" && verb != "export") return Usage();
+    // FILE is the one argument that is neither an option nor an option's value.
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--fields" || a == "--where" || a == "--sort") {
+            ++i;
+        } else if (a.rfind("--", 0) != 0) {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1) return Usage();
+    std::string file;
+    if (!CliToSjis(positional[0], file, "the file name")) return 2;
+    // The current user, found exactly as the program finds it at start-up.
+    CMyGlobal global;
+    global.ReadSettings(true);
+    CMyGlobalCsvHost host(global);
+    return verb == "import" ? Import(host, file) : Export(host, file, args);
+}

@@ -1,0 +1,54 @@
+// CMyCSV: a whole CSV file in memory, with its header names and its cells by row and column.
+//
+// The reader works on bytes. The text is Shift-JIS, whose second bytes never take the values
+// of the comma, the double quote, CR or LF, so a byte-wise scan cannot cut a character.
+//
+// Dialect: lines end at CR (an LF right after it belongs to the same line end; any other LF is
+// dropped). The first line is the header; its comma count (every comma, quoted or not) fixes
+// the column count n for the whole file. A double quote anywhere in a field opens quoting,
+// inside which a pair of quotes stands for one quote and commas are plain bytes; a single
+// quote closes it. Fields past the end of a line are empty, fields past the n-th are ignored,
+// spaces are kept, and no field spans lines.
+//
+// Result codes of Load: 0 success; 1 the file cannot be opened; 2 the file has no data line;
+// 3 memory ran out. After 1 to 3 nothing is loaded (FieldCount is 0).
+//
+// Names and cells point into the object's line buffers: they stay valid until the next Load
+// or the object's destruction. The reader never shows a message.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMyCSV {
+  public:
+    CMyCSV() = default;
+    CMyCSV(const CMyCSV&) = delete;
+    CMyCSV& operator=(const CMyCSV&) = delete;
+
+    // Without a header the file's first line is a data line, and the names read FIELD1 ...
+    int Load(const std::string& path, bool hasHeader);
+    int FieldCount() const { return fieldCount_; }
+    // Lines less one; 0 when nothing is loaded.
+    int RowCount() const;
+    // Header name i, or null when i is not below FieldCount.
+    const char* FieldName(int i) const;
+    // Cell text, or null when row or column is out of range.
+    const char* Cell(int row, int column) const;
+
+  private:
+    struct Line {
+        std::unique_ptr<char[]> bytes;  // length + 10 bytes, NUL-padded
+        size_t length = 0;
+    };
+    void Release();
+    void StoreLine(const std::string& bytes);
+    void Parse();
+    void Split(Line& line, const char** fields) const;
+
+    std::vector<Line> lines_;
+    int fieldCount_ = 0;
+    // (lines) x (fieldCount) pointers into the line buffers; line 0 holds the header names.
+    std::vector<const char*> cells_;
+};

@@ -1,0 +1,106 @@
+#include "CMyCsvExport.h"
+
+#include "CsvPath.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+constexpr size_t kFlushBytes = 64 * 1024;
+}
+
+void CMyCsvExport::AppendQuoted(std::string& out, const char* value) {
+    out += '"';
+    // A double quote is never the second byte of a Shift-JIS character, so doubling it byte
+    // by byte cannot split one.
+    for (const char* p = value ? value : ""; *p; ++p) {
+        if (*p == '"') out += '"';
+        out += *p;
+    }
+    out += '"';
+}
+
+std::string CMyCsvExport::HeaderLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ',';
+        line += '"';
+        line += fields[i];
+        line += '"';
+    }
+    line += "\r\n";
+    return line;
+}
+
+std::vector<int> CMyCsvExport::FieldIndexes(const std::vector<std::string>& fields,
+                                            const CMyRec& rows) {
+    std::vector<int> indexes;
+    for (const std::string& name : fields)
+        indexes.push_back(rows.Table() ? rows.Table()->FieldIndex(name) : -1);
+    return indexes;
+}
+
+void CMyCsvExport::AppendRecordLine(std::string& out, const std::vector<int>& fields,
+                                    const CMyRec& rows) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += ',';
+        AppendQuoted(out, fields[i] < 0 ? "" : rows.GetValueAt(fields[i]));
+    }
+    out += "\r\n";
+}
+
+int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
+                      CMyRec& rows) {
+    written_ = 0;
+    if (path.empty()) {
+        ShowWarning(Sjis(u8"保存する場所を入力して下さい。"));
+        return kEmptyPath;
+    }
+    if (fields.empty()) {
+        ShowWarning(Sjis(u8"転送項目を選択して下さい。"));
+        return kNoFields;
+    }
+    path = ResolveCsvPath(host_, path);
+    if (path.empty()) return kOpenFailed;  // too long a name; DocumentFile has said so
+    if (!AskYesNo(Sjis(u8"データを出力します。よろしいですか？"))) return kDeclined;
+    if (Fs().Exists(path) &&
+        ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
+                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        return kDeclined;
+
+    AtomicFile file(path);
+    if (!file.Open()) {
+        ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
+        return kOpenFailed;
+    }
+    bool ok = true;
+    int lines = 0;
+    {
+        WaitCursor cursor;
+        std::string pending;
+        if (withHeader) pending = HeaderLine(fields);
+        // Names are looked up once, not for every value of every row.
+        const std::vector<int> indexes = FieldIndexes(fields, rows);
+        rows.GoTo(0);
+        while (ok && !rows.Eof()) {
+            AppendRecordLine(pending, indexes, rows);
+            ++lines;
+            if (pending.size() >= kFlushBytes) {
+                ok = file.Write(pending);
+                pending.clear();
+            }
+            rows.Next();
+        }
+        if (ok && !pending.empty()) ok = file.Write(pending);
+        ok = ok && file.Commit();
+        if (!ok) file.Abort();
+    }
+    if (!ok) {
+        ShowWarning(Sjis(u8"ファイルの書き込みに失敗しました。"));
+        return kWriteFailed;
+    }
+    written_ = lines;
+    host_.SetRecentPath(2, path);
+    ShowMessage(Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
+    return kExported;
+}

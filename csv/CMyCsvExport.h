@@ -1,0 +1,50 @@
+// CMyCsvExport: writes the rows of a record set to a CSV file that the import reads back.
+//
+// Output: Shift-JIS, lines ended by CR LF; every value in double quotes with inner quotes
+// doubled, the empty value too; an optional header line of the field names in quotes. A name
+// that is no field of the table gives the empty value.
+//
+// The file is written beside its target and renamed over it only once it is complete, so a
+// failed export (full disk, no permission, a folder in the way) leaves no partial file and
+// never destroys an earlier file of the same name; the failure is reported, never success.
+// Messages go through the message service. The walk leaves the record set past its last row.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CMyRec.h"
+#include "ICsvHost.h"
+
+class CMyCsvExport {
+  public:
+    enum Result : int {
+        kExported = 0,
+        kEmptyPath = 1,    // the caller puts the focus on the path
+        kNoFields = 2,     // the caller puts the focus on the exported-fields list
+        kDeclined = 3,     // No to the confirmation or to overwriting
+        kOpenFailed = 4,   // the file could not be created
+        kWriteFailed = 5,  // writing or closing failed; nothing was left behind
+    };
+
+    explicit CMyCsvExport(ICsvHost& host) : host_(host) {}
+
+    // The whole export for the path as typed; path receives the resolved path.
+    int Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
+            CMyRec& rows);
+    // Data lines written by the last successful Run.
+    int WrittenCount() const { return written_; }
+
+    static std::string HeaderLine(const std::vector<std::string>& fields);
+    // Field indexes of the names in the record set's table; -1 for a name that is no field.
+    static std::vector<int> FieldIndexes(const std::vector<std::string>& fields,
+                                         const CMyRec& rows);
+    // Appends the line of the record set's current row for those indexes.
+    static void AppendRecordLine(std::string& out, const std::vector<int>& fields,
+                                 const CMyRec& rows);
+    static void AppendQuoted(std::string& out, const char* value);
+
+  private:
+    ICsvHost& host_;
+    int written_ = 0;
+};

@@ -1,0 +1,71 @@
+// CMyCsvImport: adds the contacts of a CSV file to the open address book, all or nothing.
+//
+// The file's first line names, per column, the address-book field the column fills. The whole
+// file is checked against a scratch table with the address-book fields before a single record
+// is added, so a refused file changes neither the book nor the category lists. New values of
+// "大分類" and "小分類" extend the category lists kiv_ms01.nms / kiv_ms02.nms (at most 64
+// entries each), which are written only once every row has passed.
+//
+// Every message goes through the message service (boxes in the windows, stderr in
+// norvela-cli); the caller only hands in the typed path and reacts to the result. The table
+// and the host must outlive the object.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "CMyDB.h"
+#include "CMyLine.h"
+#include "ICsvHost.h"
+
+class CMyCSV;
+
+class CMyCsvImport {
+  public:
+    enum Result : int {
+        kImported = 0,
+        kEmptyPath = 1,     // nothing typed; the caller puts the focus on the path
+        kNoFile = 2,        // no file at the resolved path
+        kDeclined = 3,      // the user answered No to the confirmation
+        kBadHeader = 4,     // the header line names no field or a field the book lacks
+        kNotLoaded = 5,     // the file cannot be read, has no data row or is too big
+        kInvalidRow = 6,    // a row failed the check; the message names line and column
+        kListNotSaved = 7,  // a category list could not be written; no record was added
+    };
+    static constexpr int kMaxCategories = 64;
+
+    CMyCsvImport(ICsvHost& host, CMyDB& book);
+
+    // Gives a table the address-book fields (the main window's SetAddressBookFields). Unset,
+    // the scratch table takes the open book's own field list.
+    std::function<void(CMyDB&)> setAddressBookFields;
+    // After the category lists received new entries: rebuild tabs, minor-category choices
+    // and the entry form's category boxes.
+    std::function<void()> categoriesChanged;
+    // After records were added: rebuild the list.
+    std::function<void()> listChanged;
+
+    // The whole import for the path as typed. path receives the resolved path (documents
+    // folder, ".CSV") for the caller to show, unless it was empty.
+    int Run(std::string& path);
+
+    // Rows appended and rows left out by the adding pass of the last Run.
+    int AddedCount() const { return added_; }
+    int SkippedCount() const { return skipped_; }
+
+  private:
+    // Each gives the failure message, or "" when the file passes.
+    std::string CheckHeader(const std::string& path) const;
+    std::string Validate(const CMyCSV& csv);
+    bool ReadCategoryList(const char* name, CMyLine& list) const;
+    void AddRows(const CMyCSV& csv);
+
+    ICsvHost& host_;
+    CMyDB& book_;
+    CMyLine major_{512};
+    CMyLine minor_{512};
+    bool majorChanged_ = false;
+    bool minorChanged_ = false;
+    int added_ = 0;
+    int skipped_ = 0;
+};

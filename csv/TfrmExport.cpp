@@ -1,0 +1,230 @@
+#include "TfrmExport.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CMyGlobalCsvHost.h"
+#include "CsvWindowText.h"
+#include "Messages.h"
+#include "QtText.h"
+
+TfrmExport::TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent)
+    : TfrmExport(std::make_unique<CMyGlobalCsvHost>(global), rows, parent) {}
+
+TfrmExport::TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent)
+    : TfrmExport(*host, rows, parent) {
+    ownedHost_ = std::move(host);
+}
+
+TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      host_(host),
+      rows_(rows),
+      export_(host) {
+    setWindowTitle(QStringLiteral("Norvela（エクスポート）"));
+    setModal(true);
+
+    lbl_Title1 =
+        new QLabel(QStringLiteral("抽出中したデータをＣＳＶ形式でエクスポートします。"), this);
+    lbl_Title2 =
+        new QLabel(QStringLiteral("エクスポートする項目を選択して、実行してください。"), this);
+    lbl_From = new QLabel(QStringLiteral("元"), this);
+    lbl_To = new QLabel(QStringLiteral("転送項目"), this);
+    lbl_Path = new QLabel(QStringLiteral("保存する場所"), this);
+    lst_From = new QListWidget(this);
+    lst_To = new QListWidget(this);
+    cmd_Right = new QPushButton(QStringLiteral(">"), this);
+    cmd_Left = new QPushButton(QStringLiteral("<"), this);
+    cmd_RightAll = new QPushButton(QStringLiteral(">>"), this);
+    cmd_LeftAll = new QPushButton(QStringLiteral("<<"), this);
+    cmd_Up = new QPushButton(QStringLiteral("↑"), this);
+    cmd_Down = new QPushButton(QStringLiteral("↓"), this);
+    cmd_Up->setProperty("tag", 0);
+    cmd_Down->setProperty("tag", 1);
+    chk_Field = new QCheckBox(QStringLiteral("フィールド名を付けて出力する。"), this);
+    txt_Path = new QLineEdit(this);
+    txt_Path->setMinimumWidth(320);
+    txt_Path->installEventFilter(this);
+    cmd_FileName = new QPushButton(QStringLiteral("..."), this);
+    cmd_Ok = new QPushButton(QStringLiteral("エクスポート(&E)"), this);
+    cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    for (QPushButton* b : {cmd_Right, cmd_Left, cmd_RightAll, cmd_LeftAll, cmd_Up, cmd_Down,
+                           cmd_FileName, cmd_Ok, cmd_Close})
+        b->setAutoDefault(false);
+
+    SaveDialog1 = new QFileDialog(this);
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    // The overwrite question is the export's own, asked once when the file is written.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+    SaveDialog1->setNameFilter(QStringLiteral("CSVファイル(*.CSV)"));
+    SaveDialog1->setDefaultSuffix(QStringLiteral("CSV"));
+
+    auto* moves = new QVBoxLayout;
+    moves->addStretch(1);
+    for (QPushButton* b : {cmd_Right, cmd_Left, cmd_RightAll, cmd_LeftAll}) moves->addWidget(b);
+    moves->addStretch(1);
+    auto* order = new QVBoxLayout;
+    order->addStretch(1);
+    order->addWidget(cmd_Up);
+    order->addWidget(cmd_Down);
+    order->addStretch(1);
+    auto* lists = new QGridLayout;
+    lists->addWidget(lbl_From, 0, 0);
+    lists->addWidget(lbl_To, 0, 2);
+    lists->addWidget(lst_From, 1, 0);
+    lists->addLayout(moves, 1, 1);
+    lists->addWidget(lst_To, 1, 2);
+    lists->addLayout(order, 1, 3);
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(lbl_Path);
+    pathRow->addWidget(txt_Path, 1);
+    pathRow->addWidget(cmd_FileName);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmd_Ok);
+    buttons->addWidget(cmd_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl_Title1);
+    layout->addWidget(lbl_Title2);
+    layout->addLayout(lists);
+    layout->addWidget(chk_Field);
+    layout->addLayout(pathRow);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmd_Right, &QPushButton::clicked, this, &TfrmExport::cmd_RightClick);
+    connect(cmd_Left, &QPushButton::clicked, this, &TfrmExport::cmd_LeftClick);
+    connect(cmd_RightAll, &QPushButton::clicked, this, &TfrmExport::cmd_RightAllClick);
+    connect(cmd_LeftAll, &QPushButton::clicked, this, &TfrmExport::cmd_LeftAllClick);
+    connect(cmd_Up, &QPushButton::clicked, this, [this] { cmd_UpClick(0); });
+    connect(cmd_Down, &QPushButton::clicked, this, [this] { cmd_UpClick(1); });
+    connect(lst_From, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_FromDblClick);
+    connect(lst_To, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_ToDblClick);
+    connect(cmd_FileName, &QPushButton::clicked, this, &TfrmExport::cmd_FileNameClick);
+    connect(cmd_Ok, &QPushButton::clicked, this, &TfrmExport::cmd_OkClick);
+    connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormCreate();
+}
+
+void TfrmExport::FormCreate() {
+    if (rows_.Table()) {
+        fields_.Reset(*rows_.Table());
+    } else {
+        fields_.Reset(std::vector<std::string>());
+    }
+    ShowLists();
+    chk_Field->setChecked(true);
+    txt_Path->setText(ToQString(host_.GetRecentPath(2)));
+}
+
+void TfrmExport::ShowLists(int selectTo) {
+    lst_From->clear();
+    lst_To->clear();
+    for (const std::string& f : fields_.From()) lst_From->addItem(ToQString(f));
+    for (const std::string& f : fields_.To()) lst_To->addItem(ToQString(f));
+    if (selectTo >= 0) lst_To->setCurrentRow(selectTo);
+}
+
+bool TfrmExport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
+        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmExport::txt_PathKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
+}
+
+namespace {
+// The selected row of a list, or -1 when no row is selected.
+int SelectedRow(const QListWidget* list) {
+    const QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? list->row(item) : -1;
+}
+}  // namespace
+
+void TfrmExport::lst_FromDblClick() {
+    cmd_RightClick();
+}
+
+void TfrmExport::lst_ToDblClick() {
+    cmd_LeftClick();
+}
+
+void TfrmExport::cmd_RightClick() {
+    if (!fields_.MoveRight(SelectedRow(lst_From))) {
+        Messages().Beep();
+        return;
+    }
+    ShowLists();
+}
+
+void TfrmExport::cmd_LeftClick() {
+    if (!fields_.MoveLeft(SelectedRow(lst_To))) {
+        Messages().Beep();
+        return;
+    }
+    ShowLists();
+}
+
+void TfrmExport::cmd_RightAllClick() {
+    fields_.RightAll();
+    ShowLists();
+}
+
+void TfrmExport::cmd_LeftAllClick() {
+    fields_.LeftAll();
+    ShowLists();
+}
+
+void TfrmExport::cmd_UpClick(int tag) {
+    const int row = SelectedRow(lst_To);
+    const int moved = tag == 1 ? fields_.MoveDown(row) : fields_.MoveUp(row);
+    if (moved < 0) {
+        Messages().Beep();
+        return;
+    }
+    ShowLists(moved);
+}
+
+void TfrmExport::cmd_FileNameClick() {
+    std::string current;
+    if (!PathFromEdit(txt_Path->text(), current)) return;
+    SaveDialog1->setDirectory(ToQString(host_.FolderOf(current)));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+    std::string chosen;
+    if (!PathFromEdit(SaveDialog1->selectedFiles().first(), chosen)) return;
+    txt_Path->setText(ToQString(chosen));
+}
+
+void TfrmExport::cmd_OkClick() {
+    std::string path;
+    if (!PathFromEdit(txt_Path->text(), path)) {
+        txt_Path->setFocus();
+        return;
+    }
+    lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_);
+    if (lastResult_ == CMyCsvExport::kEmptyPath) {
+        txt_Path->setFocus();
+        return;
+    }
+    if (lastResult_ == CMyCsvExport::kNoFields) {
+        lst_To->setFocus();
+        return;
+    }
+    txt_Path->setText(ToQString(path));
+}

@@ -1,0 +1,79 @@
+// TfrmExport: the export dialog. The two field lists mirror a CMyCsvFields; the export itself
+// (checks, questions, writing, every message) is CMyCsvExport's. The dialog writes the rows
+// of the record set it is given (the main window's, with its extraction and sort order).
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "CMyCsvExport.h"
+#include "CMyCsvFields.h"
+
+class QCheckBox;
+class CMyGlobal;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class TfrmExport : public QDialog {
+    Q_OBJECT
+  public:
+    // The running program's settings object; it must outlive the dialog.
+    TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent = nullptr);
+    TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent = nullptr);
+
+    const CMyCsvFields& Fields() const { return fields_; }
+    int LastResult() const { return lastResult_; }
+
+    QLabel* lbl_Title1 = nullptr;
+    QLabel* lbl_Title2 = nullptr;
+    QLabel* lbl_From = nullptr;
+    QLabel* lbl_To = nullptr;
+    QLabel* lbl_Path = nullptr;
+    QListWidget* lst_From = nullptr;
+    QListWidget* lst_To = nullptr;
+    QPushButton* cmd_Right = nullptr;
+    QPushButton* cmd_Left = nullptr;
+    QPushButton* cmd_RightAll = nullptr;
+    QPushButton* cmd_LeftAll = nullptr;
+    QPushButton* cmd_Up = nullptr;
+    QPushButton* cmd_Down = nullptr;
+    QCheckBox* chk_Field = nullptr;
+    QLineEdit* txt_Path = nullptr;
+    QPushButton* cmd_FileName = nullptr;
+    QPushButton* cmd_Ok = nullptr;
+    QPushButton* cmd_Close = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+    void FormCreate();
+    void lst_FromDblClick();
+    void lst_ToDblClick();
+    void cmd_RightClick();
+    void cmd_LeftClick();
+    void cmd_RightAllClick();
+    void cmd_LeftAllClick();
+    // tag 0 up, 1 down
+    void cmd_UpClick(int tag);
+    void cmd_FileNameClick();
+    void cmd_OkClick();
+
+    // Enter moves the focus on instead of pressing a button; true when the key was taken.
+    bool txt_PathKeyPress(int key);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent);
+
+    std::unique_ptr<ICsvHost> ownedHost_;
+    void ShowLists(int selectTo = -1);
+
+    ICsvHost& host_;
+    CMyRec& rows_;
+    CMyCsvFields fields_;
+    CMyCsvExport export_;
+    int lastResult_ = -1;
+};

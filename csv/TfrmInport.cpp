@@ -1,0 +1,105 @@
+#include "TfrmInport.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CMyGlobalCsvHost.h"
+#include "CsvWindowText.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+TfrmInport::TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent)
+    : TfrmInport(std::make_unique<CMyGlobalCsvHost>(global), book, parent) {}
+
+TfrmInport::TfrmInport(std::unique_ptr<ICsvHost> host, CMyDB& book, QWidget* parent)
+    : TfrmInport(*host, book, parent) {
+    ownedHost_ = std::move(host);
+}
+
+TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      host_(host),
+      import_(host, book) {
+    setWindowTitle(QStringLiteral("Norvela（インポート）"));
+    setModal(true);
+
+    lbl_Title = new QLabel(QStringLiteral("ＣＳＶ形式の住所データを取り込みます。"), this);
+    lbl_Path = new QLabel(QStringLiteral("ファイルの場所"), this);
+    txt_Path = new QLineEdit(this);
+    txt_Path->setMinimumWidth(320);
+    txt_Path->setText(ToQString(host_.GetRecentPath(1)));
+    txt_Path->installEventFilter(this);
+    cmd_FileName = new QPushButton(QStringLiteral("..."), this);
+    cmd_Inport = new QPushButton(QStringLiteral("インポート(&I)"), this);
+    cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
+    for (QPushButton* b : {cmd_FileName, cmd_Inport, cmd_Close}) b->setAutoDefault(false);
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilter(QStringLiteral("CSVファイル(*.CSV)"));
+    OpenDialog1->setDefaultSuffix(QStringLiteral("CSV"));
+
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(lbl_Path);
+    pathRow->addWidget(txt_Path, 1);
+    pathRow->addWidget(cmd_FileName);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmd_Inport);
+    buttons->addWidget(cmd_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbl_Title);
+    layout->addLayout(pathRow);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(cmd_FileName, &QPushButton::clicked, this, &TfrmInport::cmd_FileNameClick);
+    connect(cmd_Inport, &QPushButton::clicked, this, &TfrmInport::cmd_InportClick);
+    connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TfrmInport::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
+        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmInport::txt_PathKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
+}
+
+void TfrmInport::cmd_FileNameClick() {
+    std::string current;
+    if (!PathFromEdit(txt_Path->text(), current)) return;
+    OpenDialog1->setDirectory(ToQString(host_.FolderOf(current)));
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
+    std::string chosen;
+    if (!PathFromEdit(OpenDialog1->selectedFiles().first(), chosen)) return;
+    txt_Path->setText(ToQString(chosen));
+}
+
+void TfrmInport::cmd_InportClick() {
+    std::string path;
+    if (!PathFromEdit(txt_Path->text(), path)) {
+        txt_Path->setFocus();
+        return;
+    }
+    lastResult_ = import_.Run(path);
+    if (lastResult_ == CMyCsvImport::kEmptyPath) {
+        txt_Path->setFocus();
+        return;
+    }
+    txt_Path->setText(ToQString(path));
+}

@@ -1,0 +1,55 @@
+// TfrmInport: the import dialog. It only gathers the path and hands it to CMyCsvImport, which
+// checks the file, shows every message and adds the contacts; the dialog shows the resolved
+// path afterwards and puts the focus where the user has to act.
+//
+// The opener sets the hooks of Import() (address-book fields of the scratch table, the main
+// window's rebuilding of tabs and list) before showing the dialog modally.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "CMyCsvImport.h"
+
+class CMyGlobal;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TfrmInport : public QDialog {
+    Q_OBJECT
+  public:
+    // The running program's settings object; it must outlive the dialog.
+    TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent = nullptr);
+    TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent = nullptr);
+
+    CMyCsvImport& Import() { return import_; }
+    // Result of the last import (CMyCsvImport::Result), -1 before the first.
+    int LastResult() const { return lastResult_; }
+
+    QLabel* lbl_Title = nullptr;
+    QLabel* lbl_Path = nullptr;
+    QLineEdit* txt_Path = nullptr;
+    QPushButton* cmd_FileName = nullptr;
+    QPushButton* cmd_Inport = nullptr;
+    QPushButton* cmd_Close = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
+
+    void cmd_FileNameClick();
+    void cmd_InportClick();
+
+    // Enter moves the focus on instead of pressing a button; true when the key was taken.
+    bool txt_PathKeyPress(int key);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    TfrmInport(std::unique_ptr<ICsvHost> host, CMyDB& book, QWidget* parent);
+
+    std::unique_ptr<ICsvHost> ownedHost_;
+    ICsvHost& host_;
+    CMyCsvImport import_;
+    int lastResult_ = -1;
+};

@@ -1,0 +1,34 @@
+// CMySjisValidator: keeps what the user types into a QLineEdit to text the program can store:
+// characters Shift-JIS can carry and, when a limit is given, at most that many bytes of it.
+//
+// Typing, pasting or an input-method commit that breaks either rule is refused whole and the
+// field keeps its earlier text. A character Shift-JIS cannot carry is also reported, after the
+// edit has been undone, with "Shift-JISで表せない文字（U+XXXX）は入力できません。" (caption
+// "注意"); a text over the byte limit is refused silently, as an edit with a length limit does.
+//
+// Text placed with setText is not refused (the program only sets texts it holds, some of which
+// may be longer than what a user may type). Attach installs the validator on the edit, which
+// owns it.
+#pragma once
+
+#include <QValidator>
+#include <string>
+
+class QLineEdit;
+
+class CMySjisValidator : public QValidator {
+  public:
+    // maxBytes 0: no byte limit.
+    explicit CMySjisValidator(int maxBytes, QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+    int MaxBytes() const { return maxBytes_; }
+
+    // Installs a validator on edit. A paste longer than the limit is refused whole.
+    static CMySjisValidator* Attach(QLineEdit* edit, int maxBytes = 0);
+
+    // The refusal message for a character (UTF-8 of one code point), Shift-JIS.
+    static std::string RefusalMessage(const QString& badChar);
+
+  private:
+    int maxBytes_ = 0;
+};

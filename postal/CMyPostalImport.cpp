@@ -1,0 +1,508 @@
+#include "CMyPostalImport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+#include "Collation.h"
+#include "FileSystem.h"
+#include "Sjis.h"
+
+namespace {
+
+constexpr size_t kMaxPath = 260;
+// The record part of YubinS.dat that a lookup can take (its address buffer).
+constexpr size_t kMaxRecordPart = 511;
+
+const char8_t* const kPrefectures[CMyPostalImport::kPrefectureCount] = {
+    u8"北海道", u8"青森県",   u8"岩手県", u8"宮城県",   u8"秋田県", u8"山形県", u8"福島県",
+    u8"茨城県", u8"栃木県",   u8"群馬県", u8"埼玉県",   u8"千葉県", u8"東京都", u8"神奈川県",
+    u8"新潟県", u8"富山県",   u8"石川県", u8"福井県",   u8"山梨県", u8"長野県", u8"岐阜県",
+    u8"静岡県", u8"愛知県",   u8"三重県", u8"滋賀県",   u8"京都府", u8"大阪府", u8"兵庫県",
+    u8"奈良県", u8"和歌山県", u8"鳥取県", u8"島根県",   u8"岡山県", u8"広島県", u8"山口県",
+    u8"徳島県", u8"香川県",   u8"愛媛県", u8"高知県",   u8"福岡県", u8"佐賀県", u8"長崎県",
+    u8"熊本県", u8"大分県",   u8"宮崎県", u8"鹿児島県", u8"沖縄県",
+};
+
+const std::vector<std::string>& PrefectureTable() {
+    static const std::vector<std::string> table = [] {
+        std::vector<std::string> t;
+        for (const char8_t* name : kPrefectures) t.push_back(Sjis(std::u8string_view(name)));
+        return t;
+    }();
+    return table;
+}
+
+void PutInt32(std::string& out, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    const char bytes[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF),
+                           static_cast<char>((v >> 24) & 0xFF)};
+    out.append(bytes, 4);
+}
+
+void AppendText(std::string& out, std::string_view text) {
+    out.append(text);
+    out.push_back('\0');
+}
+
+// More "（" than "）": the town name goes on in the next line of the file.
+bool HasUnclosedParenthesis(const std::string& town) {
+    int depth = 0;
+    for (size_t i = 0; i < town.size();) {
+        const size_t len = CharLength(town.data() + i, town.size() - i);
+        if (len == 2 && static_cast<unsigned char>(town[i]) == 0x81) {
+            const auto trail = static_cast<unsigned char>(town[i + 1]);
+            if (trail == 0x69) ++depth;
+            if (trail == 0x6A) --depth;
+        }
+        i += len;
+    }
+    return depth > 0;
+}
+
+// True when tail is what city ends with, cut at a character boundary of city.
+bool IsCityEnding(const std::string& city, std::string_view tail) {
+    if (tail.empty() || tail.size() > city.size()) return false;
+    for (size_t i = 0; i <= city.size() - tail.size();) {
+        if (i == city.size() - tail.size()) return std::string_view(city).substr(i) == tail;
+        i += CharLength(city.data() + i, city.size() - i);
+    }
+    return false;
+}
+
+// The national file's notes in the town column: "以下に掲載がない場合" (no town listed) and
+// "<city>の次に番地がくる場合" (the number follows the city). They are not part of an address.
+bool IsTownPlaceholder(const std::string& town, const std::string& city) {
+    static const std::string none = Sjis(u8"以下に掲載がない場合");
+    static const std::string follows = Sjis(u8"の次に番地がくる場合");
+    if (town == none) return true;
+    if (town.size() <= follows.size() ||
+        town.compare(town.size() - follows.size(), follows.size(), follows) != 0) {
+        return false;
+    }
+    const std::string_view head(town.data(), town.size() - follows.size());
+    // The note ends on a character boundary of the town text, never inside a character.
+    size_t i = 0;
+    while (i < head.size()) i += CharLength(town.data() + i, town.size() - i);
+    return i == head.size() && IsCityEnding(city, head);
+}
+
+size_t RecordPartSize(const std::string* f) {
+    using F = size_t;
+    return F{f[4].size()} + 1 + f[5].size() + f[6].size() + 1 + f[1].size() + 1 + f[2].size() +
+           f[3].size() + 1;
+}
+
+bool WriteOneFile(const std::string& path, const std::string& data) {
+    auto file = Fs().Create(path);
+    if (!file) return false;
+    const bool written = file->Write(data.data(), data.size());
+    const bool synced = written && file->Sync();
+    const bool closed = file->Close();
+    return written && synced && closed;
+}
+
+// Removes a folder the import made and the files in it. False when something stays.
+bool RemoveTree(const std::string& folder) {
+    if (!Fs().IsDirectory(folder)) return !Fs().Exists(folder);
+    std::vector<DirEntry> entries;
+    if (!Fs().ListDirectory(folder, entries)) return false;
+    bool ok = true;
+    for (const DirEntry& e : entries) {
+        const std::string path = folder + "/" + e.name;
+        ok = (e.isDirectory ? RemoveTree(path) : Fs().Remove(path)) && ok;
+    }
+    return Fs().RemoveDirectory(folder) && ok;
+}
+
+}  // namespace
+
+const std::string& CMyPostalImport::PrefectureName(int n) {
+    static const std::string empty;
+    if (n < 0 || n >= kPrefectureCount) return empty;
+    return PrefectureTable()[static_cast<size_t>(n)];
+}
+
+int CMyPostalImport::PrefectureNumber(const std::string& name) {
+    const auto& table = PrefectureTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string CMyPostalImport::ResolvePath(const std::string& text,
+                                         const std::string& documentFolder) {
+    std::string path = text;
+    if (text.find('/') == std::string::npos) {
+        if (documentFolder.size() + text.size() >= kMaxPath) {
+            path = text.size() < kMaxPath ? text : std::string();
+        } else {
+            path = text.empty() ? documentFolder : documentFolder + "/" + text;
+        }
+    }
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (path.find('.', nameStart) == std::string::npos) {
+        if (!Fs().Exists(path + ".CSV") && Fs().Exists(path + ".csv")) {
+            path += ".csv";
+        } else {
+            path += ".CSV";
+        }
+    }
+    return path;
+}
+
+int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFolder,
+                         const Progress& progress) {
+    if (!Fs().Exists(csvPath) || Fs().IsDirectory(csvPath)) return kPostalImportNotFound;
+    if (progress) progress(Stage::Reading, 0);
+    const int loaded = Load(csvPath, progress);
+    if (loaded != kPostalImportOk) return loaded;
+    if (progress) progress(Stage::Writing, RowCount());
+    const int written = Write(dataFolder);
+    if (written == kPostalImportOk && progress) progress(Stage::Done, RowCount());
+    return written;
+}
+
+int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) {
+    pool_.clear();
+    rows_.clear();
+    order_.clear();
+    errorLine_ = 0;
+    loadResult_ = kPostalImportOk;
+    try {
+        std::string contents;
+        if (!ReadWholeFile(csvPath, contents)) return kPostalImportReadFailed;
+        if (!Parse(contents)) {
+            pool_.clear();
+            rows_.clear();
+            return loadResult_;
+        }
+        contents = std::string();
+        if (rows_.empty()) return kPostalImportNoData;
+        if (progress) progress(Stage::Sorting, RowCount());
+        SortRows();
+    } catch (const std::bad_alloc&) {
+        pool_.clear();
+        rows_.clear();
+        order_.clear();
+        return kPostalImportReadFailed;
+    }
+    if (Get(rows_[order_[0]], kCode).size() != 7) return kPostalImportBadData;
+    return kPostalImportOk;
+}
+
+bool CMyPostalImport::Parse(const std::string& contents) {
+    pool_.reserve(contents.size());
+    rows_.reserve(contents.size() / 96 + 16);
+    std::string fields[7];
+    std::string pending[7];
+    std::string pendingFirstReading;
+    bool havePending = false;
+    const char* bytes = contents.data();
+    size_t pos = 0;
+    int line = 0;
+    for (;;) {
+        // Bytes after the last CR do not make a line.
+        const size_t cr = contents.find('\r', pos);
+        if (cr == std::string::npos) break;
+        ++line;
+        for (auto& f : fields) f.clear();
+        int lineLength = 0;
+        int fieldNo = 1;
+        bool split = false;
+        bool tooLong = false;
+        for (size_t i = pos; i < cr; ++i) {
+            const char c = bytes[i];
+            if (c == '\n') continue;
+            ++lineLength;
+            if (split || c == '"') continue;
+            if (c == ',') {
+                if (fieldNo == 9) {
+                    split = true;
+                } else {
+                    ++fieldNo;
+                }
+                continue;
+            }
+            if (fieldNo >= 3) {
+                std::string& f = fields[fieldNo - 3];
+                if (f.size() == static_cast<size_t>(kMaxField)) {
+                    tooLong = true;
+                } else {
+                    f.push_back(c);
+                }
+            }
+        }
+        pos = cr + 1;
+        if (lineLength == 0) break;
+        if (tooLong || lineLength > kMaxLine) {
+            errorLine_ = line;
+            loadResult_ = kPostalImportLineTooLong;
+            return false;
+        }
+        if (havePending && fields[kCode] == pending[kCode] && fields[kCity] == pending[kCity] &&
+            fields[kPref] == pending[kPref] && HasUnclosedParenthesis(pending[kTown])) {
+            std::string town = pending[kTown] + fields[kTown];
+            // Some editions repeat the whole reading on each continued line, others continue
+            // it like the name.
+            std::string reading = pending[kTownReading];
+            if (fields[kTownReading] != pendingFirstReading) reading += fields[kTownReading];
+            std::string joined[7];
+            for (int k = 0; k < 7; ++k) joined[k] = pending[k];
+            joined[kTown] = town;
+            joined[kTownReading] = reading;
+            // A name too long for the browser or the lookup stays split as the file has it.
+            if (town.size() <= static_cast<size_t>(kMaxField) &&
+                reading.size() <= static_cast<size_t>(kMaxField) &&
+                RecordPartSize(joined) <= kMaxRecordPart) {
+                pending[kTown].swap(town);
+                pending[kTownReading].swap(reading);
+                continue;
+            }
+        }
+        if (havePending && !AddRow(pending)) return false;
+        for (int k = 0; k < 7; ++k) pending[k] = fields[k];
+        pendingFirstReading = fields[kTownReading];
+        havePending = true;
+    }
+    return !havePending || AddRow(pending);
+}
+
+bool CMyPostalImport::AddRow(const std::string* fields) {
+    if (rows_.size() >= static_cast<size_t>(kMaxRows)) {
+        loadResult_ = kPostalImportTooManyRows;
+        return false;
+    }
+    const bool placeholder = IsTownPlaceholder(fields[kTown], fields[kCity]);
+    Row row;
+    for (int k = 0; k < 7; ++k) {
+        const bool empty = placeholder && (k == kTown || k == kTownReading);
+        row.offset[k] = static_cast<uint32_t>(pool_.size());
+        row.length[k] = empty ? 0 : static_cast<uint16_t>(fields[k].size());
+        if (!empty) pool_.append(fields[k]);
+        pool_.push_back('\0');
+    }
+    rows_.push_back(row);
+    return true;
+}
+
+void CMyPostalImport::SortRows() {
+    // One collation key per row (prefecture, city and town reading keys one after another,
+    // each ending in NUL), so the sort compares bytes instead of collating every pair. The
+    // prefecture and city readings repeat over thousands of rows; their keys are made once.
+    std::string keys;
+    keys.reserve(rows_.size() * 48);
+    std::vector<uint32_t> keyStart(rows_.size() + 1);
+    std::unordered_map<std::string_view, std::string> cache;
+    auto cached = [&](std::string_view text) -> const std::string& {
+        auto it = cache.find(text);
+        if (it == cache.end()) {
+            std::string key;
+            AppendSortKey(key, text.data(), text.size(), true);
+            it = cache.emplace(text, std::move(key)).first;
+        }
+        return it->second;
+    };
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        keyStart[i] = static_cast<uint32_t>(keys.size());
+        keys += cached(Get(rows_[i], kPrefReading));
+        keys += cached(Get(rows_[i], kCityReading));
+        const std::string_view town = Get(rows_[i], kTownReading);
+        AppendSortKey(keys, town.data(), town.size(), true);
+    }
+    keyStart[rows_.size()] = static_cast<uint32_t>(keys.size());
+    order_.resize(rows_.size());
+    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+    const char* k = keys.data();
+    // Stable, so rows that compare equal keep the order of the file.
+    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        const size_t la = keyStart[a + 1] - keyStart[a];
+        const size_t lb = keyStart[b + 1] - keyStart[b];
+        const int c = std::memcmp(k + keyStart[a], k + keyStart[b], std::min(la, lb));
+        return c != 0 ? c < 0 : la < lb;
+    });
+}
+
+int CMyPostalImport::Write(const std::string& dataFolder) {
+    if (rows_.empty()) return kPostalImportNoData;
+    const std::string target = dataFolder + "yubin";
+    const std::string fresh = target + ".new";
+    const std::string old = target + ".old";
+    if (dataFolder.size() + 32 >= kMaxPath) return kPostalImportWriteFailed;
+
+    std::vector<std::pair<std::string, std::string>> files;
+    try {
+        // YubinS.dat and the code index.
+        struct Entry {
+            char code[8];
+            int32_t offset;
+        };
+        std::vector<Entry> entries(order_.size());
+        std::string dat;
+        dat.reserve(pool_.size() + order_.size() * 12);
+        for (size_t i = 0; i < order_.size(); ++i) {
+            const Row& row = rows_[order_[i]];
+            const std::string_view code = Get(row, kCode);
+            std::memset(entries[i].code, 0, 8);
+            std::memcpy(entries[i].code, code.data(), std::min<size_t>(code.size(), 8));
+            if (dat.size() > static_cast<size_t>(INT32_MAX)) return kPostalImportWriteFailed;
+            entries[i].offset = static_cast<int32_t>(dat.size());
+            const size_t lenA =
+                Get(row, kPref).size() + 1 + Get(row, kCity).size() + Get(row, kTown).size();
+            const size_t lenB = Get(row, kPrefReading).size() + 1 + Get(row, kCityReading).size() +
+                                Get(row, kTownReading).size();
+            PutInt32(dat, static_cast<int32_t>(8 + lenA + 1 + lenB + 1));
+            PutInt32(dat, static_cast<int32_t>(8 + lenA + 1));
+            dat.append(Get(row, kPref));
+            dat.push_back(' ');
+            dat.append(Get(row, kCity));
+            AppendText(dat, Get(row, kTown));
+            dat.append(Get(row, kPrefReading));
+            dat.push_back(' ');
+            dat.append(Get(row, kCityReading));
+            AppendText(dat, Get(row, kTownReading));
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return std::strncmp(a.code, b.code, 8) < 0;
+        });
+        std::string idx;
+        idx.reserve(4 + entries.size() * 12);
+        PutInt32(idx, static_cast<int32_t>(entries.size()));
+        for (const Entry& e : entries) {
+            idx.append(e.code, 8);
+            PutInt32(idx, e.offset);
+        }
+        files.emplace_back("YubinS.dat", std::move(dat));
+        files.emplace_back("YubinS.idx", std::move(idx));
+
+        // Browse files: the rows of each of the 47 prefectures, in sorted order.
+        std::vector<std::vector<uint32_t>> byPrefecture(kPrefectureCount);
+        std::unordered_map<std::string_view, int> numbers;
+        for (uint32_t r : order_) {
+            const std::string_view pref = Get(rows_[r], kPref);
+            auto it = numbers.find(pref);
+            if (it == numbers.end())
+                it = numbers.emplace(pref, PrefectureNumber(std::string(pref))).first;
+            if (it->second >= 0) byPrefecture[static_cast<size_t>(it->second)].push_back(r);
+        }
+        std::string todo;
+        for (int n = 0; n < kPrefectureCount; ++n) {
+            const auto& rows = byPrefecture[static_cast<size_t>(n)];
+            if (rows.empty()) continue;
+            const Row& first = rows_[rows.front()];
+            AppendText(todo, std::to_string(n));
+            AppendText(todo, Get(first, kCode));
+            AppendText(todo, PrefectureName(n));
+            AppendText(todo, Get(first, kPrefReading));
+            todo += "\r\n";
+
+            std::string sityo;
+            std::string tyo;
+            std::string tyoIdx;
+            std::string_view lastCity;
+            int cityNumber = 0;
+            int32_t cityOffset = 0;
+            int32_t cityCount = 0;
+            for (uint32_t r : rows) {
+                const Row& row = rows_[r];
+                const std::string_view city = Get(row, kCity);
+                if (city != lastCity) {
+                    if (cityNumber > 0) {
+                        PutInt32(tyoIdx, cityOffset);
+                        PutInt32(tyoIdx, cityCount);
+                    }
+                    cityOffset = static_cast<int32_t>(tyo.size());
+                    cityCount = 0;
+                    ++cityNumber;
+                    lastCity = city;
+                    AppendText(sityo, std::to_string(cityNumber));
+                    AppendText(sityo, Get(row, kCode));
+                    AppendText(sityo, city);
+                    AppendText(sityo, Get(row, kCityReading));
+                    sityo += "\r\n";
+                }
+                AppendText(tyo, Get(row, kCode));
+                AppendText(tyo, Get(row, kTown));
+                AppendText(tyo, Get(row, kTownReading));
+                ++cityCount;
+            }
+            if (cityNumber > 0) {
+                PutInt32(tyoIdx, cityOffset);
+                PutInt32(tyoIdx, cityCount);
+            }
+            char name[32];
+            std::snprintf(name, sizeof name, "sityo%d.dat", n);
+            files.emplace_back(name, std::move(sityo));
+            std::snprintf(name, sizeof name, "tyo%d.idx", n);
+            files.emplace_back(name, std::move(tyoIdx));
+            std::snprintf(name, sizeof name, "tyo%d.dat", n);
+            files.emplace_back(name, std::move(tyo));
+        }
+        files.emplace_back("todo.dat", std::move(todo));
+    } catch (const std::bad_alloc&) {
+        return kPostalImportWriteFailed;
+    }
+
+    // The new set goes beside the old one and takes its place only once it is complete.
+    if (!RemoveTree(fresh) || !MakeDirectories(fresh)) return kPostalImportWriteFailed;
+    for (const auto& [name, data] : files) {
+        if (!WriteOneFile(fresh + "/" + name, data)) {
+            RemoveTree(fresh);
+            return kPostalImportWriteFailed;
+        }
+    }
+    // An import cut short between its two renames left the earlier set as "yubin.old".
+    if (!Fs().Exists(target) && Fs().IsDirectory(old)) Fs().Rename(old, target);
+    RemoveTree(old);
+    const bool hadOld = Fs().Exists(target);
+    if (hadOld && !Fs().Rename(target, old)) {
+        RemoveTree(fresh);
+        return kPostalImportWriteFailed;
+    }
+    if (!Fs().Rename(fresh, target)) {
+        if (hadOld) Fs().Rename(old, target);
+        RemoveTree(fresh);
+        return kPostalImportWriteFailed;
+    }
+    if (hadOld) RemoveTree(old);
+    return kPostalImportOk;
+}
+
+std::string CMyPostalImport::Message(int result) const {
+    switch (result) {
+        case kPostalImportOk:
+            return Sjis(u8"正常にインポートされました。");
+        case kPostalImportNotFound:
+            return Sjis(u8"郵便番号データが見つかりません。");
+        case kPostalImportReadFailed:
+            return Sjis(u8"読み込みに失敗しました。");
+        case kPostalImportNoData:
+            return Sjis(u8"データがありません。");
+        case kPostalImportBadData:
+            return Sjis(u8"郵便番号データが不正です。");
+        case kPostalImportTooManyRows:
+            return Sjis(u8"郵便番号データが150000件を超えているため、インポートできません。");
+        case kPostalImportLineTooLong: {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s%d%s", Sjis(u8"郵便番号データの").c_str(),
+                          errorLine_, Sjis(u8"行目が長すぎるため、インポートできません。").c_str());
+            return text;
+        }
+        default:
+            return Sjis(u8"郵便データ作成に失敗しました。");
+    }
+}
+
+std::vector<std::string> CMyPostalImport::RowFields(int sortedIndex) const {
+    std::vector<std::string> out;
+    if (sortedIndex < 0 || static_cast<size_t>(sortedIndex) >= order_.size()) return out;
+    const Row& row = rows_[order_[static_cast<size_t>(sortedIndex)]];
+    for (int k = 0; k < 7; ++k) out.emplace_back(Get(row, k));
+    return out;
+}

@@ -1,0 +1,99 @@
+// TfrmOption: the options dialog. It shows the per-user settings that have no other place
+// (display options, the print dialog choice, the automatic backup, the SMTP server) and on
+// "Ok" writes them into CMyGlobal only; they reach KivUser.ini at the next WriteSettings.
+// "キャンセル(&C)" and Esc leave every setting as it was.
+//
+// Made for one use and shown modally; it borrows the settings object:
+//
+//     TfrmOption dlg(global, this);
+//     dlg.ShowMailPage();            // only for "メール送信設定..."
+//     dlg.exec();                    // QDialog::Accepted after "Ok"
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class CMyGlobal;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QWidget;
+
+class TfrmOption : public QDialog {
+    Q_OBJECT
+
+  public:
+    // Byte limits of what may be typed.
+    static constexpr int kMaxBackupPath = 80;
+    static constexpr int kMaxHost = 48;
+    static constexpr int kMaxPort = 3;
+    static constexpr int kMaxTimeout = 3;
+    static constexpr int kMaxUser = 60;
+    static constexpr int kMaxPassword = 30;
+
+    explicit TfrmOption(CMyGlobal& global, QWidget* parent = nullptr);
+
+    // Brings the mail page to the front (the first page is in front otherwise).
+    void ShowMailPage();
+
+    // The readings of the number fields: a whole integer (blanks before it and a sign allowed)
+    // or fallback; and the value of the leading digits, 0 without any (saturating, so a long
+    // run of digits cannot overflow).
+    static int IntegerOr(const std::string& text, int fallback);
+    static int LeadingNumber(const std::string& text);
+
+    // Controls, named as the form names them.
+    QTabWidget* pgc_Option = nullptr;
+    QWidget* tab_General = nullptr;
+    QWidget* tab_Mail = nullptr;
+
+    QCheckBox* chk_Wareki = nullptr;
+    QCheckBox* chk_Furigana = nullptr;
+    QCheckBox* chk_Full = nullptr;
+    QCheckBox* chk_HBackOn = nullptr;
+    QLabel* lbl_BackPath = nullptr;
+    QLineEdit* txt_HBackPath = nullptr;
+    QLabel* lbl_PrintKind = nullptr;
+    QComboBox* cbo_PrintKind = nullptr;
+
+    QLabel* lbl_Host = nullptr;
+    QLineEdit* txt_Host = nullptr;
+    QLabel* lbl_MailPortNo = nullptr;
+    QLineEdit* txt_MailPortNo = nullptr;
+    QLabel* lbl_MailTimeOut = nullptr;
+    QLineEdit* txt_MailTimeOut = nullptr;
+    QLabel* lbl_MailTls = nullptr;
+    QComboBox* cbo_MailTls = nullptr;  // [MAIL] TLS: 0 automatic, 1 STARTTLS, 2 TLS, 3 none
+    QCheckBox* chk_MailSMTP = nullptr;
+    QGroupBox* grp_MailSMTP = nullptr;
+    QRadioButton* rdo_MailSMTPLogin = nullptr;
+    QRadioButton* rdo_MailSMTPCram = nullptr;
+    QLabel* lbl_MailUser = nullptr;
+    QLineEdit* txt_MailUser = nullptr;
+    QLabel* lbl_MailPassword = nullptr;
+    QLineEdit* txt_MailPassword = nullptr;
+    QLabel* lbl_MailTurn = nullptr;
+    QLineEdit* txt_MailTurn = nullptr;
+
+    QPushButton* cmd_Ok = nullptr;
+    QPushButton* cmd_Close = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QWidget* BuildGeneralPage();
+    QWidget* BuildMailPage();
+    void FormCreate();
+    void chk_MailSMTPClick();
+    void chk_HBackOnClick();
+    void cmd_OkClick();
+    void cmd_CloseClick();
+
+    CMyGlobal& global_;
+};

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "CMyCsvImport.h"
+#include "CsvTestHost.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "TestEnv.h"
+
+namespace {
+
+class CsvImport : public ::testing::Test {
+  protected:
+    CsvImport() : host(dir) {
+        SetAddressBookFields(book);
+        importer.setAddressBookFields = SetAddressBookFields;
+        importer.categoriesChanged = [this] { ++categoriesCalls; };
+        importer.listChanged = [this] { ++listCalls; };
+    }
+
+    // Writes the UTF-8 content as Shift-JIS to in.csv and imports it.
+    int Import(const char8_t* content) {
+        WriteFileBytes(dir.File("in.csv"), SJ(content));
+        std::string path = dir.File("in.csv");
+        return importer.Run(path);
+    }
+    std::string ListFile(const char* name) { return U8(ReadFileBytes(U8(host.UserFile(name)))); }
+    bool ListExists(const char* name) { return std::filesystem::exists(U8(host.UserFile(name))); }
+
+    TempDir dir;
+    CsvTestHost host;
+    CMyDB book;
+    CMyCsvImport importer{host, book};
+    ScopedMessageRecorder messages;
+    int categoriesCalls = 0;
+    int listCalls = 0;
+};
+
+TEST_F(CsvImport, AddsRowsWithDefaultsAndExtendsCategoryLists) {
+    WriteFileBytes(U8(host.UserFile("kiv_ms01.nms")), SJ(u8"東京\r\n"));
+    ASSERT_EQ(Import(u8"名前,大分類,小分類,生年月日\r\n"
+                     u8"山田太郎,東京,友人,H1/1/8\r\n"
+                     u8"鈴木花子,大阪,友人,1970/12/3\r\n"),
+              CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 2);
+    EXPECT_EQ(ValueU8(book, u8"名前", 0), Utf8(u8"山田太郎"));
+    EXPECT_EQ(ValueU8(book, u8"宛名区分", 0), "0");
+    EXPECT_EQ(ValueU8(book, u8"印字区分", 0), "1");
+    // An era birthday is stored in Western form.
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 0), "1989/01/08");
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 1), "1970/12/03");
+    // A value already listed is not added twice; new ones follow in file order.
+    EXPECT_EQ(ListFile("kiv_ms01.nms"), Utf8(u8"東京\r\n大阪\r\n"));
+    EXPECT_EQ(ListFile("kiv_ms02.nms"), Utf8(u8"友人\r\n"));
+    EXPECT_EQ(categoriesCalls, 1);
+    EXPECT_EQ(listCalls, 1);
+    EXPECT_EQ(host.GetRecentPath(1), dir.File("in.csv"));
+    EXPECT_EQ(messages.recorder.TextsUtf8(),
+              (std::vector<std::string>{Utf8(u8"データを取り込みます。よろしいですか？"),
+                                        Utf8(u8"正常にインポートされました。")}));
+    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"住所録"));
+    EXPECT_EQ(messages.recorder.boxes[0].caption, SJ(u8"確認"));
+    EXPECT_EQ(messages.recorder.waitDepth, 0);
+}
+
+TEST_F(CsvImport, ColumnsOverrideDefaultsAndEmptyLineGivesDefaultsOnly) {
+    ASSERT_EQ(Import(u8"宛名区分,印字区分,名前\r\n1,0,差出人\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(Import(u8"名前,カナ\r\nA,ｱ\r\n\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 3);
+    EXPECT_EQ(ValueU8(book, u8"宛名区分", 0), "1");
+    EXPECT_EQ(ValueU8(book, u8"印字区分", 0), "0");
+    for (const char8_t* field : {u8"名前", u8"カナ", u8"住所１"})
+        EXPECT_EQ(ValueU8(book, field, 2), "");
+    EXPECT_EQ(ValueU8(book, u8"宛名区分", 2), "0");
+    EXPECT_EQ(ValueU8(book, u8"印字区分", 2), "1");
+    // No category column: the lists are neither written nor announced.
+    EXPECT_FALSE(ListExists("kiv_ms01.nms"));
+    EXPECT_EQ(categoriesCalls, 0);
+}
+
+struct RefusedCase {
+    const char* label;
+    std::string bytes;  // Shift-JIS file content
+    std::string message;
+};
+
+class CsvImportRefused : public CsvImport, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Every refusal shows its message as a warning and leaves the book and the lists alone.
+TEST_P(CsvImportRefused, ShowsMessageAndChangesNothing) {
+    const RefusedCase& c = GetParam();
+    WriteFileBytes(dir.File("in.csv"), c.bytes);
+    std::string path = dir.File("in.csv");
+    EXPECT_NE(importer.Run(path), CMyCsvImport::kImported);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), c.message);
+    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+    EXPECT_EQ(messages.recorder.boxes.back().icon, MsgIcon::Warning);
+    EXPECT_EQ(book.RecordCount(), 0);
+    EXPECT_FALSE(ListExists("kiv_ms01.nms"));
+    EXPECT_FALSE(ListExists("kiv_ms02.nms"));
+    EXPECT_EQ(categoriesCalls + listCalls, 0);
+    EXPECT_EQ(messages.recorder.waitDepth, 0);
+    EXPECT_TRUE(host.GetRecentPath(1).empty());
+}
+
+std::string S(const char8_t* s) {
+    return SJ(s);
+}
+std::string M(const char8_t* s) {
+    return Utf8(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Header, CsvImportRefused,
+    ::testing::Values(RefusedCase{"unknown_field", S(u8"名前,年齢\r\nA,3\r\n"),
+                                  M(u8"フィールド「年齢」は対象外のデータです。")},
+                      RefusedCase{"trailing_comma", S(u8"名前,\r\nA,\r\n"),
+                                  M(u8"フィールド「」は対象外のデータです。")},
+                      // Names are compared exactly: no folding of width.
+                      RefusedCase{"half_width_name", S(u8"名前,HP\r\nA,b\r\n"),
+                                  M(u8"フィールド「HP」は対象外のデータです。")},
+                      RefusedCase{"no_name_ended", S(u8"名前"), M(u8"不正なヘッダー情報です。")},
+                      RefusedCase{"name_over_80_bytes", std::string(81, 'x') + "\r\n1\r\n",
+                                  M(u8"ヘッダサイズがオーバーしました。")},
+                      RefusedCase{"empty_file", "", M(u8"データがありません。")},
+                      RefusedCase{"header_only", S(u8"名前\r\n"), M(u8"データがありません。")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+const std::string k31(31, 'a');
+
+// Passes the header check (which reads the first 1000 bytes) but holds more cells than the
+// reader takes on.
+std::string TooManyCells() {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes += SJ(u8"名前,");
+    bytes += "\r\n";
+    for (int i = 0; i < 500; ++i) bytes += "\r\n";
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CsvImportRefused,
+    ::testing::Values(
+        RefusedCase{"too_long", S(u8"名前\r\n") + k31 + "\r\n",
+                    M(u8"取り込みに失敗しました。 2行目：[名前]\nサイズオーバーです。")},
+        RefusedCase{"bad_date_in_third_line", S(u8"名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n"),
+                    M(u8"取り込みに失敗しました。 3行目：[生年月日]\n不正な日付です。")},
+        RefusedCase{"quote_in_major", S(u8"名前,大分類\r\nA,O'Neil\r\n"),
+                    M(u8"取り込みに失敗しました。 2行目：[大分類]\n不正な文字が含まれています。")},
+        RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
+                    M(u8"取り込みに失敗しました。 2行目：[小分類]\n不正な文字が含まれています。")},
+        RefusedCase{"too_many_cells", TooManyCells(), M(u8"メモリが不足しています。")},
+        // The categories of the rows before the failing one are not written either.
+        RefusedCase{"last_row_fails",
+                    S(u8"大分類,小分類,名前\r\n東京,友人,A\r\n大阪,仕事,") + k31 + "\r\n",
+                    M(u8"取り込みに失敗しました。 3行目：[名前]\nサイズオーバーです。")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(CsvImport, SixtyFifthCategoryFailsAtItsRow) {
+    std::string list;
+    for (int i = 0; i < 64; ++i) list += "c" + std::to_string(i) + "\r\n";
+    WriteFileBytes(U8(host.UserFile("kiv_ms01.nms")), list);
+    EXPECT_EQ(Import(u8"大分類\r\nc63\r\nc64\r\n"), CMyCsvImport::kInvalidRow);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"取り込みに失敗しました。 3行目：[大分類]\n設定数が６４を超えました。"));
+    EXPECT_EQ(ReadFileBytes(U8(host.UserFile("kiv_ms01.nms"))), list);
+    EXPECT_EQ(book.RecordCount(), 0);
+}
+
+// A double-byte character whose second byte is a backslash (表) is no backslash.
+TEST_F(CsvImport, DoubleByteCategoryWithBackslashTrailIsAccepted) {
+    ASSERT_EQ(Import(u8"大分類\r\n表ソ\r\n"), CMyCsvImport::kImported);
+    EXPECT_EQ(ListFile("kiv_ms01.nms"), Utf8(u8"表ソ\r\n"));
+}
+
+// A field of the open book that the address-book fields lack passes the header check but
+// not the check against the address-book fields.
+TEST_F(CsvImport, FieldOutsideAddressBookFieldsIsNamed) {
+    CMyField fields;
+    fields.Add(MakeFieldDef(SJ(u8"名前"), 30));
+    fields.Add(MakeFieldDef(SJ(u8"社員番号"), 10));
+    book.SetFields(fields);
+    EXPECT_EQ(Import(u8"名前,社員番号\r\nA,1\r\n"), CMyCsvImport::kInvalidRow);
+    EXPECT_EQ(
+        messages.recorder.LastTextUtf8(),
+        Utf8(u8"取り込みに失敗しました。 2行目：[社員番号]\n該当のフィールド名は存在しません。"));
+    EXPECT_EQ(book.RecordCount(), 0);
+}
+
+// A book whose birthday field is narrower than the address book's: the row passes the check
+// but its normalised date does not fit, so the adding pass leaves it out.
+TEST_F(CsvImport, RowWhoseNormalisedDateDoesNotFitIsSkipped) {
+    CMyField fields;
+    fields.Add(MakeFieldDef(SJ(u8"宛名区分"), 1));
+    fields.Add(MakeFieldDef(SJ(u8"印字区分"), 1));
+    fields.Add(MakeFieldDef(SJ(u8"名前"), 30));
+    fields.Add(MakeFieldDef(SJ(u8"生年月日"), 8));
+    book.SetFields(fields);
+    ASSERT_EQ(Import(u8"名前,生年月日\r\nA,1989/1/8\r\nB,\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 1);
+    EXPECT_EQ(ValueU8(book, u8"名前", 0), "B");
+    EXPECT_EQ(importer.AddedCount(), 1);
+    EXPECT_EQ(importer.SkippedCount(), 1);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"正常にインポートされました。"));
+}
+
+TEST_F(CsvImport, PathChecksComeBeforeTheQuestion) {
+    std::string path;
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kEmptyPath);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルの場所を入力して下さい。"));
+
+    // A bare name is a file of the documents folder, with ".CSV" when it has no extension.
+    path = "book";
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kNoFile);
+    EXPECT_EQ(path, host.docs + "/book.CSV");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。"));
+
+    WriteFileBytes(host.docs + "/book.CSV", SJ(u8"名前\r\nA\r\n"));
+    path = "book";
+    messages.recorder.Answer(MsgResult::No);
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kDeclined);
+    EXPECT_EQ(book.RecordCount(), 0);
+    path = "book";
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kImported);
+    EXPECT_EQ(book.RecordCount(), 1);
+}
+
+// Writing a new category list fails: no record is added and the failure is reported.
+TEST_F(CsvImport, CategoryListThatCannotBeWrittenStopsTheImport) {
+    WriteFileBytes(dir.File("in.csv"), SJ(u8"大分類\r\n東京\r\n"));
+    std::string path = dir.File("in.csv");
+    ScopedFaultyFileSystem faulty;
+    faulty.fs.failRename = true;
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kListNotSaved);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"データの保存に失敗しました。"));
+    EXPECT_EQ(book.RecordCount(), 0);
+    EXPECT_EQ(categoriesCalls + listCalls, 0);
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+// The two CSV dialogs, offscreen: typing, clicking, and what ends up in files and messages.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "CMyRec.h"
+#include "CsvTestHost.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "TestEnv.h"
+#include "TfrmExport.h"
+#include "TfrmInport.h"
+
+namespace {
+
+// Made once and never destroyed: tearing it down at exit runs into the input devices QTest
+// registered, which Qt has already half released by then.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "csv_windows_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QString Q(const char8_t* s) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(s));
+}
+
+// Double click on a row as the user does it: scrolled into view first.
+void DoubleClickRow(QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    // The system sends press, release, double click, release; the view wants the first press.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// A check box spans the dialog's width; its click area is the box and its text.
+void ClickCheckBox(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+QStringList Items(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+class CsvWindows : public ::testing::Test {
+  protected:
+    CsvWindows() : host(dir) {
+        App();
+        SetAddressBookFields(book);
+        rows.Bind(&book);
+    }
+    TempDir dir;
+    CsvTestHost host;
+    CMyDB book;
+    CMyRec rows;
+    ScopedMessageRecorder messages;
+};
+
+TEST_F(CsvWindows, InportShowsRememberedPathAndWritesBackResolvedOne) {
+    WriteFileBytes(dir.File("in.csv"), SJ(u8"名前\r\n山田\r\n"));
+    host.SetRecentPath(1, dir.File("in"));  // remembered without an extension
+    TfrmInport form(host, book);
+    EXPECT_EQ(form.windowTitle(), Q(u8"Norvela（インポート）"));
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in").c_str()));
+
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(form.LastResult(), CMyCsvImport::kNoFile);
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in.CSV").c_str()));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。"));
+    EXPECT_EQ(book.RecordCount(), 0);
+}
+
+TEST_F(CsvWindows, InportTypedPathMessagesAndFocus) {
+    WriteFileBytes(dir.File("in.CSV"), SJ(u8"名前,大分類\r\n山田,東京\r\n"));
+    TfrmInport form(host.Global(), book);  // as the main window opens it
+    int tabs = 0, lists = 0;
+    form.Import().setAddressBookFields = SetAddressBookFields;
+    form.Import().categoriesChanged = [&] { ++tabs; };
+    form.Import().listChanged = [&] { ++lists; };
+    form.show();
+
+    form.txt_Path->clear();
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルの場所を入力して下さい。"));
+    EXPECT_EQ(form.focusWidget(), form.txt_Path);
+
+    // Enter in the path moves on and imports nothing.
+    QTest::keyClicks(form.txt_Path, QString::fromUtf8(dir.File("in").c_str()));
+    messages.recorder.Clear();
+    QTest::keyClick(form.txt_Path, Qt::Key_Return);
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_NE(form.focusWidget(), form.txt_Path);
+
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in.CSV").c_str()));
+    ASSERT_EQ(book.RecordCount(), 1);
+    EXPECT_EQ(ValueU8(book, u8"名前", 0), Utf8(u8"山田"));
+    EXPECT_EQ(U8(ReadFileBytes(U8(host.UserFile("kiv_ms01.nms")))), Utf8(u8"東京\r\n"));
+    EXPECT_EQ(tabs, 1);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"正常にインポートされました。"));
+    EXPECT_EQ(host.GetRecentPath(1), dir.File("in.CSV"));
+
+    // A character Shift-JIS cannot carry is refused, not replaced.
+    messages.recorder.Clear();
+    form.txt_Path->setText(QString::fromUtf8(dir.File("😀.csv").c_str()));
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    ASSERT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_NE(messages.recorder.LastTextUtf8().find("U+1F600"), std::string::npos);
+    EXPECT_EQ(book.RecordCount(), 1);
+
+    QTest::mouseClick(form.cmd_Close, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(CsvWindows, InportFileButtonTakesChosenFile) {
+    WriteFileBytes(dir.File("pick.CSV"), SJ(u8"名前\r\nA\r\n"));
+    TfrmInport form(host, book);
+    form.txt_Path->setText(QString::fromUtf8(dir.File("old.CSV").c_str()));
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(form.OpenDialog1->directory().absolutePath(),
+                  QString::fromUtf8(dir.path().c_str()));
+        form.OpenDialog1->selectFile(QString::fromUtf8(dir.File("pick.CSV").c_str()));
+        static_cast<QDialog*>(form.OpenDialog1)->accept();
+    });
+    QTest::mouseClick(form.cmd_FileName, Qt::LeftButton);
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("pick.CSV").c_str()));
+}
+
+class CsvExportWindow : public CsvWindows {
+  protected:
+    CsvExportWindow() {
+        for (const char8_t* name : {u8"山田", u8"鈴木"}) {
+            book.NewRecord();
+            book.SetValueByName(SJ(u8"名前"), SJ(name));
+            book.SetValueByName(SJ(u8"カナ"),
+                                SJ(name == std::u8string_view(u8"山田") ? u8"ﾔﾏﾀﾞ" : u8"ｽｽﾞｷ"));
+            book.WriteRecord();
+        }
+        rows.SetSort(SJ(u8"カナ"), 0);
+        rows.SetFilter("");
+    }
+};
+
+TEST_F(CsvExportWindow, StartsWithEveryFieldAndRememberedPath) {
+    host.SetRecentPath(2, dir.File("last.CSV"));
+    TfrmExport form(host, rows);
+    EXPECT_EQ(form.windowTitle(), Q(u8"Norvela（エクスポート）"));
+    EXPECT_EQ(form.lst_From->count(), 0);
+    ASSERT_EQ(form.lst_To->count(), 24);
+    EXPECT_EQ(form.lst_To->item(0)->text(), Q(u8"宛名区分"));
+    EXPECT_EQ(form.lst_To->item(23)->text(), Q(u8"登録日"));
+    EXPECT_TRUE(form.chk_Field->isChecked());
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("last.CSV").c_str()));
+}
+
+TEST_F(CsvExportWindow, ButtonsArrangeFieldsAndExportWritesThem) {
+    TfrmExport form(host.Global(), rows);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.cmd_LeftAll, Qt::LeftButton);
+    EXPECT_EQ(form.lst_To->count(), 0);
+    EXPECT_EQ(form.lst_From->count(), 24);
+
+    // Nothing selected: beeps.
+    QTest::mouseClick(form.cmd_Right, Qt::LeftButton);
+    QTest::mouseClick(form.cmd_Left, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.beeps, 2);
+
+    form.lst_From->setCurrentRow(3);  // カナ
+    QTest::mouseClick(form.cmd_Right, Qt::LeftButton);
+    form.lst_From->setCurrentRow(2);  // 名前
+    QTest::mouseClick(form.cmd_Right, Qt::LeftButton);
+    DoubleClickRow(form.lst_From, 7);  // 住所１ (名前 and カナ have gone)
+    EXPECT_EQ(Items(form.lst_To), (QStringList{Q(u8"カナ"), Q(u8"名前"), Q(u8"住所１")}));
+
+    // First up / last down beep and change nothing.
+    messages.recorder.beeps = 0;
+    form.lst_To->setCurrentRow(0);
+    QTest::mouseClick(form.cmd_Up, Qt::LeftButton);
+    form.lst_To->setCurrentRow(2);
+    QTest::mouseClick(form.cmd_Down, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.beeps, 2);
+    form.lst_To->setCurrentRow(1);
+    QTest::mouseClick(form.cmd_Up, Qt::LeftButton);
+    EXPECT_EQ(Items(form.lst_To), (QStringList{Q(u8"名前"), Q(u8"カナ"), Q(u8"住所１")}));
+    EXPECT_EQ(form.lst_To->currentRow(), 0) << "the moved field stays selected";
+
+    // Double click in the exported list sends the field back to the end of the other.
+    DoubleClickRow(form.lst_To, 2);
+    EXPECT_EQ(Items(form.lst_To), (QStringList{Q(u8"名前"), Q(u8"カナ")}));
+    EXPECT_EQ(form.lst_From->item(form.lst_From->count() - 1)->text(), Q(u8"住所１"));
+
+    form.txt_Path->setText(QStringLiteral("list"));
+    QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
+    ASSERT_EQ(form.LastResult(), CMyCsvExport::kExported) << messages.recorder.LastTextUtf8();
+    const std::string out = host.docs + "/list.CSV";
+    EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(out.c_str()));
+    EXPECT_EQ(U8(ReadFileBytes(out)),
+              Utf8(u8"\"名前\",\"カナ\"\r\n\"鈴木\",\"ｽｽﾞｷ\"\r\n\"山田\",\"ﾔﾏﾀﾞ\"\r\n"));
+
+    // Header off, answer the overwrite question with Yes.
+    ClickCheckBox(form.chk_Field);
+    ASSERT_FALSE(form.chk_Field->isChecked());
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);
+    QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
+    EXPECT_EQ(U8(ReadFileBytes(out)), Utf8(u8"\"鈴木\",\"ｽｽﾞｷ\"\r\n\"山田\",\"ﾔﾏﾀﾞ\"\r\n"));
+    EXPECT_EQ(host.GetRecentPath(2), out);
+
+    QTest::mouseClick(form.cmd_LeftAll, Qt::LeftButton);
+    QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"転送項目を選択して下さい。"));
+    EXPECT_EQ(form.focusWidget(), form.lst_To);
+    QTest::mouseClick(form.cmd_RightAll, Qt::LeftButton);
+    EXPECT_EQ(form.lst_To->count(), 24);
+    form.txt_Path->clear();
+    QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存する場所を入力して下さい。"));
+    EXPECT_EQ(form.focusWidget(), form.txt_Path);
+}
+
+TEST_F(CsvExportWindow, WriteFailureIsReportedNotSuccess) {
+    TfrmExport form(host, rows);
+    const std::string out = dir.File("out.CSV");
+    form.txt_Path->setText(QString::fromUtf8(out.c_str()));
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 10;
+        QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
+    }
+    EXPECT_EQ(form.LastResult(), CMyCsvExport::kWriteFailed);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルの書き込みに失敗しました。"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+"""norvela-cli csv import / export on the current user's book in a scratch data folder."""
+import os
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+
+
+def run(env, *args, expect=0):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+    if p.returncode != expect:
+        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
+        sys.exit(1)
+    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+with tempfile.TemporaryDirectory() as d:
+    env = dict(os.environ, HOME=d + "/home", XDG_DATA_HOME=d + "/data",
+               XDG_DOCUMENTS_DIR=d + "/docs", LC_ALL="C.UTF-8")
+    os.makedirs(env["XDG_DOCUMENTS_DIR"])
+    user = os.path.join(d, "data", "tavrin", "kiv", "メインユーザー")
+    book = os.path.join(user, "kiv.ndb")
+
+    src = os.path.join(d, "in.csv")
+    with open(src, "wb") as f:
+        f.write('名前,カナ,大分類,生年月日,備考１\r\n'
+                '"山田 ""T"" 太郎",ﾔﾏﾀﾞ,東京,H1/1/8,"a,b"\r\n'
+                '鈴木,ｽｽﾞｷ,大阪,1970/1/2,\r\n'.encode("cp932"))
+    out, err = run(env, "csv", "import", src)
+    assert out == "2 added, 0 skipped\n", out
+    assert "正常にインポートされました。" in err, err
+    with open(os.path.join(user, "kiv_ms01.nms"), "rb") as f:
+        assert f.read().decode("cp932") == "東京\r\n大阪\r\n"
+
+    out, _ = run(env, "list", "--file", book, "--sort", "カナ", "--fields", "名前,生年月日,宛名区分,印字区分")
+    assert out == "名前\t生年月日\t宛名区分\t印字区分\n鈴木\t1970/01/02\t0\t1\n" \
+                  '山田 "T" 太郎\t1989/01/08\t0\t1\n', repr(out)
+
+    # A refused file adds nothing and says why, naming line and column.
+    bad = os.path.join(d, "bad.csv")
+    with open(bad, "wb") as f:
+        f.write("名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n".encode("cp932"))
+    _, err = run(env, "csv", "import", bad, expect=1)
+    assert "取り込みに失敗しました。 3行目：[生年月日]\n不正な日付です。" in err, err
+    out, _ = run(env, "count", "--file", book)
+    assert out == "2\n", out
+
+    # Export: a bare name goes to the documents folder; the values come back quoted.
+    out, _ = run(env, "csv", "export", "list", "--fields", "名前,備考１", "--sort", "カナ",
+                 "--where", "宛名区分='0'")
+    target = os.path.join(d, "docs", "list.CSV")
+    assert out == "2 written to %s\n" % target, out
+    with open(target, "rb") as f:
+        assert f.read().decode("cp932") == \
+            '"名前","備考１"\r\n"鈴木",""\r\n"山田 ""T"" 太郎","a,b"\r\n'
+    # An existing file is only replaced with --yes.
+    _, err = run(env, "csv", "export", "list", "--no-header", expect=1)
+    assert "上書きしてよろしいですか" in err, err
+    run(env, "--yes", "csv", "export", "list", "--no-header", "--fields", "名前")
+    with open(target, "rb") as f:
+        assert f.read().decode("cp932") == '"山田 ""T"" 太郎"\r\n"鈴木"\r\n'
+
+    # The whole book goes out and into a second user's empty book unchanged.
+    run(env, "--yes", "csv", "export", os.path.join(d, "all.csv"))
+    with open(os.path.join(d, "data", "tavrin", "kiv", "kiv.ini"), "wb") as f:
+        f.write("[USER]\r\nNAME=別の人\r\n".encode("cp932"))
+    out, _ = run(env, "csv", "import", os.path.join(d, "all.csv"))
+    assert out == "2 added, 0 skipped\n", out
+    other = os.path.join(d, "data", "tavrin", "kiv", "別の人", "kiv.ndb")
+    a, _ = run(env, "list", "--file", book)
+    b, _ = run(env, "list", "--file", other)
+    assert a == b, (a, b)
+
+    # A book that exists but cannot be read is never replaced.
+    with open(other, "wb") as f:
+        f.write(b"\x05\x00")
+    _, err = run(env, "csv", "import", src, expect=1)
+    assert "cannot be read" in err, err
+    with open(other, "rb") as f:
+        assert f.read() == b"\x05\x00"
+
+    _, err = run(env, "csv", "frobnicate", expect=2)
+    assert "usage" in err, err
+print("1 passed, 0 failed")

@@ -1,0 +1,215 @@
+// The encodings of Japanese mail: Base64, ISO-2022-JP lines and header words, kana widening,
+// MD5 and HMAC-MD5.
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <string>
+
+#include "CMyBase64.h"
+#include "CMyMD5.h"
+#include "CMyMail.h"
+#include "Sjis.h"
+#include "TestEnv.h"
+
+namespace {
+
+const std::string kIn = "\x1b$B";
+const std::string kOut = "\x1b(B";
+
+std::string Hex(const unsigned char* d, size_t n) {
+    static const char* digits = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[d[i] >> 4];
+        s += digits[d[i] & 15];
+    }
+    return s;
+}
+
+std::string Bytes(const char* hex) {
+    std::string out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex + i, 2), nullptr, 16));
+    return out;
+}
+
+// ICU's own ISO-2022-JP of a UTF-8 text, or empty when ICU cannot carry it.
+std::string IcuIso2022Jp(const std::string& utf8) {
+    char out[64];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = ucnv_convert("ISO-2022-JP", "UTF-8", out, sizeof out, utf8.data(),
+                                   static_cast<int32_t>(utf8.size()), &err);
+    if (U_FAILURE(err) || err == U_USING_FALLBACK_WARNING) return {};
+    return std::string(out, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+TEST(Base64, MatchesTheRfc4648Vectors) {
+    const std::pair<const char*, const char*> cases[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
+    CMyBase64 b;
+    for (const auto& [plain, coded] : cases) {
+        EXPECT_EQ(b.Base64Encode(plain), coded);
+        bool ok = false;
+        EXPECT_EQ(b.Base64Decode(coded, &ok), plain);
+        EXPECT_TRUE(ok) << coded;
+    }
+}
+
+TEST(Base64, DecodesBinaryAndToleratesMissingPaddingButNotGarbage) {
+    CMyBase64 b;
+    const std::string binary("\x00\xff\x10\x80", 4);
+    const std::string coded = b.Base64Encode(binary);
+    EXPECT_EQ(b.Base64Decode(coded), binary) << "a NUL inside is kept";
+    EXPECT_EQ(b.Base64Decode("Zm8"), "fo");
+    EXPECT_EQ(b.Base64Decode("  Zm9v\r\n"), "foo");
+    for (const char* bad : {"Zm9v!!!!", "Z===", "Zg==Zg=="}) {
+        bool ok = true;
+        EXPECT_EQ(b.Base64Decode(bad, &ok), "") << bad;
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
+TEST(ToJis, AgreesWithIcuOnEveryJisX0208Character) {
+    // The arithmetic must give the same JIS bytes as ICU's ISO-2022-JP table for every
+    // double-byte character both know.
+    CMyBase64 b;
+    int compared = 0;
+    // The rows of JIS X 0208 itself: the NEC and IBM rows of code page 932 share some
+    // characters with it, and ICU writes those with their JIS X 0208 code.
+    for (int lead = 0x81; lead <= 0xEA; ++lead) {
+        if ((lead > 0x84 && lead < 0x88) || (lead > 0x9F && lead < 0xE0)) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = ToUtf8(sjis);
+            if (utf8 == "\xEF\xBF\xBD") continue;
+            const std::string icu = IcuIso2022Jp(utf8);
+            if (icu.size() != 8 || icu.compare(0, 3, kIn) != 0) continue;
+            ASSERT_EQ(b.ToJis(sjis), icu.substr(3, 2)) << std::hex << lead << " " << trail;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 6800);
+}
+
+TEST(ToJis, CopiesWhatIsNotAValidPair) {
+    CMyBase64 b;
+    EXPECT_EQ(b.ToJis("abc"), "abc");
+    EXPECT_EQ(b.ToJis("\x82\xa0"), "\x24\x22");
+    EXPECT_EQ(b.ToJis("\x82\x7f"), "\x82\x7f") << "0x7F is no second byte";
+    EXPECT_EQ(b.ToJis("a\x82"), "a\x82") << "a lead byte at the end";
+}
+
+TEST(ToIso2022Jp, WritesRunsBetweenEscapesAndDoublesALeadingPeriodOnly) {
+    const struct {
+        const char8_t* line;
+        std::string wire;
+    } cases[] = {
+        {u8"abc", "abc"},
+        {u8"漢字", kIn + "4A;z" + kOut},
+        {u8"a漢字", "a" + kIn + "4A;z" + kOut},
+        {u8"漢字です。end", kIn + "4A;z$G$9!#" + kOut + "end"},
+        {u8".", ".."},
+        {u8".a.b.", "..a.b."},
+        {u8"a.", "a."},
+        {u8".漢", ".." + kIn + "4A" + kOut},
+        {u8"漢.", kIn + "4A" + kOut + "."},
+        {u8"", ""},
+    };
+    CMyBase64 b;
+    for (const auto& c : cases) EXPECT_EQ(b.ToIso2022Jp(SJ(c.line)), c.wire) << U8(SJ(c.line));
+    // Half-width katakana are single bytes and pass as they are.
+    EXPECT_EQ(b.ToIso2022Jp("\xb1\x82\xa0"), "\xb1" + kIn + "$\"" + kOut);
+}
+
+TEST(ToIso2022Jp, DropsWhatLiesBeyondAThousandBytes) {
+    CMyBase64 b;
+    EXPECT_EQ(b.ToIso2022Jp(std::string(1200, 'x')).size(), 1001u);
+    EXPECT_EQ(b.ToIso2022Jp("." + std::string(1200, 'x')).size(), 1001u)
+        << "the doubled period counts";
+}
+
+TEST(EncodeHeader, MakesOneEncodedWordPerRun) {
+    const struct {
+        const char8_t* phrase;
+        const char* header;
+    } cases[] = {
+        {u8"Taro Yamada", "Taro Yamada"},
+        {u8"山田 太郎", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= =?ISO-2022-JP?B?GyRCQkBPOhsoQg==?="},
+        {u8"Re: 会議", "Re: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?="},
+        {u8"日本語テスト", "=?ISO-2022-JP?B?GyRCRnxLXDhsJUYlOSVIGyhC?="},
+        {u8"", ""},
+    };
+    CMyBase64 b;
+    for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase)), c.header);
+}
+
+TEST(EncodeHeader, KeepsSpacesBetweenRunsInsideOneWordWhenAsked) {
+    // Readers drop white space between adjacent encoded words; the mail client's phrases ask
+    // for the space to travel inside the word.
+    const struct {
+        const char8_t* phrase;
+        const char* header;
+    } cases[] = {
+        {u8"山田 太郎", "=?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?="},
+        {u8"山田 Taro", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= Taro"},
+        {u8"Re: 会議", "Re: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?="},
+        {u8"会議 ", "=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?= "},
+    };
+    CMyBase64 b;
+    for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase), true), c.header);
+}
+
+TEST(WidenKana, WidensEveryHalfWidthKanaAndKeepsSoundMarksApart) {
+    std::string half;
+    for (int c = 0xA6; c <= 0xDF; ++c) half += static_cast<char>(c);
+    const std::string wide = SJ(u8"ヲァィゥェォャュョッ") + "\x81\x7c" +
+                             SJ(u8"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミ"
+                                u8"ムメモヤユヨラリルレロワン゛゜");
+    EXPECT_EQ(U8(CMyMail::WidenKana(half, 1000)), U8(wide));
+    EXPECT_EQ(CMyMail::WidenKana(SJ(u8"ｶﾞｰﾃﾞﾝ"), 1000), SJ(u8"カ゛") + "\x81\x7c" + SJ(u8"テ゛ン"))
+        << "ｰ becomes the full-width minus, not the long-vowel mark";
+    EXPECT_EQ(CMyMail::WidenKana("\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"), 1000),
+              "\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"))
+        << "half-width punctuation and double-byte characters are copied";
+}
+
+TEST(WidenKana, StopsOnceTheLimitIsReached) {
+    EXPECT_EQ(CMyMail::WidenKana(std::string(20, '\xb1'), 5).size(), 6u);
+    EXPECT_EQ(CMyMail::WidenKana(std::string(20, 'a'), 5), "aaaaa");
+}
+
+TEST(Md5, HashesAndKeysLikeTheRfcs) {
+    CMyMD5 md5;
+    EXPECT_EQ(Hex(md5.Md5("abc", 3), 16), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Hex(md5.Md5("", 0), 16), "d41d8cd98f00b204e9800998ecf8427e");
+    const struct {
+        std::string key, data;
+        const char* mac;
+    } cases[] = {
+        // RFC 2104 appendix, and RFC 2202 for keys longer than the block.
+        {std::string(16, '\x0b'), "Hi There", "9294727a3638bb1c13f48ef8158bfc9d"},
+        {"Jefe", "what do ya want for nothing?", "750c783e6ab0b503eaa86e310a5db738"},
+        {std::string(16, '\xaa'), std::string(50, '\xdd'), "56be34521d144c88dbb8c733f0e8b3f6"},
+        {std::string(80, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "6b1ab7fe4bd7bf8f0b62e6ce61b9d0cd"},
+        {Bytes("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::string(50, '\xcd'),
+         "697eaf0aca3a3aea3a75164746ffaa79"},
+        // RFC 2195, the CRAM-MD5 example.
+        {"tanstaaftanstaaf", "<1896.697170952@postoffice.reston.mci.net>",
+         "b913a602c7eda7a495b4e6e7334d3890"},
+    };
+    for (const auto& c : cases) {
+        const unsigned char* d =
+            md5.HmacMd5(c.data.data(), c.data.size(), c.key.data(), c.key.size());
+        EXPECT_EQ(Hex(d, 16), c.mac);
+        EXPECT_EQ(md5.Digest(), d);
+    }
+}

@@ -1,0 +1,95 @@
+// norvela-cli postal import / lookup as a user runs them, and the postal members of CMyGlobal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "CMyGlobal.h"
+#include "Messages.h"
+#include "PostalFixtures.h"
+#include "TestEnv.h"
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs norvela-cli in folder with the test's HOME and XDG folders; stdout only.
+CliRun Cli(const std::string& folder, const std::string& args) {
+    const std::string command = "cd '" + folder + "' && '" NORVELA_CLI "' " + args + " 2>/dev/null";
+    CliRun r;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(PostalCliTest, ImportThenLookUpInTheUsersDataFolder) {
+    ScopedTestHome home;
+    const std::string work = home.dir().path() + "/work";
+    std::filesystem::create_directories(work);
+    // A bare name is a file of the documents folder, as in the window.
+    WriteFileBytes(home.dir().path() + "/home/Documents/KEN_ALL.CSV", Csv(TwoPrefectures()));
+
+    const CliRun imported = Cli(work, "postal import KEN_ALL");
+    EXPECT_EQ(imported.exitCode, 0);
+    EXPECT_EQ(imported.out, Utf8(u8"正常にインポートされました。\n"));
+    EXPECT_TRUE(std::filesystem::exists(home.home() + "/.local/share/tavrin/kiv/yubin/YubinS.idx"));
+
+    const struct {
+        const char* code;
+        int exitCode;
+        const char8_t* out;
+    } lookups[] = {
+        {"100-0001", 0, u8"東京都\t千代田区千代田\tﾄｳｷｮｳﾄ ﾁﾖﾀﾞｸﾁﾖﾀﾞ\n"},
+        {"5420081", 0, u8"大阪府\t大阪市中央区南船場\tｵｵｻｶﾌ ｵｵｻｶｼﾁｭｳｵｳｸﾐﾅﾐｾﾝﾊﾞ\n"},
+        {"100-0009", 1, u8""},
+        {"100", 1, u8""},
+    };
+    for (const auto& l : lookups) {
+        const CliRun r = Cli(work, std::string("postal lookup ") + l.code);
+        EXPECT_EQ(r.exitCode, l.exitCode) << l.code;
+        EXPECT_EQ(r.out, Utf8(l.out)) << l.code;
+    }
+
+    const CliRun missing = Cli(work, "postal import nothere.csv");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.out, Utf8(u8"郵便番号データが見つかりません。\n"));
+    EXPECT_EQ(Cli(work, "postal").exitCode, 2);
+}
+
+TEST(PostalCliTest, SettingsObjectChoosesAndLooksUp) {
+    ScopedTestHome home;
+    ScopedMessageRecorder messages;
+    const std::string program = home.dir().path() + "/program/";
+    std::filesystem::create_directories(program);
+    {
+        CMyGlobal global(program);
+        EXPECT_FALSE(global.Postal().UsesDataFolder());  // nothing imported yet
+        EXPECT_EQ(global.FindPostalCode("100-0001"), nullptr);
+        EXPECT_EQ(global.PostalPage(), kPostalDownloadPage);
+        const std::string csv = home.dir().File("ken.csv");
+        WriteFileBytes(csv, Csv(TwoPrefectures()));
+        ASSERT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 0);
+        global.SelectPostalFolder();
+        EXPECT_EQ(global.PostalFilePath("todo.dat"), global.DataFolder() + "yubin/todo.dat");
+        const PostalIndexEntry* e = global.FindPostalCode("160-0023");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(U8(global.ReadPostalAddress(e->offset)), Utf8(u8"東京都 新宿区西新宿"));
+        global.SetPostalPage("https://example.jp/zip");
+        global.WriteSettings();
+    }
+    CMyGlobal again(program);
+    EXPECT_TRUE(again.Postal().UsesDataFolder());  // chosen at construction
+    again.ReadSettings(true);
+    EXPECT_EQ(again.PostalPage(), "https://example.jp/zip");
+}
+
+}  // namespace

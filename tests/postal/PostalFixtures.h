@@ -1,0 +1,45 @@
+// Fixture CSVs in the form of the national postal-code file: Shift-JIS, CR LF, quoted fields,
+// fifteen columns of which the import takes the 3rd to the 9th.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TestEnv.h"
+
+struct CsvRow {
+    const char8_t* code;
+    const char8_t* prefReading;
+    const char8_t* cityReading;
+    const char8_t* townReading;
+    const char8_t* pref;
+    const char8_t* city;
+    const char8_t* town;
+};
+
+inline std::string CsvLine(const CsvRow& r) {
+    std::string line = "13101,\"100  \",\"" + SJ(r.code) + "\",\"" + SJ(r.prefReading) + "\",\"" +
+                       SJ(r.cityReading) + "\",\"" + SJ(r.townReading) + "\",\"" + SJ(r.pref) +
+                       "\",\"" + SJ(r.city) + "\",\"" + SJ(r.town) + "\",0,0,0,0,0,0\r\n";
+    return line;
+}
+
+inline std::string Csv(const std::vector<CsvRow>& rows) {
+    std::string out;
+    for (const CsvRow& r : rows) out += CsvLine(r);
+    return out;
+}
+
+// Two prefectures, towns in several cities, rows out of order.
+inline std::vector<CsvRow> TwoPrefectures() {
+    return {
+        {u8"1600022", u8"ﾄｳｷｮｳﾄ", u8"ｼﾝｼﾞｭｸｸ", u8"ｼﾝｼﾞｭｸ", u8"東京都", u8"新宿区", u8"新宿"},
+        {u8"1000001", u8"ﾄｳｷｮｳﾄ", u8"ﾁﾖﾀﾞｸ", u8"ﾁﾖﾀﾞ", u8"東京都", u8"千代田区", u8"千代田"},
+        {u8"5300001", u8"ｵｵｻｶﾌ", u8"ｵｵｻｶｼｷﾀｸ", u8"ｳﾒﾀﾞ", u8"大阪府", u8"大阪市北区", u8"梅田"},
+        {u8"1010021", u8"ﾄｳｷｮｳﾄ", u8"ﾁﾖﾀﾞｸ", u8"ｿﾄｶﾝﾀﾞ", u8"東京都", u8"千代田区", u8"外神田"},
+        {u8"1600023", u8"ﾄｳｷｮｳﾄ", u8"ｼﾝｼﾞｭｸｸ", u8"ﾆｼｼﾝｼﾞｭｸ", u8"東京都", u8"新宿区", u8"西新宿"},
+        {u8"1000002", u8"ﾄｳｷｮｳﾄ", u8"ﾁﾖﾀﾞｸ", u8"ｺｳｷｮｶﾞｲｴﾝ", u8"東京都", u8"千代田区", u8"皇居外苑"},
+        {u8"5420081", u8"ｵｵｻｶﾌ", u8"ｵｵｻｶｼﾁｭｳｵｳｸ", u8"ﾐﾅﾐｾﾝﾊﾞ", u8"大阪府", u8"大阪市中央区",
+         u8"南船場"},
+    };
+}
