@@ -58,6 +58,7 @@ class CMyPrint {
     void SetLayout(PrintLayout* layout) { layout_ = layout; }
     // [OPT] PRINT_KIND: 0 own dialog, 1 system dialog, 2 none.
     void SetPrintKind(int kind) { printKind_ = kind; }
+    int PrintKind() const { return printKind_; }
     void SetDialogs(IPrintDialogs* dialogs) { dialogs_ = dialogs; }
 
     // 1 or 0; with onlyOnce 1 and the default known, nothing is fetched again.

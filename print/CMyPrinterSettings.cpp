@@ -134,8 +134,13 @@ CMyPrinterSettings CMyPrinterSettings::FromPrinter(const QPrinter& printer) {
     PutU16(dm, 44, page.orientation() == QPageLayout::Landscape ? 2 : 1);
     const int windowsId = size.windowsId();
     PutU16(dm, 46, static_cast<uint16_t>(windowsId > 0 ? windowsId : 256));
-    PutU16(dm, 48, static_cast<uint16_t>(mm.height() * 10));
-    PutU16(dm, 50, static_cast<uint16_t>(mm.width() * 10));
+    // Tenths of a millimetre in a 16-bit field: a size beyond it is stored as the largest.
+    auto tenths = [](double millimetres) {
+        const double t = millimetres * 10;
+        return static_cast<uint16_t>(t <= 0 ? 0 : t >= 32767 ? 32767 : t);
+    };
+    PutU16(dm, 48, tenths(mm.height()));
+    PutU16(dm, 50, tenths(mm.width()));
     PutU16(dm, 52, 100);
     PutU16(dm, 54, static_cast<uint16_t>(printer.copyCount()));
     PutU16(dm, 58, static_cast<uint16_t>(printer.resolution()));

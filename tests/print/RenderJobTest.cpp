@@ -114,3 +114,38 @@ TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
 }
 
 }  // namespace
+
+#include "CMyGlobal.h"
+#include "CMyPrintContext.h"
+
+namespace {
+
+TEST(CMyPrintContext, WiredToTheSettingsOfTheUser) {
+    EnsureGuiApp();
+    ScopedTestHome home;
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    global.SetPrintKind(2);
+    CMyDB db;
+    MakeDemoBook(db);
+    CMyPrintContext context(global, &db);
+    EXPECT_EQ(context.Layout().PaperHeight, 14800);
+    EXPECT_STREQ(context.Layout().BackImage, "repbk02.BMP");
+    for (const LayoutItem& item : context.Layout().Items) EXPECT_EQ(item.Font.DrawInFrame, 1);
+    EXPECT_EQ(context.BackImagePath(), std::string(NORVELA_BIN_DIR) + "/repbk02.BMP");
+    EXPECT_EQ(context.Printer().PrintKind(), 2);
+
+    // A layout saved under the user's first name is what the renderer then reads.
+    SetBuiltInLayout(context.Layout(), 1);
+    context.Layout().Items[48].Enabled = 1;
+    ASSERT_EQ(context.SaveLayout(0), 0);
+    SetBuiltInLayout(context.Layout(), 2);
+    context.Renderer().LoadLayout(global.LayoutNames().GetText(0), 1);
+    EXPECT_EQ(context.Layout().Items[48].Enabled, 1);
+    EXPECT_EQ(context.Renderer().Background.Width(), 320);
+    EXPECT_EQ(context.Renderer().LoadSender(), 0);
+    EXPECT_EQ(U8(context.Renderer().Sender.Name), Utf8(u8"高橋　誠"));
+    EXPECT_EQ(context.SaveLayout(global.LayoutNames().Count()), -1);
+}
+
+}  // namespace
