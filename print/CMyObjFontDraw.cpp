@@ -100,18 +100,44 @@ double DrawUprightRun(QPainter& painter, const QFont& font, const QString& text,
     const double scale = raw.pixelSize() / upem;
     QList<quint32> glyphs;
     QList<QPointF> points;
+    // Vertical forms have no character of their own in the font, so a PDF could not say which
+    // character they show; the nominal glyph goes beneath each, invisible, to carry the text.
+    QList<quint32> nominal;
+    QList<QPointF> nominalPoints;
     double pen = y;
     for (unsigned i = 0; i < count; ++i) {
         // HarfBuzz gives offsets from the pen (at the glyph's vertical origin) to the glyph's
         // horizontal origin, in font units with y up.
+        const QPointF at(centreX + positions[i].x_offset * scale,
+                         pen - positions[i].y_offset * scale);
         glyphs.append(infos[i].codepoint);
-        points.append(
-            QPointF(centreX + positions[i].x_offset * scale, pen - positions[i].y_offset * scale));
+        points.append(at);
+        const qsizetype cluster = static_cast<qsizetype>(infos[i].cluster);
+        if (cluster < text.size()) {
+            const qsizetype length = text.at(cluster).isHighSurrogate() ? 2 : 1;
+            const QList<quint32> plain = raw.glyphIndexesForString(text.mid(cluster, length));
+            if (plain.size() == 1 && plain[0] != infos[i].codepoint) {
+                nominal.append(plain[0]);
+                nominalPoints.append(at);
+            }
+        }
         pen -= positions[i].y_advance * scale;
     }
     hb_buffer_destroy(buffer);
     hb_font_destroy(hbFont);
     if (column.opaque) painter.fillRect(QRectF(column.left, y, column.width, pen - y), Qt::white);
+    if (!nominal.isEmpty()) {
+        QGlyphRun hidden;
+        hidden.setRawFont(raw);
+        hidden.setGlyphIndexes(nominal);
+        hidden.setPositions(nominalPoints);
+        // Clipped to a speck, so that no output device shows them, a printer's PostScript
+        // (which knows no transparency) included; text extraction ignores the clip.
+        painter.save();
+        painter.setClipRect(QRectF(nominalPoints[0], QSizeF(0.01, 0.01)), Qt::IntersectClip);
+        painter.drawGlyphRun(QPointF(0, 0), hidden);
+        painter.restore();
+    }
     if (!glyphs.isEmpty()) {
         QGlyphRun run;
         run.setRawFont(raw);

@@ -148,7 +148,7 @@ TEST_F(RenderTest, PostcardTextStandsWhereTheLayoutPutsIt) {
                     {u8"敬称", u8"様"},
                     {u8"郵便番号", u8"123-4567"},
                     {u8"住所１", u8"東京都千代田区"},
-                    {u8"住所２", u8"丸の内ビル"}});
+                    {u8"住所２", u8"丸の内ビル（ノース）"}});
     SelectRecipients();
     const std::string pdf = PdfPath("card.pdf");
     RenderPdf(pdf);
@@ -180,6 +180,11 @@ TEST_F(RenderTest, PostcardTextStandsWhereTheLayoutPutsIt) {
         EXPECT_NEAR(w->xMax, 92.0, 1.0);
         lastY = w->yMin;
     }
+    // Vertical forms (the long-vowel mark, brackets) still read as their characters.
+    std::string all;
+    for (const PdfWord& w : words) all += w.text;
+    for (const char8_t* c : {u8"ー", u8"（", u8"）", u8"ビ"})
+        EXPECT_NE(all.find(Utf8(c)), std::string::npos) << Utf8(c);
 }
 
 TEST_F(RenderTest, LabelSheetsFillRowByRow) {
