@@ -104,6 +104,9 @@ class CMyObjFont {
     // The scales a fresh item gets: the screen's. Windows set them from the real screen;
     // without one (norvela-cli, tests) a 96-dpi screen is assumed.
     static void SetScreenScale(double scaleX, double scaleY);
+    // The same from the primary screen of the running Qt application (windows call it once at
+    // start-up); nothing without a screen.
+    static void TakeScreenScale();
     static double ScreenScaleX();
     static double ScreenScaleY();
 

@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -266,4 +268,13 @@ void CMyObjFont::FitToFont() {
     } else if (ScaleY != 0) {
         Height = TruncToInt(h / ScaleY);
     }
+}
+
+void CMyObjFont::TakeScreenScale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QSizeF mm = screen->physicalSize();
+    const QSize px = screen->geometry().size() * screen->devicePixelRatio();
+    SetScreenScale(px.width() / ((mm.width() > 0 ? mm.width() : 1) * 100.0),
+                   px.height() / ((mm.height() > 0 ? mm.height() : 1) * 100.0));
 }

@@ -56,7 +56,8 @@ std::string LayoutItemLabel(int item);
 std::string LayoutItemFieldName(int item);
 
 // The built-in defaults of kind (numbers without defaults of their own give kind 2's);
-// HasPrinter becomes 0. Item members the defaults do not name stay as they were.
+// HasPrinter becomes 0. Every item's font starts as a fresh one (no style, colour or opaque
+// background carries over from the layout that was current); DrawInFrame stays as it was.
 void SetBuiltInLayout(PrintLayout& layout, int kind);
 
 // Kind of a stored layout, from its name (Shift-JIS): 1 年賀…, 3 封筒…, 4 封筒… with 裏, else 2.

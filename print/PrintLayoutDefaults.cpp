@@ -454,6 +454,12 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
         LayoutItem& item = layout.Items[i];
         const Values& v = values[i];
         CMyObjFont& f = item.Font;
+        // Every item starts fresh, so that no font style, colour or background of the layout
+        // that was current before carries over into another layout; only the framing, which is
+        // the program's and not the layout's, stays.
+        const int32_t frame = f.DrawInFrame;
+        f = CMyObjFont();
+        f.DrawInFrame = frame;
         item.Enabled = v.on ? 1 : 0;
         f.SetScale(100, 148, 320, 470);
         std::memset(item.FieldName, 0, sizeof item.FieldName);

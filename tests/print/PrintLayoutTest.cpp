@@ -165,6 +165,28 @@ TEST(SetBuiltInLayout, HeadersAndEnabledItems) {
     EXPECT_EQ(U8(LayoutItemLabel(29)), Utf8(u8"差出人_郵便番号（全て）"));
 }
 
+// Regression: a style chosen in one layout must not carry over into the defaults of another.
+TEST(SetBuiltInLayout, NoStyleCarriesOverFromTheLayoutBefore) {
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 1);
+    SetDrawInFrame(layout, 1);
+    CMyObjFont& f = layout.Items[13].Font;
+    f.LogFont.Weight = 700;
+    f.LogFont.Italic = 1;
+    f.TextColor = 0x0000FF;
+    f.Opaque = 1;
+    f.SetFaceName("IPAMincho");
+    SetBuiltInLayout(layout, 2);
+    const CMyObjFont fresh;
+    EXPECT_EQ(f.LogFont.Weight, fresh.LogFont.Weight);
+    EXPECT_EQ(f.LogFont.Italic, 0);
+    EXPECT_EQ(f.TextColor, 0);
+    EXPECT_EQ(f.Opaque, 0);
+    EXPECT_EQ(U8(f.LogFont.FaceName), Utf8(u8"@ＭＳ ゴシック"));
+    EXPECT_EQ(f.LogFont.CharSet, 128);
+    EXPECT_EQ(f.DrawInFrame, 1);
+}
+
 TEST(CMyObjFont, SetVerticalSwapsOnlyOnChange) {
     CMyObjFont f;
     f.SetWidth(350);

@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "TestEnv.h"
 #include "TfrmPrnDlg.h"
@@ -127,6 +128,22 @@ TEST_F(TfrmPrnDlgTest, ChangedPrinterIsShownAndReported) {
     TfrmPrnDlg cancelled(nullptr, &other, "t", 0, [](QWidget*, QPrinter&) { return false; });
     cancelled.cmd_Setting->click();
     EXPECT_EQ(Run(cancelled), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenScale, FreshItemsTakeTheScreens) {
+    EnsureApp();
+    CMyObjFont::TakeScreenScale();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NEAR(CMyObjFont::ScreenScaleX() * screen->physicalSize().width() * 100,
+                screen->geometry().width() * screen->devicePixelRatio(), 1.0);
+    const CMyObjFont fresh;
+    EXPECT_DOUBLE_EQ(fresh.ScaleX, CMyObjFont::ScreenScaleX());
+    CMyObjFont::SetScreenScale(96.0 / 2540, 96.0 / 2540);
 }
 
 }  // namespace
