@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include "CMyObjFont.h"
 #include "TestEnv.h"
 #include "TfrmPrnDlg.h"
 
