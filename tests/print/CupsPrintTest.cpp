@@ -115,6 +115,8 @@ QImage Soft(const QImage& image) {
 TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
     if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
         GTEST_SKIP() << "CUPS or cups-pdf is not installed";
+    // A private cupsd runs its backends as root; without root it cannot start them.
+    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
     EnsureGuiApp();
     TempDir dir;
     PrivateCups cups(dir.File("cups"));
