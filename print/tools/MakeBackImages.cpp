@@ -1,7 +1,7 @@
 // Draws the background pictures of the built-in layouts (repbk01.BMP …) at the design scale,
 // one picture pixel per screen pixel at 100 % (320 x 470 for a postcard): the outline of the
-// postcard or envelope, the red postal-code boxes where the printed forms have them, the stamp
-// area and the New Year mark. Run at build time; the pictures are installed beside the program.
+// postcard or envelope, the red postal-code boxes where the printed forms have them (fronts, and
+// the sender's on postcards), the stamp area, the New Year mark, and the flap of envelope backs. Run at build time; the pictures are installed beside the program.
 //
 // usage: make_back_images OUTPUT_FOLDER
 #include <QFont>
@@ -130,7 +130,8 @@ QImage Picture(int kind) {
         p.drawLine(QPointF(w / 2.0, flap + 20), QPointF(w, flap));
         p.drawLine(QPointF(w / 2.0, flap + 20), QPointF(w / 2.0, h));
     }
-    if (kind <= 2 || back) DigitBoxes(p, layout, 30, kind <= 2 ? 560 : 640);
+    // Postcards carry the sender's boxes; envelope backs print the sender's code whole.
+    if (kind <= 2) DigitBoxes(p, layout, 30, 560);
     if (kind == 1) {
         QFont font(QStringLiteral("IPAMincho"));
         font.setPixelSize(16);
