@@ -51,6 +51,13 @@ class RenderTest : public testing::Test {
         prn.DrawPages(dc, 1, 9999);
         prn.RestoreDesignScale();
         ASSERT_TRUE(dc.EndDoc());
+        // NORVELA_KEEP_RENDER=folder keeps the PDF for a look.
+        if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            std::system(("mkdir -p '" + std::string(keep) + "' && cp '" + path + "' '" + keep +
+                         "/" + name + "'")
+                            .c_str());
+        }
     }
 
     TempDir dir;
