@@ -21,3 +21,4 @@ int CmdPostal(const CliArgs& args);
 int CmdCsv(const CliArgs& args);
 int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
+int CmdRender(const CliArgs& args);

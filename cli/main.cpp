@@ -49,6 +49,11 @@ const Command kCommands[] = {
      "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
+    {"render", CmdRender,
+     "render --layout NAME [--where CONDITION] [--sort KEYS]\n"
+     "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
+     "      draw the address pages of a layout of the current user, as printing does;\n"
+     "      --screen draws the pictures as the preview shows them"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

@@ -1,0 +1,35 @@
+// CMyFontFace: the fonts the layouts name, as this machine has them.
+//
+// Layouts carry Windows face names ("ＭＳ ゴシック", "@ＭＳ 明朝" …). They resolve through a
+// substitution table to metric-compatible IPA faces; a face this machine does not have falls
+// back to IPAGothic, never to a font without Japanese glyphs. The LOGFONT height sign rule is
+// applied here: a negative height is the character (em) height, a positive one the cell height
+// (ascent + descent).
+//
+// Faces are shared and cached for the life of the process; a CMyFontFace is cheap to copy. The
+// HarfBuzz face is built from the very tables Qt renders from, so glyph numbers always match.
+#pragma once
+
+#include <QFont>
+#include <QRawFont>
+#include <QString>
+#include <string>
+
+#include "CMyObjFont.h"
+
+struct hb_face_t;
+
+class CMyFontFace {
+  public:
+    // The family a stored face name (Shift-JIS, with or without "@") stands for here.
+    static QString ResolveFamily(const std::string& faceName);
+    // True for a vertical ("@") face.
+    static bool IsVerticalFace(const std::string& faceName);
+
+    // The font of an item: family, style and a pixel size on the device from the LOGFONT
+    // height in device pixels (sign rule above).
+    static QFont MakeFont(const LogFontA& logFont, int height);
+
+    // HarfBuzz face over the tables of raw (owned by the cache; never null for a valid raw).
+    static hb_face_t* HarfBuzzFace(const QRawFont& raw);
+};

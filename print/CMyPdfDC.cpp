@@ -1,0 +1,76 @@
+#include "CMyPdfDC.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+
+#include "FileSystem.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int resolution)
+    : path_(path), buffer_(&bytes_) {
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setResolution(resolution);
+    writer_->setPageLayout(QPageLayout(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter,
+                                                 QString(), QPageSize::ExactMatch),
+                                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                       QPageLayout::Millimeter));
+    horzRes_ = writer_->width();
+    vertRes_ = writer_->height();
+    horzSize_ = static_cast<int>(widthMm + 0.5);
+    vertSize_ = static_cast<int>(heightMm + 0.5);
+}
+
+CMyPdfDC::~CMyPdfDC() {
+    if (owned_ && owned_->isActive()) owned_->end();
+    painter_ = nullptr;
+}
+
+bool CMyPdfDC::StartDoc(const std::string& name) {
+    writer_->setTitle(ToQString(name));
+    writer_->setCreator(QStringLiteral("Norvela"));
+    owned_ = std::make_unique<QPainter>();
+    if (!owned_->begin(writer_.get())) {
+        owned_.reset();
+        error_ = "The PDF document cannot be started.";
+        return false;
+    }
+    owned_->setRenderHint(QPainter::Antialiasing);
+    owned_->setRenderHint(QPainter::TextAntialiasing);
+    painter_ = owned_.get();
+    pages_ = 0;
+    return true;
+}
+
+bool CMyPdfDC::StartPage() {
+    if (!owned_) {
+        error_ = "No document has been started.";
+        return false;
+    }
+    if (pages_ > 0 && !writer_->newPage()) {
+        error_ = "A new page cannot be started.";
+        return false;
+    }
+    ++pages_;
+    return true;
+}
+
+bool CMyPdfDC::EndPage() {
+    return true;
+}
+
+bool CMyPdfDC::EndDoc() {
+    if (!owned_) return true;
+    owned_->end();
+    owned_.reset();
+    painter_ = nullptr;
+    buffer_.close();
+    if (!WriteFileAtomic(
+            path_, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())))) {
+        error_ = "Cannot write " + ToUtf8(path_);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,281 @@
+#include "CMyPrint.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+#include <cstring>
+
+#include "FileSystem.h"
+#include "Messages.h"
+#include "PrintLayout.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+namespace {
+
+void PutI32(std::string& out, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+
+bool GetI32(const std::string& data, size_t& pos, int32_t& v) {
+    if (pos + 4 > data.size()) return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data()) + pos;
+    v = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                             (static_cast<uint32_t>(p[2]) << 16) |
+                             (static_cast<uint32_t>(p[3]) << 24));
+    pos += 4;
+    return true;
+}
+
+}  // namespace
+
+CMyPrint::CMyPrint() = default;
+
+CMyPrint::~CMyPrint() {
+    EndDocument();
+}
+
+int CMyPrint::GetDefaultPrinter(QWidget*, int onlyOnce) {
+    if (onlyOnce == 1 && defaultKnown_) return 1;
+    defaultSettings_ = CMyPrinterSettings();
+    defaultKnown_ = true;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return 0;
+    QPrinter printer(info, QPrinter::HighResolution);
+    defaultSettings_ = CMyPrinterSettings::FromPrinter(printer);
+    TakeNames(defaultSettings_);
+    return 1;
+}
+
+int CMyPrint::CheckLayoutPrinter() {
+    if (layoutSettings_.Empty()) {
+        ShowWarning(Sjis(u8"プリンタ設定がされていません。"));
+        return 0;
+    }
+    const std::string device =
+        layoutSettings_.Device().empty() ? layoutSettings_.DeviceName() : layoutSettings_.Device();
+    // Printing to a file needs no printer; a queue must exist on this machine.
+    if (device == "PDF" ||
+        (!device.empty() && !QPrinterInfo::printerInfo(ToQString(device)).isNull()))
+        return 1;
+    ShowWarning(Sjis(u8"プリンタ設定に失敗しました。\n通常使うプリンタの設定を使用します。"));
+    return -1;
+}
+
+int CMyPrint::LoadPrinterFile(const std::string& path) {
+    if (!Fs().Exists(path)) return -1;
+    std::string data;
+    if (!ReadWholeFile(path, data)) return -1;
+    layoutSettings_ = CMyPrinterSettings();
+    pageSetup_.assign(84, '\0');
+    int code = 0;
+    size_t pos = 0;
+    int32_t n = 0, size = 0, d = 0, e = 0;
+    if (data.size() < 2 || data[0] != 'P' || data[1] != 'R') {
+        code = -2;
+    } else if (pos = 2; !GetI32(data, pos, n)) {
+        code = -5;
+    } else if (n < 0 || n > 254) {
+        code = -3;
+    } else if (pos += static_cast<size_t>(n) + 1; pos > data.size() || !GetI32(data, pos, size)) {
+        code = -5;
+    } else if (size != 84) {
+        code = -4;
+    } else if (pos + 84 > data.size()) {
+        code = -5;
+    } else {
+        pageSetup_ = data.substr(pos, 84);
+        // The window and handle fields meant something only to the program that wrote them.
+        std::memset(&pageSetup_[4], 0, 12);
+        pos += 84;
+        CMyPrinterSettings s;
+        if (!GetI32(data, pos, d) || d < 0 || static_cast<size_t>(d) > data.size() - pos) {
+            code = -5;
+        } else {
+            s.DevMode = data.substr(pos, static_cast<size_t>(d));
+            pos += static_cast<size_t>(d);
+            if (!GetI32(data, pos, e) || e < 0 || static_cast<size_t>(e) > data.size() - pos) {
+                code = -5;
+            } else {
+                s.DevNames = data.substr(pos, static_cast<size_t>(e));
+                layoutSettings_ = s;
+            }
+        }
+    }
+    if (code < -1) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%s(%d)", Sjis(u8"印刷設定エラー").c_str(), code);
+        ShowWarning(text);
+    }
+    return code;
+}
+
+int CMyPrint::SavePrinterFile(const std::string& path, const CMyPrinterSettings& settings) {
+    std::string name = settings.DeviceName();
+    if (name.size() > 254) name.resize(FitLength(name, 254));
+    std::string out = "PR";
+    PutI32(out, static_cast<int32_t>(name.size()));
+    out += name;
+    out.push_back('\0');
+    PutI32(out, 84);
+    std::string setup(84, '\0');
+    setup[0] = 84;
+    setup[16] = 16;  // the page-setup flags the Windows program wrote
+    out += setup;
+    PutI32(out, static_cast<int32_t>(settings.DevMode.size()));
+    out += settings.DevMode;
+    PutI32(out, static_cast<int32_t>(settings.DevNames.size()));
+    out += settings.DevNames;
+    return WriteFileAtomic(path, out) ? 0 : -1;
+}
+
+int CMyPrint::SetupLayoutPrinter(QWidget* owner, const std::string& path, int startFromLayout) {
+    CMyPrinterSettings start;
+    if (startFromLayout == 1 && LoadPrinterFile(path) == 0 && CheckLayoutPrinter() == 1) {
+        start = layoutSettings_;
+    } else {
+        GetDefaultPrinter(owner, 1);
+        start = defaultSettings_;
+    }
+    if (dialogs_ == nullptr) return 1;
+    QPrinter printer(QPrinter::HighResolution);
+    start.ApplyTo(printer);
+    if (!dialogs_->PrintSetupDialog(owner, printer)) return 1;
+    return SavePrinterFile(path, CMyPrinterSettings::FromPrinter(printer)) == 0 ? 0 : -1;
+}
+
+CMyPrinterSettings CMyPrint::ChooseSettings(int ignoreLayout) {
+    if (ignoreLayout != 1 && layout_ != nullptr && layout_->HasPrinter == 1 &&
+        CheckLayoutPrinter() == 1)
+        return layoutSettings_;
+    return defaultSettings_;
+}
+
+void CMyPrint::TakeNames(const CMyPrinterSettings& settings) {
+    driver_ = settings.Driver();
+    device_ = settings.Device();
+    port_ = settings.Port();
+}
+
+CMyPrinterDC* CMyPrint::CreateContext(const CMyPrinterSettings& settings) {
+    dc_.reset();
+    auto dc = std::make_unique<CMyPrinterDC>();
+    if (!dc->Setup(settings)) return nullptr;
+    dc_ = std::move(dc);
+    return dc_.get();
+}
+
+CMyPrinterDC* CMyPrint::OpenPrinter(QWidget* owner, int currentPage, const std::string& title,
+                                    int ignoreLayout) {
+    switch (printKind_) {
+        case 1:
+            return OpenWithCommonDialog(owner, ignoreLayout);
+        case 2:
+            return OpenWithoutDialog(owner, ignoreLayout);
+        default:
+            return OpenWithPrintDialog(owner, currentPage, title, ignoreLayout);
+    }
+}
+
+CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
+                                            const std::string& title, int ignoreLayout) {
+    GetDefaultPrinter(owner, 0);
+    const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
+    EndDocument();
+    if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
+    record_ = PrintRecord();
+    if (startPage_ != 0) {
+        record_.startPageSet = true;
+        record_.fromPage = startPage_;
+        record_.toPage = 0;
+        record_.minPage = 1;
+        record_.maxPage = 9999;
+    }
+    record_.settings = chosen;
+    if (dialogs_->OwnPrintDialog(owner, record_, title, currentPage) == 0) return nullptr;
+    firstPage_ = record_.fromPage;
+    lastPage_ = record_.toPage;
+    TakeNames(record_.settings);
+    if (CMyPrinterDC* dc = CreateContext(record_.settings)) return dc;
+    return OpenDefault(owner);
+}
+
+CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {
+    GetDefaultPrinter(owner, 1);
+    const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
+    EndDocument();
+    if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
+    record_ = PrintRecord();
+    if (startPage_ != 0) {
+        record_.startPageSet = true;
+        record_.fromPage = startPage_;
+        record_.toPage = 0;
+        record_.minPage = 1;
+        record_.maxPage = 10000;
+    }
+    record_.settings = chosen;
+    auto dc = std::make_unique<CMyPrinterDC>();
+    chosen.ApplyTo(dc->Printer());
+    if (!dialogs_->SystemPrintDialog(owner, dc->Printer(), record_)) return nullptr;
+    const CMyPrinterSettings used = CMyPrinterSettings::FromPrinter(dc->Printer());
+    TakeNames(used);
+    firstPage_ = record_.pageNumbersChosen ? record_.fromPage : 1;
+    lastPage_ = record_.pageNumbersChosen ? record_.toPage : 99999;
+    dc->Printer().setFullPage(true);
+    dc_ = std::move(dc);
+    return dc_.get();
+}
+
+CMyPrinterDC* CMyPrint::OpenWithoutDialog(QWidget* owner, int ignoreLayout) {
+    const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
+    EndDocument();
+    TakeNames(chosen);
+    if (CMyPrinterDC* dc = CreateContext(chosen)) {
+        firstPage_ = 1;
+        lastPage_ = 9999;
+        return dc;
+    }
+    if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
+    ShowMessage(Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning);
+    return nullptr;
+}
+
+CMyPrinterDC* CMyPrint::OpenDefault(QWidget*) {
+    EndDocument();
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return nullptr;
+    QPrinter printer(info, QPrinter::HighResolution);
+    const CMyPrinterSettings settings = CMyPrinterSettings::FromPrinter(printer);
+    TakeNames(settings);
+    return CreateContext(settings);
+}
+
+int CMyPrint::StartDocument(const std::string& name) {
+    documentStarted_ = false;
+    if (!dc_) {
+        ShowMessage(Sjis(u8"HDCが取得されてません。"), "Print", MsgIcon::Warning);
+        return 0;
+    }
+    if (!dc_->StartDoc(name)) {
+        ShowMessage(dc_->error(), "StartDoc", MsgIcon::Error);
+        dc_.reset();
+        return 0;
+    }
+    documentStarted_ = true;
+    return 1;
+}
+
+void CMyPrint::EndDocument() {
+    if (documentStarted_ && dc_) dc_->EndDoc();
+    documentStarted_ = false;
+    dc_.reset();
+}
+
+void CMyPrint::StartPage() {
+    if (dc_ && !dc_->StartPage()) ShowMessage(dc_->error(), "StartPage", MsgIcon::Error);
+}
+
+void CMyPrint::EndPage() {
+    if (dc_) dc_->EndPage();
+}

@@ -1,0 +1,121 @@
+// CMyPrint: the program's one door to the printer. It knows the default printer, the printer
+// settings a layout may carry in its printer file (.prd, docs/format/prd.md), and the device
+// context of the job being printed; it opens the printer in one of the three ways of
+// [OPT] PRINT_KIND and wraps document and page start and end with the messages the user sees
+// when they fail.
+//
+// Printers are CUPS queues reached through Qt Print Support; a layout's printer settings are
+// held as the device-mode and device-names blocks of CMyPrinterSettings. Dialogs are windows:
+// the window layer installs them (SetDialogs); without them (norvela-cli, tests) the dialog
+// ways of opening print without a dialog.
+//
+// The device context returned by the open operations is owned by this object and stays valid
+// until EndDocument or the next open.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "CMyPrinterDC.h"
+#include "CMyPrinterSettings.h"
+
+class QPrinter;
+class QWidget;
+struct PrintLayout;
+
+// The print dialogs' record (the role of PRINTDLG): page range and the settings to print with.
+struct PrintRecord {
+    int fromPage = 1;
+    int toPage = 9999;
+    int minPage = 1;
+    int maxPage = 9999;
+    bool startPageSet = false;  // from = the start page offered
+    bool pageNumbersChosen = false;
+    CMyPrinterSettings settings;
+};
+
+// The dialogs, provided by the window layer (print_windows).
+class IPrintDialogs {
+  public:
+    virtual ~IPrintDialogs() = default;
+    // The program's own dialog TfrmPrnDlg: 0 closed, 1 print, 2 print with a changed printer.
+    virtual int OwnPrintDialog(QWidget* owner, PrintRecord& record, const std::string& title,
+                               int currentPage) = 0;
+    // The system's print dialog on printer; sets the record's range. False on cancel.
+    virtual bool SystemPrintDialog(QWidget* owner, QPrinter& printer, PrintRecord& record) = 0;
+    // The system's print-setup dialog on printer. False on cancel.
+    virtual bool PrintSetupDialog(QWidget* owner, QPrinter& printer) = 0;
+};
+
+class CMyPrint {
+  public:
+    CMyPrint();
+    ~CMyPrint();
+    CMyPrint(const CMyPrint&) = delete;
+    CMyPrint& operator=(const CMyPrint&) = delete;
+
+    // The current layout (its HasPrinter says whether the layout settings are in force).
+    void SetLayout(PrintLayout* layout) { layout_ = layout; }
+    // [OPT] PRINT_KIND: 0 own dialog, 1 system dialog, 2 none.
+    void SetPrintKind(int kind) { printKind_ = kind; }
+    int PrintKind() const { return printKind_; }
+    void SetDialogs(IPrintDialogs* dialogs) { dialogs_ = dialogs; }
+
+    // 1 or 0; with onlyOnce 1 and the default known, nothing is fetched again.
+    int GetDefaultPrinter(QWidget* owner, int onlyOnce);
+    // 1 reachable, 0 no layout settings held, -1 the layout's printer cannot be reached.
+    int CheckLayoutPrinter();
+    // 0 read; -1 no such file; -2 not "PR"; -3 name longer than 254; -4 record size not 84;
+    // -5 the file ends inside a block. Codes below -1 are shown as "印刷設定エラー(%d)".
+    int LoadPrinterFile(const std::string& path);
+    // 0 written; 1 cancelled; -1 the file cannot be created.
+    int SetupLayoutPrinter(QWidget* owner, const std::string& path, int startFromLayout);
+    // Writes settings as a printer file (atomically); 0 or -1.
+    static int SavePrinterFile(const std::string& path, const CMyPrinterSettings& settings);
+
+    CMyPrinterDC* OpenPrinter(QWidget* owner, int currentPage, const std::string& title,
+                              int ignoreLayout);
+    CMyPrinterDC* OpenWithPrintDialog(QWidget* owner, int currentPage, const std::string& title,
+                                      int ignoreLayout);
+    CMyPrinterDC* OpenWithCommonDialog(QWidget* owner, int ignoreLayout);
+    CMyPrinterDC* OpenWithoutDialog(QWidget* owner, int ignoreLayout);
+    CMyPrinterDC* OpenDefault(QWidget* owner);
+
+    int StartDocument(const std::string& name);
+    void EndDocument();
+    void StartPage();
+    void EndPage();
+
+    int FirstPage() const { return firstPage_; }
+    int LastPage() const { return lastPage_; }
+    void SetStartPage(int n) { startPage_ = n; }
+
+    CMyPrinterDC* DeviceContext() { return dc_.get(); }
+    const CMyPrinterSettings& DefaultSettings() const { return defaultSettings_; }
+    const CMyPrinterSettings& LayoutSettings() const { return layoutSettings_; }
+    void SetLayoutSettings(const CMyPrinterSettings& s) { layoutSettings_ = s; }
+    const std::string& Driver() const { return driver_; }
+    const std::string& Device() const { return device_; }
+    const std::string& Port() const { return port_; }
+
+  private:
+    // The settings to start from: the layout's when in force and reachable, else the default.
+    CMyPrinterSettings ChooseSettings(int ignoreLayout);
+    void TakeNames(const CMyPrinterSettings& settings);
+    CMyPrinterDC* CreateContext(const CMyPrinterSettings& settings);
+
+    PrintLayout* layout_ = nullptr;
+    int printKind_ = 0;
+    IPrintDialogs* dialogs_ = nullptr;
+    std::unique_ptr<CMyPrinterDC> dc_;
+    bool documentStarted_ = false;
+    bool defaultKnown_ = false;
+    CMyPrinterSettings defaultSettings_;
+    CMyPrinterSettings layoutSettings_;
+    std::string pageSetup_ = std::string(84, '\0');
+    std::string driver_, device_, port_;
+    PrintRecord record_;
+    int firstPage_ = 1;
+    int lastPage_ = 9999;
+    int startPage_ = 0;
+};

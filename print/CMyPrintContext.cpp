@@ -1,0 +1,27 @@
+#include "CMyPrintContext.h"
+
+#include "CMyGlobal.h"
+#include "CMyLayouts.h"
+
+CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table)
+    : global_(global), prn_(&layout_, &print_) {
+    SetBuiltInLayout(layout_, 2);
+    SetDrawInFrame(layout_, 1);
+    print_.SetLayout(&layout_);
+    print_.SetStartPage(1);
+    prn_.SetTable(table);
+    ApplySettings();
+}
+
+void CMyPrintContext::ApplySettings() {
+    prn_.SetFolders(global_.UserFolder(), global_.ProgramFolder());
+    print_.SetPrintKind(global_.PrintKind());
+}
+
+int CMyPrintContext::SaveLayout(int index) {
+    return CMyLayouts::SaveLayout(global_, layout_, index);
+}
+
+std::string CMyPrintContext::BackImagePath() const {
+    return CMyLayouts::BackImagePath(global_, layout_);
+}

@@ -1,0 +1,100 @@
+#include "CMyRenderJob.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdio>
+
+#include "CMyDB.h"
+#include "CMyImageDC.h"
+#include "CMyPdfDC.h"
+#include "CPrn.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "PrintLayout.h"
+#include "Sjis.h"
+
+std::string CMyRenderJob::DefaultCondition() {
+    return Sjis(u8"印字区分='1' and 宛名区分='0'");
+}
+
+std::string CMyRenderJob::DefaultSortKeys() {
+    return Sjis(u8"カナ, 名前");
+}
+
+int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
+    pages_ = 0;
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 2);
+    // As on Windows NT and later, where the main window frames every item at start-up.
+    SetDrawInFrame(layout, 1);
+    CPrn prn(&layout);
+    prn.SetFolders(request.userFolder, request.programFolder);
+    prn.SetTable(&table);
+    prn.LoadSender();
+    prn.Records.Bind(&table);
+    prn.Records.SetSort(request.sortKeys, 1);
+    if (prn.Records.SetFilter(request.condition) != 0 || prn.Records.Count() == 0) {
+        ShowWarning(Sjis(u8"印刷データがありません。"));
+        return -1;
+    }
+    prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));
+    SetDrawInFrame(layout, 1);
+    const bool labels = layout.LabelSheet == 1;
+    const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
+    const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
+
+    if (!request.pdfPath.empty()) {
+        CMyPdfDC dc(request.pdfPath, widthMm, heightMm);
+        if (!dc.StartDoc(Sjis(u8"宛名印刷"))) {
+            ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
+            return -2;
+        }
+        prn.SwitchToDeviceScale(dc);
+        pages_ = prn.DrawPages(dc, 1, 9999);
+        prn.RestoreDesignScale();
+        if (!dc.EndDoc()) {
+            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pdfPath);
+            return -2;
+        }
+        return 0;
+    }
+
+    if (!MakeDirectories(request.pngFolder)) {
+        ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder);
+        return -2;
+    }
+    const CMyObjFont& f0 = layout.Items[0].Font;
+    const int dpi = request.dpi > 0 ? request.dpi : 300;
+    const int width =
+        request.screen ? TruncToInt(widthMm * 100 * f0.ScaleX) : TruncToInt(widthMm / 25.4 * dpi);
+    const int height =
+        request.screen ? TruncToInt(heightMm * 100 * f0.ScaleY) : TruncToInt(heightMm / 25.4 * dpi);
+    CPageView view;
+    prn.Records.GoTo(0);
+    for (int page = 1; prn.Records.Eof() == 0; ++page) {
+        CMyImageDC dc(width, height, TruncToInt(widthMm), TruncToInt(heightMm));
+        if (!request.screen) prn.SwitchToDeviceScale(dc);
+        if (labels) {
+            prn.DrawLabelSheet(request.screen ? &view : nullptr, dc);
+        } else {
+            prn.DrawPage(request.screen ? &view : nullptr, dc, 0, 0);
+        }
+        prn.RestoreDesignScale();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        dc.Finish().save(&buffer, "PNG");
+        char name[32];
+        std::snprintf(name, sizeof name, "/page-%03d.png", page);
+        if (!WriteFileAtomic(
+                request.pngFolder + name,
+                std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder + name);
+            return -2;
+        }
+        ++pages_;
+        for (int i = 0; i < layout.RecordsPerPage() && prn.Records.Eof() == 0; ++i)
+            prn.Records.Next();
+    }
+    return 0;
+}

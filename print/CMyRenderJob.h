@@ -1,0 +1,43 @@
+// CMyRenderJob: draws the address pages of a layout for a set of records into files — one PDF
+// with a page per record (a sheet per page on label layouts), or one PNG picture per page —
+// the way a print run draws them: the layout made current by CPrn::LoadLayout, the marked
+// sender loaded, the records filtered and sorted, every item switched to the device's scale for
+// the run and given back its design scale afterwards.
+//
+// With Screen set, the pictures are drawn as the preview shows a page instead: at the design
+// scale, on white, with the background picture.
+//
+// Run returns 0 and the pages drawn, or a negative code after telling the user why through the
+// message service: -1 nothing matches, -2 the output cannot be written, -3 the address book
+// cannot be read.
+#pragma once
+
+#include <string>
+
+class CMyDB;
+
+struct RenderRequest {
+    std::string userFolder;     // holds the layout and printer files (Shift-JIS path)
+    std::string programFolder;  // holds the background pictures
+    std::string layoutName;     // Shift-JIS
+    std::string condition;      // a condition text; the records a print run takes by default
+    std::string sortKeys;       // sort keys, as the main window's sort menu gives them
+    std::string pdfPath;        // one of pdfPath and pngFolder
+    std::string pngFolder;
+    int dpi = 300;        // resolution of the PNG pictures
+    bool screen = false;  // PNG pictures as the preview draws them
+};
+
+class CMyRenderJob {
+  public:
+    // The records the first tab of the main window marks for printing, in its start-up order.
+    static std::string DefaultCondition();
+    static std::string DefaultSortKeys();
+
+    // table: the address book (not owned).
+    int Run(CMyDB& table, const RenderRequest& request);
+    int Pages() const { return pages_; }
+
+  private:
+    int pages_ = 0;
+};

@@ -1,0 +1,243 @@
+// A real print job through a private CUPS queue: the layout's printer file names the queue, the
+// job goes through CUPS' filters to cups-pdf, and the PDF that arrives must have a page per
+// record and the same picture as the direct PDF output.
+//
+// The fixture starts its own cupsd (its own ServerRoot, listening on a socket in a temporary
+// folder, CUPS_SERVER pointing at it) and stops it afterwards. cups-pdf files a job by the
+// passwd home of its owner; the job is sent under a user name that has no account, so it lands
+// in cups-pdf's folder for anonymous jobs and never in anyone's home. The test removes its file.
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QImage>
+#include <QPrinter>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "CMyPrint.h"
+#include "CMyRenderJob.h"
+#include "CPrn.h"
+#include "PrintFixtures.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kAnonymousFolder = "/var/spool/cups-pdf/ANONYMOUS";
+
+int Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+class PrivateCups {
+  public:
+    explicit PrivateCups(const std::string& root) : root_(root) {
+        for (const char* d : {"etc/ppd", "spool", "tmp", "cache", "state", "log"})
+            fs::create_directories(root_ + "/" + d);
+        // The filters' user must reach the folders below through the temporary folder.
+        chmod(fs::path(root_).parent_path().c_str(), 0755);
+        chmod(root_.c_str(), 0755);
+        // The filters run as an unprivileged user and must be able to write here.
+        chmod((root_ + "/spool").c_str(), 01777);
+        chmod((root_ + "/tmp").c_str(), 01777);
+        socket_ = root_ + "/cups.sock";
+        WriteFileBytes(root_ + "/etc/cupsd.conf",
+                       "Listen " + socket_ +
+                           "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                           "BrowseLocalProtocols none\nDefaultAuthType None\n"
+                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                           "    Allow all\n  </Limit>\n</Policy>\n");
+        WriteFileBytes(root_ + "/etc/cups-files.conf",
+                       "ServerRoot " + root_ + "/etc\nRequestRoot " + root_ + "/spool\nTempDir " +
+                           root_ + "/tmp\nCacheDir " + root_ + "/cache\nStateDir " + root_ +
+                           "/state\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                           "/log/access_log\nPageLog " + root_ +
+                           "/log/page_log\nPrintcap /dev/null\nSystemGroup root\n");
+        const std::string conf = root_ + "/etc/cupsd.conf";
+        const std::string files = root_ + "/etc/cups-files.conf";
+        const char* argv[] = {"/usr/sbin/cupsd", "-f",   "-c", conf.c_str(), "-s",
+                              files.c_str(),     nullptr};
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = -1;
+        for (int i = 0; i < 100 && pid_ > 0 && !fs::exists(socket_); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        setenv("CUPS_SERVER", socket_.c_str(), 1);
+        cupsSetServer(socket_.c_str());
+    }
+    ~PrivateCups() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+        unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+    }
+    bool Running() const { return pid_ > 0 && fs::exists(socket_); }
+    std::string ErrorLog() const { return ReadFileBytes(root_ + "/log/error_log"); }
+
+  private:
+    std::string root_;
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+// Mean absolute difference of two grey pictures of (nearly) the same size, 0..255.
+double MeanDifference(const QImage& a, const QImage& b) {
+    const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+    if (w == 0 || h == 0 || std::abs(a.width() - b.width()) > 2 ||
+        std::abs(a.height() - b.height()) > 2)
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / (static_cast<double>(w) * h);
+}
+
+// The ink of every 2 mm square (at 100 dpi), so that anti-aliasing, the glyphs' rasterising
+// after the trip through PostScript and a fraction of a point of centring do not count as a
+// different picture, while a missing or moved text does.
+QImage Soft(const QImage& image) {
+    return image.scaled(image.width() / 8, image.height() / 8, Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
+TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
+    if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
+        GTEST_SKIP() << "CUPS or cups-pdf is not installed";
+    // A private cupsd runs its backends as root; without root it cannot start them.
+    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+    EnsureGuiApp();
+    TempDir dir;
+    PrivateCups cups(dir.File("cups"));
+    ASSERT_TRUE(cups.Running());
+    ASSERT_EQ(Shell("lpadmin -p NorvelaQ -E -v cups-pdf:/ -P "
+                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+              0)
+        << cups.ErrorLog();
+    // The job's owner has no account: cups-pdf files it with the anonymous jobs.
+    const std::string title = "norvela-e2e-" + std::to_string(getpid());
+    cupsSetUser("norvela-e2e-nobody");
+
+    CMyDB db;
+    MakeDemoBook(db);
+    const std::string user = dir.File("user");
+    fs::create_directories(user);
+    const std::string name = SJ(u8"年賀状");
+
+    // A saved layout whose printer file names the queue and a postcard.
+    {
+        PrintLayout saved;
+        SetBuiltInLayout(saved, 1);
+        ASSERT_EQ(SaveLayoutFile(saved, LayoutFilePath(user, name)), 0);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QStringLiteral("NorvelaQ"));
+        printer.setPageSize(QPageSize(QPageSize::Postcard));
+        printer.setFullPage(true);
+        ASSERT_EQ(CMyPrint::SavePrinterFile(PrinterFilePath(user, name),
+                                            CMyPrinterSettings::FromPrinter(printer)),
+                  0);
+    }
+
+    ScopedMessageRecorder messages;
+    PrintLayout layout;
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(user, NORVELA_BIN_DIR);
+    prn.SetTable(&db);
+    prn.LoadSender();
+    prn.Records.Bind(&db);
+    prn.Records.SetSort(CMyRenderJob::DefaultSortKeys(), 1);
+    ASSERT_EQ(prn.Records.SetFilter(CMyRenderJob::DefaultCondition()), 0);
+    prn.LoadLayout(name, LayoutKind(name));
+    SetDrawInFrame(layout, 1);
+    ASSERT_EQ(layout.HasPrinter, 1);
+
+    CMyPrinterDC* dc = print.OpenPrinter(nullptr, 0, name, 0);
+    ASSERT_NE(dc, nullptr) << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(dc->Printer().printerName(), QStringLiteral("NorvelaQ"));
+    EXPECT_EQ(print.Device(), "NorvelaQ");
+    ASSERT_EQ(print.StartDocument(title), 1);
+    prn.SwitchToDeviceScale(*dc);
+    EXPECT_EQ(prn.DrawPages(*dc, print.FirstPage(), print.LastPage()), 3);
+    print.EndDocument();
+    prn.RestoreDesignScale();
+    EXPECT_TRUE(messages.recorder.boxes.empty()) << messages.recorder.LastTextUtf8();
+
+    // The same pages straight into a PDF.
+    RenderRequest request;
+    request.userFolder = user;
+    request.programFolder = NORVELA_BIN_DIR;
+    request.layoutName = name;
+    request.condition = CMyRenderJob::DefaultCondition();
+    request.sortKeys = CMyRenderJob::DefaultSortKeys();
+    request.pdfPath = dir.File("direct.pdf");
+    CMyRenderJob job;
+    ASSERT_EQ(job.Run(db, request), 0);
+
+    std::string arrived;
+    for (int i = 0; i < 600 && arrived.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(kAnonymousFolder, ec)) {
+            if (e.path().filename().string().rfind(title, 0) == 0) {
+                // cups-pdf writes in place; wait until the file stops growing.
+                const auto size = fs::file_size(e.path(), ec);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (fs::file_size(e.path(), ec) == size && size > 0) arrived = e.path().string();
+            }
+        }
+    }
+    ASSERT_FALSE(arrived.empty()) << cups.ErrorLog();
+    const std::string local = dir.File("arrived.pdf");
+    fs::copy_file(arrived, local);
+    fs::remove(arrived);
+
+    if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
+        fs::create_directories(keep);
+        fs::copy_file(local, std::string(keep) + "/arrived.pdf",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(request.pdfPath, std::string(keep) + "/direct.pdf",
+                      fs::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(Shell("pdfinfo '" + local + "' | grep -q '^Pages: *3$'"), 0);
+    ASSERT_EQ(Shell("pdftoppm -r 100 -gray -png '" + local + "' '" + dir.File("a") + "'"), 0);
+    ASSERT_EQ(Shell("pdftoppm -r 100 -gray -png '" + request.pdfPath + "' '" + dir.File("d") + "'"),
+              0);
+    for (int page = 1; page <= 3; ++page) {
+        const QImage a(QString::fromStdString(dir.File("a-" + std::to_string(page) + ".png")));
+        const QImage d(QString::fromStdString(dir.File("d-" + std::to_string(page) + ".png")));
+        ASSERT_FALSE(a.isNull());
+        ASSERT_FALSE(d.isNull());
+        EXPECT_NEAR(a.width(), d.width(), 2) << page;
+        EXPECT_NEAR(a.height(), d.height(), 2) << page;
+        // Measured against how far the page is from a blank one, so that a blank or shifted
+        // page fails however little ink the card carries.
+        QImage white(d.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        const double ink = MeanDifference(Soft(white), Soft(d));
+        const double apart = MeanDifference(Soft(a), Soft(d));
+        EXPECT_GT(ink, 1.0) << "page " << page;
+        EXPECT_LT(apart, 0.2 * ink) << "page " << page << ": " << apart << " of " << ink;
+        // The same picture shifted by a millimetre is told apart.
+        const QImage shifted = d.copy(-4, 0, d.width(), d.height());
+        const double moved = MeanDifference(Soft(shifted), Soft(d));
+        EXPECT_GT(moved, 2 * apart) << "page " << page;
+        std::printf("page %d: ink %.3f, arrived apart %.3f, moved 1 mm apart %.3f\n", page, ink,
+                    apart, moved);
+    }
+}
+
+}  // namespace

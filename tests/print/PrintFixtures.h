@@ -1,0 +1,130 @@
+// Shared pieces of the print tests: a Qt application for fonts, an address book with the 24
+// fields, and the words of a PDF with their boxes (pdftotext -bbox).
+#pragma once
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CMyDB.h"
+#include "Messages.h"
+#include "TestEnv.h"
+
+inline void EnsureGuiApp() {
+    static int argc = 1;
+    static char name[] = "print_test";
+    static char* argv[] = {name, nullptr};
+    if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+}
+
+// The address-book fields in their order, with their sizes.
+inline void MakeAddressBook(CMyDB& db) {
+    static const std::pair<const char8_t*, int> kFields[] = {
+        {u8"宛名区分", 1},  {u8"印字区分", 1},  {u8"名前", 30},     {u8"カナ", 30},
+        {u8"敬称", 4},      {u8"性別", 4},      {u8"生年月日", 10}, {u8"郵便番号", 10},
+        {u8"都道府県", 15}, {u8"住所１", 100},  {u8"住所２", 80},   {u8"電話番号", 15},
+        {u8"ＦＡＸ", 15},   {u8"携帯番号", 15}, {u8"メール", 100},  {u8"ＨＰ", 100},
+        {u8"大分類", 30},   {u8"小分類", 30},   {u8"小分類２", 30}, {u8"備考１", 100},
+        {u8"備考２", 100},  {u8"顔写真", 250},  {u8"更新日", 20},   {u8"登録日", 20},
+    };
+    CMyField list;
+    for (const auto& f : kFields) list.Add(MakeFieldDef(SJ(f.first), f.second));
+    db.SetFields(list);
+}
+
+// Appends a record from UTF-8 field names and values.
+inline void AddContact(CMyDB& db, const std::map<std::u8string, std::u8string>& values) {
+    db.NewRecord();
+    for (const auto& [name, value] : values) db.SetValueByName(SJ(name.c_str()), SJ(value.c_str()));
+    db.WriteRecord();
+}
+
+struct PdfWord {
+    std::string text;                               // UTF-8
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;  // millimetres from the page's top-left
+    int page = 0;
+};
+
+// Every word of a PDF with its box, by poppler's pdftotext -bbox.
+inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
+    std::vector<PdfWord> words;
+    const std::string html = pdf + ".bbox.html";
+    const std::string cmd = "pdftotext -bbox '" + pdf + "' '" + html + "' 2>/dev/null";
+    if (std::system(cmd.c_str()) != 0) return words;
+    const std::string text = ReadFileBytes(html);
+    int page = 0;
+    size_t pos = 0;
+    const double mm = 25.4 / 72.0;
+    while (true) {
+        const size_t nextPage = text.find("<page ", pos);
+        const size_t nextWord = text.find("<word ", pos);
+        if (nextWord == std::string::npos) break;
+        if (nextPage != std::string::npos && nextPage < nextWord) {
+            ++page;
+            pos = nextPage + 1;
+            continue;
+        }
+        PdfWord w;
+        w.page = page;
+        auto attr = [&](const char* name) {
+            const size_t at = text.find(std::string(name) + "=\"", nextWord);
+            return std::atof(text.c_str() + at + std::strlen(name) + 2);
+        };
+        w.xMin = attr("xMin") * mm;
+        w.yMin = attr("yMin") * mm;
+        w.xMax = attr("xMax") * mm;
+        w.yMax = attr("yMax") * mm;
+        const size_t open = text.find('>', nextWord) + 1;
+        const size_t close = text.find("</word>", open);
+        w.text = text.substr(open, close - open);
+        words.push_back(w);
+        pos = close;
+    }
+    return words;
+}
+
+// A small address book: three marked recipients (one unmarked), a marked sender.
+inline void MakeDemoBook(CMyDB& db) {
+    MakeAddressBook(db);
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"山田　太郎"},
+                    {u8"カナ", u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
+                    {u8"敬称", u8"様"},
+                    {u8"郵便番号", u8"100-0005"},
+                    {u8"都道府県", u8"東京都"},
+                    {u8"住所１", u8"千代田区丸の内１－９－１"},
+                    {u8"住所２", u8"グラントウキョウノースタワー（ＡＢＣ）２０階"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"佐藤　花子"},
+                    {u8"カナ", u8"ｻﾄｳ ﾊﾅｺ"},
+                    {u8"敬称", u8"様"},
+                    {u8"郵便番号", u8"530-0001"},
+                    {u8"都道府県", u8"大阪府"},
+                    {u8"住所１", u8"大阪市北区梅田３－１－３"},
+                    {u8"住所２", u8"ルクアビル１２Ｆ"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"0"},
+                    {u8"名前", u8"印刷しない"},
+                    {u8"カナ", u8"ｲﾝｻﾂｼﾅｲ"}});
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"鈴木　一郎"},
+                    {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"},
+                    {u8"敬称", u8"殿"},
+                    {u8"郵便番号", u8"060-0806"},
+                    {u8"都道府県", u8"北海道"},
+                    {u8"住所１", u8"札幌市北区北六条西４－１－２"},
+                    {u8"住所２", u8"～ステーションホテル～"}});
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"高橋　誠"},
+                    {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"},
+                    {u8"郵便番号", u8"220-0012"},
+                    {u8"都道府県", u8"神奈川県"},
+                    {u8"住所１", u8"横浜市西区みなとみらい２－２－１"},
+                    {u8"住所２", u8"ランドマーク　３階"}});
+}

@@ -1,0 +1,151 @@
+// Whole runs into files: a New Year card PDF and its pictures.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+
+#include "CMyRenderJob.h"
+#include "FileSystem.h"
+#include "PrintFixtures.h"
+
+namespace {
+
+class RenderJobTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureGuiApp();
+        MakeDemoBook(db);
+        request.userFolder = dir.File("user");
+        std::filesystem::create_directories(request.userFolder);
+        request.programFolder = NORVELA_BIN_DIR;
+        request.layoutName = SJ(u8"年賀状");
+        request.condition = CMyRenderJob::DefaultCondition();
+        request.sortKeys = CMyRenderJob::DefaultSortKeys();
+    }
+    // NORVELA_KEEP_RENDER=folder keeps the files for a look.
+    void Keep(const std::string& path) {
+        if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
+            std::filesystem::create_directories(keep);
+            std::filesystem::copy(
+                path, std::string(keep) + "/" + std::filesystem::path(path).filename().string(),
+                std::filesystem::copy_options::overwrite_existing |
+                    std::filesystem::copy_options::recursive);
+        }
+    }
+    TempDir dir;
+    CMyDB db;
+    RenderRequest request;
+    CMyRenderJob job;
+};
+
+TEST_F(RenderJobTest, NewYearCardsToPdfInSortOrder) {
+    request.pdfPath = dir.File("nenga.pdf");
+    ASSERT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(job.Pages(), 3);
+    Keep(request.pdfPath);
+    const std::vector<PdfWord> words = PdfWords(request.pdfPath);
+    // カナ order: ｻﾄｳ, ｽｽﾞｷ, ﾔﾏﾀﾞ; the unmarked contact and the sender get no page.
+    auto pageOf = [&](const char8_t* text) {
+        for (const PdfWord& w : words)
+            if (w.text.find(Utf8(text)) != std::string::npos) return w.page;
+        return 0;
+    };
+    EXPECT_EQ(pageOf(u8"530"), 0);  // digits go one per box
+    int firstDigitPage = 0;
+    for (const PdfWord& w : words)
+        if (w.text == "5" && w.xMin > 40) firstDigitPage = firstDigitPage ? firstDigitPage : w.page;
+    EXPECT_EQ(firstDigitPage, 1);
+    EXPECT_EQ(pageOf(u8"印"), 0);
+}
+
+TEST_F(RenderJobTest, PicturesAtTheDesignScaleAndAtAResolution) {
+    request.pngFolder = dir.File("png");
+    request.screen = true;
+    ASSERT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(job.Pages(), 3);
+    QImage page(QString::fromStdString(request.pngFolder + "/page-001.png"));
+    EXPECT_EQ(page.size(), QSize(320, 470));
+    // The background's red postal-code boxes are on the screen picture.
+    int red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 140; x < 300; ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (qRed(p) > 180 && qGreen(p) < 100) ++red;
+        }
+    EXPECT_GT(red, 50);
+    Keep(request.pngFolder);
+
+    request.pngFolder = dir.File("png300");
+    request.screen = false;
+    request.dpi = 150;
+    ASSERT_EQ(job.Run(db, request), 0);
+    QImage printed(QString::fromStdString(request.pngFolder + "/page-002.png"));
+    EXPECT_EQ(printed.size(), QSize(590, 874));
+    Keep(request.pngFolder);
+}
+
+TEST_F(RenderJobTest, NothingToPrint) {
+    ScopedMessageRecorder messages;
+    request.condition = SJ(u8"名前='いない'");
+    request.pdfPath = dir.File("none.pdf");
+    EXPECT_EQ(job.Run(db, request), -1);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
+    EXPECT_FALSE(std::filesystem::exists(request.pdfPath));
+}
+
+}  // namespace
+
+namespace {
+
+// The PDF goes through the file layer: a full disk leaves the earlier file whole.
+TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
+    request.pdfPath = dir.File("kept.pdf");
+    WriteFileBytes(request.pdfPath, "earlier");
+    ScopedMessageRecorder messages;
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 1000;
+        EXPECT_EQ(job.Run(db, request), -2);
+    }
+    EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_NE(messages.recorder.LastTextUtf8().find(Utf8(u8"保存に失敗しました。")),
+              std::string::npos);
+}
+
+}  // namespace
+
+#include "CMyGlobal.h"
+#include "CMyPrintContext.h"
+
+namespace {
+
+TEST(CMyPrintContext, WiredToTheSettingsOfTheUser) {
+    EnsureGuiApp();
+    ScopedTestHome home;
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    global.SetPrintKind(2);
+    CMyDB db;
+    MakeDemoBook(db);
+    CMyPrintContext context(global, &db);
+    EXPECT_EQ(context.Layout().PaperHeight, 14800);
+    EXPECT_STREQ(context.Layout().BackImage, "repbk02.BMP");
+    for (const LayoutItem& item : context.Layout().Items) EXPECT_EQ(item.Font.DrawInFrame, 1);
+    EXPECT_EQ(context.BackImagePath(), std::string(NORVELA_BIN_DIR) + "/repbk02.BMP");
+    EXPECT_EQ(context.Printer().PrintKind(), 2);
+
+    // A layout saved under the user's first name is what the renderer then reads.
+    SetBuiltInLayout(context.Layout(), 1);
+    context.Layout().Items[48].Enabled = 1;
+    ASSERT_EQ(context.SaveLayout(0), 0);
+    SetBuiltInLayout(context.Layout(), 2);
+    context.Renderer().LoadLayout(global.LayoutNames().GetText(0), 1);
+    EXPECT_EQ(context.Layout().Items[48].Enabled, 1);
+    EXPECT_EQ(context.Renderer().Background.Width(), 320);
+    EXPECT_EQ(context.Renderer().LoadSender(), 0);
+    EXPECT_EQ(U8(context.Renderer().Sender.Name), Utf8(u8"高橋　誠"));
+    EXPECT_EQ(context.SaveLayout(global.LayoutNames().Count()), -1);
+}
+
+}  // namespace

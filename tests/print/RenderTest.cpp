@@ -1,0 +1,416 @@
+// The renderer: what each item prints, where it lands on paper, label sheets, vertical writing.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+
+#include "CMyDB.h"
+#include "CMyFontFace.h"
+#include "CMyImageDC.h"
+#include "CMyPrinterDC.h"
+#include "CPrn.h"
+#include "PrintFixtures.h"
+
+namespace {
+
+class RenderTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureGuiApp();
+        MakeAddressBook(db);
+        prn.SetTable(&db);
+        SetBuiltInLayout(layout, 2);
+        SetDrawInFrame(layout, 1);
+    }
+    // The record set over every recipient, cursor on the first.
+    void SelectRecipients() {
+        prn.Records.Bind(&db);
+        prn.Records.SetFilter(SJ(u8"宛名区分='0'"));
+    }
+    std::string Text(int item) {
+        std::string t;
+        EXPECT_TRUE(prn.ItemText(item, t)) << item;
+        return U8(t);
+    }
+    std::string PdfPath(const char* name) { return dir.File(name); }
+    // Draws every record of the set, a page each (a sheet on label layouts), into a PDF.
+    void RenderPdf(const std::string& path, bool fullPage = true, double marginMm = 0) {
+        CMyPrinterDC dc;
+        const bool labels = layout.LabelSheet == 1;
+        ASSERT_TRUE(dc.Setup(CMyPrinterSettings::PdfFile(
+            path, (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0,
+            (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0)));
+        if (!fullPage) {
+            dc.Printer().setFullPage(false);
+            dc.Printer().setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                        QPageLayout::Millimeter);
+        }
+        ASSERT_TRUE(dc.StartDoc("test"));
+        prn.SwitchToDeviceScale(dc);
+        prn.DrawPages(dc, 1, 9999);
+        prn.RestoreDesignScale();
+        ASSERT_TRUE(dc.EndDoc());
+        // NORVELA_KEEP_RENDER=folder keeps the PDF for a look.
+        if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            std::system(("mkdir -p '" + std::string(keep) + "' && cp '" + path + "' '" + keep +
+                         "/" + name + "'")
+                            .c_str());
+        }
+    }
+
+    TempDir dir;
+    CMyDB db;
+    PrintLayout layout;
+    CPrn prn{&layout};
+};
+
+TEST_F(RenderTest, PostalCodeBoxes) {
+    const struct {
+        const char* code;
+        const char* boxes[7];
+    } cases[] = {
+        {"123-4567", {"1", "2", "3", "4", "5", "6", "7"}},
+        {"1234567", {"1", "2", "3", "5", "6", "7", ""}},
+        {"123", {"1", "2", "3", "", "", "", ""}},
+        {"", {"", "", "", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        db.ClearRecords();
+        AddContact(db, {{u8"宛名区分", u8"0"},
+                        {u8"郵便番号", std::u8string(c.code, c.code + std::strlen(c.code))}});
+        AddContact(db, {{u8"宛名区分", u8"1"},
+                        {u8"印字区分", u8"1"},
+                        {u8"郵便番号", std::u8string(c.code, c.code + std::strlen(c.code))}});
+        ASSERT_EQ(prn.LoadSender(), 0);
+        SelectRecipients();
+        for (int box = 0; box < 7; ++box) {
+            EXPECT_EQ(Text(4 + box), c.boxes[box]) << c.code << " box " << box + 1;
+            EXPECT_EQ(Text(30 + box), c.boxes[box]) << c.code << " sender box " << box + 1;
+        }
+        EXPECT_EQ(Text(3), c.code);
+        EXPECT_EQ(Text(29), c.code);
+    }
+}
+
+TEST_F(RenderTest, ComposedTextsAndConversions) {
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"名前", u8"山田太郎"},
+                    {u8"敬称", u8""},
+                    {u8"都道府県", u8"東京都"},
+                    {u8"住所１", u8"千代田区１－２－３"},
+                    {u8"住所２", u8"ABC 1-2-3 １２番地 １０号"},
+                    {u8"性別", u8"男"}});
+    SelectRecipients();
+    EXPECT_EQ(prn.LoadSender(), 202);  // no marked sender: its items print empty
+    SelectRecipients();
+    EXPECT_EQ(Text(1), Utf8(u8"山田太郎　"));
+    EXPECT_EQ(Text(19), Utf8(u8"男"));
+    EXPECT_EQ(Text(28), "");
+    EXPECT_EQ(Text(39), "");
+    // Vertical items 12-14 take the chosen dash; horizontal ones keep the minus sign.
+    EXPECT_EQ(Text(13), Utf8(u8"千代田区１―２―３"));
+    EXPECT_EQ(Text(12), Utf8(u8"東京都千代田区１―２―３"));
+    layout.Items[13].Font.SetVertical(0);
+    EXPECT_EQ(Text(13), Utf8(u8"千代田区１－２－３"));
+    layout.HyphenChar = 0;
+    layout.Items[13].Font.SetVertical(1);
+    EXPECT_EQ(Text(13), Utf8(u8"千代田区１－２－３"));
+    layout.HyphenChar = 0x815B;
+    EXPECT_EQ(Text(13), Utf8(u8"千代田区１ー２ー３"));
+    // Kanji numerals digit by digit, full-width digits only.
+    layout.KanjiDigits = 1;
+    EXPECT_EQ(Text(14), Utf8(u8"ABC 1-2-3 一二番地 一〇号"));
+    EXPECT_EQ(Text(13), Utf8(u8"千代田区一ー二ー三"));
+    // Fixed texts print as stored; an item whose field name is empty is not drawn.
+    EXPECT_EQ(Text(48), Utf8(u8"自由01"));
+    layout.Items[0].FieldName[0] = '\0';
+    std::string t;
+    EXPECT_FALSE(prn.ItemText(0, t));
+}
+
+TEST_F(RenderTest, ConversionsStepOverDoubleByteCharacters) {
+    // "ー" is 0x81 0x5B, "ｰ"... a trail byte 0x81 followed by 0x7C must not be taken for "－".
+    std::string text = SJ(u8"ア");  // 0x83 0x41
+    text = "\x83\x81\x7C";          // a lead byte whose trail is 0x81, then a lone '|'
+    layout.HyphenChar = 0x815C;
+    prn.ReplaceHyphens(text);
+    EXPECT_EQ(text, "\x83\x81\x7C");
+    text = "\x82\x82\x4F";  // "ｂ" then 'O'
+    layout.KanjiDigits = 1;
+    prn.KanjiDigits(text);
+    EXPECT_EQ(text, "\x82\x82\x4F");
+}
+
+// On paper every horizontal item's text starts where its layout puts it, and vertical items
+// read top to bottom in the column left of their reference point.
+TEST_F(RenderTest, PostcardTextStandsWhereTheLayoutPutsIt) {
+    SetBuiltInLayout(layout, 1);
+    SetDrawInFrame(layout, 1);
+    layout.Items[48].Enabled = 1;  // 自由01, vertical, fixed text
+    layout.Items[3].Enabled = 1;   // whole postal code, horizontal
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"名前", u8"山田太郎"},
+                    {u8"敬称", u8"様"},
+                    {u8"郵便番号", u8"123-4567"},
+                    {u8"住所１", u8"東京都千代田区"},
+                    {u8"住所２", u8"丸の内ビル（ノース）"}});
+    SelectRecipients();
+    const std::string pdf = PdfPath("card.pdf");
+    RenderPdf(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_FALSE(words.empty());
+    auto find = [&](const std::string& text) -> const PdfWord* {
+        for (const PdfWord& w : words)
+            if (w.text == text) return &w;
+        return nullptr;
+    };
+    // Horizontal: the postal code boxes and the whole code.
+    const PdfWord* code = find("123-4567");
+    ASSERT_NE(code, nullptr);
+    EXPECT_NEAR(code->xMin, 46.0, 1.0);
+    EXPECT_NEAR(code->yMin, 13.0, 1.0);
+    // Vertical: each character of 住所１ in order down the column left of x = 92 mm.
+    const std::u8string address = u8"東京都千代田区";
+    double lastY = 0;
+    for (size_t i = 0; i < address.size(); i += 3) {
+        const std::string ch(reinterpret_cast<const char*>(address.data()) + i, 3);
+        const PdfWord* w = nullptr;
+        for (const PdfWord& c : words)
+            if (c.text.find(ch) != std::string::npos && c.xMax <= 92.5 && c.xMin >= 86.0) w = &c;
+        ASSERT_NE(w, nullptr) << ch;
+        EXPECT_GT(w->yMin, lastY) << ch;
+        if (i == 0) {
+            EXPECT_NEAR(w->yMin, 25.0, 1.0);
+        }
+        EXPECT_NEAR(w->xMax, 92.0, 1.0);
+        lastY = w->yMin;
+    }
+    // Vertical forms (the long-vowel mark, brackets) still read as their characters.
+    std::string all;
+    for (const PdfWord& w : words) all += w.text;
+    for (const char8_t* c : {u8"ー", u8"（", u8"）", u8"ビ"})
+        EXPECT_NE(all.find(Utf8(c)), std::string::npos) << Utf8(c);
+}
+
+TEST_F(RenderTest, LabelSheetsFillRowByRow) {
+    SetBuiltInLayout(layout, 7);
+    SetDrawInFrame(layout, 1);
+    for (int i = 1; i <= 13; ++i) {
+        const std::string name = "R" + std::to_string(100 + i);
+        AddContact(db,
+                   {{u8"宛名区分", u8"0"}, {u8"名前", std::u8string(name.begin(), name.end())}});
+    }
+    SelectRecipients();
+    const std::string pdf = PdfPath("labels.pdf");
+    RenderPdf(pdf);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    int found = 0;
+    for (const PdfWord& w : words) {
+        if (w.text.size() != 4 || w.text[0] != 'R') continue;
+        const int n = std::atoi(w.text.c_str() + 1) - 101;  // 0-based record
+        ++found;
+        const int page = n / 12, row = (n % 12) / 2, column = n % 2;
+        EXPECT_EQ(w.page, page + 1) << w.text;
+        // Item 1: Left 800, Top 2900 inside the label at the sheet's grid.
+        EXPECT_NEAR(w.xMin, (2030 + column * (8380 + 380) + 800) / 100.0, 1.0) << w.text;
+        EXPECT_NEAR(w.yMin, (2030 + row * 4230 + 2900) / 100.0, 1.0) << w.text;
+    }
+    EXPECT_EQ(found, 13);
+    // The cursor is where the sheet started.
+    prn.Records.GoTo(0);
+    CMyImageDC image(100, 100, 10, 10);
+    prn.DrawLabelSheet(nullptr, image);
+    EXPECT_EQ(prn.Records.Position(), 0);
+}
+
+// A printer whose origin is its printable area's corner: positions still count from the
+// paper's edge, so Left 1000 prints 10 mm from it, not 14.
+TEST_F(RenderTest, MarginRuleMeasuresFromThePaperEdge) {
+    SetBuiltInLayout(layout, 2);
+    SetDrawInFrame(layout, 1);
+    for (LayoutItem& item : layout.Items) item.Enabled = 0;
+    layout.Items[3].Enabled = 1;
+    layout.Items[3].Font.SetPosition(1000, 3000);
+    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"郵便番号", u8"987-6543"}});
+    SelectRecipients();
+    const std::string pdf = PdfPath("margin.pdf");
+    RenderPdf(pdf, false, 4.0);
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    ASSERT_EQ(words.size(), 1u);
+    EXPECT_NEAR(words[0].xMin, 10.0, 0.5);
+}
+
+// Ink of one item drawn alone on an image at 10 pixels per millimetre.
+QRect InkOf(CMyObjFont font) {
+    font.ScaleX = font.ScaleY = 0.1;
+    CMyImageDC dc(1000, 1500, 100, 150);
+    font.Draw(dc, 0, 0, false);
+    const QImage& image = dc.Finish();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST_F(RenderTest, VerticalFormsAndSidewaysHalfWidth) {
+    CMyObjFont f;
+    f.SetFaceName(SJ(u8"@ＭＳ ゴシック"));
+    f.Vertical = 1;
+    f.SetPosition(5000, 1000);
+    f.SetWidth(400);
+    f.SetHeight(12000);
+    f.FontSize = 800;
+    f.DrawInFrame = 1;
+    // The long-vowel mark stands as a vertical bar in a column left of x = 50 mm.
+    f.SetText(SJ(u8"ー"));
+    QRect ink = InkOf(f);
+    EXPECT_GT(ink.height(), 2 * ink.width()) << ink.width() << "x" << ink.height();
+    EXPECT_LE(ink.right(), 500);
+    EXPECT_GE(ink.left(), 500 - 90);
+    // Horizontal, the same mark is a flat bar.
+    CMyObjFont h = f;
+    h.Vertical = 0;
+    h.SetFaceName(SJ(u8"ＭＳ ゴシック"));
+    ink = InkOf(h);
+    EXPECT_GT(ink.width(), 2 * ink.height());
+    // Half-width letters lie on their side: "lll" runs down the column.
+    f.SetText("llllll");
+    ink = InkOf(f);
+    EXPECT_GT(ink.height(), 2 * ink.width());
+    // A line break starts the next column to the left (inside a box wide enough for two).
+    f.SetWidth(1000);
+    f.SetText(SJ(u8"一\r\n一"));
+    ink = InkOf(f);
+    EXPECT_GT(ink.width(), 100);  // two columns of about 8 mm
+    EXPECT_LE(ink.right(), 500);
+    // Framed drawing is clipped to the box: a long text stops at Top + Height.
+    f.SetHeight(2000);
+    f.SetText(SJ(u8"国国国国国国国国"));
+    ink = InkOf(f);
+    EXPECT_LE(ink.bottom(), 300);
+}
+
+TEST_F(RenderTest, TurnedFaceUnderlineAndOpaqueBackground) {
+    CMyObjFont f;
+    f.SetFaceName(SJ(u8"ＭＳ 明朝"));  // no "@": the whole text is turned
+    f.Vertical = 1;
+    f.SetPosition(5000, 1000);
+    f.SetWidth(500);
+    f.SetHeight(12000);
+    f.FontSize = 800;
+    f.DrawInFrame = 1;
+    f.SetText(SJ(u8"一一"));
+    QRect ink = InkOf(f);
+    EXPECT_GT(ink.height(), 4 * ink.width()) << ink.width() << "x" << ink.height();
+    EXPECT_LE(ink.right(), 500);
+
+    f.SetFaceName(SJ(u8"@ＭＳ 明朝"));
+    f.SetText(SJ(u8"国国"));
+    const QRect plain = InkOf(f);
+    f.LogFont.Underline = 1;
+    const QRect underlined = InkOf(f);
+    EXPECT_LT(underlined.left(), plain.left());  // a line down the baseline's side
+    EXPECT_GE(underlined.height(), plain.height());
+
+    // Opaque: the text's cells are white over what was drawn before.
+    f.LogFont.Underline = 0;
+    f.Opaque = 1;
+    f.ScaleX = f.ScaleY = 0.1;
+    CMyImageDC dc(1000, 1500, 100, 150);
+    dc.Painter()->fillRect(QRect(0, 0, 1000, 1500), Qt::black);
+    f.Draw(dc, 0, 0, false);
+    const QImage& image = dc.Finish();
+    EXPECT_EQ(image.pixel(495, 105), qRgb(255, 255, 255));  // inside the first cell
+    EXPECT_EQ(image.pixel(520, 105), qRgb(0, 0, 0));        // right of the column
+}
+
+TEST_F(RenderTest, GetFrameOfBothOrientations) {
+    CMyObjFont f;
+    f.ScaleX = f.ScaleY = 0.1;
+    f.SetPosition(5000, 1000);
+    f.SetWidth(400);
+    f.SetHeight(3000);
+    int l = 0, t = 0, r = 0, b = 0;
+    f.GetFrame(l, t, r, b);
+    EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({500, 100, 540, 400}));
+    f.Vertical = 1;
+    f.GetFrame(l, t, r, b);
+    EXPECT_EQ(std::vector<int>({l, t, r, b}), std::vector<int>({420, 100, 500, 400}));
+}
+
+TEST_F(RenderTest, FitToFontSizesTheBox) {
+    CMyObjFont f;
+    f.SetScale(100, 148, 320, 470);
+    f.SetFontSize(-500);
+    f.SetVertical(0);
+    f.SetHeight(1);
+    f.FitToFont();
+    // A 5 mm character has a cell of about 5 mm at the IPA faces' metrics.
+    EXPECT_NEAR(f.Height, 500, 40);
+    f.SetVertical(1);
+    f.Width = 1;
+    f.FitToFont();
+    EXPECT_GT(f.Width, 200);
+    EXPECT_LT(f.Width, 400);
+}
+
+TEST_F(RenderTest, FacesResolveToJapaneseFonts) {
+    EXPECT_EQ(CMyFontFace::ResolveFamily(SJ(u8"ＭＳ 明朝")), QStringLiteral("IPAMincho"));
+    EXPECT_EQ(CMyFontFace::ResolveFamily(SJ(u8"@ＭＳ ゴシック")), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(CMyFontFace::ResolveFamily(SJ(u8"ＭＳ Ｐゴシック")), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(CMyFontFace::ResolveFamily("NoSuchFace"), QStringLiteral("IPAGothic"));
+    EXPECT_EQ(CMyFontFace::ResolveFamily("DejaVu Sans"), QStringLiteral("IPAGothic"));
+    LogFontA lf;
+    lf.Weight = 700;
+    lf.Italic = 1;
+    const QFont negative = CMyFontFace::MakeFont(lf, -40);
+    EXPECT_EQ(negative.pixelSize(), 40);
+    EXPECT_TRUE(negative.bold());
+    EXPECT_TRUE(negative.italic());
+    // A positive height is the cell: the character is no taller than it.
+    EXPECT_LE(CMyFontFace::MakeFont(lf, 40).pixelSize(), 40);
+}
+
+}  // namespace
+
+#include "CMyPrint.h"
+#include "FileSystem.h"
+#include "Messages.h"
+
+namespace {
+
+TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
+    EnsureGuiApp();
+    TempDir dir;
+    ScopedMessageRecorder messages;
+    PrintLayout layout;
+    CMyPrint print;
+    CPrn prn(&layout, &print);
+    prn.SetFolders(dir.path(), NORVELA_BIN_DIR);
+    const std::string name = SJ(u8"年賀2027");
+    // A printer file beside a layout that has no file yet is not read: the defaults stand.
+    ASSERT_EQ(CMyPrint::SavePrinterFile(PrinterFilePath(dir.path(), name),
+                                        CMyPrinterSettings::PdfFile(dir.File("o.pdf"), 100, 148)),
+              0);
+    prn.LoadLayout(name, LayoutKind(name));
+    EXPECT_EQ(layout.HasPrinter, 0);
+    EXPECT_EQ(prn.Background.Width(), 320);  // repbk01.BMP all the same
+    PrintLayout saved;
+    SetBuiltInLayout(saved, 1);
+    saved.Items[48].Enabled = 1;
+    ASSERT_EQ(SaveLayoutFile(saved, LayoutFilePath(dir.path(), name)), 0);
+    prn.LoadLayout(name, 2);
+    EXPECT_EQ(layout.HasPrinter, 1);
+    EXPECT_EQ(layout.Items[48].Enabled, 1);
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    // A damaged printer file: its message, and the layout prints on the default printer.
+    ASSERT_TRUE(WriteFileAtomic(PrinterFilePath(dir.path(), name), "XX"));
+    prn.LoadLayout(name, 2);
+    EXPECT_EQ(layout.HasPrinter, 0);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷設定エラー(-2)"));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The own print dialog, offscreen: what it shows, which ranges it offers, what it returns.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "CMyObjFont.h"
+#include "TestEnv.h"
+#include "TfrmPrnDlg.h"
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "print_windows_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+}
+
+class TfrmPrnDlgTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureApp();
+        record.settings = CMyPrinterSettings::PdfFile(dir.File("x.pdf"), 100, 148);
+    }
+    // Clicks 印刷 with the given range choice and returns the dialog's result.
+    int Run(TfrmPrnDlg& dialog) {
+        int result = -1;
+        QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
+        dialog.show();
+        dialog.cmd_Run->click();
+        return result;
+    }
+    TempDir dir;
+    PrintRecord record;
+};
+
+TEST_F(TfrmPrnDlgTest, ShowsThePrinterAndTheTitle) {
+    TfrmPrnDlg dialog(nullptr, &record, SJ(u8"年賀状"), 0, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("印刷（年賀状）"));
+    EXPECT_EQ(dialog.txt_DevName->text(), QStringLiteral("PDF"));
+    EXPECT_EQ(dialog.txt_Paper->text(), QString::fromUtf8("はがき"));
+    EXPECT_EQ(dialog.txt_Orientation->text(), QString::fromUtf8("縦"));
+    EXPECT_TRUE(dialog.txt_DevName->isReadOnly());
+    EXPECT_TRUE(dialog.cmd_Run->isDefault());
+    TfrmPrnDlg untitled(nullptr, &record, std::string(50, 'a'), 0, nullptr);
+    EXPECT_EQ(untitled.windowTitle(), QString::fromUtf8("印刷"));
+}
+
+TEST_F(TfrmPrnDlgTest, RangeChoicesByCurrentPage) {
+    const struct {
+        int currentPage;
+        bool all, current, select, allChecked, currentChecked;
+    } cases[] = {
+        {0, true, false, true, true, false},
+        {-1, false, true, false, false, true},
+        {-2, true, false, false, true, false},
+        {3, true, true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        TfrmPrnDlg dialog(nullptr, &record, "t", c.currentPage, nullptr);
+        SCOPED_TRACE(c.currentPage);
+        EXPECT_EQ(dialog.rdo_PageAll->isEnabled(), c.all);
+        EXPECT_EQ(dialog.rdo_PageGen->isEnabled(), c.current);
+        EXPECT_EQ(dialog.rdo_PageSel->isEnabled(), c.select);
+        EXPECT_EQ(dialog.rdo_PageAll->isChecked(), c.allChecked);
+        EXPECT_EQ(dialog.rdo_PageGen->isChecked(), c.currentChecked);
+        EXPECT_FALSE(dialog.txt_PageFrom->isEnabled());
+        // With currentPage -1 the dialog's own range is the whole job; callers use their page.
+        if (c.currentPage == -1) {
+            EXPECT_EQ(Run(dialog), 1);
+            EXPECT_EQ(record.fromPage, 1);
+            EXPECT_EQ(record.toPage, 9999);
+        }
+    }
+}
+
+TEST_F(TfrmPrnDlgTest, PageRangeFromTheEdits) {
+    const struct {
+        const char* from;
+        const char* to;
+        int expectFrom, expectTo;
+    } cases[] = {{"2", "3", 2, 3}, {"abc", "", 1, 9999}, {"", "7", 1, 7}, {"5", "2", 5, 2}};
+    for (const auto& c : cases) {
+        TfrmPrnDlg dialog(nullptr, &record, "t", 0, nullptr);
+        dialog.rdo_PageSel->setChecked(true);
+        EXPECT_TRUE(dialog.txt_PageFrom->isEnabled());
+        dialog.txt_PageFrom->setText(QString::fromLatin1(c.from));
+        dialog.txt_PageTo->setText(QString::fromLatin1(c.to));
+        EXPECT_EQ(Run(dialog), 1);
+        EXPECT_EQ(record.fromPage, c.expectFrom) << c.from;
+        EXPECT_EQ(record.toPage, c.expectTo) << c.to;
+    }
+    EXPECT_EQ(TfrmPrnDlg(nullptr, &record, "t", 0, nullptr).txt_PageFrom->maxLength(), 4);
+}
+
+TEST_F(TfrmPrnDlgTest, CurrentPageAndClose) {
+    TfrmPrnDlg dialog(nullptr, &record, "t", 4, nullptr);
+    dialog.rdo_PageGen->setChecked(true);
+    EXPECT_EQ(Run(dialog), 1);
+    EXPECT_EQ(record.fromPage, 4);
+    EXPECT_EQ(record.toPage, 4);
+    TfrmPrnDlg closing(nullptr, &record, "t", 4, nullptr);
+    int result = -1;
+    QObject::connect(&closing, &QDialog::finished, [&](int r) { result = r; });
+    closing.show();
+    closing.cmd_Close->click();
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(TfrmPrnDlgTest, ChangedPrinterIsShownAndReported) {
+    TfrmPrnDlg dialog(nullptr, &record, "t", 0, [](QWidget*, QPrinter& printer) {
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    });
+    dialog.cmd_Setting->click();
+    EXPECT_EQ(dialog.txt_Paper->text(), QString::fromUtf8("A4シート(210×297mm)"));
+    EXPECT_EQ(dialog.txt_Orientation->text(), QString::fromUtf8("横"));
+    EXPECT_EQ(Run(dialog), 2);
+    EXPECT_EQ(record.settings.Orientation(), 2);
+    // A cancelled setup changes nothing.
+    PrintRecord other;
+    other.settings = CMyPrinterSettings::PdfFile(dir.File("y.pdf"), 100, 148);
+    TfrmPrnDlg cancelled(nullptr, &other, "t", 0, [](QWidget*, QPrinter&) { return false; });
+    cancelled.cmd_Setting->click();
+    EXPECT_EQ(Run(cancelled), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreenScale, FreshItemsTakeTheScreens) {
+    EnsureApp();
+    CMyObjFont::TakeScreenScale();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NEAR(CMyObjFont::ScreenScaleX() * screen->physicalSize().width() * 100,
+                screen->geometry().width() * screen->devicePixelRatio(), 1.0);
+    const CMyObjFont fresh;
+    EXPECT_DOUBLE_EQ(fresh.ScaleX, CMyObjFont::ScreenScaleX());
+    CMyObjFont::SetScreenScale(96.0 / 2540, 96.0 / 2540);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+"""norvela-cli render on the demo book of a scratch user: a New Year card PDF whose vertical
+address reads top to bottom, page pictures, a layout file of the user, and the refusals."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+
+
+def run(*args, expect=0, env=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+    if p.returncode != expect:
+        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
+        sys.exit(1)
+    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def words(pdf):
+    html = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True).stdout
+    out = []
+    page = 0
+    for line in html.decode("utf-8").splitlines():
+        if "<page " in line:
+            page += 1
+        m = re.search(r'xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*)</word>', line)
+        if m:
+            x0, y0, x1, y1 = (float(v) * 25.4 / 72 for v in m.groups()[:4])
+            out.append((page, x0, y0, x1, y1, m.group(5)))
+    return out
+
+
+def check(cond, what):
+    if not cond:
+        print("FAILED:", what)
+        sys.exit(1)
+
+
+home = tempfile.mkdtemp()
+try:
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_DATA_HOME=home + "/share", XDG_CONFIG_HOME=home + "/config",
+               XDG_DOCUMENTS_DIR=home + "/docs", XDG_RUNTIME_DIR=home + "/run",
+               QT_QPA_PLATFORM="offscreen")
+    run("demo", env=env)
+    pdf = os.path.join(home, "nenga.pdf")
+    out, _ = run("render", "--layout", "年賀状", "--pdf", pdf, env=env)
+    pages = int(out.split()[0])
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True).stdout.decode()
+    check(re.search(r"Pages:\s+%d\b" % pages, info), "page count of the PDF")
+    check(pages > 1, "one page per marked recipient")
+    w = words(pdf)
+    # Address line 1 (item 13) is a vertical column with its right edge at 92 mm, from 25 mm
+    # down: its characters on page 1, in order of increasing y.
+    column = sorted((y0, text) for p, x0, y0, x1, y1, text in w
+                    if p == 1 and 86 <= x0 and x1 <= 92.8 and y0 >= 24)
+    check(len(column) >= 5, "a vertical address column: %r" % column)
+    check(abs(column[0][0] - 25) < 1.0, "the column starts at the item's top")
+    ys = [y for y, _ in column]
+    check(ys == sorted(ys) and len(set(ys)) == len(ys), "read top to bottom")
+    # The postal-code digits stand in their boxes, left to right from 46 mm.
+    digits = sorted((x0, text) for p, x0, y0, x1, y1, text in w
+                    if p == 1 and y0 < 20 and x0 > 40 and text.isdigit() and len(text) == 1)
+    check(len(digits) == 7 and abs(digits[0][0] - 46) < 1.0, "postal boxes: %r" % digits)
+
+    png = os.path.join(home, "png")
+    out, _ = run("render", "--layout", "年賀状", "--png-dir", png, "--dpi", "100", env=env)
+    check(sorted(os.listdir(png))[0] == "page-001.png", "page pictures")
+    check(len(os.listdir(png)) == pages, "a picture per page")
+
+    # A condition of the user's own picks only those records.
+    out, _ = run("render", "--layout", "普通はがき(１)", "--where", "名前='見本　太郎'",
+                 "--pdf", os.path.join(home, "one.pdf"), env=env)
+    check(out.startswith("1 page "), out)
+
+    _, err = run("render", "--layout", "無い", "--pdf", pdf, expect=2, env=env)
+    check("年賀状" in err, "the user's layouts are listed")
+    _, err = run("render", "--layout", "年賀状", "--where", "名前='いない'", "--pdf",
+                 os.path.join(home, "none.pdf"), expect=1, env=env)
+    check("印刷データがありません。" in err, err)
+    run("render", "--layout", "年賀状", expect=2, env=env)
+    run("render", "--layout", "年賀状", "--pdf", "a.pdf", "--png-dir", "b", expect=2, env=env)
+    run("render", "--layout", "年賀状", "--png-dir", png, "--dpi", "x", expect=2, env=env)
+finally:
+    shutil.rmtree(home)
+print("ok")

@@ -1,0 +1,15 @@
+// Any bytes as a layout file: the reader must stay inside its buffers and keep 53 items.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "PrintLayout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static PrintLayout layout;
+    SetBuiltInLayout(layout, 1);
+    ReadLayoutBytes(layout, std::string(reinterpret_cast<const char*>(data), size));
+    std::string out;
+    for (const LayoutItem& item : layout.Items) item.Font.AppendRecord(out);
+    return 0;
+}
