@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyPrintContext.h"
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
@@ -29,6 +30,7 @@ NorvelaProgram::NorvelaProgram() = default;
 NorvelaProgram::~NorvelaProgram() {
     mailSend_.reset();
     input_.reset();
+    printing_.reset();
     main_.reset();
 }
 
@@ -59,6 +61,8 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
+    // The printing objects live beside the settings and the book the main window owns.
+    printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
     input_ = std::make_unique<TfrmInput>(main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
@@ -68,11 +72,13 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
-    peers.options = [](TfrmMain& main, int page) {
+    peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
         if (page == 1) dialog.ShowMailPage();
-        // The era form of dates may have changed.
-        if (dialog.exec() == QDialog::Accepted) main.RefreshList();
+        if (dialog.exec() != QDialog::Accepted) return;
+        // The print dialog choice and the era form of dates may have changed.
+        printing_->ApplySettings();
+        main.RefreshList();
     };
     peers.postalImport = [](TfrmMain& main) {
         TfrmYubinInport dialog(main.Global(), &main);

@@ -17,6 +17,7 @@ class SingleInstanceLock;
 class TfrmMain;
 class TfrmInput;
 class TfrmMailSend;
+class CMyPrintContext;
 
 class NorvelaProgram {
   public:
@@ -39,11 +40,14 @@ class NorvelaProgram {
     TfrmInput* Input() const { return input_.get(); }
     QWidget* Search() const { return search_; }
     TfrmMailSend* MailSend() const { return mailSend_.get(); }
+    // The current layout, the printer object and the renderer, made with the main window.
+    CMyPrintContext* Printing() const { return printing_.get(); }
 
   private:
     void WirePeers();
 
     std::unique_ptr<TfrmMain> main_;
+    std::unique_ptr<CMyPrintContext> printing_;
     std::unique_ptr<TfrmInput> input_;
     QWidget* search_ = nullptr;  // the search window, owned by the main window
     std::unique_ptr<TfrmMailSend> mailSend_;

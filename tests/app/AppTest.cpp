@@ -84,6 +84,7 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     EXPECT_GT(main->Rec().Count(), 20);
     EXPECT_EQ(main->StatusText(0).toStdString(),
               Utf8(u8"表示数：") + std::to_string(main->Rec().Count()));
+    ASSERT_NE(program.Printing(), nullptr);
     ASSERT_NE(program.Input(), nullptr);
     ASSERT_NE(program.MailSend(), nullptr);
     EXPECT_EQ(program.Input()->parentWidget(), main);
