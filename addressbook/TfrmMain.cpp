@@ -30,8 +30,8 @@
 
 #include "AddressBookFields.h"
 #include "CMyListModel.h"
-#include "CMyTabRows.h"
 #include "CMySjisValidator.h"
+#include "CMyTabRows.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -177,9 +177,13 @@ void TfrmMain::CreateControls() {
     // Below the list: the kana index and the detail extraction, then the zoom.
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
-    PageControl1 = new QTabWidget(central);
+    // The pages keep the width the zoom gives them; a window narrower than that cuts them off
+    // on the right rather than growing past the screen.
+    auto* pageHolder = new QWidget(central);
+    pageHolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pageHolder->setFixedHeight(64);
+    PageControl1 = new QTabWidget(pageHolder);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->setFixedHeight(64);
 
     auto* kanaPage = new QWidget;
     for (int k = 0; k < 10; ++k) {
@@ -249,8 +253,7 @@ void TfrmMain::CreateControls() {
         w->installEventFilter(this);
     }
     PageControl1->addTab(selPage, Q(u8"詳細抽出"));
-    bottom->addWidget(PageControl1, 0, Qt::AlignTop);
-    bottom->addStretch(1);
+    bottom->addWidget(pageHolder, 1);
 
     cmd_RituDown = new QToolButton(central);
     cmd_RituDown->setObjectName(QStringLiteral("cmd_RituDown"));
@@ -949,7 +952,8 @@ void TfrmMain::ApplyZoom(int p) {
     QFont gridFont = griMain->font();
     gridFont.setPixelSize(std::max(12 * p / 100, 12));
     griMain->setFont(gridFont);
-    PageControl1->setFixedWidth(745 * p / 100);
+    griMain->horizontalHeader()->setFont(gridFont);  // the header row is part of the grid
+    PageControl1->setGeometry(0, 0, 745 * p / 100, 64);
     const int top = 4;
     const int height = 24;
     cmd_KanaAll->setGeometry(344 * p / 100, top, 65 * p / 100, height);

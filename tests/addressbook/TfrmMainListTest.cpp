@@ -454,6 +454,8 @@ TEST_F(MainListTest, ZoomScalesTheLayoutAndReturnsWidthsWithinAPixel) {
     EXPECT_EQ(w.cmd_Kana[9]->width(), 49);
     EXPECT_EQ(w.cmd_KanaAll->geometry().left(), 516);
     EXPECT_EQ(w.griMain->font().pixelSize(), 18);
+    EXPECT_EQ(w.griMain->horizontalHeader()->font().pixelSize(), 18);
+    EXPECT_EQ(w.tag_Main->font().pixelSize(), 18);
 
     w.cbo_Ritu->setCurrentText(QStringLiteral("100%"));
     for (int c = 0; c < header->count(); ++c) {
