@@ -269,10 +269,8 @@ void TfrmMain::CreateControls() {
     cmd_RituUp->setArrowType(Qt::RightArrow);
     cmd_RituUp->setAutoRaise(true);
     connect(cmd_RituUp, &QToolButton::clicked, this, [this] { cmd_RituClick(1); });
-    auto* zoomLabel = new QLabel(Q(u8"表示倍率"), central);
     auto* zoom = new QHBoxLayout;
     zoom->setSpacing(2);
-    zoom->addWidget(zoomLabel);
     zoom->addWidget(cmd_RituDown);
     zoom->addWidget(cbo_Ritu);
     zoom->addWidget(cmd_RituUp);
