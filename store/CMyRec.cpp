@@ -96,9 +96,32 @@ char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// True when t holds an ASCII letter outside double-byte characters (kind 3 folds those).
+bool HasFoldableLetter(const char* t, size_t tlen) {
+    for (size_t j = 0; j < tlen; j += CharLength(t + j, tlen - j))
+        if ((t[j] >= 'A' && t[j] <= 'Z') || (t[j] >= 'a' && t[j] <= 'z')) return true;
+    return false;
+}
+
 // Kind 3: t searched at every character of v, A-Z folded, trail bytes compared exactly.
 bool ContainsFolded(const char* v, size_t vlen, const char* t, size_t tlen) {
     if (tlen == 0) return false;
+    // Without a letter to fold, the comparison is exact: let memmem find candidates and keep
+    // the first that starts on a character boundary. Most values hold no match at all, and
+    // "contains" over every field of a large book is what the extraction asks for most.
+    if (!HasFoldableLetter(t, tlen)) {
+        size_t boundary = 0;
+        size_t from = 0;
+        while (from + tlen <= vlen) {
+            const void* hit = memmem(v + from, vlen - from, t, tlen);
+            if (!hit) return false;
+            const size_t at = static_cast<size_t>(static_cast<const char*>(hit) - v);
+            while (boundary < at) boundary += CharLength(v + boundary, vlen - boundary);
+            if (boundary == at) return true;
+            from = at + 1;
+        }
+        return false;
+    }
     for (size_t i = 0; i + tlen <= vlen; i += CharLength(v + i, vlen - i)) {
         bool same = true;
         for (size_t j = 0; j < tlen;) {
@@ -358,6 +381,15 @@ void CMyRec::Prepare(const CMyLine& list, std::vector<Prepared>& out) {
             p.number = c.number;
             p.text.assign(c.text, static_cast<size_t>(c.textLen));
             if (p.type == 0) AppendSortKey(p.key, p.text.data(), p.text.size(), true);
+            if (p.type == 0 && p.op0 == '=' && p.op1 == '3' && !p.text.empty() &&
+                !HasFoldableLetter(p.text.data(), p.text.size())) {
+                int needle = 0;
+                for (const Prepared& q : out)
+                    if (q.needle >= needle) needle = q.needle + 1;
+                for (const Prepared& q : out)
+                    if (q.needle >= 0 && q.text == p.text) needle = q.needle;
+                p.needle = needle;
+            }
         } else {
             p.kind = 0;  // unreadable: evaluation reports the damage
         }
@@ -409,6 +441,8 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
             const char o1 = c.op1;
             if (c.type == 1) {
                 d = ReadNumber(v) - c.number;
+            } else if (c.needle >= 0 && !RecordHas(c, record)) {
+                d = 1;
             } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
                 d = TextMatches(o1 - '0', v, c.text.data(), c.text.size()) ? 0 : 1;
             } else {
@@ -433,10 +467,23 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
     return chain ? 1 : 0;
 }
 
+bool CMyRec::RecordHas(const Prepared& c, int record) {
+    const auto n = static_cast<size_t>(c.needle);
+    if (recordHas_.size() <= n) recordHas_.resize(n + 1, -1);
+    if (recordHas_[n] < 0) {
+        const char* bytes = table_->RecordBytes(record);
+        const auto len = static_cast<size_t>(table_->RecordLength(record));
+        recordHas_[n] =
+            bytes && memmem(bytes, len, c.text.data(), c.text.size()) != nullptr ? 1 : 0;
+    }
+    return recordHas_[n] == 1;
+}
+
 int CMyRec::Matches(const CMyLine& list, int record) {
     matched_ = -1;
     if (list.Count() == 0) return 1;
     int noted = -1;
+    std::fill(recordHas_.begin(), recordHas_.end(), static_cast<signed char>(-1));
     const std::vector<Prepared>& prepared = PreparedFor(list);
     return EvalRange(prepared, 0, static_cast<int>(prepared.size()), record, noted);
 }

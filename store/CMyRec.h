@@ -94,11 +94,16 @@ class CMyRec {
         int32_t number = 0;
         std::string text;
         std::string key;
+        // For "contains" without letters to fold: the bytes must occur somewhere in the
+        // record for the term to hold, which one search over the whole record tells for every
+        // such term at once (an extraction over all fields ORs twenty of them).
+        int needle = -1;
     };
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
     int SearchFrom(int start, int step);
+    bool RecordHas(const Prepared& c, int record);
 
     CMyDB* table_ = nullptr;
     std::vector<int> rows_;
@@ -111,6 +116,7 @@ class CMyRec {
     std::vector<Prepared> filterPrep_;
     std::vector<Prepared> searchPrep_;
     std::vector<Prepared> otherPrep_;
+    std::vector<signed char> recordHas_;  // per needle of the list being evaluated: -1 unknown
     bool filterDirty_ = true;
     bool searchDirty_ = true;
 };
