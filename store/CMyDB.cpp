@@ -67,44 +67,48 @@ CMyDB::~CMyDB() {
 }
 
 void CMyDB::DropSortKeys() const {
-    keyAt_.clear();
+    keyOf_.clear();
+    keyOfValue_.clear();
     keyChunks_.clear();
 }
 
 void CMyDB::DropSortKeys(int record) const {
-    for (auto& perField : keyAt_)
+    for (auto& perField : keyOf_)
         if (record >= 0 && static_cast<size_t>(record) < perField.size())
-            perField[static_cast<size_t>(record)] = 0;
+            perField[static_cast<size_t>(record)] = nullptr;
 }
 
 const char* CMyDB::SortKey(int field, int record) const {
     const char* value = GetValue(field, record);
     if (!value) return nullptr;
-    if (keyAt_.size() < static_cast<size_t>(fieldCount_))
-        keyAt_.resize(static_cast<size_t>(fieldCount_));
-    auto& slots = keyAt_[static_cast<size_t>(field)];
+    if (keyOf_.size() < static_cast<size_t>(fieldCount_)) {
+        keyOf_.resize(static_cast<size_t>(fieldCount_));
+        keyOfValue_.resize(static_cast<size_t>(fieldCount_));
+    }
+    auto& slots = keyOf_[static_cast<size_t>(field)];
     if (slots.size() <= static_cast<size_t>(record))
-        slots.resize(static_cast<size_t>(RecordCount()), 0);
-    uint64_t& slot = slots[static_cast<size_t>(record)];
-    if (slot != 0) {
-        const uint64_t chunk = (slot - 1) >> 32;
-        return keyChunks_[chunk].bytes.get() + ((slot - 1) & 0xFFFFFFFFu);
+        slots.resize(static_cast<size_t>(RecordCount()), nullptr);
+    const char*& slot = slots[static_cast<size_t>(record)];
+    if (slot) return slot;
+    auto [it, added] = keyOfValue_[static_cast<size_t>(field)].try_emplace(value, nullptr);
+    if (added) {
+        thread_local std::string key;
+        key.clear();
+        AppendSortKey(key, value, std::strlen(value), true);
+        if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
+            KeyChunk c;
+            c.size = std::max<size_t>(1 << 20, key.size());
+            c.bytes.reset(new char[c.size]);
+            keyChunks_.push_back(std::move(c));
+        }
+        KeyChunk& c = keyChunks_.back();
+        char* at = c.bytes.get() + c.used;
+        std::memcpy(at, key.data(), key.size());
+        c.used += key.size();
+        it->second = at;
     }
-    thread_local std::string key;
-    key.clear();
-    AppendSortKey(key, value, std::strlen(value), true);
-    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
-        KeyChunk c;
-        c.size = std::max<size_t>(1 << 20, key.size());
-        c.bytes.reset(new char[c.size]);
-        keyChunks_.push_back(std::move(c));
-    }
-    KeyChunk& c = keyChunks_.back();
-    char* at = c.bytes.get() + c.used;
-    std::memcpy(at, key.data(), key.size());
-    slot = ((static_cast<uint64_t>(keyChunks_.size() - 1) << 32) | c.used) + 1;
-    c.used += key.size();
-    return at;
+    slot = it->second;
+    return slot;
 }
 
 void CMyDB::ReleaseFields() {

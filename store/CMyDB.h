@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CMyLine.h"
@@ -100,7 +101,7 @@ class CMyDB {
     // kept until the record is written again or the records are cleared or reloaded, so that
     // repeated filters and sorts over a large book compare keys instead of collating. Null
     // when the value does not exist. The pointer stays valid until that record is written or
-    // the table's records change as a whole.
+    // the table's records change as a whole. Equal values share one key (the same pointer).
     const char* SortKey(int field, int record) const;
 
     int Load(const std::string& path);
@@ -113,13 +114,16 @@ class CMyDB {
     void DropSortKeys(int record) const;
 
     // Keys live in chunks that never move, so a pointer handed out stays valid while more keys
-    // are made. keyAt_[field][record] is offset + 1 into the chunk list, 0 when not made.
+    // are made. keyOf_[field][record] is the record's key or null; keyOfValue_[field] shares
+    // one key among equal values, so a book that repeats readings and names collates each
+    // distinct value once, and the sort can rank keys by their address.
     struct KeyChunk {
         std::unique_ptr<char[]> bytes;
         size_t used = 0;
         size_t size = 0;
     };
-    mutable std::vector<std::vector<uint64_t>> keyAt_;
+    mutable std::vector<std::vector<const char*>> keyOf_;
+    mutable std::vector<std::unordered_map<std::string, const char*>> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
 
     int fieldCount_ = 0;

@@ -640,12 +640,15 @@ void CMyRec::Sort() {
     // names), so that the procedure below compares integers; ranks order exactly as the keys.
     for (size_t k = 0; k < nk; ++k) {
         if (keys_[k].flags & 2) continue;
-        std::unordered_map<std::string_view, uint32_t> ids;
+        // Keys from the table are shared among equal values, so most duplicates are found by
+        // address; equal keys at different addresses (values differing only in case, or cut
+        // keys) still rank equal below, because ranks are given by comparing the keys.
+        std::unordered_map<const char*, uint32_t> ids;
         ids.reserve(n);
         std::vector<std::string_view> distinct;
         std::vector<uint32_t> idOf(n);
         for (size_t s = 0; s < n; ++s) {
-            const std::string_view key(keyOf[s * nk + k]);
+            const char* key = keyOf[s * nk + k];
             auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(distinct.size()));
             if (added) distinct.push_back(key);
             idOf[s] = it->second;
@@ -655,7 +658,11 @@ void CMyRec::Sort() {
         std::sort(order.begin(), order.end(),
                   [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
         std::vector<uint64_t> rank(distinct.size());
-        for (size_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+        uint64_t next = 0;
+        for (size_t r = 0; r < order.size(); ++r) {
+            if (r > 0 && distinct[order[r]] != distinct[order[r - 1]]) ++next;
+            rank[order[r]] = next;
+        }
         for (size_t s = 0; s < n; ++s) head[s * nk + k] = rank[idOf[s]];
     }
     auto cmp = [&](int sa, int sb) -> int {

@@ -330,3 +330,16 @@ TEST_F(RecTest, SearchWalksBothWaysAndNamesTheMatchedField) {
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"検索条件の作成に失敗しました。"));
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
 }
+
+TEST_F(RecTest, ValuesEqualIgnoringCaseTieAndTheNextKeyDecides) {
+    // Distinct values whose collation keys are equal ("yamada" / "YAMADA") must tie in the
+    // sort, so the second key orders them, both on the first sort and on later (cached) ones.
+    Add(u8"0", u8"YAMADA", u8"", u8"2");
+    Add(u8"0", u8"yamada", u8"", u8"1");
+    Add(u8"0", u8"Abe", u8"", u8"3");
+    Filter(u8"");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(rec.SetSort(SJ(u8"名前, 番号 NU"), 1), 0);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Abe", "yamada", "YAMADA"})) << pass;
+    }
+}
