@@ -178,21 +178,27 @@ CMyPrinterDC* CMyPrint::OpenPrinter(QWidget* owner, int currentPage, const std::
     }
 }
 
-CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
-                                            const std::string& title, int ignoreLayout) {
-    GetDefaultPrinter(owner, 0);
-    const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
-    EndDocument();
-    if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
+// The page range a dialog opens with: from the start page when one is set, up to maxPage (the
+// own dialog and the system dialog have different upper bounds).
+void CMyPrint::ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage) {
     record_ = PrintRecord();
     if (startPage_ != 0) {
         record_.startPageSet = true;
         record_.fromPage = startPage_;
         record_.toPage = 0;
         record_.minPage = 1;
-        record_.maxPage = 9999;
+        record_.maxPage = maxPage;
     }
     record_.settings = chosen;
+}
+
+CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
+                                            const std::string& title, int ignoreLayout) {
+    GetDefaultPrinter(owner, 0);
+    const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
+    EndDocument();
+    if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
+    ResetPrintRecord(chosen, 9999);
     if (dialogs_->OwnPrintDialog(owner, record_, title, currentPage) == 0) return nullptr;
     firstPage_ = record_.fromPage;
     lastPage_ = record_.toPage;
@@ -206,15 +212,7 @@ CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {
     const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
     EndDocument();
     if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
-    record_ = PrintRecord();
-    if (startPage_ != 0) {
-        record_.startPageSet = true;
-        record_.fromPage = startPage_;
-        record_.toPage = 0;
-        record_.minPage = 1;
-        record_.maxPage = 10000;
-    }
-    record_.settings = chosen;
+    ResetPrintRecord(chosen, 10000);
     auto dc = std::make_unique<CMyPrinterDC>();
     chosen.ApplyTo(dc->Printer());
     if (!dialogs_->SystemPrintDialog(owner, dc->Printer(), record_)) return nullptr;

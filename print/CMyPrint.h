@@ -101,6 +101,7 @@ class CMyPrint {
   private:
     // The settings to start from: the layout's when in force and reachable, else the default.
     CMyPrinterSettings ChooseSettings(int ignoreLayout);
+    void ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage);
     void TakeNames(const CMyPrinterSettings& settings);
     CMyPrinterDC* CreateContext(const CMyPrinterSettings& settings);
 
