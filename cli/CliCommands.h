@@ -13,6 +13,10 @@ std::string CliOption(const CliArgs& args, const std::string& name,
                       const std::string& fallback = std::string(), bool* found = nullptr);
 bool CliFlag(const CliArgs& args, const std::string& name);
 // UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
+// Commands that write the current user's files take the program's single-instance lock for
+// their run: while Norvela is open its book lives in memory and would overwrite theirs at exit.
+// False (after the program's message on stderr) when Norvela or another such command runs.
+bool CliTakeProgramLock();
 bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
 
 int CmdList(const CliArgs& args);

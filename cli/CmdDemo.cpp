@@ -12,6 +12,7 @@ int CmdDemo(const CliArgs& args) {
         std::fprintf(stderr, "norvela-cli demo: takes no arguments\n");
         return 2;
     }
+    if (!CliTakeProgramLock()) return 1;
     CMyGlobal global;
     global.ReadSettings(true);
     const std::string path = global.UserFile("kiv.ndb");

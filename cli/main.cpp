@@ -7,6 +7,7 @@
 
 #include "CliCommands.h"
 #include "Messages.h"
+#include "SingleInstanceLock.h"
 #include "Sjis.h"
 
 namespace {
@@ -87,6 +88,13 @@ std::string CliOption(const CliArgs& args, const std::string& name, const std::s
 bool CliFlag(const CliArgs& args, const std::string& name) {
     for (const auto& a : args)
         if (a == "--" + name) return true;
+    return false;
+}
+
+bool CliTakeProgramLock() {
+    static SingleInstanceLock lock;
+    if (lock.Held() || lock.Acquire(SingleInstanceLock::DefaultPath())) return true;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return false;
 }
 

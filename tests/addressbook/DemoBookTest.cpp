@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "FileSystem.h"
 #include "Messages.h"
+#include "SingleInstanceLock.h"
 #include "TestEnv.h"
 
 namespace {
@@ -150,3 +151,22 @@ TEST_F(DemoBookTest, CommandLine) {
 }
 
 }  // namespace
+
+// While Norvela runs, its book lives in memory and is written at exit: a command that wrote the
+// book meanwhile would be overwritten, so it refuses to run.
+TEST_F(DemoBookTest, CommandLineRefusesWhileTheProgramRuns) {
+    SingleInstanceLock program;
+    ASSERT_TRUE(program.Acquire(SingleInstanceLock::DefaultPath()));
+    const std::string run = std::string(NORVELA_CLI) + " demo >" + home_.dir().File("out") + " 2>" +
+                            home_.dir().File("err");
+    EXPECT_NE(std::system(run.c_str()), 0);
+    EXPECT_NE(ReadFileBytes(home_.dir().File("err"))
+                  .find(Utf8(u8"キヴトモ: 「Norvela」は既に起動されています")),
+              std::string::npos)
+        << ReadFileBytes(home_.dir().File("err"));
+    const std::string book = home_.dir().path() + "/home/.local/share/tavrin/kiv/" +
+                             Utf8(u8"メインユーザー") + "/kiv.ndb";
+    EXPECT_FALSE(std::filesystem::exists(book));
+    program.Release();
+    EXPECT_EQ(std::system(run.c_str()), 0) << "runs once the program has ended";
+}
