@@ -1,14 +1,12 @@
 // Any file handed to the CSV reader and to the whole import (header check, validation,
 // adding pass) of a small book.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
-#include "../store/FuzzFile.h"
 #include "CMyCSV.h"
 #include "CMyCsvImport.h"
 #include "FileSystem.h"
+#include "FuzzFile.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -16,9 +14,7 @@ namespace {
 
 class FuzzHost : public ICsvHost {
   public:
-    FuzzHost() : folder_("/tmp/norvela-fuzz-user-" + std::to_string(::getpid())) {
-        MakeDirectories(folder_);
-    }
+    FuzzHost() { MakeDirectories(folder_); }
     std::string DocumentFile(const std::string& name) override { return folder_ + "/" + name; }
     std::string UserFile(const std::string& name) override { return folder_ + "/" + name; }
     std::string FolderOf(const std::string&) override { return folder_; }
@@ -32,7 +28,7 @@ class FuzzHost : public ICsvHost {
     }
 
   private:
-    std::string folder_;
+    std::string folder_ = "/fuzz/user";
 };
 
 }  // namespace
