@@ -1,5 +1,6 @@
 // Any file handed to the CSV reader and to the whole import (header check, validation,
 // adding pass) of a small book.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -39,8 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CMyCSV csv;
         if (csv.Load(path, header) != 0) continue;
         for (int i = 0; i < csv.FieldCount(); ++i) (void)csv.FieldName(i)[0];
-        for (int r = 0; r < csv.RowCount(); ++r)
-            for (int c = 0; c < csv.FieldCount(); ++c) (void)csv.Cell(r, c)[0];
+        // Every cell of the first rows, and the first columns of every row: a file of many
+        // lines and many commas would otherwise make each input cost lines times columns.
+        for (int r = 0; r < csv.RowCount(); ++r) {
+            const int columns = r < 4 ? csv.FieldCount() : std::min(csv.FieldCount(), 64);
+            for (int c = 0; c < columns; ++c) (void)csv.Cell(r, c)[0];
+        }
     }
 
     static FuzzHost host;
