@@ -30,14 +30,20 @@ void CMyCSV::Release() {
     fieldCount_ = 0;
 }
 
-void CMyCSV::StoreLine(const std::string& bytes) {
-    // All lines share one buffer: one allocation per file rather than per line.
+// All lines share one buffer, which grows by doubling: one allocation per file rather than per
+// line, and a file of one enormous line (LF-only line ends are dropped) is read in linear time.
+void CMyCSV::EndLine(size_t offset) {
     Line line;
-    line.offset = bytes_.size();
-    line.length = bytes.size();
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    line.offset = offset;
+    line.length = bytes_.size() - offset;
     bytes_.insert(bytes_.end(), kLinePadding, '\0');
     lines_.push_back(line);
+}
+
+void CMyCSV::StoreLine(const std::string& bytes) {
+    const size_t offset = bytes_.size();
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    EndLine(offset);
 }
 
 int CMyCSV::Load(const std::string& path, bool hasHeader) {
@@ -49,8 +55,7 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
         if (size > 0)
             bytes_.reserve(static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 1024);
         if (!hasHeader) StoreLine(std::string());
-        std::string current;
-        current.reserve(1024);
+        size_t lineAt = bytes_.size();  // where the line being read begins
         char chunk[1024];
         bool skipLf = false;  // the previous byte was a CR, perhaps in the previous chunk
         for (;;) {
@@ -70,18 +75,16 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
                     if (c == '\n') continue;
                 }
                 if (c == '\r') {
-                    StoreLine(current);
-                    current.clear();
+                    EndLine(lineAt);
+                    lineAt = bytes_.size();
                     skipLf = true;
                 } else if (c != '\n') {
-                    if (current.size() == current.capacity())
-                        current.reserve(current.size() + 1024);
-                    current.push_back(c);
+                    bytes_.push_back(c);
                 }
             }
         }
         file->Close();
-        if (!current.empty()) StoreLine(current);
+        if (bytes_.size() > lineAt) EndLine(lineAt);
         if (lines_.size() < 2) {
             Release();
             return 2;

@@ -43,6 +43,7 @@ class CMyCSV {
         size_t length = 0;
     };
     void Release();
+    void EndLine(size_t offset);
     void StoreLine(const std::string& bytes);
     void Parse();
     void Split(Line& line);

@@ -51,15 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzHost host;
     RecordingMessageService recorder;
     IMessageService* previous = SetMessageService(&recorder);
+    static const CMyField fields = [] {
+        CMyField f;
+        f.Add(MakeFieldDef(Sjis(u8"名前"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"大分類"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"小分類"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"生年月日"), 10));
+        f.Add(MakeFieldDef(Sjis(u8"宛名区分"), 1));
+        f.Add(MakeFieldDef(Sjis(u8"印字区分"), 1));
+        f.Add(MakeFieldDef("a", 5));
+        return f;
+    }();
     CMyDB book;
-    CMyField fields;
-    fields.Add(MakeFieldDef(Sjis(u8"名前"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"大分類"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"小分類"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"生年月日"), 10));
-    fields.Add(MakeFieldDef(Sjis(u8"宛名区分"), 1));
-    fields.Add(MakeFieldDef(Sjis(u8"印字区分"), 1));
-    fields.Add(MakeFieldDef("a", 5));
     book.SetFields(fields);
     CMyCsvImport importer(host, book);
     std::string typed = path;
