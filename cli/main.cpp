@@ -55,6 +55,13 @@ const Command kCommands[] = {
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"backup", CmdBackup,
+     "backup [--user NAME]\n"
+     "      write the next backup set of the current user (or NAME) into the backup folder of\n"
+     "      the options; print the set's folder"},
+    {"restore", CmdRestore,
+     "restore SETFOLDER --new-user NAME\n"
+     "      create the user NAME from a backup set (the folder holding its kiv.ndb)"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 
