@@ -6,6 +6,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyPrintContext.h"
+#include "CMyUserCommands.h"
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
@@ -103,6 +104,9 @@ peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
     dialog.exec();
 };
+// Users, backup and restore; the entry form's ReloadCategories joins reloadEntryCategories
+// once the form offers it.
+CMyUserCommands::Wire(std::make_shared<CMyUserCommands>(), peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();
