@@ -67,7 +67,16 @@ std::string ExecutableFolder() {
         if (!FromUtf8(utf8, folder)) folder.clear();
     }
     // A folder Shift-JIS cannot name leaves the program with the working folder.
-    return folder.empty() ? std::string("./") : folder;
+    if (folder.empty()) return "./";
+    // Installed, the program's own files (pictures, manual) lie in <prefix>/share/norvela
+    // beside <prefix>/bin; in the build tree they lie beside the executable.
+    const std::string bin = "/bin/";
+    if (folder.size() > bin.size() &&
+        folder.compare(folder.size() - bin.size(), bin.size(), bin) == 0) {
+        const std::string shared = folder.substr(0, folder.size() - bin.size()) + "/share/norvela/";
+        if (Fs().IsDirectory(shared)) return shared;
+    }
+    return folder;
 }
 
 bool IsLeap(int y) {
