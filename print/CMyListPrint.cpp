@@ -144,8 +144,8 @@ ListPageArea CMyListPrint::AreaOf(CMyPrinterDC& dc) {
     return area;
 }
 
-int CMyListPrint::DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first,
-                            int last, const std::function<void()>& startPage,
+int CMyListPrint::DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
+                            const std::function<void()>& startPage,
                             const std::function<void()>& endPage) {
     Mapper m;
     m.area = area;
@@ -208,8 +208,15 @@ int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
 }
 
 namespace {
-int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last) {
-    const std::string title = Sjis(u8"一覧印刷");
+int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
+          const std::string& name) {
+    const std::string title = name.empty() ? Sjis(u8"一覧印刷") : name;
+    // Nothing to print makes no file and no empty job.
+    if (first > CMyListPrint::PageCount(rec.Count(), area.height)) {
+        rec.GoTo(rec.Count());
+        ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+        return 0;
+    }
     if (!dc.StartDoc(title)) {
         ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
         return -1;
@@ -229,12 +236,14 @@ int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last)
 }
 }  // namespace
 
-int CMyListPrint::PrintToPdf(const std::string& path, CMyRec& rec, int first, int last) {
+int CMyListPrint::PrintToPdf(const std::string& path, CMyRec& rec, int first, int last,
+                             const std::string& title) {
     CMyPdfDC dc(path, 210.0, 297.0, 600);
-    return RunOn(dc, ListPageArea{}, rec, first, last);
+    return RunOn(dc, ListPageArea{}, rec, first, last, title);
 }
 
-int CMyListPrint::PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last) {
+int CMyListPrint::PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last,
+                               const std::string& title) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(queue));
     if (info.isNull()) {
         ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
@@ -246,5 +255,5 @@ int CMyListPrint::PrintToQueue(const std::string& queue, CMyRec& rec, int first,
         ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
         return -1;
     }
-    return RunOn(dc, AreaOf(dc), rec, first, last);
+    return RunOn(dc, AreaOf(dc), rec, first, last, title);
 }

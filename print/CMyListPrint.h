@@ -57,7 +57,10 @@ class CMyListPrint {
     static int Print(CMyPrint& print, QWidget* owner, CMyRec& rec);
 
     // Without windows: A4 portrait pages first..last into a PDF file (written atomically), or a
-    // job on a CUPS queue. Returns the pages printed, or -1 after telling the user why.
-    static int PrintToPdf(const std::string& path, CMyRec& rec, int first, int last);
-    static int PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last);
+    // job on a CUPS queue. Returns the pages printed, or -1 after telling the user why. The
+    // document is named title, "一覧印刷" when empty.
+    static int PrintToPdf(const std::string& path, CMyRec& rec, int first, int last,
+                          const std::string& title = {});
+    static int PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last,
+                            const std::string& title = {});
 };

@@ -74,8 +74,15 @@ TfrmHyo::TfrmHyo(const CMyDB& table, CMyLine& columns, QWidget* owner)
     connect(cmd_Ok, &QPushButton::clicked, this, [this] { cmd_OkClick(); });
     // Esc rejects the dialog, which is キャンセル.
     connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_CloseClick(); });
-    connect(lst_From, &QListWidget::itemDoubleClicked, this, [this] { cmd_RightClick(); });
-    connect(lst_To, &QListWidget::itemDoubleClicked, this, [this] { cmd_LeftClick(); });
+    // A double click moves the entry clicked.
+    connect(lst_From, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        lst_From->setCurrentItem(item);
+        cmd_RightClick();
+    });
+    connect(lst_To, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        lst_To->setCurrentItem(item);
+        cmd_LeftClick();
+    });
 
     chooser_.Open(table, columns);
     ShowLists(-1, -1);

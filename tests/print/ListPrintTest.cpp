@@ -154,9 +154,15 @@ TEST(ColumnChooserTest, MovesBeepsAndOrderFollowTheClicks) {
     for (const Step& s : steps) {
         bool acted = false;
         switch (s.op) {
-            case 'r': acted = c.Right(s.row); break;
-            case 'l': acted = c.Left(s.row); break;
-            default: acted = c.Move(s.row, s.op == 'u') >= 0; break;
+            case 'r':
+                acted = c.Right(s.row);
+                break;
+            case 'l':
+                acted = c.Left(s.row);
+                break;
+            default:
+                acted = c.Move(s.row, s.op == 'u') >= 0;
+                break;
         }
         EXPECT_EQ(acted, s.acts) << s.op << s.row;
         std::vector<std::string> want;
@@ -181,7 +187,7 @@ TEST(ColumnChooserTest, ChosenFieldsTakeTheChoosersWidths) {
     struct {
         const char8_t* field;
         int width;
-    } cases[] = {{u8"住所１", 200}, {u8"郵便番号", 65}, {u8"性別", 25}, {u8"敬称", 25},
+    } cases[] = {{u8"住所１", 200}, {u8"郵便番号", 65}, {u8"性別", 25},  {u8"敬称", 25},
                  {u8"メール", 150}, {u8"ＨＰ", 200},    {u8"名前", 105}, {u8"住所２", 105}};
     for (const auto& c : cases) EXPECT_EQ(CMyColumnChooser::WidthOf(SJ(c.field)), c.width);
 }
