@@ -17,8 +17,8 @@ class CMyUserCommands {
     // Sets the four peers to self.
     static void Wire(const std::shared_ptr<CMyUserCommands>& self, TfrmMain::Peers& peers);
 
-    // After every change of user: the entry form reloads its category boxes. The entry form
-    // joins here once it offers ReloadCategories.
+    // After every change of user: the entry form reloads its category boxes (set by
+    // NorvelaProgram).
     std::function<void()> reloadEntryCategories;
 
     void OpenUser(TfrmMain& main);

@@ -26,6 +26,13 @@ namespace {
 QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
+
+// The entry form's category boxes follow the user's category lists. The stand-in form that
+// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
+template <typename Form>
+void ReloadEntryCategories(Form& form) {
+    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
+}
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -114,9 +121,10 @@ peers.columnChooser = [](TfrmMain& main) {
     dialog.exec();
     return dialog.Changed == 1;
 };
-// Users, backup and restore; the entry form's ReloadCategories joins reloadEntryCategories
-// once the form offers it.
-CMyUserCommands::Wire(std::make_shared<CMyUserCommands>(), peers);
+// Users, backup and restore; after a change of user the entry form reloads its categories.
+auto users = std::make_shared<CMyUserCommands>();
+users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();
