@@ -171,8 +171,11 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     const std::string fresh = set + ".new";
     const std::string old = set + ".old";
 
-    // A .new folder left by a run that stopped part-way holds nothing worth keeping.
-    if (Fs().Exists(fresh)) RemoveTree(fresh);
+    // A run stopped between the two renames of the swap left the set as .old: it goes back
+    // into place first. A .new folder left by a run that stopped part-way holds nothing
+    // worth keeping.
+    if (!Fs().Exists(set) && Fs().IsDirectory(old)) Fs().Rename(old, set);
+    RemoveTree(fresh);
     if (!Fs().MakeDirectory(fresh)) {
         CopyFailed();
         return kCopyFailed;
@@ -186,7 +189,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     // An .old folder beside an existing set is what a stopped run left after the swap.
     bool movedOld = false;
     if (Fs().Exists(set)) {
-        if (Fs().Exists(old)) RemoveTree(old);
+        RemoveTree(old);
         if (!Fs().Rename(set, old)) {
             RemoveTree(fresh);
             CopyFailed();
@@ -200,7 +203,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         CopyFailed();
         return kCopyFailed;
     }
-    if (movedOld || Fs().Exists(old)) RemoveTree(old);
+    RemoveTree(old);
 
     MarkBackupDone(global);
     global.NextBackupNo();
@@ -276,17 +279,11 @@ bool CMyBackup::WriteSetList(const CMyGlobal& global, int setNumber) {
 }
 
 bool CMyBackup::RemoveTree(const std::string& folder) {
+    // A file or a link goes by itself; a link to a folder is never followed into it.
+    if (Fs().Remove(folder)) return true;
     std::vector<DirEntry> entries;
     if (Fs().ListDirectory(folder, entries)) {
-        for (const DirEntry& e : entries) {
-            const std::string path = folder + "/" + e.name;
-            // A link to a folder is removed as a link; only a real folder is walked.
-            if (e.isDirectory && !Fs().Remove(path)) {
-                RemoveTree(path);
-            } else if (!e.isDirectory) {
-                Fs().Remove(path);
-            }
-        }
+        for (const DirEntry& e : entries) RemoveTree(folder + "/" + e.name);
     }
     Fs().RemoveDirectory(folder);
     return !Fs().Exists(folder);

@@ -108,6 +108,30 @@ TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
     EXPECT_EQ(tree.at("kiv.ndb"), ReadFileBytes(user_ + "/kiv.ndb"));
 }
 
+TEST_F(BackupTest, LeftoversOfAStoppedRunAreRemovedWithoutFollowingLinks) {
+    const std::string elsewhere = home_.dir().File("elsewhere");
+    fs::create_directories(elsewhere + "/inner");
+    WriteFileBytes(elsewhere + "/keep.txt", "mine");
+    fs::create_directories(backup_ + "/taro");
+    fs::create_directory_symlink(elsewhere, Set(1) + ".new");
+    fs::create_directories(Set(2) + ".new");
+    fs::create_directory_symlink(elsewhere, Set(2) + ".new/link");
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/keep.txt"), "mine");
+    EXPECT_TRUE(fs::is_directory(elsewhere + "/inner"));
+    EXPECT_FALSE(fs::exists(Set(2) + "/link"));
+    EXPECT_TRUE(fs::exists(Set(2) + "/kiv.ndb"));
+
+    // Stopped between the renames of the swap: the set waits as .old and comes back when the
+    // next backup cannot finish.
+    fs::rename(Set(1), Set(1) + ".old");
+    fs::remove(user_ + "/kiv.ndb");
+    EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kCopyFailed);
+    EXPECT_TRUE(fs::exists(Set(1) + "/kiv.ndb"));
+    EXPECT_FALSE(fs::exists(Set(1) + ".old"));
+}
+
 TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
     fs::remove_all(user_ + "/mail");
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
