@@ -104,6 +104,10 @@ class PosixFileSystem : public IFileSystem {
     bool Rename(const std::string& from, const std::string& to) override {
         return ::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
     }
+    bool Exchange(const std::string& a, const std::string& b) override {
+        return ::renameat2(AT_FDCWD, ToUtf8(a).c_str(), AT_FDCWD, ToUtf8(b).c_str(),
+                           RENAME_EXCHANGE) == 0;
+    }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
     bool Exists(const std::string& path) override {
         struct stat st {};
@@ -300,21 +304,29 @@ std::unique_ptr<IFile> FaultyFileSystem::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::Create(const std::string& path) {
-    if (failCreate) return nullptr;
+    if (failCreate || Stopped()) return nullptr;
     auto f = base_.Create(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::OpenAppend(const std::string& path) {
-    if (failCreate) return nullptr;
+    if (failCreate || Stopped()) return nullptr;
     auto f = base_.OpenAppend(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+    if (Stopped()) return false;
     ++renames;
     if (failRename) return false;
     return base_.Rename(from, to);
+}
+
+bool FaultyFileSystem::Exchange(const std::string& a, const std::string& b) {
+    if (Stopped() || failExchange) return false;
+    ++renames;
+    if (failRename) return false;
+    return base_.Exchange(a, b);
 }
