@@ -102,6 +102,14 @@ int CMyCsvImport::Run(std::string& path) {
             return kNotLoaded;
     }
 
+    int badLine = 0;
+    int badColumn = 0;
+    if (csv.FindUnusableChar(badLine, badColumn)) {
+        Warn(cursor, std::to_string(badLine) + Sjis(u8"行目の") + std::to_string(badColumn) +
+                         Sjis(u8"列目に使用出来ない文字があります。"));
+        return kInvalidRow;
+    }
+
     majorChanged_ = false;
     minorChanged_ = false;
     if (!ReadCategoryList(kMajorList, major_) || !ReadCategoryList(kMinorList, minor_)) {

@@ -2,7 +2,9 @@
 //
 // The file's first line names, per column, the address-book field the column fills. The whole
 // file is checked against a scratch table with the address-book fields before a single record
-// is added, so a refused file changes neither the book nor the category lists. New values of
+// is added, so a refused file changes neither the book nor the category lists. A cell that
+// cannot carry its bytes (a NUL, bytes that are not Shift-JIS) refuses the file naming its
+// line and column. New values of
 // "大分類" and "小分類" extend the category lists kiv_ms01.nms / kiv_ms02.nms (at most 64
 // entries each), which are written only once every row has passed.
 //

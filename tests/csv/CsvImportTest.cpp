@@ -152,6 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
                     M(u8"取り込みに失敗しました。 2行目：[小分類]\n不正な文字が含まれています。")},
         RefusedCase{"too_many_cells", TooManyCells(), M(u8"メモリが不足しています。")},
+        // A NUL cut the cell short and bytes that are not Shift-JIS came in as 0x1A.
+        RefusedCase{"nul_inside_a_cell",
+                    S(u8"名前,カナ,大分類\r\nA,ｱ,東京\r\nB,") + std::string("\xB2\0x", 3) + "\r\n",
+                    M(u8"3行目の2列目に使用出来ない文字があります。")},
+        RefusedCase{"utf8_in_a_quoted_cell", S(u8"名前,カナ\r\n\"A,B\",") + Utf8(u8"ﾔﾏﾀﾞ") + "\r\n",
+                    M(u8"2行目の2列目に使用出来ない文字があります。")},
+        RefusedCase{"lead_byte_before_a_comma",
+                    S(u8"名前,カナ,大分類\r\n") + "\x82," + S(u8"ｱ,東京\r\n"),
+                    M(u8"2行目の1列目に使用出来ない文字があります。")},
         // The categories of the rows before the failing one are not written either.
         RefusedCase{"last_row_fails",
                     S(u8"大分類,小分類,名前\r\n東京,友人,A\r\n大阪,仕事,") + k31 + "\r\n",
