@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
+#include "StaleTemporaryFiles.h"
 
 namespace {
 
@@ -93,7 +95,12 @@ bool CliFlag(const CliArgs& args, const std::string& name) {
 
 bool CliTakeProgramLock() {
     static SingleInstanceLock lock;
-    if (lock.Held() || lock.Acquire(SingleInstanceLock::DefaultPath())) return true;
+    if (lock.Held()) return true;
+    if (lock.Acquire(SingleInstanceLock::DefaultPath())) {
+        // Under the lock no other Norvela writes here: what a killed save left can go.
+        RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
+        return true;
+    }
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return false;
 }
