@@ -74,18 +74,29 @@ class PosixFile : public IFile {
 
 std::unique_ptr<IFile> OpenFd(const std::string& path, int flags) {
     const std::string native = ToUtf8(path);
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    // Every file the program reads is a regular file. A FIFO named as a picture would block
+    // the open (and then every read) for ever, a device would feed endless bytes, a folder
+    // opens on Linux: each is refused before it is opened, and the open itself does not wait
+    // (something may swap the name in between), with the type checked again on what opened.
+    if (reading) {
+        struct stat st {};
+        if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        flags |= O_NONBLOCK;
+    }
     int fd = -1;
     do {
         fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
-    if ((flags & O_ACCMODE) == O_RDONLY) {
+    if (reading) {
         struct stat st {};
-        // A folder opens for reading on Linux; the program never means one.
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return nullptr;
         }
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return std::make_unique<PosixFile>(fd);
 }
