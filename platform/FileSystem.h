@@ -75,6 +75,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 // Creates the folder and any missing parents.
 bool MakeDirectories(const std::string& path);
+// True when path names a regular file, following a symbolic link (the real file system: a
+// FIFO or a device is what an output must never replace).
+bool IsRegularFile(const std::string& path);
 
 // A file written beside its target and renamed over it on Commit, so a crash, a full disk or
 // a failed write never leaves a half-written file: until Commit succeeds the old file stays.

@@ -13,6 +13,28 @@
 #include "PrintLayout.h"
 #include "Sjis.h"
 
+namespace {
+
+// May the run write path? Asks once per run before it replaces a file (asked keeps the
+// answer); something that is not a regular file is never replaced. 0, or Run's code.
+int MayWrite(const std::string& path, int& asked) {
+    if (!Fs().Exists(path)) return 0;
+    if (!IsRegularFile(path)) {
+        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
+        return -2;
+    }
+    if (asked == 0) {
+        asked = ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                            Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
+                            MsgResult::No) == MsgResult::Yes
+                    ? 1
+                    : -1;
+    }
+    return asked > 0 ? 0 : -4;
+}
+
+}  // namespace
+
 std::string CMyRenderJob::DefaultCondition() {
     return Sjis(u8"印字区分='1' and 宛名区分='0'");
 }
@@ -43,7 +65,9 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
 
+    int asked = 0;
     if (!request.pdfPath.empty()) {
+        if (const int rc = MayWrite(request.pdfPath, asked); rc != 0) return rc;
         CMyPdfDC dc(request.pdfPath, widthMm, heightMm);
         if (!dc.StartDoc(Sjis(u8"宛名印刷"))) {
             ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
@@ -86,6 +110,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         dc.Finish().save(&buffer, "PNG");
         char name[32];
         std::snprintf(name, sizeof name, "/page-%03d.png", page);
+        if (const int rc = MayWrite(request.pngFolder + name, asked); rc != 0) return rc;
         if (!WriteFileAtomic(
                 request.pngFolder + name,
                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {

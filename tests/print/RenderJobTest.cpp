@@ -1,5 +1,6 @@
 // Whole runs into files: a New Year card PDF and its pictures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
@@ -102,15 +103,53 @@ TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
     request.pdfPath = dir.File("kept.pdf");
     WriteFileBytes(request.pdfPath, "earlier");
     ScopedMessageRecorder messages;
+    messages.recorder.Answer(MsgResult::Yes);  // replace it
     {
         ScopedFaultyFileSystem faulty;
         faulty.fs.writeBudget = 1000;
         EXPECT_EQ(job.Run(db, request), -2);
     }
     EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
-    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_EQ(messages.recorder.boxes.size(), 2u);
     EXPECT_NE(messages.recorder.LastTextUtf8().find(Utf8(u8"保存に失敗しました。")),
               std::string::npos);
+}
+
+// A PDF over an existing file replaced it unasked; over a device node (as root) it put a
+// plain file in the node's place.
+TEST_F(RenderJobTest, ExistingOutputIsReplacedOnlyWhenTheUserSaysYes) {
+    ScopedMessageRecorder messages;
+    request.pdfPath = dir.File("kept.pdf");
+    WriteFileBytes(request.pdfPath, "earlier");
+    EXPECT_EQ(job.Run(db, request), -4);  // the question's default is No
+    EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"既にファイルが存在します。上書きしてよろしいですか？"));
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(ReadFileBytes(request.pdfPath).substr(0, 5), "%PDF-");
+
+    // Pictures: one question for the run, whatever number of pages it replaces.
+    request.pdfPath.clear();
+    request.pngFolder = dir.File("png");
+    ASSERT_EQ(job.Run(db, request), 0);
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+
+    // Never over what is not a regular file, whatever the answer.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.pdf").c_str(), 0600), 0);
+    request.pngFolder.clear();
+    request.pdfPath = dir.File("fifo.pdf");
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), -2);
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_NE(
+        messages.recorder.LastTextUtf8().find(Utf8(u8"ファイルではないため、書き込めません。")),
+        std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(request.pdfPath));
 }
 
 }  // namespace
