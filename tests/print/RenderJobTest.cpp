@@ -8,6 +8,7 @@
 #include "CMyRenderJob.h"
 #include "FileSystem.h"
 #include "PrintFixtures.h"
+#include "PrintLayout.h"
 
 namespace {
 
@@ -113,6 +114,48 @@ TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
     EXPECT_EQ(messages.recorder.boxes.size(), 2u);
     EXPECT_NE(messages.recorder.LastTextUtf8().find(Utf8(u8"保存に失敗しました。")),
               std::string::npos);
+}
+
+// Damaged layouts of the user: paper 0x7fffffff square gave nine empty pages, an item scale of
+// 3.2 took a minute and gigabytes for one screen page. Now the damaged part keeps its defaults,
+// and a page too large to draw is a failure with a message.
+TEST_F(RenderJobTest, DamagedLayoutsDrawBoundedPagesOrFail) {
+    const struct {
+        const char* name;
+        void (*damage)(PrintLayout&);
+        int result;
+    } cases[] = {
+        {"paper 0x7fffffff", [](PrintLayout& l) { l.PaperWidth = l.PaperHeight = 0x7fffffff; }, 0},
+        {"item scale 3.2", [](PrintLayout& l) { l.Items[0].Font.ScaleX = 3.2; }, 0},
+        {"a metre square at one pixel per 1/100 mm",
+         [](PrintLayout& l) {
+             l.PaperWidth = l.PaperHeight = 100000;
+             for (LayoutItem& item : l.Items) item.Font.ScaleX = item.Font.ScaleY = 1.0;
+         },
+         -5},
+        {"paper of no size", [](PrintLayout& l) { l.PaperWidth = 0; }, -5},
+    };
+    request.pngFolder = dir.File("png");
+    request.screen = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(request.pngFolder);
+        PrintLayout layout;
+        SetBuiltInLayout(layout, 1);
+        c.damage(layout);
+        ASSERT_EQ(SaveLayoutFile(layout, LayoutFilePath(request.userFolder, request.layoutName)),
+                  0);
+        ScopedMessageRecorder messages;
+        EXPECT_EQ(job.Run(db, request), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(job.Pages(), 3);
+            QImage page(QString::fromStdString(request.pngFolder + "/page-001.png"));
+            EXPECT_EQ(page.size(), QSize(320, 470));
+        } else {
+            EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+            EXPECT_FALSE(std::filesystem::exists(request.pngFolder + "/page-001.png"));
+        }
+    }
 }
 
 // A PDF over an existing file replaced it unasked; over a device node (as root) it put a
