@@ -31,8 +31,9 @@ const Command kCommands[] = {
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
     {"postal", CmdPostal,
-     "postal import FILE [--data-folder DIR]\n"
+     "postal import FILE [--data-folder DIR] [--yes]\n"
      "      import the national postal-code CSV into the postal files (message on stdout);\n"
+     "      a set of far fewer rows than the installed one replaces it only with --yes;\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension\n"
      "  postal lookup CODE [--data-folder DIR]\n"
@@ -53,7 +54,7 @@ const Command kCommands[] = {
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,
-     "render --layout NAME [--where CONDITION] [--sort KEYS]\n"
+     "render --layout NAME [--where CONDITION] [--sort KEYS] [--yes]\n"
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
