@@ -58,6 +58,10 @@ const Command kCommands[] = {
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"list-print", CmdListPrint,
+     "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
+     "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
+     "      given; an existing PDF needs --yes); every contact sorted by カナ, 名前 by default"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 
