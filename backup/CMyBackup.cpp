@@ -186,22 +186,28 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         return rc;
     }
 
-    // An .old folder beside an existing set is what a stopped run left after the swap.
-    bool movedOld = false;
-    if (Fs().Exists(set)) {
-        RemoveTree(old);
-        if (!Fs().Rename(set, old)) {
+    // The new set takes the old one's place in one step where the file system can swap two
+    // folders; the .new name then holds the old set until it is removed.
+    if (Fs().IsDirectory(set) && Fs().Exchange(fresh, set)) {
+        RemoveTree(fresh);
+    } else {
+        // Two renames: the old set waits as .old until the new one is in place.
+        bool movedOld = false;
+        if (Fs().Exists(set)) {
+            RemoveTree(old);
+            if (!Fs().Rename(set, old)) {
+                RemoveTree(fresh);
+                CopyFailed();
+                return kCopyFailed;
+            }
+            movedOld = true;
+        }
+        if (!Fs().Rename(fresh, set)) {
+            if (movedOld) Fs().Rename(old, set);
             RemoveTree(fresh);
             CopyFailed();
             return kCopyFailed;
         }
-        movedOld = true;
-    }
-    if (!Fs().Rename(fresh, set)) {
-        if (movedOld) Fs().Rename(old, set);
-        RemoveTree(fresh);
-        CopyFailed();
-        return kCopyFailed;
     }
     RemoveTree(old);
 

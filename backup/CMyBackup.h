@@ -10,8 +10,9 @@
 // What a caller may rely on:
 // - A backup never replaces a good set with a broken one. The set is written into SV<n>.new
 //   beside it; its kiv.ndb is read back and must load with the record count of the user's
-//   book; only then the old set is renamed away (SV<n>.old), the new one renamed in and the
-//   old one removed. Any failure before that leaves the earlier set byte for byte and
+//   book; only then the new set is swapped into place (in one step where the file system
+//   can, else by renaming the old one to SV<n>.old first) and the old one removed. Any
+//   failure before that leaves the earlier set byte for byte and
 //   [HBACK] SU_CU, [HBACK] YMD and back.ls2 unchanged, so the same set is tried again.
 // - The backup folder itself is never created (only the user's and the set's folders inside
 //   it): a missing folder, such as an unplugged disk, fails the backup.

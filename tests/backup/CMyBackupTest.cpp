@@ -205,12 +205,18 @@ class LyingFileSystem : public FaultyFileSystem {
     }
 };
 
-// The swap of the new set into place fails.
+// The swap of the new set into place fails, by exchange and by rename.
 class NoSwapFileSystem : public FaultyFileSystem {
+    static bool IsSet(const std::string& p) {
+        return p.size() > 4 && p.compare(p.size() - 4, 4, ".new") == 0;
+    }
+
   public:
     bool Rename(const std::string& from, const std::string& to) override {
-        if (from.size() > 4 && from.compare(from.size() - 4, 4, ".new") == 0) return false;
-        return FaultyFileSystem::Rename(from, to);
+        return !IsSet(from) && FaultyFileSystem::Rename(from, to);
+    }
+    bool Exchange(const std::string& a, const std::string& b) override {
+        return !IsSet(a) && FaultyFileSystem::Exchange(a, b);
     }
 };
 
@@ -259,6 +265,46 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
     // Once the disk is well the same set is written again.
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
     EXPECT_THAT(BookNames(Set(1) + "/kiv.ndb"), ElementsAre("A", "B", "C", "D"));
+}
+
+TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
+    global_->SetHBackSu(1);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    const auto earlier = Tree(Set(1));
+    ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
+    for (bool exchange : {true, false}) {
+        for (int step = 0; step < 20; ++step) {
+            FaultyFileSystem killed;
+            killed.stopAfterRenames = step;
+            killed.failExchange = !exchange;
+            IFileSystem* previous = SetFileSystem(&killed);
+            CMyBackup::Backup(*global_, backup_);
+            SetFileSystem(previous);
+            // Whatever the step, SV1 is the earlier set or the whole new one; without the
+            // swap in one step, the earlier set may wait as SV1.old between the two renames.
+            auto now = Tree(Set(1));
+            if (!exchange && !fs::exists(Set(1))) now = Tree(Set(1) + ".old");
+            if (now != earlier) {
+                EXPECT_THAT(BookNames(Set(1) + "/kiv.ndb"), ElementsAre("A", "B", "C", "D"))
+                    << step << exchange;
+                EXPECT_EQ(now.size(), earlier.size()) << step << exchange;
+            }
+            // The next run at full health cleans up and writes the set.
+            messages_.recorder.Clear();
+            ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone) << step;
+            EXPECT_FALSE(fs::exists(Set(1) + ".new")) << step << exchange;
+            EXPECT_FALSE(fs::exists(Set(1) + ".old")) << step << exchange;
+            // Back to the earlier set for the next step.
+            fs::remove_all(Set(1));
+            fs::create_directories(Set(1));
+            for (const auto& [name, bytes] : earlier) {
+                if (bytes == "<dir>")
+                    fs::create_directories(Set(1) + "/" + name);
+                else
+                    WriteFileBytes(Set(1) + "/" + name, bytes);
+            }
+        }
+    }
 }
 
 // Layout files cannot be created; everything else can.
