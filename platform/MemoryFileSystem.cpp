@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,12 +130,47 @@ std::unique_ptr<IFile> MemoryFileSystem::OpenAppend(const std::string& path) {
 bool MemoryFileSystem::Rename(const std::string& from, const std::string& to) {
     const std::string f = Normal(from);
     const std::string t = Normal(to);
+    if (f == t) return Exists(f);
+    if (!ParentIsDirectory(t)) return false;
     const auto it = files_.find(f);
-    if (it == files_.end() || folders_.count(t) || !ParentIsDirectory(t)) return false;
-    if (f == t) return true;
-    auto node = it->second;
-    files_.erase(it);
-    files_[t] = std::move(node);
+    if (it != files_.end()) {
+        if (folders_.count(t)) return false;
+        auto node = it->second;
+        files_.erase(it);
+        files_[t] = std::move(node);
+        return true;
+    }
+    // A folder moves with everything in it, over nothing or an empty folder, never into itself.
+    if (!folders_.count(f) || files_.count(t) || t.compare(0, f.size() + 1, f + "/") == 0)
+        return false;
+    if (folders_.count(t) && !RemoveDirectory(t)) return false;
+    const std::string prefix = f + "/";
+    std::vector<std::string> folders{f};
+    for (auto i = folders_.lower_bound(prefix);
+         i != folders_.end() && i->compare(0, prefix.size(), prefix) == 0; ++i)
+        folders.push_back(*i);
+    for (const std::string& name : folders) {
+        folders_.erase(name);
+        folders_.insert(t + name.substr(f.size()));
+    }
+    std::vector<std::string> files;
+    for (auto i = files_.lower_bound(prefix);
+         i != files_.end() && i->first.compare(0, prefix.size(), prefix) == 0; ++i)
+        files.push_back(i->first);
+    for (const std::string& name : files) {
+        auto node = files_[name];
+        files_.erase(name);
+        files_[t + name.substr(f.size())] = std::move(node);
+    }
+    return true;
+}
+
+bool MemoryFileSystem::Exchange(const std::string& a, const std::string& b) {
+    // Two files swap; anything else is left to the caller's two renames.
+    const auto x = files_.find(Normal(a));
+    const auto y = files_.find(Normal(b));
+    if (x == files_.end() || y == files_.end()) return false;
+    std::swap(x->second, y->second);
     return true;
 }
 

@@ -4,11 +4,11 @@
 // install it where a real folder adds nothing.
 //
 // What a caller may rely on: the root "/" exists; a folder must exist before a file or folder
-// is made in it (as mkdir(2) and open(2) require); Rename replaces its target; a file stays
-// readable through handles opened before it was removed or replaced (they keep its old bytes
-// or its new ones as POSIX does: a handle sees the file it opened). Paths are compared as
-// bytes after repeated and trailing '/' are dropped; "." and ".." are not resolved. It is not
-// thread-safe: one thread uses it at a time, as the fuzz harnesses do.
+// is made in it (as mkdir(2) and open(2) require); Rename replaces its target (a folder moves
+// with its contents, over nothing or an empty folder); a file stays readable through handles
+// opened before it was removed or replaced (a handle sees the file it opened, as on POSIX).
+// Paths are compared as bytes after repeated and trailing '/' are dropped; "." and ".." are
+// not resolved. It is not thread-safe: one thread uses it at a time, as the fuzz harnesses do.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,8 @@ class MemoryFileSystem : public IFileSystem {
     std::unique_ptr<IFile> Create(const std::string& path) override;
     std::unique_ptr<IFile> OpenAppend(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
+    // Swaps two files; false for folders (callers fall back to renames).
+    bool Exchange(const std::string& a, const std::string& b) override;
     bool Remove(const std::string& path) override;
     bool Exists(const std::string& path) override;
     bool IsDirectory(const std::string& path) override;

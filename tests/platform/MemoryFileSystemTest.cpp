@@ -90,3 +90,24 @@ TEST(MemoryFileSystem, HandlesFollowPosixRules) {
     EXPECT_FALSE(fs.Exists("/a/f"));
     EXPECT_TRUE(fs.IsDirectory("/"));
 }
+
+TEST(MemoryFileSystem, FoldersMoveWholeAndFilesSwap) {
+    MemoryFileSystem fs;
+    fs.SetFile("/d/set/a", "A");
+    fs.SetFile("/d/set/sub/b", "B");
+    ASSERT_TRUE(fs.MakeDirectory("/d/empty"));
+    EXPECT_FALSE(fs.Rename("/d/set", "/d/set/sub/x")) << "never into itself";
+    ASSERT_TRUE(fs.Rename("/d/set", "/d/empty")) << "over an empty folder";
+    EXPECT_FALSE(fs.Exists("/d/set"));
+    auto b = fs.OpenRead("/d/empty/sub/b");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(ReadAll(*b), "B");
+    fs.SetFile("/d/other/c", "C");
+    EXPECT_FALSE(fs.Rename("/d/other", "/d/empty")) << "not over a folder that holds files";
+
+    ASSERT_TRUE(fs.Exchange("/d/empty/a", "/d/other/c"));
+    EXPECT_EQ(ReadAll(*fs.OpenRead("/d/empty/a")), "C");
+    EXPECT_EQ(ReadAll(*fs.OpenRead("/d/other/c")), "A");
+    EXPECT_FALSE(fs.Exchange("/d/empty", "/d/other")) << "folders are left to two renames";
+    EXPECT_FALSE(fs.Exchange("/d/empty/a", "/d/none"));
+}
