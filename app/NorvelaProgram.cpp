@@ -14,6 +14,7 @@
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmMaster.h"
 #include "TfrmOption.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
@@ -63,7 +64,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
-    input_ = std::make_unique<TfrmInput>(main_.get());
+    input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     WirePeers();
@@ -72,6 +73,16 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
+    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
+    peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
+    peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
+    TfrmInput::Hooks hooks;
+    hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.editCategories = [this](int list) {
+        return EditCategories(*main_, list, input_.get());
+    };
+    input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
         if (page == 1) dialog.ShowMailPage();
@@ -108,6 +119,17 @@ peers.about = [](TfrmMain& main) {
     dialog.exec();
 };
 main_->SetPeers(std::move(peers));
+}
+
+std::vector<std::pair<std::string, std::string>> NorvelaProgram::EditCategories(TfrmMain& main,
+                                                                               int list,
+                                                                               QWidget* parent) {
+    return TfrmMaster::Edit(main.Global(), main.Table(), list, parent, [this, &main] {
+        main.BuildTabs();
+        main.FillMinorCategories();
+        main.RefreshList();
+        input_->ReloadCategories();
+    });
 }
 
 int NorvelaProgram::Run(QApplication& app) {

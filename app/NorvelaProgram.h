@@ -10,6 +10,8 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QApplication;
 class QWidget;
@@ -45,6 +47,10 @@ class NorvelaProgram {
 
   private:
     void WirePeers();
+    // The category editor of list 1 or 2 over the main window's book; afterwards the tabs,
+    // the list and the entry form's boxes. The renames made.
+    std::vector<std::pair<std::string, std::string>> EditCategories(TfrmMain& main, int list,
+                                                                    QWidget* parent);
 
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<CMyPrintContext> printing_;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
 #include "Clock.h"
@@ -29,13 +30,19 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, int editIndex,
+CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
                                           const EntryValues& v) {
     SaveResult result;
-    const bool isNew = editIndex == -1;
+    CMyDB* table = rec.Table();
+    const bool isNew = record < 0;
+    if (!table) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
     if (isNew) {
         rec.NewRecord();
-    } else if (rec.GoTo(editIndex) < 0 || rec.Fetch() != 0) {
+        record = table->RecordCount();
+    } else if (table->ReadRecord(record) != 0) {
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
     }
@@ -81,8 +88,6 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
     }
-    CMyDB* table = rec.Table();
-    const int record = isNew ? table->RecordCount() : table->CurrentRecord();
     if (rec.Write() != 0) {
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
