@@ -79,9 +79,7 @@ void NorvelaProgram::WirePeers() {
     peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
     TfrmInput::Hooks hooks;
     hooks.refreshList = [this] { main_->RefreshList(); };
-    hooks.editCategories = [this](int list) {
-        return EditCategories(*main_, list, input_.get());
-    };
+    hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
     input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
@@ -122,8 +120,8 @@ main_->SetPeers(std::move(peers));
 }
 
 std::vector<std::pair<std::string, std::string>> NorvelaProgram::EditCategories(TfrmMain& main,
-                                                                               int list,
-                                                                               QWidget* parent) {
+                                                                                int list,
+                                                                                QWidget* parent) {
     return TfrmMaster::Edit(main.Global(), main.Table(), list, parent, [this, &main] {
         main.BuildTabs();
         main.FillMinorCategories();

@@ -40,10 +40,10 @@ class CMyEntry {
     };
 
     // Writes values as a new record (record -1) or over the table record given (a record
-    // number of rec's table, so a re-sorted or re-filtered view cannot move it): the fields in the form's order, each refused when longer than its field; then
-    // 更新日 (and for a new record 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are
-    // left as they are. A record that cannot be read or written back gives
-    // "データの保存に失敗しました。".
+    // number of rec's table, so a re-sorted or re-filtered view cannot move it): the fields in the
+    // form's order, each refused when longer than its field; then 更新日 (and for a new record
+    // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. A record that cannot
+    // be read or written back gives "データの保存に失敗しました。".
     static SaveResult SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
                                  const EntryValues& values);
 

@@ -17,6 +17,7 @@
 #include "CMyCategoryList.h"
 #include "CMyGlobal.h"
 #include "CMyKana.h"
+#include "CMyPostalImport.h"
 #include "CMyReadingCapture.h"
 #include "CMyRec.h"
 #include "Messages.h"
@@ -67,7 +68,7 @@ TfrmInput::TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent)
     ConnectHandlers();
     hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
         TfrmAddress browser(global_, this);
-        browser.SetStart(prefecture > 0 ? 1 : 0, prefecture, name);
+        browser.SetStart(prefecture >= 0 ? 1 : 0, prefecture, name);
         browser.exec();
         if (!browser.IsChosen()) return false;
         pick.code = browser.ChosenCode();
@@ -173,9 +174,9 @@ void TfrmInput::ShowRecord() {
         cbo_Keisyou->setCurrentIndex(0);
         cbo_Seibetu->setCurrentIndex(-1);
         cbo_Div2->setCurrentIndex(-1);
-        for (QLineEdit* e : {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1,
-                             txt_Zyusyo2, txt_Tel1, txt_Tel2, txt_Tel3, txt_EMail, txt_URL,
-                             txt_Bikou1, txt_Bikou2}) {
+        for (QLineEdit* e :
+             {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1, txt_Zyusyo2, txt_Tel1,
+              txt_Tel2, txt_Tel3, txt_EMail, txt_URL, txt_Bikou1, txt_Bikou2}) {
             e->clear();
         }
         lbl_Age->clear();
@@ -267,11 +268,20 @@ bool TfrmInput::SaveRecord() {
     if (!r.ok) {
         ShowWarning(r.message);
         switch (r.focus) {
-            case CMyEntry::Focus::Div1: cbo_Div1->setFocus(); break;
-            case CMyEntry::Focus::Div2: cbo_Div2->setFocus(); break;
-            case CMyEntry::Focus::Bikou1: txt_Bikou1->setFocus(); break;
-            case CMyEntry::Focus::Bikou2: txt_Bikou2->setFocus(); break;
-            case CMyEntry::Focus::Unchanged: break;
+            case CMyEntry::Focus::Div1:
+                cbo_Div1->setFocus();
+                break;
+            case CMyEntry::Focus::Div2:
+                cbo_Div2->setFocus();
+                break;
+            case CMyEntry::Focus::Bikou1:
+                txt_Bikou1->setFocus();
+                break;
+            case CMyEntry::Focus::Bikou2:
+                txt_Bikou2->setFocus();
+                break;
+            case CMyEntry::Focus::Unchanged:
+                break;
         }
         return false;
     }
@@ -475,13 +485,11 @@ void TfrmInput::cmd_AddressClick() {
 
 void TfrmInput::OpenAddressBrowser() {
     const std::string ken = Text(cbo_Ken->currentText());
-    const std::vector<std::string>& prefectures = CMyEntry::Prefectures();
-    int number = 0;
-    for (size_t i = 0; i < prefectures.size(); ++i) {
-        if (prefectures[i] == ken) number = static_cast<int>(i) + 1;
-    }
+    // The browser numbers the prefectures as its files do.
+    const int number = CMyPostalImport::PrefectureNumber(ken);
     AddressPick pick;
-    if (!hooks_.browseAddress || !hooks_.browseAddress(number, number ? ken : "", pick)) return;
+    if (!hooks_.browseAddress || !hooks_.browseAddress(number, number >= 0 ? ken : "", pick))
+        return;
     SetText(txt_Yubin, pick.code);
     cbo_Ken->setCurrentText(ToQString(pick.prefecture));
     SetText(txt_Zyusyo1, pick.cityAndTown);

@@ -54,7 +54,8 @@ class TfrmInput : public QDialog {
         // refreshes the main window; the form reloads its own boxes afterwards. Unset: the
         // buttons stay disabled.
         std::function<Renames(int list)> editCategories;
-        // The address browser from a prefecture (1-47, 0 none); true when a town was taken.
+        // The address browser from a prefecture (its number in the postal files, 0-46; -1
+        // none); true when a town was taken.
         // Default: TfrmAddress over the settings object's postal files.
         std::function<bool(int prefecture, const std::string& name, AddressPick& pick)>
             browseAddress;

@@ -87,16 +87,15 @@ void TfrmInput::CreateControls() {
         }
         return Place(e, left, top, width, height, fontPx);
     };
-    auto combo = [this](const char* name, bool editable, int left, int top, int width,
-                        int height) {
+    auto combo = [this](const char* name, bool editable, int left, int top, int width, int height) {
         auto* c = new QComboBox(client);
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(editable);
         if (editable) c->setInsertPolicy(QComboBox::NoInsert);
         return Place(c, left, top, width, height);
     };
-    auto button = [this](QWidget* parent, const char* name, const char8_t* text, int left,
-                         int top, int width, int height) {
+    auto button = [this](QWidget* parent, const char* name, const char8_t* text, int left, int top,
+                         int width, int height) {
         auto* b = new QPushButton(Q(text), parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
@@ -185,8 +184,8 @@ void TfrmInput::ZoomForm(int percent) {
     if (percent < 1) percent = 100;
     auto scaled = [percent](int v) { return v * percent / 100; };
     for (const Design& d : design_) {
-        d.widget->setGeometry(scaled(d.rect.left()), scaled(d.rect.top()),
-                              scaled(d.rect.width()), scaled(d.rect.height()));
+        d.widget->setGeometry(scaled(d.rect.left()), scaled(d.rect.top()), scaled(d.rect.width()),
+                              scaled(d.rect.height()));
         QFont f = d.widget->font();
         f.setPixelSize(std::max(1, scaled(d.fontPx)));
         if (d.widget == lbl_Age) f.setBold(true);

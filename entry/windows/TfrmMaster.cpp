@@ -267,8 +267,8 @@ TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, 
                                      const std::function<void()>& onChanged) {
     const bool major = list == 1;
     const std::string title = major ? S(u8"大分類") : S(u8"小分類");
-    TfrmMaster editor(table, global.UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title,
-                      title, parent);
+    TfrmMaster editor(table, global.UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title, title,
+                      parent);
     editor.exec();
     if (editor.ListChanged && onChanged) onChanged();
     return editor.GetRenames();
