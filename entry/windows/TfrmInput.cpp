@@ -171,7 +171,9 @@ void TfrmInput::ShowRecord() {
             if (global_.EditTab >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
         }
         chk_Print->setChecked(true);
+        // The text too: an honorific typed last time would stay in the edit of item 0.
         cbo_Keisyou->setCurrentIndex(0);
+        cbo_Keisyou->setCurrentText(cbo_Keisyou->itemText(0));
         cbo_Seibetu->setCurrentIndex(-1);
         cbo_Div2->setCurrentIndex(-1);
         for (QLineEdit* e :

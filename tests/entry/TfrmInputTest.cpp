@@ -71,6 +71,9 @@ TEST_F(EntryFormTest, TypingANewContactSavesItAndTheListShowsIt) {
     EXPECT_EQ(Stored(3, u8"印字区分"), "1");
     EXPECT_GE(refreshes_, 1);
     EXPECT_THAT(Names(), ::testing::Contains(Utf8(u8"江藤")));
+
+    Show(-1);  // the honorific typed last time is not carried over
+    EXPECT_EQ(Shown(F().cbo_Keisyou), Utf8(u8"様"));
 }
 
 TEST_F(EntryFormTest, ExistingRecordShowsItsStoredTextsAndSavesEvenUntouched) {
