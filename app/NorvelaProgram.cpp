@@ -96,13 +96,14 @@ void NorvelaProgram::WirePeers() {
         dialog.exec();
         main.Global().SelectPostalFolder();
     };
-    peers.csvImport = [](TfrmMain& main) {
+    peers.csvImport = [this](TfrmMain& main) {
         TfrmInport dialog(main.Global(), main.Table(), &main);
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [&main] { main.BuildTabs();
+    import.categoriesChanged = [this, &main] { main.BuildTabs();
     main.FillMinorCategories();
+    input_->ReloadCategories();
 };
 import.listChanged = [&main] { main.RefreshList();
 }
