@@ -187,14 +187,21 @@ void BM_EntrySaveAndRefresh(benchmark::State& state) {
     state.counters["rows"] = w.Rec().Count();
 }
 
-// 友人 is one of five major categories: about a fifth of the book carries it.
+// Every fifth contact carries the category renamed: 20,000 of 100,000.
 void BM_RenameCategory(benchmark::State& state) {
     TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    CMyDB& table = w.Table();
     const std::string field = Sjis(u8"大分類");
-    std::string from = Sjis(u8"友人"), to = Sjis(u8"友達");
+    std::string from = Sjis(u8"特選"), to = Sjis(u8"特選２");
+    const int index = table.FieldIndex(field);
+    for (int r = 0; r < table.RecordCount(); r += 5) {
+        table.ReadRecord(r);
+        table.SetValue(index, from);
+        table.WriteRecord();
+    }
     int changed = 0;
     for (auto _ : state) {
-        changed = CMyCategoryList::Rename(w.Table(), field, from, to);
+        changed = CMyCategoryList::Rename(table, field, from, to);
         std::swap(from, to);
     }
     state.counters["contacts"] = changed;

@@ -140,6 +140,12 @@ TEST_F(EntryFormTest, BirthdayAndPostalCodeAreRewrittenWhenLeft) {
     Type(F().txt_Seinengappi, u8"1989/13/1");
     EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正な日付です。")});
     EXPECT_TRUE(F().txt_Seinengappi->hasFocus());
+    // Closing the form is not leaving the field: only the close question.
+    messages_.recorder.Clear();
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().close();
+    EXPECT_FALSE(F().isVisible());
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"更新があります。破棄しますか？")});
 }
 
 TEST_F(EntryFormTest, MovingAndNewSaveAChangedRecordWithoutAsking) {
