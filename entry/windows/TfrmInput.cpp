@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <cstdio>
@@ -141,6 +142,10 @@ void TfrmInput::ShowForm() {
 
 void TfrmInput::Execute() {
     ShowForm();
+    // The form opens in the middle of the screen, wherever the main window stands.
+    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
     exec();
 }
 
