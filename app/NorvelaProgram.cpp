@@ -7,6 +7,7 @@
 #include "AddressBookFields.h"
 #include "CMyPrintContext.h"
 #include "Messages.h"
+#include "ProgramLock.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
@@ -36,6 +37,12 @@ NorvelaProgram::~NorvelaProgram() {
 
 int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
     if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
+    if (ProgramLock::Take(dataFolder) == ProgramLock::kTaken) return 0;
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return 1;
 }

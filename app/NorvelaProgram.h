@@ -28,6 +28,9 @@ class NorvelaProgram {
 
     // 0 when lock now guards this process; 1 after telling the user that another copy runs.
     static int TakeInstance(SingleInstanceLock& lock, const std::string& path);
+    // The same with both locks of ProgramLock: the session's and the one inside dataFolder,
+    // which every process working on that folder meets whatever its environment.
+    static int TakeInstance(const std::string& dataFolder);
     // The application's title, the IPA faces for the Windows face names and the default font.
     static void SetupApplication(QApplication& app);
 

@@ -14,6 +14,7 @@
 #include "DemoBook.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
+#include "ProgramLock.h"
 #include "SingleInstanceLock.h"
 #include "TestEnv.h"
 #include "TfrmInput.h"
@@ -66,6 +67,40 @@ TEST_F(AppTest, ASecondInstanceIsRefusedWithTheMessageAndExitCodeOne) {
     first.Release();
     EXPECT_TRUE(childTakes());
     EXPECT_EQ(NorvelaProgram::TakeInstance(second, path), 0);
+}
+
+// With the lock only in $XDG_RUNTIME_DIR, a process of another session (or one without a
+// runtime folder) worked on the same data folder beside the program.
+TEST_F(AppTest, AProcessWithAnotherRuntimeFolderOnTheSameDataFolderIsRefused) {
+    const std::string dataFolder = CMyGlobal(home_.dir().File("prog/")).DataFolder();
+    std::filesystem::create_directories(home_.dir().File("other-runtime"));
+    int ready[2] = {-1, -1}, hold[2] = {-1, -1};
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(hold[1]);
+        setenv("XDG_RUNTIME_DIR", home_.dir().File("other-runtime").c_str(), 1);
+        const char taken = ProgramLock::Take(dataFolder) == ProgramLock::kTaken ? 'y' : 'n';
+        (void)!write(ready[1], &taken, 1);
+        char c = 0;
+        (void)!read(hold[0], &c, 1);  // holds the locks until the parent closes the pipe
+        _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_EQ(NorvelaProgram::TakeInstance(dataFolder), 1);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"「Norvela」は既に起動されています"));
+    close(hold[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    EXPECT_EQ(NorvelaProgram::TakeInstance(dataFolder), 0) << "free once the other has ended";
+    ProgramLock::Release();
 }
 
 TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
