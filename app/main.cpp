@@ -5,6 +5,7 @@
 #include "NorvelaProgram.h"
 #include "ProgramLock.h"
 #include "QtMessageService.h"
+#include "StaleTemporaryFiles.h"
 
 int main(int argc, char** argv) {
     CMyApplication app(argc, argv);
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
         SetMessageService(nullptr);
         return 1;
     }
+    // Under the lock no other Norvela writes here: what a killed save left can go.
+    RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
     int rc = 0;
     {
         NorvelaProgram program;
