@@ -203,7 +203,8 @@ TEST_F(DemoBookTest, CommandLineWithAnotherRuntimeFolderMeetsTheLockInTheDataFol
         const std::string run = "env " + env + " " + NORVELA_CLI + " demo >" +
                                 home_.dir().File("out") + " 2>" + home_.dir().File("err");
         EXPECT_NE(std::system(run.c_str()), 0) << env;
-        EXPECT_NE(ReadFileBytes(home_.dir().File("err")).find(Utf8(u8"既に起動されています")), std::string::npos)
+        EXPECT_NE(ReadFileBytes(home_.dir().File("err")).find(Utf8(u8"既に起動されています")),
+                  std::string::npos)
             << env << ReadFileBytes(home_.dir().File("err"));
         EXPECT_FALSE(std::filesystem::exists(book)) << env;
     }
