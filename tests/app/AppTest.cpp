@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -130,8 +131,18 @@ TEST_F(AppTest, SigtermSavesAChangedBookAndTheSettings) {
     ASSERT_EQ(table.WriteRecord(), 0);
     bool jobStopped = false;
     program.AddJobStop([&] { jobStopped = true; });
-    QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+    // The signal comes while a modal window waits (an entry form left open at log-out): its
+    // loop ends with the program's.
+    QDialog* modal = nullptr;
+    QTimer::singleShot(0, [&] {
+        QDialog dialog(program.Main());
+        modal = &dialog;
+        QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+        dialog.exec();
+        modal = nullptr;
+    });
     EXPECT_EQ(program.Run(*qobject_cast<QApplication*>(QCoreApplication::instance())), 0);
+    EXPECT_EQ(modal, nullptr);
     EXPECT_TRUE(jobStopped) << "a running job is stopped before the book is saved";
     CMyDB saved;
     ASSERT_EQ(saved.Load(book), 0);
