@@ -304,6 +304,7 @@ class FileWindow {
 }  // namespace
 
 int CMyDB::Load(const std::string& path) {
+    damageOffset_ = -1;
     auto file = Fs().OpenRead(path);
     if (!file) return 300;
     ReleaseFields();
@@ -311,7 +312,6 @@ int CMyDB::Load(const std::string& path) {
     buffer_.Clear();
     current_ = -1;
     work_.clear();
-    damageOffset_ = -1;
 
     FileWindow in(*file);
     // Nothing of a damaged file is left half-installed: the caller sees no fields, no records.
