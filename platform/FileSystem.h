@@ -71,7 +71,7 @@ class IFileSystem {
         if (IsDirectory(path)) return FileKind::kDirectory;
         return Exists(path) ? FileKind::kRegular : FileKind::kMissing;
     }
-    // Gives to the permission bits (and, where allowed, the owner) of from.
+    // Gives the file to the permission bits (and, where allowed, the owner) of from.
     virtual bool CopyAttributes(const std::string& from, const std::string& to) {
         (void)from;
         (void)to;
