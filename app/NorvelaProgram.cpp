@@ -9,6 +9,8 @@
 #include "CMyPrintContext.h"
 #include "CMyUserCommands.h"
 #include "Messages.h"
+#include "ProgramLock.h"
+#include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
@@ -46,6 +48,12 @@ NorvelaProgram::~NorvelaProgram() {
 
 int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
     if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
+    if (ProgramLock::Take(dataFolder) == ProgramLock::kTaken) return 0;
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return 1;
 }
@@ -138,10 +146,36 @@ int NorvelaProgram::Run(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(main_.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session may end the process right after asking for its data: the book and the
+    // settings are saved then, and again by the close that follows.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main_.get(), [this] {
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        main_->SaveState();
+        SetMessageService(previous);
+    });
+    QuitSignals quitSignals([this](int) { CloseWithoutQuestions(); });
     main_->show();
     app.exec();
     // A loop ended by the session (log-out) rather than by the main window still saves the
     // book; after a normal close this does nothing more.
+    if (main_->isVisible()) CloseWithoutQuestions();
     main_->close();
+    if (quiet_) {
+        SetMessageService(previousMessages_);
+        quiet_.reset();
+    }
     return 0;
+}
+
+void NorvelaProgram::CloseWithoutQuestions() {
+    if (closingWithoutQuestions_) return;
+    closingWithoutQuestions_ = true;
+    for (const auto& stop : jobStops_) stop();
+    quiet_ = std::make_unique<StderrMessageService>();
+    previousMessages_ = SetMessageService(quiet_.get());
+    main_->close();
+    // Every loop ends, a modal window's too, without asking each window to close: a window
+    // that asks about its changes would have nobody to answer it.
+    QCoreApplication::exit(0);
 }
