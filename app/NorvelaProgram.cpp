@@ -30,12 +30,6 @@ QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
 
-// The entry form's category boxes follow the user's category lists. The stand-in form that
-// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
-template <typename Form>
-void ReloadEntryCategories(Form& form) {
-    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
-}
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -141,7 +135,7 @@ peers.columnChooser = [](TfrmMain& main) {
 };
 // Users, backup and restore; after a change of user the entry form reloads its categories.
 auto users = std::make_shared<CMyUserCommands>();
-users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+users->reloadEntryCategories = [this] { input_->ReloadCategories(); };
 CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
