@@ -1,3 +1,5 @@
+// The record set: its rows, its cursor and the evaluation of compiled conditions over them. The
+// language itself (compiler, codes, quoting) is CMyCondition; the sort is in CMyRecSort.cpp.
 #include "CMyRec.h"
 
 #include <algorithm>
