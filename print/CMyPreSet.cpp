@@ -298,6 +298,11 @@ void CMyPreSet::Checkpoint() {
     redo_.clear();
 }
 
+void CMyPreSet::Checkpoint(const PrintLayout& before) {
+    undo_.push_back({before, selected_});
+    redo_.clear();
+}
+
 bool CMyPreSet::Undo() {
     if (undo_.empty()) return false;
     redo_.push_back({layout_, selected_});

@@ -78,6 +78,8 @@ class CMyPreSet {
     // History. Checkpoint before a change; Undo and Redo give the layout (and selection) back as
     // it stood. False when there is nothing to undo or redo.
     void Checkpoint();
+    // The same with the layout as it stood before a change made elsewhere (a dialog's OK).
+    void Checkpoint(const PrintLayout& before);
     bool Undo();
     bool Redo();
     bool CanUndo() const { return !undo_.empty(); }
