@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -573,6 +574,15 @@ int TfrmMain::SaveAddressBook(const std::string& path) {
     return table_.Save(path);
 }
 
+int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
+    model_->BeginReset();
+    const int rc = change(table_);
+    rec_.Refresh();
+    model_->Remap(global_->Wareki());
+    model_->EndReset();
+    return rc;
+}
+
 void TfrmMain::SaveState() {
     if (table_.RecordCount() > 0) {
         if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
@@ -624,7 +634,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (global_->Ritu() > 100 && peers_.entryZoom) peers_.entryZoom(global_->Ritu());
     if (global_->HBackOn() == 1 && peers_.autoBackupDue && peers_.runBackup &&
         peers_.autoBackupDue(*this)) {
-        peers_.runBackup(*this, global_->HBackPath());
+        // The backup window is centred on the main window, which is on the screen only once
+        // this event has returned.
+        QTimer::singleShot(0, this, [this] { peers_.runBackup(*this, global_->HBackPath()); });
     }
 }
 

@@ -98,6 +98,11 @@ int CmdListPrint(const CliArgs& args) {
 
     int printed = 0;
     if (hasPdf) {
+        // A device or a FIFO would be replaced by a plain file: never written over.
+        if (Fs().Exists(pdfPath) && !IsRegularFile(pdfPath)) {
+            ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + pdfPath);
+            return 1;
+        }
         // --yes answers the question; without it the default No keeps the file.
         if (Fs().Exists(pdfPath) &&
             ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),

@@ -3,6 +3,7 @@ the page count, a page range, and an existing PDF kept without --yes."""
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -55,6 +56,11 @@ try:
     check("上書き" in err, "the question on stderr: %r" % err)
     run("--yes", "list-print", "--pdf", pdf, "--pages", "2-3", env=env)
     check(pages(pdf) == 2, "a range of two pages")
+    fifo = home + "/fifo.pdf"
+    os.mkfifo(fifo)
+    _, err = run("--yes", "list-print", "--pdf", fifo, expect=1, env=env)
+    check("ファイルではないため、書き込めません。" in err and stat.S_ISFIFO(os.stat(fifo).st_mode),
+          "a FIFO is never written over: %r" % err)
     text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode()
     check("名簿063" in text and "名簿188" in text and "名簿062" not in text and
           "名簿189" not in text, "pages 2 and 3 hold rows 63 to 188")
