@@ -295,7 +295,7 @@ TEST(MailTemplate, RebuildsEachLineWithinItsLimit) {
     ASSERT_EQ(SetAddressBookFields(book), 0);
     book.NewRecord();
     book.SetValueByName(SJ(u8"名前"), SJ(u8"山田 太郎"));
-    book.SetValueByName(SJ(u8"備考１"), std::string(250, 'x'));
+    book.SetValueByName(SJ(u8"備考１"), std::string(100, 'x'));
     book.WriteRecord();
     CMyRec rows;
     rows.Bind(&book);
@@ -310,7 +310,10 @@ TEST(MailTemplate, RebuildsEachLineWithinItsLimit) {
         {u8"100%%です", "100%" + SJ(u8"です"), false},
         {u8"%名%さん", SJ(u8"さん"), false},  // no such field: nothing
         {u8"%名前%と%残り", SJ(u8"山田 太郎と%残り"), false},
-        {u8"%備考１%%備考１%%備考１%%備考１%%備考１%", std::string(1000, 'x'), true},
+        // The eleventh value would pass 1020 bytes: left out whole.
+        {u8"%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%"
+         u8"%備考１%",
+         std::string(1000, 'x'), true},
     };
     CMyLine list;
     for (size_t i = 0; i < std::size(cases); ++i)
