@@ -12,6 +12,8 @@
 #include "TfrmExport.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLog.h"
+#include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
 #include "TfrmOption.h"
@@ -102,6 +104,17 @@ dialog.exec();
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
     dialog.exec();
+};
+peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
+                            const std::string& senderAddress, CMyRec& recipients) {
+    TfrmMailNew composer(main.Global(), *mailSend_, &main);
+    composer.SetSender(senderName, senderAddress);
+    composer.SetRecipients(&recipients);
+    composer.exec();
+};
+peers.showLog = [](TfrmMain& main, const std::string& path) {
+    TfrmLog log(&main);
+    if (log.LoadFile(path)) log.exec();
 };
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
