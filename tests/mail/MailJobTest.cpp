@@ -13,6 +13,7 @@
 #include "AddressBookFields.h"
 #include "AiosmtpdServer.h"
 #include "CMyDB.h"
+#include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyMail.h"
 #include "CMyMailJob.h"
@@ -287,6 +288,63 @@ TEST_F(MailJob, ResumeAfterAnInterruptedSendMailsNobodyTwice) {
     EXPECT_EQ(job->Run(), CMyMailJob::kComplete);
     EXPECT_TRUE(rec.recorder.boxes.empty());
     EXPECT_EQ(server->Count(), 300);
+}
+
+// norvela-cli mail send: the marked recipients of the current user's book, with the sender the
+// main window would find, through the [MAIL] settings; nothing goes out without --yes.
+TEST(MailCli, SendsToTheMarkedRecipientsOnlyWithYes) {
+    ScopedTestHome home;
+    AiosmtpdServer server(AiosmtpdServer::kPlain, "", "");
+    ASSERT_NE(server.port(), 0);
+    CMyGlobal global;
+    global.ReadSettings(true);
+    global.SetMailHost("127.0.0.1");
+    global.SetMailPortNo(server.port());
+    global.SetMailTimeout(10);
+    ASSERT_EQ(global.WriteSettings(), 0);
+    CMyDB book;
+    ASSERT_EQ(SetAddressBookFields(book), 0);
+    const struct {
+        const char8_t* name;
+        const char* address;
+        const char* sender;
+        const char* marked;
+    } people[] = {
+        {u8"差出人", "me@example.jp", "1", "1"},
+        {u8"甲", "a@example.jp", "0", "1"},
+        {u8"乙", "b@example.jp", "0", "1"},
+        {u8"丙", "c@example.jp", "0", "0"},
+    };
+    for (const auto& p : people) {
+        book.NewRecord();
+        book.SetValueByName(SJ(u8"名前"), SJ(p.name));
+        book.SetValueByName(SJ(u8"メール"), p.address);
+        book.SetValueByName(SJ(u8"宛名区分"), p.sender);
+        book.SetValueByName(SJ(u8"印字区分"), p.marked);
+        book.WriteRecord();
+    }
+    MakeDirectories(global.UserFile(""));
+    ASSERT_EQ(book.Save(global.UserFile("kiv.ndb")), 0);
+    TempDir dir;
+    WriteFileBytes(dir.File("body.txt"), Utf8(u8"%名前%様\nよいお年を\n"));
+    const std::vector<std::string> argv = {NORVELA_CLI,         "mail",         "send",
+                                           "--subject",         Utf8(u8"挨拶"), "--body-file",
+                                           dir.File("body.txt")};
+    std::string out, err;
+    EXPECT_EQ(RunProgram(argv, {}, out, err), 1) << err;
+    EXPECT_EQ(out, "result: not sent\n");
+    EXPECT_EQ(server.Count(), 0);
+
+    std::vector<std::string> yes = argv;
+    yes.push_back("--yes");
+    EXPECT_EQ(RunProgram(yes, {}, out, err), 0) << err;
+    EXPECT_EQ(out, "result: 0\nsent: 2\nrecipients: 2\n") << err;
+    EXPECT_NE(err.find("2 / 2"), std::string::npos) << err;
+    ASSERT_EQ(server.Count(), 2);
+    EXPECT_EQ(Field(server.Decoded(1), "mail_from"), "me@example.jp");
+    EXPECT_NE(server.Decoded(2).find(Utf8(u8"乙様\nよいお年を")), std::string::npos);
+    EXPECT_EQ(Lines(ReadFileBytes(U8(global.UserFile("mail/list.log"))))[3],
+              Utf8(u8"2通を送信しました。"));
 }
 
 // Personalisation, without a server.
