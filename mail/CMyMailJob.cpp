@@ -153,7 +153,8 @@ int CMyMailJob::Run() {
             canceled = true;
             break;
         }
-        if (taken >= kBatch && recipients_->Position() >= 0 && recipients_->Position() < total)
+        if (batch_ > 0 && taken >= batch_ && recipients_->Position() >= 0 &&
+            recipients_->Position() < total)
             paused = true;
     }
 

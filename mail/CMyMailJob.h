@@ -55,6 +55,8 @@ class CMyMailJob {
     // Milliseconds of a monotonic clock (TickCount unless replaced).
     void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
     void SetRestLength(int ms) { restMs_ = ms; }
+    // Recipients between two rests (kBatch); 0 never rests (benchmarks).
+    void SetBatchSize(int n) { batch_ = n; }
 
     int Run();
     void Cancel();
@@ -73,6 +75,7 @@ class CMyMailJob {
     IHost* host_ = nullptr;
     std::function<uint32_t()> clock_;
     int restMs_ = kRestMs;
+    int batch_ = kBatch;
     int sent_ = 0;
 
     std::atomic<bool> cancel_{false};
