@@ -140,10 +140,11 @@ int CMyMailComposer::Send(const MailDocument& doc) {
     if (table) prepared.Prepare(templates, *table);
     if (!table || !CheckCharacters(doc, prepared.Fields())) return kNotSent;
     if (wraps && ShowMessage(Sjis(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
-                             Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo) != MsgResult::Yes)
+                             Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                             MsgResult::Yes) != MsgResult::Yes)
         return kNotSent;
     if (ShowMessage(Sjis(u8"送信します。よろしいですか？"), Sjis(u8"確認"), MsgIcon::Question,
-                    MsgButtons::YesNo) != MsgResult::Yes)
+                    MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
         return kNotSent;
 
     auto mail = std::make_unique<CMyMail>();

@@ -246,6 +246,22 @@ TEST_F(MailJob, RefusedRecipientStopsTheJobAndTheLogsKeepEveryJob) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("mail/mail.tmp")));
 }
 
+TEST_F(MailJob, FailedReconnectionAfterARestStopsTheJob) {
+    Serve();
+    AddMany(101);
+    ASSERT_EQ(Prepare(), 0);
+    host.onMessage = [this](const std::string& text) {
+        if (text == Utf8(u8"休憩中・・・")) server.reset();  // the server goes away meanwhile
+    };
+    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(rec.recorder.TextsUtf8(),
+              std::vector<std::string>{Utf8(u8"サーバーソケットに接続失敗。")});
+    const std::vector<std::string> list = Lines(Log("list.log"));
+    ASSERT_EQ(list.size(), 104u);
+    EXPECT_EQ(list[101], Utf8(u8"再接続に失敗しました。"));
+    EXPECT_EQ(list[102], Utf8(u8"送信に失敗しました。101通中 100通を送信しました。"));
+}
+
 TEST_F(MailJob, ListLogThatCannotBeCreatedFailsTheJob) {
     Serve();
     Add(SJ(u8"一郎"), "a@example.jp");
