@@ -9,7 +9,9 @@
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
+#include "CMyListPrint.h"
 #include "TfrmExport.h"
+#include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
 #include "TfrmLog.h"
@@ -115,6 +117,14 @@ peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
 peers.showLog = [](TfrmMain& main, const std::string& path) {
     TfrmLog log(&main);
     if (log.LoadFile(path)) log.exec();
+};
+peers.listPrint = [this](TfrmMain& main) {
+    CMyListPrint::Print(printing_->Printer(), &main, main.Rec());
+};
+peers.columnChooser = [](TfrmMain& main) {
+    TfrmHyo dialog(main.Table(), main.Global().ListColumns(), &main);
+    dialog.exec();
+    return dialog.Changed == 1;
 };
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
