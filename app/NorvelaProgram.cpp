@@ -5,11 +5,14 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyListPrint.h"
 #include "CMyPrintContext.h"
+#include "CMyUserCommands.h"
 #include "Messages.h"
+#include "ProgramLock.h"
+#include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
-#include "CMyListPrint.h"
 #include "TfrmExport.h"
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
@@ -27,6 +30,13 @@ namespace {
 QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
+
+// The entry form's category boxes follow the user's category lists. The stand-in form that
+// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
+template <typename Form>
+void ReloadEntryCategories(Form& form) {
+    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
+}
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -40,6 +50,12 @@ NorvelaProgram::~NorvelaProgram() {
 
 int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
     if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
+    if (ProgramLock::Take(dataFolder) == ProgramLock::kTaken) return 0;
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return 1;
 }
@@ -70,6 +86,15 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     input_ = std::make_unique<TfrmInput>(main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
+    // A running mail job walks the book: it is canceled and joined before the book is saved,
+    // its boxes going to stderr meanwhile, as nobody may be there to answer them.
+    AddJobStop([this] {
+        if (!mailSend_->Running()) return;
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        mailSend_->CancelAndJoin();
+        SetMessageService(previous);
+    });
     WirePeers();
 }
 
@@ -126,6 +151,10 @@ peers.columnChooser = [](TfrmMain& main) {
     dialog.exec();
     return dialog.Changed == 1;
 };
+// Users, backup and restore; after a change of user the entry form reloads its categories.
+auto users = std::make_shared<CMyUserCommands>();
+users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();
@@ -139,10 +168,36 @@ int NorvelaProgram::Run(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(main_.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session may end the process right after asking for its data: the book and the
+    // settings are saved then, and again by the close that follows.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main_.get(), [this] {
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        main_->SaveState();
+        SetMessageService(previous);
+    });
+    QuitSignals quitSignals([this](int) { CloseWithoutQuestions(); });
     main_->show();
     app.exec();
     // A loop ended by the session (log-out) rather than by the main window still saves the
     // book; after a normal close this does nothing more.
+    if (main_->isVisible()) CloseWithoutQuestions();
     main_->close();
+    if (quiet_) {
+        SetMessageService(previousMessages_);
+        quiet_.reset();
+    }
     return 0;
+}
+
+void NorvelaProgram::CloseWithoutQuestions() {
+    if (closingWithoutQuestions_) return;
+    closingWithoutQuestions_ = true;
+    for (const auto& stop : jobStops_) stop();
+    quiet_ = std::make_unique<StderrMessageService>();
+    previousMessages_ = SetMessageService(quiet_.get());
+    main_->close();
+    // Every loop ends, a modal window's too, without asking each window to close: a window
+    // that asks about its changes would have nobody to answer it.
+    QCoreApplication::exit(0);
 }

@@ -8,7 +8,7 @@
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "Messages.h"
-#include "SingleInstanceLock.h"
+#include "ProgramLock.h"
 #include "Sjis.h"
 #include "StaleTemporaryFiles.h"
 
@@ -64,6 +64,13 @@ const Command kCommands[] = {
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
      "      given; an existing PDF needs --yes); every contact sorted by カナ, 名前 by default"},
+    {"backup", CmdBackup,
+     "backup [--user NAME]\n"
+     "      write the next backup set of the current user (or NAME) into the backup folder of\n"
+     "      the options; print the set's folder"},
+    {"restore", CmdRestore,
+     "restore SETFOLDER --new-user NAME\n"
+     "      create the user NAME from a backup set (the folder holding its kiv.ndb)"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 
@@ -100,15 +107,38 @@ bool CliFlag(const CliArgs& args, const std::string& name) {
     return false;
 }
 
-bool CliTakeProgramLock() {
-    static SingleInstanceLock lock;
-    if (lock.Held()) return true;
-    if (lock.Acquire(SingleInstanceLock::DefaultPath())) {
-        // Under the lock no other Norvela writes here: what a killed save left can go.
-        RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
-        return true;
-    }
+namespace {
+
+void SayDataFolderBusy(const std::string& dataFolder) {
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    std::fprintf(stderr, "norvela-cli: Norvela or another norvela-cli command is working on %s\n",
+                 ToUtf8(dataFolder).c_str());
+}
+
+}  // namespace
+
+bool CliTakeProgramLock() {
+    // The data folder as the commands find it: beside the tool when portable, else the user's.
+    const std::string dataFolder = CMyGlobal().DataFolder();
+    switch (ProgramLock::Take(dataFolder)) {
+        case ProgramLock::kTaken:
+            // Under the lock no other Norvela writes here: what a killed save left can go.
+            RemoveStaleTemporaryFiles(dataFolder);
+            return true;
+        case ProgramLock::kProgramRuns:
+            ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"),
+                        MsgIcon::Warning);
+            return false;
+        case ProgramLock::kDataFolderBusy:
+            SayDataFolderBusy(dataFolder);
+            return false;
+    }
+    return false;
+}
+
+bool CliTakeDataFolderLock(const std::string& dataFolder) {
+    if (ProgramLock::TakeDataFolder(dataFolder)) return true;
+    SayDataFolderBusy(dataFolder);
     return false;
 }
 

@@ -185,6 +185,28 @@ TEST_F(MailWindows, CancelDuringARestStopsAtOnce) {
     EXPECT_EQ(rec.offThread, 0);
 }
 
+// The program's close on a signal: CancelAndJoin on the window thread ends a resting job at
+// once, with its logs written, while the worker's calls keep being served.
+TEST_F(MailWindows, CancelAndJoinEndsARunningJob) {
+    Serve();
+    AddMany(101);
+    send->SetJobClock(nullptr, 3600 * 1000);
+    form->txt_Memo->setPlainText(Q(u8"%名前%様"));
+    rec.Answer(MsgResult::Yes);
+    bool runningBefore = false;
+    WhenLabelReads(u8"休憩中・・・", [&] {
+        runningBefore = send->Running();
+        send->CancelAndJoin();
+        EXPECT_FALSE(send->Running());
+    });
+    form->cmd_Send->click();
+    EXPECT_TRUE(runningBefore);
+    EXPECT_EQ(form->LastSendResult(), CMyMailJob::kCanceled);
+    EXPECT_EQ(server->Count(), 100);
+    const std::string list = ReadFileBytes(U8(form->Composer().MailFolder()) + "/list.log");
+    EXPECT_NE(list.find(SJ(u8"100通送信して処理を中断しました。")), std::string::npos);
+}
+
 TEST_F(MailWindows, FieldMenuInsertsEveryFieldAndTheMinorCategoryItemPasses) {
     const QList<QAction*> items = form->mnuField->actions();
     ASSERT_EQ(items.size(), 18);
