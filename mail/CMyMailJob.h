@@ -13,6 +13,7 @@
 // - Cancel may be called from any thread at any time; the record in progress is finished and
 //   the job stops at the next check, at once when it is resting. To end a job from elsewhere
 //   (closing the program), call Cancel and then wait for Run to return (join its thread);
+//   an object runs one job, so a cancel that comes before Run still stops it;
 // - every recipient a job delivered is in list.log as a sent line as soon as the server took
 //   it; a job that stopped part-way lets the next job with the same subject resume: asked
 //   "前回中断した送信の続きから送信しますか？", Yes skips every address already delivered;
