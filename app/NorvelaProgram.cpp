@@ -21,6 +21,7 @@
 #include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmMaster.h"
 #include "TfrmOption.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
@@ -31,12 +32,6 @@ QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
 
-// The entry form's category boxes follow the user's category lists. The stand-in form that
-// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
-template <typename Form>
-void ReloadEntryCategories(Form& form) {
-    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
-}
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -83,7 +78,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
-    input_ = std::make_unique<TfrmInput>(main_.get());
+    input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     // A running mail job walks the book: it is canceled and joined before the book is saved,
@@ -101,6 +96,14 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
+    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
+    peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
+    peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
+    TfrmInput::Hooks hooks;
+    hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
+    input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
         if (page == 1) dialog.ShowMailPage();
@@ -114,13 +117,14 @@ void NorvelaProgram::WirePeers() {
         dialog.exec();
         main.Global().SelectPostalFolder();
     };
-    peers.csvImport = [](TfrmMain& main) {
+    peers.csvImport = [this](TfrmMain& main) {
         TfrmInport dialog(main.Global(), main.Table(), &main);
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [&main] { main.BuildTabs();
+    import.categoriesChanged = [this, &main] { main.BuildTabs();
     main.FillMinorCategories();
+    input_->ReloadCategories();
 };
 import.listChanged = [&main] { main.RefreshList();
 }
@@ -153,13 +157,24 @@ peers.columnChooser = [](TfrmMain& main) {
 };
 // Users, backup and restore; after a change of user the entry form reloads its categories.
 auto users = std::make_shared<CMyUserCommands>();
-users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+users->reloadEntryCategories = [this] { input_->ReloadCategories(); };
 CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();
 };
 main_->SetPeers(std::move(peers));
+}
+
+std::vector<std::pair<std::string, std::string>> NorvelaProgram::EditCategories(TfrmMain& main,
+                                                                                int list,
+                                                                                QWidget* parent) {
+    return TfrmMaster::Edit(main.Global(), main.Table(), list, parent, [this, &main] {
+        main.BuildTabs();
+        main.FillMinorCategories();
+        main.RefreshList();
+        input_->ReloadCategories();
+    });
 }
 
 int NorvelaProgram::Run(QApplication& app) {

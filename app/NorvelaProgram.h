@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QApplication;
@@ -61,6 +62,10 @@ class NorvelaProgram {
 
   private:
     void WirePeers();
+    // The category editor of list 1 or 2 over the main window's book; afterwards the tabs,
+    // the list and the entry form's boxes. The renames made.
+    std::vector<std::pair<std::string, std::string>> EditCategories(TfrmMain& main, int list,
+                                                                    QWidget* parent);
 
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<CMyPrintContext> printing_;
