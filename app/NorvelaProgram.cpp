@@ -17,6 +17,8 @@
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLog.h"
+#include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
 #include "TfrmMaster.h"
@@ -79,6 +81,15 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
+    // A running mail job walks the book: it is canceled and joined before the book is saved,
+    // its boxes going to stderr meanwhile, as nobody may be there to answer them.
+    AddJobStop([this] {
+        if (!mailSend_->Running()) return;
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        mailSend_->CancelAndJoin();
+        SetMessageService(previous);
+    });
     WirePeers();
 }
 
@@ -124,6 +135,17 @@ dialog.exec();
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
     dialog.exec();
+};
+peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
+                            const std::string& senderAddress, CMyRec& recipients) {
+    TfrmMailNew composer(main.Global(), *mailSend_, &main);
+    composer.SetSender(senderName, senderAddress);
+    composer.SetRecipients(&recipients);
+    composer.exec();
+};
+peers.showLog = [](TfrmMain& main, const std::string& path) {
+    TfrmLog log(&main);
+    if (log.LoadFile(path)) log.exec();
 };
 peers.listPrint = [this](TfrmMain& main) {
     CMyListPrint::Print(printing_->Printer(), &main, main.Rec());

@@ -50,7 +50,9 @@ const Command kCommands[] = {
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
-     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
+     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
+     "  mail send --subject S --body-file F [--where CONDITION] [--yes]\n"
+     "      mail merge to the marked recipients with the [MAIL] settings (logs as the window)"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,
