@@ -6,7 +6,9 @@
 
 #include "AddressBookFields.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintDialogs.h"
 #include "Messages.h"
+#include "PrintLayout.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
@@ -14,7 +16,10 @@
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreview.h"
+#include "TfrmPrnSelect.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
@@ -31,6 +36,7 @@ NorvelaProgram::~NorvelaProgram() {
     mailSend_.reset();
     input_.reset();
     printing_.reset();
+    printDialogs_.reset();
     main_.reset();
 }
 
@@ -63,6 +69,10 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
+    // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
+    // opening the printer would print without a dialog.
+    printDialogs_ = std::make_unique<CMyPrintDialogs>();
+    printing_->Printer().SetDialogs(printDialogs_.get());
     input_ = std::make_unique<TfrmInput>(main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
@@ -101,6 +111,27 @@ dialog.exec();
 ;
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
+    dialog.exec();
+};
+peers.printMarked = [this](TfrmMain& main, bool preview) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    const std::string name = main.Global().LayoutNames().GetText(index);
+    CPrn& prn = printing_->Renderer();
+    if (!preview) {
+        prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
+        return;
+    }
+    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText()))
+        return;
+    TfrmPreview window(*printing_, name, &main);
+    window.exec();
+};
+peers.newLayout = [this](TfrmMain& main) {
+    TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
     dialog.exec();
 };
 peers.about = [](TfrmMain& main) {

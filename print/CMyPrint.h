@@ -60,6 +60,7 @@ class CMyPrint {
     void SetPrintKind(int kind) { printKind_ = kind; }
     int PrintKind() const { return printKind_; }
     void SetDialogs(IPrintDialogs* dialogs) { dialogs_ = dialogs; }
+    IPrintDialogs* Dialogs() const { return dialogs_; }
     // Settings that stand in for the layout's and the default printer in every open until
     // cleared (norvela-cli --printer and --pdf); empty settings clear it.
     void SetPrinterOverride(const CMyPrinterSettings& settings) { override_ = settings; }
