@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintDialogs.h"
 #include "Messages.h"
@@ -19,6 +20,7 @@
 #include "TfrmNewRep.h"
 #include "TfrmOption.h"
 #include "TfrmPreview.h"
+#include "TfrmPrnPos.h"
 #include "TfrmPrnSelect.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
@@ -129,6 +131,11 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
         return;
     TfrmPreview window(*printing_, name, &main);
     window.exec();
+};
+peers.printerCalibration = [](TfrmMain& main) {
+    CMyPrintCalibration calibration(main.Global());
+    TfrmPrnPos dialog(calibration, &main);
+    dialog.exec();
 };
 peers.newLayout = [this](TfrmMain& main) {
     TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);

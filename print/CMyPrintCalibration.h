@@ -51,6 +51,10 @@ class CMyPrintCalibration {
     static void DrawPage(CMyDC& dc, double widthMm, double heightMm, const std::string& printer,
                          const std::string& date);
 
+    // Prints the calibration page of a postcard (100 x 148 mm) on queue, as it feeds — never
+    // moved by an offset. 1 printed; 0 after telling the user why not (caption "注意").
+    static int PrintPage(const std::string& queue);
+
   private:
     std::string file_;
 };

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,7 @@
 #include "PrivateCups.h"
 #include "TfrmMain.h"
 #include "TfrmPrnDlg.h"
+#include "TfrmPrnPos.h"
 #include "TfrmPrnSelect.h"
 
 namespace {
@@ -252,6 +255,27 @@ TEST_F(CupsRunTest, TheProgramPrintsTheMarkedNewYearCardsToTheQueue) {
     ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
     EXPECT_EQ(PdfPages(output_), expected);
     main->close();
+}
+
+TEST_F(CupsRunTest, CalibrationDialogPrintsItsPageAndStoresTheOffset) {
+    CMyPrintCalibration calibration(dir_.File("KivUser.ini"));
+    ASSERT_TRUE(calibration.SetOffset("RawQ", {-3, 4}));
+    TfrmPrnPos dialog(calibration);
+    const int at = dialog.cbo_Printer->findText(QStringLiteral("RawQ"));
+    ASSERT_GE(at, 0);
+    dialog.cbo_Printer->setCurrentIndex(at);
+    EXPECT_DOUBLE_EQ(dialog.txt_X->value(), -0.3);
+    EXPECT_DOUBLE_EQ(dialog.txt_Y->value(), 0.4);
+    EXPECT_DOUBLE_EQ(dialog.txt_X->maximum(), 5.0);
+    dialog.cmd_PrintPageClick();
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), 1);
+    dialog.txt_X->setValue(1.5);
+    dialog.txt_Y->setValue(-0.7);
+    dialog.cmd_OkClick();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(calibration.Offset("RawQ"), (PrintOffset{15, -7}));
 }
 
 }  // namespace

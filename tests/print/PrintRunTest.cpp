@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "CMyPdfDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CPrn.h"
@@ -233,6 +234,33 @@ TEST(PrintCalibration, OffsetsPerPrinterInTheUsersSettings) {
             EXPECT_EQ(t, c.tenths) << c.text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintCalibration, ThePageHasItsRulersFromThePapersEdge) {
+    EnsureGuiApp();
+    TempDir dir;
+    const std::string pdf = dir.File("calibration.pdf");
+    CMyPdfDC dc(pdf, 100, 148);
+    ASSERT_TRUE(dc.StartDoc("calibration"));
+    ASSERT_TRUE(dc.StartPage());
+    CMyPrintCalibration::DrawPage(dc, 100, 148, "NorvelaQ", "2026/12/22");
+    ASSERT_TRUE(dc.EndDoc());
+    bool top20 = false, left30 = false, name = false, date = false;
+    for (const PdfWord& w : PdfWords(pdf)) {
+        const double cx = (w.xMin + w.xMax) / 2, cy = (w.yMin + w.yMax) / 2;
+        if (w.text == "20" && cy < 8 && std::abs(cx - 20) < 0.5) top20 = true;
+        if (w.text == "30" && cx < 10 && std::abs(cy - 30) < 0.7) left30 = true;
+        name = name || w.text == "NorvelaQ";
+        date = date || w.text == "2026/12/22";
+    }
+    EXPECT_TRUE(top20);
+    EXPECT_TRUE(left30);
+    EXPECT_TRUE(name);
+    EXPECT_TRUE(date);
 }
 
 }  // namespace
