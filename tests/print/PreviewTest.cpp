@@ -163,10 +163,6 @@ TEST_F(PreviewTest, At200PercentThePageAreaIsTheRenderersPictureOfThatSize) {
         for (int x = 0; x < grab.width() && x < expected.width(); ++x)
             differ += grab.pixel(x, y) != shown.pixel(x, y);
     EXPECT_EQ(differ, 0);
-    if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
-        std::filesystem::create_directories(keep);
-        grab.save(QString::fromUtf8(keep) + QStringLiteral("/preview-200.png"));
-    }
 }
 
 TEST_F(PreviewTest, PrintsThePageShownAndKeepsRectangle2) {
@@ -191,6 +187,43 @@ TEST_F(PreviewTest, PrintsThePageShownAndKeepsRectangle2) {
     w.mnuFileCloseClick();
     const FormRect r = global_.GetFormRect(2);
     EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), QRect(50, 60, 600, 700));
+}
+
+// The red postal-code boxes of the background picture: their bounding box in the page image.
+QRect RedBoxes(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 120 && c.blue() < 120) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+TEST_F(PreviewTest, TheBackgroundPictureScalesWithThePage) {
+    MakeDemoBook(db_);
+    ASSERT_TRUE(printing_->Renderer().PreparePreview(
+        SJ(u8"年賀状"), 1, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
+    TfrmPreview w(*printing_, SJ(u8"年賀状"), nullptr);
+    w.resize(720, 1000);
+    w.show();
+    QApplication::processEvents();
+    const char* keep = std::getenv("NORVELA_KEEP_RENDER");
+    if (keep != nullptr) {
+        std::filesystem::create_directories(keep);
+        w.grab().save(QString::fromUtf8(keep) + QStringLiteral("/preview-window-100.png"));
+    }
+    const QRect at100 = RedBoxes(w.PageImage());
+    ASSERT_FALSE(at100.isEmpty());
+    w.mnusSizeClick(200);
+    QApplication::processEvents();
+    if (keep != nullptr)
+        w.grab().save(QString::fromUtf8(keep) + QStringLiteral("/preview-window-200.png"));
+    const QRect at200 = RedBoxes(w.PageImage());
+    EXPECT_NEAR(at200.left(), 2 * at100.left(), 2);
+    EXPECT_NEAR(at200.top(), 2 * at100.top(), 2);
+    EXPECT_NEAR(at200.width(), 2 * at100.width(), 3);
+    EXPECT_NEAR(at200.height(), 2 * at100.height(), 3);
 }
 
 }  // namespace
