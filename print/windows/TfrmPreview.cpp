@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,12 @@ class CMyPreviewArea : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override { form_->PaintPage(this); }
     void resizeEvent(QResizeEvent*) override { form_->SetScrollBars(); }
+    // The wheel scrolls the page (with Shift, across), as the bars would.
+    void wheelEvent(QWheelEvent* event) override {
+        QScrollBar* bar =
+            event->modifiers() & Qt::ShiftModifier ? form_->scr_Bottom : form_->scr_Right;
+        if (bar->isEnabled()) QCoreApplication::sendEvent(bar, event);
+    }
     void contextMenuEvent(QContextMenuEvent* event) override {
         form_->PopupMenu1->popup(event->globalPos());
     }

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <filesystem>
 #include <thread>
@@ -219,14 +220,32 @@ TEST_F(CupsRunTest, TheProgramPrintsTheMarkedNewYearCardsToTheQueue) {
     NorvelaProgram program;
     program.CreateWindows(home.dir().File("prog/"));
     TfrmMain* main = program.Main();
-    {
-        CMyRec marked;
-        marked.Bind(&main->Table());
-        ASSERT_EQ(marked.SetFilter(main->PrintCondition()), 0);
-        expected = marked.Count();
-        ASSERT_GT(expected, 1);
-    }
     main->show();
+    // The user clears every recipient's mark (the sender stays marked) and marks the first four
+    // rows of the list.
+    auto marked = [&] {
+        CMyRec rec;
+        rec.Bind(&main->Table());
+        // A filter that matches nothing says so by its code; the count is what matters here.
+        rec.SetFilter(SJ(u8"印字区分='1' and 宛名区分='0'"));
+        return rec.Count();
+    };
+    main->MarkAllClick();
+    if (marked() != 0) main->MarkAllClick();
+    ASSERT_EQ(marked(), 0);
+    main->griMain->selectRow(0);
+    for (int row = 1; row < 4; ++row)
+        main->griMain->selectionModel()->select(
+            main->griMain->model()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    main->mnus_MarkClick(0);
+    {
+        CMyRec recipients;
+        recipients.Bind(&main->Table());
+        ASSERT_EQ(recipients.SetFilter(main->PrintCondition()), 0);
+        expected = recipients.Count();
+        ASSERT_GE(expected, 3);
+    }
     // The user picks 年賀状 in the layout list and prints from the own print dialog.
     bool chose = false, printed = false;
     QTimer driver;
