@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -577,6 +578,15 @@ int TfrmMain::SaveAddressBook(const std::string& path) {
     return table_.Save(path);
 }
 
+int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
+    model_->BeginReset();
+    const int rc = change(table_);
+    rec_.Refresh();
+    model_->Remap(global_->Wareki());
+    model_->EndReset();
+    return rc;
+}
+
 void TfrmMain::SaveState() {
     if (table_.RecordCount() > 0) {
         if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
@@ -628,7 +638,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (global_->Ritu() > 100 && peers_.entryZoom) peers_.entryZoom(global_->Ritu());
     if (global_->HBackOn() == 1 && peers_.autoBackupDue && peers_.runBackup &&
         peers_.autoBackupDue(*this)) {
-        peers_.runBackup(*this, global_->HBackPath());
+        // The backup window is centred on the main window, which is on the screen only once
+        // this event has returned.
+        QTimer::singleShot(0, this, [this] { peers_.runBackup(*this, global_->HBackPath()); });
     }
 }
 
@@ -1274,7 +1286,8 @@ void TfrmMain::mnuFileBackBakClick() {
 }
 
 void TfrmMain::mnuHelpHelpClick() {
-    const std::string path = global_->ProgramFile("kiv.chm");
+    // The manual is HTML beside the program's other files; the desktop's browser shows it.
+    const std::string path = global_->ProgramFile("manual/index.html");
     if (!CMyGlobal::FileExists(path) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)))) {
         ShowWarning(S(u8"実行に失敗しました。"));

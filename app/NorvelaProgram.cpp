@@ -5,14 +5,17 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyListPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintDialogs.h"
+#include "CMyUserCommands.h"
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
+#include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
@@ -29,6 +32,13 @@
 namespace {
 QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
+// The entry form's category boxes follow the user's category lists. The stand-in form that
+// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
+template <typename Form>
+void ReloadEntryCategories(Form& form) {
+    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
 }
 }  // namespace
 
@@ -141,6 +151,18 @@ peers.newLayout = [this](TfrmMain& main) {
     TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
     dialog.exec();
 };
+peers.listPrint = [this](TfrmMain& main) {
+    CMyListPrint::Print(printing_->Printer(), &main, main.Rec());
+};
+peers.columnChooser = [](TfrmMain& main) {
+    TfrmHyo dialog(main.Table(), main.Global().ListColumns(), &main);
+    dialog.exec();
+    return dialog.Changed == 1;
+};
+// Users, backup and restore; after a change of user the entry form reloads its categories.
+auto users = std::make_shared<CMyUserCommands>();
+users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();
