@@ -137,8 +137,7 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
         prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
         return;
     }
-    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText()))
-        return;
+    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
     TfrmPreview window(*printing_, name, &main);
     window.exec();
 };

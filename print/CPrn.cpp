@@ -268,9 +268,10 @@ void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX, int offsetY
     bool done = false;
     for (int r = 0; r < layout.Rows() && !done; ++r) {
         for (int c = 0; c < layout.Columns() && !done; ++c) {
-            DrawPage(window, dc,
-                     offsetX + LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
-                     offsetY + LabelOffset(layout.SheetTop, r, layout.PaperHeight, layout.LabelGapY));
+            DrawPage(
+                window, dc,
+                offsetX + LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
+                offsetY + LabelOffset(layout.SheetTop, r, layout.PaperHeight, layout.LabelGapY));
             if (Records.Next() != 0) done = true;
         }
     }
