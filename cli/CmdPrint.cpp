@@ -96,10 +96,19 @@ int CmdPrint(const CliArgs& args) {
         std::fprintf(stderr, "norvela-cli print: there is no printer queue %s\n", queue.c_str());
         return 2;
     }
-    if (hasPdf && Fs().Exists(pdfPath) &&
-        !AskYesNo(pdfPath + Sjis(u8" は既にあります。置き換えますか？"), MsgResult::No)) {
-        std::fprintf(stderr, "norvela-cli print: %s exists; --yes replaces it\n", pdf.c_str());
-        return 1;
+    // As render: an existing file is replaced only when the question is answered Yes (--yes),
+    // and what is not a regular file never.
+    if (hasPdf && Fs().Exists(pdfPath)) {
+        if (!IsRegularFile(pdfPath)) {
+            ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + pdfPath);
+            return 1;
+        }
+        if (ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                        Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
+                        MsgResult::No) != MsgResult::Yes) {
+            std::fprintf(stderr, "norvela-cli print: %s exists; --yes replaces it\n", pdf.c_str());
+            return 1;
+        }
     }
 
     CMyDB db;
@@ -149,10 +158,15 @@ int CmdPrint(const CliArgs& args) {
         if (hasPdf) Fs().Remove(partPath);
         return 1;
     }
-    if (hasPdf && !Fs().Rename(partPath, pdfPath)) {
+    if (hasPdf) {
+        // Replaced atomically through the file layer, which follows a link to its file.
+        std::string bytes;
+        const bool written = ReadWholeFile(partPath, bytes) && WriteFileAtomic(pdfPath, bytes);
         Fs().Remove(partPath);
-        ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + pdfPath);
-        return 1;
+        if (!written) {
+            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + pdfPath);
+            return 1;
+        }
     }
     const int n = prn.PagesPrinted();
     if (hasPdf) {

@@ -54,6 +54,9 @@ void PrintPdf(benchmark::State& state) {
     prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
     prn.SetTable(&g_db);
     for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(g_root + "/print.pdf");  // as for render
+        state.ResumeTiming();
         if (prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
                       CMyRenderJob::DefaultSortKeys()) != CPrn::kPrinted)
             state.SkipWithError("print failed");
@@ -73,6 +76,9 @@ void RenderPdf(benchmark::State& state) {
     request.pdfPath = g_root + "/render.pdf";
     CMyRenderJob job;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(request.pdfPath);  // render asks before it replaces a file
+        state.ResumeTiming();
         if (job.Run(g_db, request) != 0) state.SkipWithError("render failed");
     }
     state.counters["pages"] = job.Pages();
