@@ -297,4 +297,18 @@ TEST_F(CupsRunTest, CalibrationDialogPrintsItsPageAndStoresTheOffset) {
     EXPECT_EQ(calibration.Offset("RawQ"), (PrintOffset{15, -7}));
 }
 
+TEST_F(CupsRunTest, NorvelaCliPrintsToTheQueueItIsGiven) {
+    ScopedTestHome home;  // the command's user folder, inherited through the environment
+    auto cli = [&](const std::string& args) {
+        return Shell(std::string("QT_QPA_PLATFORM=offscreen '") + NORVELA_CLI + "' " + args);
+    };
+    ASSERT_EQ(cli("demo"), 0);
+    // 普通はがき(１) has no printer file: the queue given here prints it.
+    ASSERT_EQ(cli("print --layout '普通はがき(１)' --printer RawQ --pages 2-3"), 0);
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), 2);
+    ASSERT_EQ(Shell("cupsreject RawQ"), 0);
+    EXPECT_NE(cli("print --layout '普通はがき(１)' --printer RawQ"), 0);
+}
+
 }  // namespace
