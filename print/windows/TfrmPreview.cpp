@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -131,7 +132,8 @@ TfrmPreview::TfrmPreview(CMyPrintContext& printing, const std::string& name, QWi
 
     width_ = prn_.PageWidth();
     height_ = prn_.PageHeight();
-    resize(std::max(500, width_ + 40), std::max(400, height_ + 80));
+    // Room for the page at 100 %, within what a screen offers; rectangle 2 overrides it.
+    resize(std::clamp(width_ + 40, 500, 1000), std::clamp(height_ + 80, 400, 900));
     printing_.Global().PlaceForm(2, this);
     const int count = prn_.Records.Count();
     char text[64];
@@ -165,9 +167,11 @@ void TfrmPreview::ShowPage() {
 void TfrmPreview::RenderImage() {
     pixelRatio_ = img_Page->devicePixelRatioF();
     const double factor = zoom_ * pixelRatio_;
-    const int w = static_cast<int>(std::ceil(width_ * factor));
-    const int h = static_cast<int>(std::ceil(height_ * factor));
-    image_ = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    // A page as large as a damaged layout may claim is cut to what an image can hold.
+    constexpr double kMaxSide = 16384;
+    const int w = static_cast<int>(std::clamp(std::ceil(width_ * factor), 1.0, kMaxSide));
+    const int h = static_cast<int>(std::clamp(std::ceil(height_ * factor), 1.0, kMaxSide));
+    image_ = QImage(w, h, QImage::Format_RGB32);
     image_.fill(QColor(0x80, 0x80, 0x80));
     {
         QPainter painter(&image_);
