@@ -286,4 +286,5 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     std::string columnField_;
     bool firstShowDone_ = false;
     bool closing_ = false;
+    bool bookWhole_ = true;  // the book loaded at start-up was whole (or new)
 };

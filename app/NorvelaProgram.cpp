@@ -12,6 +12,8 @@
 #include "CMyUserCommands.h"
 #include "Messages.h"
 #include "PrintLayout.h"
+#include "ProgramLock.h"
+#include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
@@ -20,6 +22,7 @@
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmMaster.h"
 #include "TfrmNewRep.h"
 #include "TfrmOption.h"
 #include "TfrmPreview.h"
@@ -34,12 +37,6 @@ QString Q(const char8_t* utf8) {
     return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
 }
 
-// The entry form's category boxes follow the user's category lists. The stand-in form that
-// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
-template <typename Form>
-void ReloadEntryCategories(Form& form) {
-    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
-}
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -54,6 +51,12 @@ NorvelaProgram::~NorvelaProgram() {
 
 int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
     if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
+    if (ProgramLock::Take(dataFolder) == ProgramLock::kTaken) return 0;
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return 1;
 }
@@ -85,7 +88,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     // opening the printer would print without a dialog.
     printDialogs_ = std::make_unique<CMyPrintDialogs>();
     printing_->Printer().SetDialogs(printDialogs_.get());
-    input_ = std::make_unique<TfrmInput>(main_.get());
+    input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     WirePeers();
@@ -94,6 +97,14 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
+    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
+    peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
+    peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
+    TfrmInput::Hooks hooks;
+    hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
+    input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
         if (page == 1) dialog.ShowMailPage();
@@ -107,13 +118,14 @@ void NorvelaProgram::WirePeers() {
         dialog.exec();
         main.Global().SelectPostalFolder();
     };
-    peers.csvImport = [](TfrmMain& main) {
+    peers.csvImport = [this](TfrmMain& main) {
         TfrmInport dialog(main.Global(), main.Table(), &main);
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [&main] { main.BuildTabs();
+    import.categoriesChanged = [ this, &main ] { main.BuildTabs();
     main.FillMinorCategories();
+    input_->ReloadCategories();
 };
 import.listChanged = [&main] { main.RefreshList();
 }
@@ -160,7 +172,7 @@ peers.columnChooser = [](TfrmMain& main) {
 };
 // Users, backup and restore; after a change of user the entry form reloads its categories.
 auto users = std::make_shared<CMyUserCommands>();
-users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+users->reloadEntryCategories = [this] { input_->ReloadCategories(); };
 CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
@@ -169,16 +181,53 @@ peers.about = [](TfrmMain& main) {
 main_->SetPeers(std::move(peers));
 }
 
+std::vector<std::pair<std::string, std::string>> NorvelaProgram::EditCategories(TfrmMain& main,
+                                                                                int list,
+                                                                                QWidget* parent) {
+    return TfrmMaster::Edit(main.Global(), main.Table(), list, parent, [this, &main] {
+        main.BuildTabs();
+        main.FillMinorCategories();
+        main.RefreshList();
+        input_->ReloadCategories();
+    });
+}
+
 int NorvelaProgram::Run(QApplication& app) {
     // The search window may stay open beside the main window; closing the main window ends
     // the program all the same.
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(main_.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session may end the process right after asking for its data: the book and the
+    // settings are saved then, and again by the close that follows.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main_.get(), [this] {
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        main_->SaveState();
+        SetMessageService(previous);
+    });
+    QuitSignals quitSignals([this](int) { CloseWithoutQuestions(); });
     main_->show();
     app.exec();
     // A loop ended by the session (log-out) rather than by the main window still saves the
     // book; after a normal close this does nothing more.
+    if (main_->isVisible()) CloseWithoutQuestions();
     main_->close();
+    if (quiet_) {
+        SetMessageService(previousMessages_);
+        quiet_.reset();
+    }
     return 0;
+}
+
+void NorvelaProgram::CloseWithoutQuestions() {
+    if (closingWithoutQuestions_) return;
+    closingWithoutQuestions_ = true;
+    for (const auto& stop : jobStops_) stop();
+    quiet_ = std::make_unique<StderrMessageService>();
+    previousMessages_ = SetMessageService(quiet_.get());
+    main_->close();
+    // Every loop ends, a modal window's too, without asking each window to close: a window
+    // that asks about its changes would have nobody to answer it.
+    QCoreApplication::exit(0);
 }

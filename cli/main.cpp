@@ -8,7 +8,7 @@
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "Messages.h"
-#include "SingleInstanceLock.h"
+#include "ProgramLock.h"
 #include "Sjis.h"
 #include "StaleTemporaryFiles.h"
 
@@ -111,15 +111,38 @@ bool CliFlag(const CliArgs& args, const std::string& name) {
     return false;
 }
 
-bool CliTakeProgramLock() {
-    static SingleInstanceLock lock;
-    if (lock.Held()) return true;
-    if (lock.Acquire(SingleInstanceLock::DefaultPath())) {
-        // Under the lock no other Norvela writes here: what a killed save left can go.
-        RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
-        return true;
-    }
+namespace {
+
+void SayDataFolderBusy(const std::string& dataFolder) {
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    std::fprintf(stderr, "norvela-cli: Norvela or another norvela-cli command is working on %s\n",
+                 ToUtf8(dataFolder).c_str());
+}
+
+}  // namespace
+
+bool CliTakeProgramLock() {
+    // The data folder as the commands find it: beside the tool when portable, else the user's.
+    const std::string dataFolder = CMyGlobal().DataFolder();
+    switch (ProgramLock::Take(dataFolder)) {
+        case ProgramLock::kTaken:
+            // Under the lock no other Norvela writes here: what a killed save left can go.
+            RemoveStaleTemporaryFiles(dataFolder);
+            return true;
+        case ProgramLock::kProgramRuns:
+            ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"),
+                        MsgIcon::Warning);
+            return false;
+        case ProgramLock::kDataFolderBusy:
+            SayDataFolderBusy(dataFolder);
+            return false;
+    }
+    return false;
+}
+
+bool CliTakeDataFolderLock(const std::string& dataFolder) {
+    if (ProgramLock::TakeDataFolder(dataFolder)) return true;
+    SayDataFolderBusy(dataFolder);
     return false;
 }
 
