@@ -44,7 +44,11 @@ QStringList JobOptions(QPrinter& printer) {
         o << QStringLiteral("landscape") << QString();
     if (printer.printEngine() != nullptr) {
         const QStringList extra = printer.printEngine()->property(kCupsOptions).toStringList();
-        for (qsizetype i = 0; i + 1 < extra.size(); i += 2) o << extra[i] << extra[i + 1];
+        for (qsizetype i = 0; i + 1 < extra.size(); i += 2) {
+            // The program draws only the pages of the range chosen; CUPS must not cut again.
+            if (extra[i] == QStringLiteral("page-ranges")) continue;
+            o << extra[i] << extra[i + 1];
+        }
     }
     return o;
 }
