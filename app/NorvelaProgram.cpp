@@ -6,9 +6,12 @@
 
 #include "AddressBookFields.h"
 #include "CMyListPrint.h"
+#include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintDialogs.h"
 #include "CMyUserCommands.h"
 #include "Messages.h"
+#include "PrintLayout.h"
 #include "ProgramLock.h"
 #include "QuitSignals.h"
 #include "SingleInstanceLock.h"
@@ -22,7 +25,11 @@
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
 #include "TfrmMaster.h"
+#include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreview.h"
+#include "TfrmPrnPos.h"
+#include "TfrmPrnSelect.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
@@ -40,6 +47,7 @@ NorvelaProgram::~NorvelaProgram() {
     mailSend_.reset();
     input_.reset();
     printing_.reset();
+    printDialogs_.reset();
     main_.reset();
 }
 
@@ -78,6 +86,10 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
+    // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
+    // opening the printer would print without a dialog.
+    printDialogs_ = std::make_unique<CMyPrintDialogs>();
+    printing_->Printer().SetDialogs(printDialogs_.get());
     input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
@@ -122,7 +134,7 @@ void NorvelaProgram::WirePeers() {
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [this, &main] { main.BuildTabs();
+    import.categoriesChanged = [ this, &main ] { main.BuildTabs();
     main.FillMinorCategories();
     input_->ReloadCategories();
 };
@@ -146,6 +158,31 @@ peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
 peers.showLog = [](TfrmMain& main, const std::string& path) {
     TfrmLog log(&main);
     if (log.LoadFile(path)) log.exec();
+};
+peers.printMarked = [this](TfrmMain& main, bool preview) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    const std::string name = main.Global().LayoutNames().GetText(index);
+    CPrn& prn = printing_->Renderer();
+    if (!preview) {
+        prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
+        return;
+    }
+    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
+    TfrmPreview window(*printing_, name, &main);
+    window.exec();
+};
+peers.printerCalibration = [](TfrmMain& main) {
+    CMyPrintCalibration calibration(main.Global());
+    TfrmPrnPos dialog(calibration, &main);
+    dialog.exec();
+};
+peers.newLayout = [this](TfrmMain& main) {
+    TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
+    dialog.exec();
 };
 peers.listPrint = [this](TfrmMain& main) {
     CMyListPrint::Print(printing_->Printer(), &main, main.Rec());

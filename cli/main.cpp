@@ -60,6 +60,12 @@ const Command kCommands[] = {
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"print", CmdPrint,
+     "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
+     "      [--sort KEYS]\n"
+     "      print the address pages of a layout of the current user without dialogs: to the\n"
+     "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
+     "      file needs --yes); calibrated printers get their offset, PDF files never"},
     {"list-print", CmdListPrint,
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
