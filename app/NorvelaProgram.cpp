@@ -6,6 +6,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyListPrint.h"
+#include "CMyObjFont.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintDialogs.h"
@@ -27,6 +28,7 @@
 #include "TfrmMaster.h"
 #include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreSet.h"
 #include "TfrmPreview.h"
 #include "TfrmPrnPos.h"
 #include "TfrmPrnSelect.h"
@@ -83,6 +85,8 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 }
 
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
+    // Items made fresh (a new layout's, the designer's) take the real screen's scales.
+    CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
@@ -179,6 +183,18 @@ peers.printerCalibration = [](TfrmMain& main) {
     CMyPrintCalibration calibration(main.Global());
     TfrmPrnPos dialog(calibration, &main);
     dialog.exec();
+};
+peers.layoutSettings = [this](TfrmMain& main) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    TfrmPreSet designer(*printing_, &main);
+    designer.SetLayoutIndex(index);
+    designer.SetLayoutKind(LayoutKind(main.Global().LayoutNames().GetText(index)));
+    designer.Open();
+    designer.exec();
 };
 peers.newLayout = [this](TfrmMain& main) {
     TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
