@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyLabelStart.h"
 #include "CMyListPrint.h"
 #include "CMyObjFont.h"
 #include "CMyPrintCalibration.h"
@@ -21,6 +22,7 @@
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLabelStart.h"
 #include "TfrmLog.h"
 #include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
@@ -183,6 +185,19 @@ peers.printerCalibration = [](TfrmMain& main) {
     CMyPrintCalibration calibration(main.Global());
     TfrmPrnPos dialog(calibration, &main);
     dialog.exec();
+};
+// A run on a label layout starts at the label the user chooses (remembered per layout).
+printing_->Renderer().ChooseStart = [this] {
+    CPrn& prn = printing_->Renderer();
+    const PrintLayout& l = prn.Layout();
+    CMyLabelStart starts(main_->Global());
+    TfrmLabelStart dialog(l.Rows(), l.Columns(), starts.Get(prn.LayoutName, l.Rows(), l.Columns()),
+                          main_.get());
+    if (dialog.exec() != 1) return false;
+    if (!starts.Set(prn.LayoutName, dialog.Start()))
+        ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
+    prn.SetStartLabel(CMyLabelStart::Slot(dialog.Start(), l.Columns()));
+    return true;
 };
 peers.layoutSettings = [this](TfrmMain& main) {
     TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CMyLabelSheet.h"
+#include "CMyLabelStart.h"
 #include "CMyPreSet.h"
 #include "PrintFixtures.h"
 #include "PrintLayout.h"
@@ -206,6 +207,32 @@ TEST(LabelSheetTest, OkStoresTheSheetAndUncheckedOnlyTurnsLabelsOff) {
         EXPECT_LE(p.left + p.columns * p.width + (p.columns - 1) * p.gapX, p.sheetWidth) << i;
         EXPECT_LE(p.top + p.rows * p.height + (p.rows - 1) * p.gapY, p.sheetHeight) << i;
     }
+}
+
+TEST(LabelStartTest, StartsAreRememberedPerLayoutAndAlwaysOnTheSheet) {
+    struct {
+        const char* text;
+        bool ok;
+        int row, column;
+    } cases[] = {{"2,1", true, 2, 1}, {"10,4", true, 10, 4}, {"0,1", false, 0, 0},
+                 {"1", false, 0, 0},  {"a,b", false, 0, 0},  {"1,100", false, 0, 0}};
+    for (const auto& c : cases) {
+        LabelStart s;
+        EXPECT_EQ(CMyLabelStart::Parse(c.text, s), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(s, (LabelStart{c.row, c.column})) << c.text;
+        }
+    }
+    TempDir dir;
+    CMyLabelStart starts(dir.File("KivUser.ini"));
+    EXPECT_EQ(starts.Get(SJ(u8"ラベル"), 6, 2), LabelStart{});
+    ASSERT_TRUE(starts.Set(SJ(u8"ラベル"), {3, 2}));
+    ASSERT_TRUE(starts.Set(SJ(u8"ラベル２"), {5, 1}));
+    EXPECT_EQ(starts.Get(SJ(u8"ラベル"), 6, 2), (LabelStart{3, 2}));
+    EXPECT_EQ(starts.Get(SJ(u8"ラベル２"), 6, 2), (LabelStart{5, 1}));
+    // A sheet changed since: the stored label is off it, so the run starts at the first.
+    EXPECT_EQ(starts.Get(SJ(u8"ラベル"), 2, 2), LabelStart{});
+    EXPECT_EQ(CMyLabelStart::Slot({3, 2}, 2), 5);
 }
 
 }  // namespace
