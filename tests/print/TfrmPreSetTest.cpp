@@ -162,6 +162,20 @@ TEST_F(PreSetWindowTest, ADraggedItemIsStoredWhereItWasDroppedAndSavedByOk) {
     EXPECT_EQ(saved.Items[item].Font.Left, left + 10);
 }
 
+TEST_F(PreSetWindowTest, AFailedSaveSaysSoAndKeepsTheDesignerAndTheFile) {
+    TfrmPreSet& w = Open();
+    // Something that is no file stands where the layout file goes.
+    std::filesystem::create_directories(U8(LayoutFile()));
+    QTest::keyClick(w.Page(), Qt::Key_Right);
+    const int left = printing->Layout().Items[w.Designer().Selected()].Font.Left;
+    w.cmd_Ok->click();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存に失敗しました。"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Modified(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(U8(LayoutFile())));
+    EXPECT_EQ(printing->Layout().Items[w.Designer().Selected()].Font.Left, left);
+}
+
 TEST_F(PreSetWindowTest, NumberEditsShowTheStoredValueOrSayWhy) {
     TfrmPreSet& w = Open();
     w.lst_Koumoku->setCurrentRow(0);
