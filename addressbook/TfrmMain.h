@@ -54,6 +54,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
         QWidget* search = nullptr;
         // Layout list and print run or preview of the marked records (after the sender check).
         std::function<void(TfrmMain&, bool preview)> printMarked;
+        // The printer calibration dialog (印刷位置の調整...).
+        std::function<void(TfrmMain&)> printerCalibration;
         std::function<void(TfrmMain&)> layoutSettings;
         std::function<void(TfrmMain&)> newLayout;
         std::function<void(TfrmMain&)> listPrint;
@@ -177,6 +179,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QAction* mnu_Export = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuPreview = nullptr;
+    QAction* mnuPrnPos = nullptr;
     QAction* mnuFilePrint = nullptr;
     QAction* mnu_FileClear = nullptr;
     QAction* mnuFileExit = nullptr;

@@ -5,10 +5,15 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyLabelStart.h"
 #include "CMyListPrint.h"
+#include "CMyObjFont.h"
+#include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintDialogs.h"
 #include "CMyUserCommands.h"
 #include "Messages.h"
+#include "PrintLayout.h"
 #include "ProgramLock.h"
 #include "QuitSignals.h"
 #include "SingleInstanceLock.h"
@@ -17,10 +22,18 @@
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLabelStart.h"
+#include "TfrmLog.h"
+#include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
 #include "TfrmMaster.h"
+#include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreSet.h"
+#include "TfrmPreview.h"
+#include "TfrmPrnPos.h"
+#include "TfrmPrnSelect.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
@@ -38,6 +51,7 @@ NorvelaProgram::~NorvelaProgram() {
     mailSend_.reset();
     input_.reset();
     printing_.reset();
+    printDialogs_.reset();
     main_.reset();
 }
 
@@ -73,12 +87,27 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 }
 
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
+    // Items made fresh (a new layout's, the designer's) take the real screen's scales.
+    CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
+    // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
+    // opening the printer would print without a dialog.
+    printDialogs_ = std::make_unique<CMyPrintDialogs>();
+    printing_->Printer().SetDialogs(printDialogs_.get());
     input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
+    // A running mail job walks the book: it is canceled and joined before the book is saved,
+    // its boxes going to stderr meanwhile, as nobody may be there to answer them.
+    AddJobStop([this] {
+        if (!mailSend_->Running()) return;
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        mailSend_->CancelAndJoin();
+        SetMessageService(previous);
+    });
     WirePeers();
 }
 
@@ -111,7 +140,7 @@ void NorvelaProgram::WirePeers() {
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [this, &main] { main.BuildTabs();
+    import.categoriesChanged = [ this, &main ] { main.BuildTabs();
     main.FillMinorCategories();
     input_->ReloadCategories();
 };
@@ -123,6 +152,67 @@ dialog.exec();
 ;
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
+    dialog.exec();
+};
+peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
+                            const std::string& senderAddress, CMyRec& recipients) {
+    TfrmMailNew composer(main.Global(), *mailSend_, &main);
+    composer.SetSender(senderName, senderAddress);
+    composer.SetRecipients(&recipients);
+    composer.exec();
+};
+peers.showLog = [](TfrmMain& main, const std::string& path) {
+    TfrmLog log(&main);
+    if (log.LoadFile(path)) log.exec();
+};
+peers.printMarked = [this](TfrmMain& main, bool preview) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    const std::string name = main.Global().LayoutNames().GetText(index);
+    CPrn& prn = printing_->Renderer();
+    if (!preview) {
+        prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
+        return;
+    }
+    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
+    TfrmPreview window(*printing_, name, &main);
+    window.exec();
+};
+peers.printerCalibration = [](TfrmMain& main) {
+    CMyPrintCalibration calibration(main.Global());
+    TfrmPrnPos dialog(calibration, &main);
+    dialog.exec();
+};
+// A run on a label layout starts at the label the user chooses (remembered per layout).
+printing_->Renderer().ChooseStart = [this] {
+    CPrn& prn = printing_->Renderer();
+    const PrintLayout& l = prn.Layout();
+    CMyLabelStart starts(main_->Global());
+    TfrmLabelStart dialog(l.Rows(), l.Columns(), starts.Get(prn.LayoutName, l.Rows(), l.Columns()),
+                          main_.get());
+    if (dialog.exec() != 1) return false;
+    if (!starts.Set(prn.LayoutName, dialog.Start()))
+        ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
+    prn.SetStartLabel(CMyLabelStart::Slot(dialog.Start(), l.Columns()));
+    return true;
+};
+peers.layoutSettings = [this](TfrmMain& main) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    TfrmPreSet designer(*printing_, &main);
+    designer.SetLayoutIndex(index);
+    designer.SetLayoutKind(LayoutKind(main.Global().LayoutNames().GetText(index)));
+    designer.Open();
+    designer.exec();
+};
+peers.newLayout = [this](TfrmMain& main) {
+    TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
     dialog.exec();
 };
 peers.listPrint = [this](TfrmMain& main) {

@@ -21,6 +21,7 @@ class TfrmMain;
 class TfrmInput;
 class TfrmMailSend;
 class CMyPrintContext;
+class CMyPrintDialogs;
 class IMessageService;
 
 class NorvelaProgram {
@@ -69,6 +70,7 @@ class NorvelaProgram {
 
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<CMyPrintContext> printing_;
+    std::unique_ptr<CMyPrintDialogs> printDialogs_;
     std::unique_ptr<TfrmInput> input_;
     QWidget* search_ = nullptr;  // the search window, owned by the main window
     std::unique_ptr<TfrmMailSend> mailSend_;

@@ -36,6 +36,7 @@ int CmdCsv(const CliArgs& args);
 int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);
+int CmdPrint(const CliArgs& args);
 int CmdListPrint(const CliArgs& args);
 int CmdBackup(const CliArgs& args);
 int CmdRestore(const CliArgs& args);

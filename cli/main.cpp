@@ -50,7 +50,9 @@ const Command kCommands[] = {
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
-     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
+     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
+     "  mail send --subject S --body-file F [--where CONDITION] [--yes]\n"
+     "      mail merge to the marked recipients with the [MAIL] settings (logs as the window)"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,
@@ -58,6 +60,13 @@ const Command kCommands[] = {
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"print", CmdPrint,
+     "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
+     "      [--sort KEYS] [--start ROW,COLUMN]\n"
+     "      print the address pages of a layout of the current user without dialogs: to the\n"
+     "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
+     "      file needs --yes); calibrated printers get their offset, PDF files never; label\n"
+     "      layouts start at label ROW,COLUMN of the first sheet (default: as last chosen)"},
     {"list-print", CmdListPrint,
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"

@@ -17,6 +17,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyGlobal.h"
+#include "CMyPrintContext.h"
 #include "DemoBook.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
@@ -222,6 +223,8 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     EXPECT_EQ(main->StatusText(0).toStdString(),
               Utf8(u8"表示数：") + std::to_string(main->Rec().Count()));
     ASSERT_NE(program.Printing(), nullptr);
+    // [OPT] PRINT_KIND 0 and 1 open their dialogs.
+    EXPECT_NE(program.Printing()->Printer().Dialogs(), nullptr);
     ASSERT_NE(program.Input(), nullptr);
     ASSERT_NE(program.MailSend(), nullptr);
     EXPECT_EQ(program.Input()->parentWidget(), main);
@@ -231,7 +234,9 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     // The windows that exist are reachable from their commands; the search window stays
     // beside the main window without waiting.
     for (QAction* a : {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
-                       main->mnuNetMailSet, main->mnuHelpAbout}) {
+                       main->mnuNetMailSet, main->mnuHelpAbout, main->tcmd_Print,
+                       main->tcmd_Preview, main->mnuPrint, main->mnuPreview, main->mnuNewPrn,
+                       main->mnuPrnPos, main->tcmd_PreSet, main->mnuPreSet}) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     ASSERT_NE(program.Search(), nullptr);
