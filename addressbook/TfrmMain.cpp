@@ -31,6 +31,7 @@
 
 #include "AddressBookFields.h"
 #include "BookLoad.h"
+#include "CMyCondition.h"
 #include "CMyListModel.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -48,18 +49,6 @@ QString Q(const char8_t* utf8) {
 }
 std::string S(const char8_t* utf8) {
     return Sjis(utf8);
-}
-
-// A value placed inside quotes of a condition: its single quotes doubled. A quote byte (0x27)
-// is never the second byte of a Shift-JIS character, so the bytes can be scanned one by one.
-std::string Quoted(const std::string& value) {
-    std::string out;
-    out.reserve(value.size() + 4);
-    for (char c : value) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
 }
 
 // True when text holds an at sign as a character of its own (not the second byte of a
@@ -718,7 +707,8 @@ std::string TfrmMain::TabCondition() const {
     std::string text = S(u8"宛名区分='0' ");
     const int index = tag_Main->currentIndex();
     if (index > 0 && index - 1 < static_cast<int>(tabCaptions_.size())) {
-        text += S(u8"and 大分類='") + Quoted(tabCaptions_[static_cast<size_t>(index - 1)]) + "' ";
+        text += S(u8"and 大分類=") +
+                CMyCondition::QuoteValue(tabCaptions_[static_cast<size_t>(index - 1)]) + " ";
     }
     return text;
 }
@@ -752,8 +742,8 @@ std::string TfrmMain::PrintCondition() const {
         text += S(u8"and 宛名区分='0' ");
         const int index = tag_Main->currentIndex();
         if (index > 0 && index - 1 < static_cast<int>(tabCaptions_.size())) {
-            text +=
-                S(u8"and 大分類='") + Quoted(tabCaptions_[static_cast<size_t>(index - 1)]) + "' ";
+            text += S(u8"and 大分類=") +
+                    CMyCondition::QuoteValue(tabCaptions_[static_cast<size_t>(index - 1)]) + " ";
         }
     }
     return text + extraction_;
@@ -874,11 +864,10 @@ void TfrmMain::cmd_SelRunClick() {
             return;
         }
     }
-    const std::string op = chk_icmp->isChecked() ? "=" : " ";
-    std::string pattern = Quoted(value);
-    if (kind == 2 || kind == 3) pattern = "*" + pattern;
-    if (kind == 1 || kind == 3) pattern += "*";
-    auto clause = [&](const std::string& name) { return name + "=" + op + "'" + pattern + "'"; };
+    auto clause = [&](const std::string& name) {
+        return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind),
+                                    chk_icmp->isChecked());
+    };
     if (all) {
         std::string text = " and (";
         bool first = true;
