@@ -141,6 +141,9 @@ void TfrmInput::CreateControls() {
     cmd_Address = button(client, "cmd_Address", u8"検索", 188, 111, 65, 22);
     cbo_Ken = combo("cbo_Ken", true, 72, 136, 81, 20);
     for (const std::string& p : CMyEntry::Prefectures()) cbo_Ken->addItem(ToQString(p));
+    // An editable box shows its first item once filled: the first new contact would be stored
+    // in 北海道 without the user choosing it.
+    cbo_Ken->setCurrentIndex(-1);
     CMySjisValidator::Attach(cbo_Ken->lineEdit(), 15);
     ImeOn(cbo_Ken->lineEdit());
     txt_Zyusyo1 = edit("txt_Zyusyo1", 100, true, 152, 136, 273, 20);

@@ -45,6 +45,16 @@ TEST_F(EntryFormTest, NewRecordFollowsTheTabAndKeepsThePrefectureShownBefore) {
     }
 }
 
+TEST_F(EntryFormTest, FirstNewContactOfTheSessionGetsNoPrefectureUnchosen) {
+    OpenForm(kThree);
+    Show(-1);
+    EXPECT_EQ(Shown(F().cbo_Ken), "");
+    Type(F().txt_Name, u8"江藤");
+    F().cmd_InputClick();
+    ASSERT_EQ(W().Table().RecordCount(), 4);
+    EXPECT_EQ(Stored(3, u8"都道府県"), "");
+}
+
 TEST_F(EntryFormTest, TypingANewContactSavesItAndTheListShowsIt) {
     OpenForm(kThree);
     SetFixedClock(2024, 6, 1, 23, 59);
