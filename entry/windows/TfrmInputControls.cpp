@@ -180,6 +180,10 @@ void TfrmInput::CreateControls() {
     for (QWidget* w : client->findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->installEventFilter(this);
     }
+    // The two check boxes stand in the chain of fields: Enter passes them too, or a user
+    // typing from field to field would be stuck on 差出人 with the next keys going nowhere.
+    chk_Sender->installEventFilter(this);
+    chk_Print->installEventFilter(this);
     ZoomForm(100);
 }
 
