@@ -624,6 +624,9 @@ void TfrmMain::AfterUserChange() {
     extraction_.clear();
     BuildColumns();
     RefreshList();
+    // The new book's list starts on its first row, as at start-up: 編集 edits that contact
+    // rather than opening an empty form, and the position panel counts from 1.
+    SetGridRow(1);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

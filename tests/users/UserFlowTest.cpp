@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -143,6 +144,9 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(Title(w), "Norvela（次郎）");
     EXPECT_EQ(Names(w), std::vector<std::string>{"次郎の友達"});
     EXPECT_EQ(w.Rec().Count(), 1);
+    // The list of the opened book stands on its first contact, which 編集 then shows.
+    EXPECT_EQ(w.GridRow(), 1);
+    EXPECT_EQ(w.StatusBar1[1]->text(), QU(u8"位置：1"));
 
     w.Global().SetHBackOn(1);
     w.Global().SetHBackPath(backup_);
