@@ -31,21 +31,8 @@
 #include "QtText.h"
 #include "Sjis.h"
 #include "TfrmMainTables.h"
-#include "TfrmSearch.h"
 
 namespace {
-
-// A value placed inside quotes of a condition: its single quotes doubled. A quote byte (0x27)
-// is never the second byte of a Shift-JIS character, so the bytes can be scanned one by one.
-std::string Quoted(const std::string& value) {
-    std::string out;
-    out.reserve(value.size() + 4);
-    for (char c : value) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
-}
 
 // True when text holds an at sign as a character of its own (not the second byte of a
 // double-byte character).
@@ -56,10 +43,6 @@ bool HasAtSign(const char* text) {
     }
     return false;
 }
-
-// Lower bounds of the kana rows (half-width katakana); the last row includes ﾝ itself.
-const char8_t* const kKanaBounds[11] = {u8"ｱ", u8"ｶ", u8"ｻ", u8"ﾀ", u8"ﾅ", u8"ﾊ",
-                                        u8"ﾏ", u8"ﾔ", u8"ﾗ", u8"ﾜ", u8"ﾝ"};
 
 QString TabText(const std::string& sjis) {
     QString text = ToQString(sjis);
@@ -96,7 +79,7 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWin
 TfrmMain::~TfrmMain() = default;
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
-    return TfrmSearch::SearchFields();
+    return AddressBookSearchFields();
 }
 
 void TfrmMain::SetPeers(Peers peers) {
@@ -106,8 +89,7 @@ void TfrmMain::SetPeers(Peers peers) {
 
 // The creation handler: the process-wide objects, the settings, the book, then the view.
 void TfrmMain::Startup() {
-    extraction_.clear();
-    extractionCount_ = 0;
+    view_.ClearExtraction();
     global_->ReadSettings(true);
     BuildColumns();
     global_->Modified = 0;
@@ -223,7 +205,7 @@ void TfrmMain::AfterUserChange() {
     BuildTabs();
     FillMinorCategories();
     ShowTitle();
-    extraction_.clear();
+    view_.ClearExtraction();
     BuildColumns();
     RefreshList();
 }
@@ -299,24 +281,13 @@ void TfrmMain::BuildColumns() {
 }
 
 bool TfrmMain::SenderTabSelected() const {
-    return tag_Main->count() >= 2 && tag_Main->currentIndex() == tag_Main->count() - 1;
-}
-
-std::string TfrmMain::TabCondition() const {
-    if (SenderTabSelected()) return Sjis(u8"宛名区分='1' ");
-    std::string text = Sjis(u8"宛名区分='0' ");
-    const int index = tag_Main->currentIndex();
-    if (index > 0 && index - 1 < static_cast<int>(tabCaptions_.size())) {
-        text +=
-            Sjis(u8"and 大分類='") + Quoted(tabCaptions_[static_cast<size_t>(index - 1)]) + "' ";
-    }
-    return text;
+    return view_.SenderTab();
 }
 
 void TfrmMain::RefreshList() {
     WaitCursor wait;
-    model_->SetExtracted(!extraction_.empty());
-    const std::string condition = TabCondition() + extraction_;
+    model_->SetExtracted(!view_.Extraction().empty());
+    const std::string condition = view_.Condition();
     const int keepRow = griMain->currentIndex().isValid() ? griMain->currentIndex().row() : -1;
 
     model_->BeginReset();
@@ -335,31 +306,21 @@ void TfrmMain::RefreshList() {
 }
 
 std::string TfrmMain::PrintCondition() const {
-    std::string text = Sjis(u8"印字区分='1' ");
-    if (SenderTabSelected()) {
-        text += Sjis(u8"and 宛名区分='1' ");
-    } else {
-        text += Sjis(u8"and 宛名区分='0' ");
-        const int index = tag_Main->currentIndex();
-        if (index > 0 && index - 1 < static_cast<int>(tabCaptions_.size())) {
-            text += Sjis(u8"and 大分類='") + Quoted(tabCaptions_[static_cast<size_t>(index - 1)]) +
-                    "' ";
-        }
-    }
-    return text + extraction_;
+    return view_.PrintCondition();
 }
 
 void TfrmMain::BuildTabs() {
     const QSignalBlocker block(tag_Main);
     while (tag_Main->count() > 2) tag_Main->removeTab(1);
-    tabCaptions_.clear();
+    std::vector<std::string> captions;
     CMyLine lines(1024);
     if (lines.ReadLines(global_->UserFile("kiv_ms01.nms")) >= 0) {
         for (int i = 0; i < lines.Count(); ++i) {
-            tabCaptions_.emplace_back(lines.GetText(i));
-            tag_Main->insertTab(i + 1, TabText(tabCaptions_.back()));
+            captions.emplace_back(lines.GetText(i));
+            tag_Main->insertTab(i + 1, TabText(captions.back()));
         }
     }
+    view_.SetTabs(std::move(captions));
     tag_Main->setCurrentIndex(0);
 }
 
@@ -377,21 +338,13 @@ void TfrmMain::FillMinorCategories() {
     cbo_SelDiv2->setCurrentIndex(-1);
 }
 
-void TfrmMain::tag_MainChange(int) {
-    extraction_.clear();
-    extractionCount_ = 0;
+void TfrmMain::tag_MainChange(int index) {
+    view_.SelectTab(index);
     RefreshList();
 }
 
 void TfrmMain::cmd_KanaClick(int tag) {
-    if (tag < 1 || tag > 10) {
-        extraction_.clear();
-    } else {
-        const std::string low = Sjis(kKanaBounds[tag - 1]);
-        const std::string high = Sjis(kKanaBounds[tag]);
-        extraction_ = Sjis(u8" and カナ>='") + low +
-                      (tag == 10 ? Sjis(u8"' and カナ<='") : Sjis(u8"' and カナ<'")) + high + "'";
-    }
+    view_.SelectKanaRow(tag);
     RefreshList();
 }
 
@@ -451,46 +404,25 @@ void TfrmMain::cmd_SelRunClick() {
         cbo_SelKind->setFocus();
         return;
     }
-    const bool add = chk_SelAdd->isChecked();
-    if (add) {
-        if (extractionCount_ >= 3) {
+    switch (view_.Extract(all ? std::string() : field, value,
+                          static_cast<CMyViewCondition::MatchKind>(kind), chk_icmp->isChecked(),
+                          chk_SelAdd->isChecked())) {
+        case CMyViewCondition::kTooManyAdds:
             ShowWarning(Sjis(u8"追加抽出は３回までです。クリアして抽出して下さい。"));
             chk_SelAdd->setFocus();
             return;
-        }
-        if (all) {
+        case CMyViewCondition::kAddOverAllFields:
             ShowWarning(Sjis(u8"全項目での追加抽出は出来ません。"));
             cbo_SelName->setFocus();
             return;
-        }
-    }
-    const std::string op = chk_icmp->isChecked() ? "=" : " ";
-    std::string pattern = Quoted(value);
-    if (kind == 2 || kind == 3) pattern = "*" + pattern;
-    if (kind == 1 || kind == 3) pattern += "*";
-    auto clause = [&](const std::string& name) { return name + "=" + op + "'" + pattern + "'"; };
-    if (all) {
-        std::string text = " and (";
-        bool first = true;
-        for (const std::string& name : ExtractFieldNames()) {
-            if (!first) text += " or ";
-            text += clause(name);
-            first = false;
-        }
-        extraction_ = text + ")";
-    } else if (add) {
-        extraction_ += " and " + clause(field);
-        ++extractionCount_;
-    } else {
-        extraction_ = " and " + clause(field);
-        extractionCount_ = 1;
+        default:
+            break;
     }
     RefreshList();
 }
 
 void TfrmMain::cmd_SelAllClick() {
-    extraction_.clear();
-    extractionCount_ = 0;
+    view_.ClearExtraction();
     RefreshList();
 }
 
@@ -651,29 +583,26 @@ bool TfrmMain::griMainKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
-    struct Range {
-        int key;
-        unsigned char low, high;
-    };
-    static const Range ranges[] = {
-        {Qt::Key_A, 0xB1, 0xB5}, {Qt::Key_K, 0xB6, 0xBA}, {Qt::Key_S, 0xBB, 0xBF},
-        {Qt::Key_T, 0xC0, 0xC4}, {Qt::Key_N, 0xC5, 0xC9}, {Qt::Key_H, 0xCA, 0xCE},
-        {Qt::Key_M, 0xCF, 0xD3}, {Qt::Key_Y, 0xD4, 0xD6}, {Qt::Key_R, 0xD7, 0xDB},
-        {Qt::Key_W, 0xDC, 0xDD},
-    };
-    const Range* range = nullptr;
-    for (const Range& r : ranges) {
-        if (r.key == key) range = &r;
+    // The letters of the kana rows ア カ サ タ ナ ハ マ ヤ ラ ワ, in row order.
+    static const int rowKeys[CMyViewCondition::kKanaRows] = {
+        Qt::Key_A, Qt::Key_K, Qt::Key_S, Qt::Key_T, Qt::Key_N,
+        Qt::Key_H, Qt::Key_M, Qt::Key_Y, Qt::Key_R, Qt::Key_W};
+    int kanaRow = 0;
+    for (int i = 0; i < CMyViewCondition::kKanaRows; ++i) {
+        if (rowKeys[i] == key) kanaRow = i + 1;
     }
     // Other letters do nothing; they must not reach the view's own type-ahead search either.
-    if (!range) return true;
+    if (kanaRow == 0) return true;
     const int count = rec_.Count();
     const int current = GridRow();
+    // A reading lands in the row whose kana button lists it, however it is written. The
+    // table keeps the collation key of each stored value, so a long list is not collated anew.
+    const int field = model_->columnCount() > 2 ? model_->Columns()[2].field : -1;
     auto hit = [&](int row) {
-        const std::string text = CellText(row, 2);
-        if (text.empty()) return false;
-        const auto c = static_cast<unsigned char>(text[0]);
-        return c >= range->low && c <= range->high;
+        const char* key = field >= 0 ? table_.SortKey(field, rec_.RecordAt(row - 1)) : nullptr;
+        const int rowOfReading = key ? CMyViewCondition::KanaRowOfKey(key)
+                                     : CMyViewCondition::KanaRowOf(CellText(row, 2));
+        return rowOfReading == kanaRow;
     };
     for (int row = current + 1; row <= count; ++row) {
         if (hit(row)) {
