@@ -31,6 +31,9 @@ class CMyViewCondition {
     static constexpr int kTooManyAdds = 1;       // "追加抽出は３回までです。…"
     static constexpr int kAddOverAllFields = 2;  // "全項目での追加抽出は出来ません。"
     static constexpr int kMaxExtractions = 3;
+    // Bytes of a value typed for the detail extraction (txt_SelText): with its two "*" it
+    // stays within the 52 bytes of a condition's text.
+    static constexpr int kMaxValueBytes = 30;
 
     static constexpr int kKanaRows = 10;
 

@@ -115,8 +115,9 @@ void TfrmMain::CreateControls() {
     connect(cbo_SelName, &QComboBox::currentIndexChanged, this, [this] { cbo_SelNameChange(); });
     txt_SelText = new QLineEdit(selPage);
     txt_SelText->setObjectName(QStringLiteral("txt_SelText"));
-    txt_SelText->setMaxLength(30);
-    CMySjisValidator::Attach(txt_SelText);
+    // The limit is in bytes, as every text of the program: 30 characters of kanji would make
+    // a pattern longer than a condition's text can hold.
+    CMySjisValidator::Attach(txt_SelText, CMyViewCondition::kMaxValueBytes);
     cbo_SelDiv2 = new QComboBox(selPage);
     cbo_SelDiv2->setObjectName(QStringLiteral("cbo_SelDiv2"));
     cbo_SelElse = new QComboBox(selPage);
