@@ -654,15 +654,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* e = static_cast<QKeyEvent*>(event);
         return griMainKeyDown(e->key(), e->modifiers());
     }
-    if (event->type() == QEvent::KeyPress) {
-        const auto* e = static_cast<QKeyEvent*>(event);
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
-            (watched == cbo_SelName || watched == txt_SelText || watched == cbo_SelDiv2 ||
-             watched == cbo_SelElse || watched == cbo_SelKind)) {
-            focusNextChild();
-            return true;
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyListModel.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -156,10 +157,7 @@ void TfrmMain::CreateControls() {
     sel->addWidget(cmd_SelRun);
     sel->addWidget(cmd_SelAll);
     sel->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{cbo_SelName, txt_SelText, cbo_SelDiv2,
-                                                      cbo_SelElse, cbo_SelKind}) {
-        w->installEventFilter(this);
-    }
+    CMyEnterMovesFocus::Attach({cbo_SelName, txt_SelText, cbo_SelDiv2, cbo_SelElse, cbo_SelKind});
     PageControl1->addTab(selPage, ToQString(u8"詳細抽出"));
     bottom->addWidget(pageHolder, 1);
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyDB.h"
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
 #include "CMySjisValidator.h"
@@ -116,10 +116,7 @@ TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidge
     setTabOrder(cmd_UpFind, cmd_DownFind);
     setTabOrder(cmd_DownFind, cmd_Close);
 
-    for (QWidget* w : {static_cast<QWidget*>(cbo_Name), static_cast<QWidget*>(txt_Data),
-                       static_cast<QWidget*>(cbo_Kind)}) {
-        w->installEventFilter(this);
-    }
+    CMyEnterMovesFocus::Attach({cbo_Name, txt_Data, cbo_Kind});
 
     FormCreate();
 
@@ -160,17 +157,6 @@ void TfrmSearch::FormShow() {
     changed_ = 1;
     txt_Data->setFocus();
     setWindowTitle(ToQString(Sjis(u8"検索")));
-}
-
-bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSearch::ControlChange() {

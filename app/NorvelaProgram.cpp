@@ -7,6 +7,7 @@
 #include "AddressBookFields.h"
 #include "CMyPrintContext.h"
 #include "Messages.h"
+#include "QtText.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
@@ -18,12 +19,6 @@
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
-
-namespace {
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-}  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
 
@@ -53,7 +48,8 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
         {u8"MS UI Gothic", "IPAPGothic"},    {u8"MS Shell Dlg", "IPAPGothic"},
         {u8"MS Shell Dlg 2", "IPAPGothic"},
     };
-    for (const auto& f : faces) QFont::insertSubstitution(Q(f.windows), QString::fromLatin1(f.ipa));
+    for (const auto& f : faces)
+        QFont::insertSubstitution(ToQString(f.windows), QString::fromLatin1(f.ipa));
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(12);
     app.setFont(font);

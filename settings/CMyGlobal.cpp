@@ -154,7 +154,6 @@ void CMyGlobal::Construct(const std::string& programFolder) {
     postal_.SetFolders(dataFolder_, programFolder_);
     postal_.SelectPostalFolder();
     documentFolder_ = CMyPath::DocumentsPath();
-    // The printing subsystem sets the default built-in layout here.
 }
 
 // ---- Paths ------------------------------------------------------------------------------

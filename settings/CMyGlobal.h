@@ -225,11 +225,10 @@ class CMyGlobal {
     int HBackYmd() const { return hbackYmd_; }
     void SetHBackYmd(int v) { hbackYmd_ = v; }
 
-    // ---- Current print layout (printing subsystem) ----------------------------------------
-    // Added by the printing subsystem: the current PrintLayout with its 53 items, set to the
-    // default built-in layout at construction (after the folders and lists) and released at
-    // destruction, and the LayoutNames operations beyond reading (add, rename, delete, save to
-    // KivRepList.dat). LayoutNames itself is read here with the settings.
+    // The current print layout is not kept here: CMyPrintContext (print/CMyPrintContext.h)
+    // owns it beside the printer and the renderer, because the settings sit below the
+    // printing subsystem. LayoutNames is read here with the settings; the print code edits
+    // and saves it.
 
     // ---- Postal lookup (postal subsystem) -------------------------------------------------
     // The choice of the "yubin" folder (data folder or program folder) is made at

@@ -364,6 +364,21 @@ TEST_F(ExtractionTest, TextThatShiftJisCannotCarryIsRefusedWhenTyped) {
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
 }
 
+TEST_F(ExtractionTest, EnterInTheExtractionFieldsMovesToTheNextShownControl) {
+    TfrmMain& w = Open();
+    w.PageControl1->setCurrentIndex(1);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cbo_SelName->setFocus();
+    QTest::keyClick(w.cbo_SelName, Qt::Key_Return);
+    EXPECT_TRUE(w.txt_SelText->hasFocus());
+    QTest::keyClicks(w.txt_SelText, QStringLiteral("a"));
+    QTest::keyClick(w.txt_SelText, Qt::Key_Enter);
+    EXPECT_TRUE(w.cbo_SelKind->hasFocus());  // the hidden lists are passed over
+    EXPECT_EQ(w.txt_SelText->text(), QStringLiteral("a"));
+    EXPECT_TRUE(w.ExtractionText().empty());  // Enter runs nothing
+}
+
 // 27 kanji fitted a limit of 30 characters and then failed as "条件作成に失敗しました(-14)".
 TEST_F(ExtractionTest, TheExtractionTextIsLimitedTo30BytesSoLongKanjiTextsStillExtract) {
     TfrmMain& w = Open();
