@@ -10,13 +10,13 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
-#include "CMyTabRows.h"
 #include <QTableView>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include "CMyTabRows.h"
 
 #include "BookGenerator.h"
 #include "CMyDB.h"
