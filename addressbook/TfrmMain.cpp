@@ -1,3 +1,6 @@
+// The main window's behaviour: start-up and saving, the list and its view condition (held by
+// CMyViewCondition), sorting, zoom, the grid's mouse and keys, marks and the commands. The
+// controls, menus and tool bar are made in TfrmMainCreate.cpp.
 #include "TfrmMain.h"
 
 #include <QAction>
