@@ -817,7 +817,8 @@ void TfrmMain::mnuFileBackBakClick() {
 }
 
 void TfrmMain::mnuHelpHelpClick() {
-    const std::string path = global_->ProgramFile("kiv.chm");
+    // The manual is HTML beside the program's other files; the desktop's browser shows it.
+    const std::string path = global_->ProgramFile("manual/index.html");
     if (!CMyGlobal::FileExists(path) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)))) {
         ShowWarning(Sjis(u8"実行に失敗しました。"));

@@ -10,7 +10,9 @@
 #include "QtText.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
+#include "CMyListPrint.h"
 #include "TfrmExport.h"
+#include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
@@ -98,6 +100,14 @@ dialog.exec();
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
     dialog.exec();
+};
+peers.listPrint = [this](TfrmMain& main) {
+    CMyListPrint::Print(printing_->Printer(), &main, main.Rec());
+};
+peers.columnChooser = [](TfrmMain& main) {
+    TfrmHyo dialog(main.Table(), main.Global().ListColumns(), &main);
+    dialog.exec();
+    return dialog.Changed == 1;
 };
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);

@@ -1,9 +1,11 @@
 // norvela: the address book's windows.
 #include "CMyApplication.h"
+#include "CMyGlobal.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
 #include "QtMessageService.h"
 #include "SingleInstanceLock.h"
+#include "StaleTemporaryFiles.h"
 
 int main(int argc, char** argv) {
     CMyApplication app(argc, argv);
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
         SetMessageService(nullptr);
         return 1;
     }
+    // Under the lock no other Norvela writes here: what a killed save left can go.
+    RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
     int rc = 0;
     {
         NorvelaProgram program;

@@ -26,3 +26,4 @@ int CmdCsv(const CliArgs& args);
 int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);
+int CmdListPrint(const CliArgs& args);

@@ -50,12 +50,9 @@ int Import(ICsvHost& host, const std::string& file) {
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     std::string path = file;
-    const int rc = importer.Run(path);
-    if (rc != CMyCsvImport::kImported) return 1;
-    if (book.Save(bookPath) != 0) {
-        ShowWarning(Sjis(u8"保存に失敗しました。"));
-        return 1;
-    }
+    // The book is saved before the category lists and KivPath.dat are written: a save that
+    // fails leaves all of them as they were.
+    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
     std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
     return 0;
 }

@@ -52,6 +52,21 @@ const char* MakeSqlReason(int code) {
     }
 }
 
+// "((名前='a'))" reads the field name "(名前": a '(' opens a group only where a condition
+// starts, so one right after another (even with a blank between) belongs to the name. Says
+// so, since nothing else on the screen would explain the unknown field.
+std::string GluedParenthesisNote(const std::string& where) {
+    size_t at = where.find('(');
+    if (at == std::string::npos) return std::string();
+    at = where.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || where[at] != '(') return std::string();
+    const size_t end = where.find_first_of(" \t=<>", at);
+    const std::string name = where.substr(at, end == std::string::npos ? end : end - at);
+    return ": '" + ToUtf8(name) +
+           "' is not a field name; a '(' opens a group only at the start of the "
+           "condition or after AND / OR, never right after another '('";
+}
+
 // Values never hold TAB or line breaks in a well-formed book, but a TSV reader must not be
 // misled by one that does.
 std::string TsvCell(const char* sjis) {
@@ -101,8 +116,8 @@ int Open(const CliArgs& args, Opened& o) {
     if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
     const int frc = o.rows.SetFilter(where.c_str());
     if (frc < 0 && frc != -1) {
-        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d): %s\n", frc,
-                     MakeSqlReason(frc));
+        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d): %s%s\n", frc,
+                     MakeSqlReason(frc), frc == -6 ? GluedParenthesisNote(where).c_str() : "");
         return 2;
     }
     if (frc == -1) return 1;  // damaged record; the message went to stderr

@@ -41,9 +41,22 @@ int MailTest(const CliArgs& args) {
                      "cram-md5; --tls is auto, starttls, tls or none\n");
         return 2;
     }
+    // atoi took "abc" and "-1" as no limit at all: a silent server then held the command for
+    // ever.
+    const std::string timeoutText = CliOption(args, "timeout", "30");
+    const bool timeoutIsNumber = !timeoutText.empty() && timeoutText.size() <= 4 &&
+                                 timeoutText.find_first_not_of("0123456789") == std::string::npos;
+    const int timeout = timeoutIsNumber ? std::atoi(timeoutText.c_str()) : -1;
+    if (timeout < 0 || timeout > 3600) {
+        std::fprintf(stderr,
+                     "norvela-cli mail test: --timeout is a number of seconds from 0 to 3600, "
+                     "not '%s'\n",
+                     timeoutText.c_str());
+        return 2;
+    }
     CMyMail mail;
     mail.SetTlsMode(tlsMode);
-    mail.SetTimeout(std::atoi(CliOption(args, "timeout", "30").c_str()));
+    mail.SetTimeout(timeout);
     mail.SetPort(std::atoi(CliOption(args, "port", "25").c_str()));
     mail.SetPriority(std::atoi(CliOption(args, "priority", "3").c_str()));
     mail.SetLineWidth(std::atoi(CliOption(args, "width", "80").c_str()));

@@ -11,6 +11,7 @@
 #include "CMyPostalImport.h"
 #include "CliCommands.h"
 #include "FileSystem.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string Positional(const CliArgs& args, size_t from) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: norvela-cli postal import FILE [--data-folder DIR]\n"
+                 "usage: norvela-cli postal import FILE [--data-folder DIR] [--yes]\n"
                  "       norvela-cli postal lookup CODE [--data-folder DIR]\n");
     return 2;
 }
@@ -61,10 +62,13 @@ int Import(const CliArgs& args) {
         !Folders(args, dataFolder, programFolder, dataGiven)) {
         return 2;
     }
+    // The postal files are shared by every user of the data folder: two imports at once would
+    // install a mix of both sets.
+    if (!CliTakeProgramLock()) return 1;
     // As in the window (and csv import): a name without '/' is a file of the documents folder.
     const std::string path = CMyPostalImport::ResolvePath(file, CMyGlobal().DocumentFolder());
     CMyPostalImport import;
-    const int result = import.Run(path, dataFolder, [&](CMyPostalImport::Stage stage, int rows) {
+    const auto progress = [&](CMyPostalImport::Stage stage, int rows) {
         switch (stage) {
             case CMyPostalImport::Stage::Reading:
                 std::fprintf(stderr, "postal: reading %s\n", ToUtf8(path).c_str());
@@ -79,6 +83,10 @@ int Import(const CliArgs& args) {
             case CMyPostalImport::Stage::Done:
                 break;
         }
+    };
+    // The question goes to stderr and takes its default, No, unless --yes answers it.
+    const int result = import.Run(path, dataFolder, progress, [](const std::string& question) {
+        return AskYesNo(question, MsgResult::No);
     });
     std::printf("%s\n", ToUtf8(import.Message(result)).c_str());
     return result == kPostalImportOk ? 0 : 1;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "Messages.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
+#include "StaleTemporaryFiles.h"
 
 namespace {
 
@@ -29,8 +31,9 @@ const Command kCommands[] = {
      "      print the selected records of a table file as UTF-8 TSV"},
     {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
     {"postal", CmdPostal,
-     "postal import FILE [--data-folder DIR]\n"
+     "postal import FILE [--data-folder DIR] [--yes]\n"
      "      import the national postal-code CSV into the postal files (message on stdout);\n"
+     "      a set of far fewer rows than the installed one replaces it only with --yes;\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension\n"
      "  postal lookup CODE [--data-folder DIR]\n"
@@ -51,10 +54,14 @@ const Command kCommands[] = {
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,
-     "render --layout NAME [--where CONDITION] [--sort KEYS]\n"
+     "render --layout NAME [--where CONDITION] [--sort KEYS] [--yes]\n"
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"list-print", CmdListPrint,
+     "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
+     "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
+     "      given; an existing PDF needs --yes); every contact sorted by カナ, 名前 by default"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 
@@ -93,7 +100,12 @@ bool CliFlag(const CliArgs& args, const std::string& name) {
 
 bool CliTakeProgramLock() {
     static SingleInstanceLock lock;
-    if (lock.Held() || lock.Acquire(SingleInstanceLock::DefaultPath())) return true;
+    if (lock.Held()) return true;
+    if (lock.Acquire(SingleInstanceLock::DefaultPath())) {
+        // Under the lock no other Norvela writes here: what a killed save left can go.
+        RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
+        return true;
+    }
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return false;
 }

@@ -1,10 +1,12 @@
 #include "CMyCSV.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "FileSystem.h"
+#include "Sjis.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ void CMyCSV::Release() {
     cells_.clear();
     cells_.shrink_to_fit();
     fieldCount_ = 0;
+    badLine_ = 0;
+    badColumn_ = 0;
 }
 
 void CMyCSV::StoreLine(const std::string& bytes) {
@@ -35,6 +39,7 @@ void CMyCSV::StoreLine(const std::string& bytes) {
 
 int CMyCSV::Load(const std::string& path, bool hasHeader) {
     Release();
+    hasHeader_ = hasHeader;
     std::unique_ptr<IFile> file = Fs().OpenRead(path);
     if (!file) return 1;
     try {
@@ -109,7 +114,46 @@ void CMyCSV::Parse() {
 
     cells_.assign(lines_.size() * n, kEmptyCell);
     fieldCount_ = static_cast<int>(n);
-    for (size_t l = 0; l < lines_.size(); ++l) Split(lines_[l], &cells_[l * n]);
+    for (size_t l = 0; l < lines_.size(); ++l) {
+        if (badLine_ == 0) CheckLine(l);
+        Split(lines_[l], &cells_[l * n]);
+    }
+}
+
+// Looks at the line's bytes before Split closes up its quotes, so the column is counted as
+// Split counts it. Columns only grow along a line: the first bad byte decides.
+void CMyCSV::CheckLine(size_t index) {
+    const Line& line = lines_[index];
+    const std::string_view bytes(line.bytes.get(), line.length);
+    const size_t bad = std::min(FindNonSjis(bytes), bytes.find('\0'));
+    if (bad == std::string_view::npos) return;
+    int column = 0;
+    bool quoted = false;
+    for (size_t i = 0; i < bad; ++i) {
+        const char c = bytes[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < bad && bytes[i + 1] == '"') {
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            }
+        } else if (c == ',') {
+            ++column;
+        } else if (c == '"') {
+            quoted = true;
+        }
+    }
+    if (column >= fieldCount_) return;  // beyond the last column nothing is read
+    badLine_ = static_cast<int>(index) + (hasHeader_ ? 1 : 0);
+    badColumn_ = column + 1;
+}
+
+bool CMyCSV::FindUnusableChar(int& line, int& column) const {
+    line = badLine_;
+    column = badColumn_;
+    return badLine_ > 0;
 }
 
 // Cuts one line into fieldCount_ fields in place. The write position never passes the read

@@ -36,6 +36,10 @@ class CMyCSV {
     const char* FieldName(int i) const;
     // Cell text, or null when row or column is out of range.
     const char* Cell(int row, int column) const;
+    // The first byte of the loaded file that no cell can carry — a NUL (it would end the cell
+    // there) or bytes that are not Shift-JIS — within the first FieldCount columns: its line
+    // of the file and its column, both from 1. False when every cell is whole.
+    bool FindUnusableChar(int& line, int& column) const;
 
   private:
     struct Line {
@@ -47,8 +51,13 @@ class CMyCSV {
     void Parse();
     void Split(Line& line, const char** fields) const;
 
+    void CheckLine(size_t index);
+
     std::vector<Line> lines_;
     int fieldCount_ = 0;
+    bool hasHeader_ = true;
+    int badLine_ = 0;
+    int badColumn_ = 0;
     // (lines) x (fieldCount) pointers into the line buffers; line 0 holds the header names.
     std::vector<const char*> cells_;
 };

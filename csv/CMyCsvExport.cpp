@@ -63,6 +63,11 @@ int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields,
     path = ResolveCsvPath(host_, path);
     if (path.empty()) return kOpenFailed;  // too long a name; DocumentFile has said so
     if (!AskYesNo(Sjis(u8"データを出力します。よろしいですか？"))) return kDeclined;
+    // A device or a FIFO would be replaced by a plain file: never written over.
+    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path)) {
+        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
+        return kOpenFailed;
+    }
     if (Fs().Exists(path) &&
         ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
                     MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)

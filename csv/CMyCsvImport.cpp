@@ -67,6 +67,19 @@ bool InList(const CMyLine& list, const char* value) {
 CMyCsvImport::CMyCsvImport(ICsvHost& host, CMyDB& book) : host_(host), book_(book) {}
 
 int CMyCsvImport::Run(std::string& path) {
+    return Import(path, nullptr);
+}
+
+int CMyCsvImport::RunAndSave(std::string& path, const std::string& bookPath) {
+    return Import(path, &bookPath);
+}
+
+bool CMyCsvImport::WriteCategoryLists() {
+    return !(majorChanged_ && major_.WriteLines(host_.UserFile(kMajorList)) < 0) &&
+           !(minorChanged_ && minor_.WriteLines(host_.UserFile(kMinorList)) < 0);
+}
+
+int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     added_ = 0;
     skipped_ = 0;
     if (path.empty()) {
@@ -102,6 +115,14 @@ int CMyCsvImport::Run(std::string& path) {
             return kNotLoaded;
     }
 
+    int badLine = 0;
+    int badColumn = 0;
+    if (csv.FindUnusableChar(badLine, badColumn)) {
+        Warn(cursor, std::to_string(badLine) + Sjis(u8"行目の") + std::to_string(badColumn) +
+                         Sjis(u8"列目に使用出来ない文字があります。"));
+        return kInvalidRow;
+    }
+
     majorChanged_ = false;
     minorChanged_ = false;
     if (!ReadCategoryList(kMajorList, major_) || !ReadCategoryList(kMinorList, minor_)) {
@@ -115,14 +136,28 @@ int CMyCsvImport::Run(std::string& path) {
         return kInvalidRow;
     }
 
-    if ((majorChanged_ && major_.WriteLines(host_.UserFile(kMajorList)) < 0) ||
-        (minorChanged_ && minor_.WriteLines(host_.UserFile(kMinorList)) < 0)) {
-        Warn(cursor, Sjis(u8"データの保存に失敗しました。"));
-        return kListNotSaved;
+    // The window saves the book at exit: its lists go first, so that no record ever names a
+    // category the lists lack. A caller that saves at once writes them after the book.
+    if (!bookPath) {
+        if (!WriteCategoryLists()) {
+            Warn(cursor, Sjis(u8"データの保存に失敗しました。"));
+            return kListNotSaved;
+        }
+        if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
-    if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
 
     AddRows(csv);
+    if (bookPath) {
+        if (book_.Save(*bookPath) != 0) {
+            Warn(cursor, Sjis(u8"保存に失敗しました。"));
+            return kBookNotSaved;
+        }
+        if (!WriteCategoryLists()) {
+            Warn(cursor, Sjis(u8"データの保存に失敗しました。"));
+            return kListNotSaved;
+        }
+        if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
+    }
     if (listChanged) listChanged();
     host_.SetRecentPath(1, path);
     cursor.End();

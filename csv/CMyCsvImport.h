@@ -2,7 +2,9 @@
 //
 // The file's first line names, per column, the address-book field the column fills. The whole
 // file is checked against a scratch table with the address-book fields before a single record
-// is added, so a refused file changes neither the book nor the category lists. New values of
+// is added, so a refused file changes neither the book nor the category lists. A cell that
+// cannot carry its bytes (a NUL, bytes that are not Shift-JIS) refuses the file naming its
+// line and column. New values of
 // "大分類" and "小分類" extend the category lists kiv_ms01.nms / kiv_ms02.nms (at most 64
 // entries each), which are written only once every row has passed.
 //
@@ -31,6 +33,7 @@ class CMyCsvImport {
         kNotLoaded = 5,     // the file cannot be read, has no data row or is too big
         kInvalidRow = 6,    // a row failed the check; the message names line and column
         kListNotSaved = 7,  // a category list could not be written; no record was added
+        kBookNotSaved = 8,  // RunAndSave: the book could not be saved; nothing else written
     };
     static constexpr int kMaxCategories = 64;
 
@@ -48,12 +51,20 @@ class CMyCsvImport {
     // The whole import for the path as typed. path receives the resolved path (documents
     // folder, ".CSV") for the caller to show, unless it was empty.
     int Run(std::string& path);
+    // The same import for a caller that saves the book at once (norvela-cli): the records are
+    // added and the book saved at bookPath before the category lists and the remembered path
+    // are written, so a save that fails (full disk) leaves every file as it was. After
+    // kBookNotSaved the table in memory holds the added records; the caller drops it. When a
+    // list cannot be written after the save (kListNotSaved) the book keeps its new records.
+    int RunAndSave(std::string& path, const std::string& bookPath);
 
     // Rows appended and rows left out by the adding pass of the last Run.
     int AddedCount() const { return added_; }
     int SkippedCount() const { return skipped_; }
 
   private:
+    int Import(std::string& path, const std::string* bookPath);
+    bool WriteCategoryLists();
     // Each gives the failure message, or "" when the file passes.
     std::string CheckHeader(const std::string& path) const;
     std::string Validate(const CMyCSV& csv);

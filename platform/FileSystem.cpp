@@ -74,18 +74,29 @@ class PosixFile : public IFile {
 
 std::unique_ptr<IFile> OpenFd(const std::string& path, int flags) {
     const std::string native = ToUtf8(path);
+    const bool reading = (flags & O_ACCMODE) == O_RDONLY;
+    // Every file the program reads is a regular file. A FIFO named as a picture would block
+    // the open (and then every read) for ever, a device would feed endless bytes, a folder
+    // opens on Linux: each is refused before it is opened, and the open itself does not wait
+    // (something may swap the name in between), with the type checked again on what opened.
+    if (reading) {
+        struct stat st {};
+        if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        flags |= O_NONBLOCK;
+    }
     int fd = -1;
     do {
         fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
-    if ((flags & O_ACCMODE) == O_RDONLY) {
+    if (reading) {
         struct stat st {};
-        // A folder opens for reading on Linux; the program never means one.
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
             return nullptr;
         }
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     }
     return std::make_unique<PosixFile>(fd);
 }
@@ -103,6 +114,10 @@ class PosixFileSystem : public IFileSystem {
     }
     bool Rename(const std::string& from, const std::string& to) override {
         return ::rename(ToUtf8(from).c_str(), ToUtf8(to).c_str()) == 0;
+    }
+    bool Exchange(const std::string& a, const std::string& b) override {
+        return ::renameat2(AT_FDCWD, ToUtf8(a).c_str(), AT_FDCWD, ToUtf8(b).c_str(),
+                           RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
     bool Exists(const std::string& path) override {
@@ -237,6 +252,11 @@ bool MakeDirectories(const std::string& path) {
     return Fs().MakeDirectory(path);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
 AtomicFile::~AtomicFile() {
@@ -300,21 +320,29 @@ std::unique_ptr<IFile> FaultyFileSystem::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::Create(const std::string& path) {
-    if (failCreate) return nullptr;
+    if (failCreate || Stopped()) return nullptr;
     auto f = base_.Create(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::OpenAppend(const std::string& path) {
-    if (failCreate) return nullptr;
+    if (failCreate || Stopped()) return nullptr;
     auto f = base_.OpenAppend(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
+    if (Stopped()) return false;
     ++renames;
     if (failRename) return false;
     return base_.Rename(from, to);
+}
+
+bool FaultyFileSystem::Exchange(const std::string& a, const std::string& b) {
+    if (Stopped() || failExchange) return false;
+    ++renames;
+    if (failRename) return false;
+    return base_.Exchange(a, b);
 }

@@ -46,6 +46,10 @@ class IFileSystem {
     virtual std::unique_ptr<IFile> OpenAppend(const std::string& path) = 0;
     // Replaces to when it exists (rename(2) semantics).
     virtual bool Rename(const std::string& from, const std::string& to) = 0;
+    // Swaps two existing entries (files or folders) in one step, so no moment exists in which
+    // either name is missing. False, with nothing changed, when either is missing or the file
+    // system cannot swap (the caller then falls back to two renames).
+    virtual bool Exchange(const std::string& a, const std::string& b) = 0;
     virtual bool Remove(const std::string& path) = 0;
     virtual bool Exists(const std::string& path) = 0;
     virtual bool IsDirectory(const std::string& path) = 0;
@@ -71,6 +75,9 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 // Creates the folder and any missing parents.
 bool MakeDirectories(const std::string& path);
+// True when path names a regular file, following a symbolic link (the real file system: a
+// FIFO or a device is what an output must never replace).
+bool IsRegularFile(const std::string& path);
 
 // A file written beside its target and renamed over it on Commit, so a crash, a full disk or
 // a failed write never leaves a half-written file: until Commit succeeds the old file stays.
@@ -117,17 +124,27 @@ class FaultyFileSystem : public IFileSystem {
     bool failOpenRead = false;
     bool failSync = false;
     bool failClose = false;
+    // Exchange refuses, as on a file system without an atomic swap (failRename fails both).
+    bool failExchange = false;
+    // After this many renames and exchanges, every later change fails, as though the process
+    // had been killed right there; -1 never. Lets a test stop an operation between two steps.
+    int stopAfterRenames = -1;
     int renames = 0;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;
     std::unique_ptr<IFile> OpenAppend(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
-    bool Remove(const std::string& path) override { return base_.Remove(path); }
+    bool Exchange(const std::string& a, const std::string& b) override;
+    bool Remove(const std::string& path) override { return !Stopped() && base_.Remove(path); }
     bool Exists(const std::string& path) override { return base_.Exists(path); }
     bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
-    bool MakeDirectory(const std::string& path) override { return base_.MakeDirectory(path); }
-    bool RemoveDirectory(const std::string& path) override { return base_.RemoveDirectory(path); }
+    bool MakeDirectory(const std::string& path) override {
+        return !Stopped() && base_.MakeDirectory(path);
+    }
+    bool RemoveDirectory(const std::string& path) override {
+        return !Stopped() && base_.RemoveDirectory(path);
+    }
     bool ModifiedTime(const std::string& path, int64_t& s) override {
         return base_.ModifiedTime(path, s);
     }
@@ -136,6 +153,7 @@ class FaultyFileSystem : public IFileSystem {
     }
 
   private:
+    bool Stopped() const { return stopAfterRenames >= 0 && renames >= stopAfterRenames; }
     IFileSystem& base_;
 };
 

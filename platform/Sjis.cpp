@@ -95,6 +95,46 @@ std::string Sjis(std::string_view utf8) {
     return out;
 }
 
+size_t FindNonSjis(std::string_view text) {
+    // Which double-byte codes code page 932 assigns, asked of ICU once: the same table the
+    // conversions use, so a text that passes here never turns into substitutes later.
+    static const std::vector<bool> assigned = [] {
+        std::vector<bool> table(65536, false);
+        UErrorCode status = U_ZERO_ERROR;
+        Converter conv(ucnv_open("windows-31j", &status));
+        if (U_FAILURE(status) || !conv) return table;
+        status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                            &status);
+        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+                if (trail == 0x7F) continue;
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                UChar out[4];
+                status = U_ZERO_ERROR;
+                ucnv_reset(conv.get());
+                const int32_t n = ucnv_toUChars(conv.get(), out, 4, pair, 2, &status);
+                table[lead << 8 | trail] = U_SUCCESS(status) && n == 1 && out[0] != 0x1A;
+            }
+        }
+        return table;
+    }();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+            ++i;
+            continue;
+        }
+        if (!IsLeadByte(c) || i + 1 >= n || !assigned[static_cast<size_t>(c) << 8 | s[i + 1]])
+            return i;
+        i += 2;
+    }
+    return std::string_view::npos;
+}
+
 size_t FitLength(std::string_view text, size_t maxBytes) {
     size_t i = 0;
     while (i < text.size()) {

@@ -31,6 +31,12 @@ inline size_t CharLength(const char* p, size_t remaining) {
     return (remaining >= 2 && IsLeadByte(static_cast<unsigned char>(p[0]))) ? 2 : 1;
 }
 
+// Offset of the first byte of text that does not start a Shift-JIS character (a byte no
+// character begins with, a lead byte without its trail byte, or a pair code page 932 leaves
+// unassigned), or npos when the whole text is Shift-JIS. NUL counts as a character here;
+// callers that refuse it check it themselves.
+size_t FindNonSjis(std::string_view text);
+
 // Longest prefix of text that fits in maxBytes without splitting a double-byte character.
 size_t FitLength(std::string_view text, size_t maxBytes);
 

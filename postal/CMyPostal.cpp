@@ -73,11 +73,21 @@ void CMyPostal::SampleIndex(IFile& file, int64_t size) {
     indexCount_ = count;
 }
 
+std::string CMyPostal::DataSetName() const {
+    if (dataFolder_.empty() || Fs().Exists(dataFolder_ + "yubin")) return "yubin";
+    // Every file an import writes for every set, whatever prefectures it holds.
+    for (const char* name : {"YubinS.dat", "YubinS.idx", "todo.dat"}) {
+        if (!Fs().Exists(dataFolder_ + "yubin.old/" + name)) return "yubin";
+    }
+    return "yubin.old";
+}
+
 void CMyPostal::SelectPostalFolder() {
     useData_ = false;
     DropOpenFiles();
+    dataSet_ = DataSetName();
     if (dataFolder_.empty() || programFolder_.empty() || dataFolder_ == programFolder_) return;
-    const std::string dataFile = dataFolder_ + "yubin/YubinS.dat";
+    const std::string dataFile = dataFolder_ + dataSet_ + "/YubinS.dat";
     if (!Fs().OpenRead(dataFile)) return;
     int64_t dataTime = 0;
     if (!Fs().ModifiedTime(dataFile, dataTime)) return;
@@ -93,6 +103,7 @@ void CMyPostal::SelectPostalFolder() {
 void CMyPostal::UseDataPostalFolder() {
     useData_ = true;
     DropOpenFiles();
+    dataSet_ = DataSetName();
 }
 
 std::string CMyPostal::PostalFilePath(const std::string& name) const {
@@ -101,7 +112,7 @@ std::string CMyPostal::PostalFilePath(const std::string& name) const {
         ShowWarning(Sjis(u8"ファイル名が長すぎます。"));
         return name.size() < kMaxPath ? name : std::string();
     }
-    std::string path = folder + "yubin";
+    std::string path = folder + (folder == dataFolder_ ? dataSet_ : std::string("yubin"));
     if (!name.empty()) path += "/" + name;
     return path;
 }

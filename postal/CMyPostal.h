@@ -2,9 +2,10 @@
 //
 // Postal files may come installed beside the program (program folder "yubin") and be
 // superseded by an import into the data folder; SelectPostalFolder decides between the two by
-// the age of their YubinS.dat. FindPostalCode searches YubinS.idx in place (binary search with
-// seeks, the index is never loaded) and ReadPostalAddress reads one record of YubinS.dat. The
-// layouts are in docs/format/postal.md.
+// the age of their YubinS.dat. While the data folder's "yubin" is missing (an import killed
+// between its two renames) a whole "yubin.old" beside it stands in for it. FindPostalCode searches
+// YubinS.idx in place (binary search with seeks, the index is never loaded) and ReadPostalAddress
+// reads one record of YubinS.dat. The layouts are in docs/format/postal.md.
 //
 // What a caller may rely on:
 // - folders are Shift-JIS paths that end with '/' (as the data and program folders do);
@@ -55,7 +56,8 @@ class CMyPostal {
     void UseDataPostalFolder();
     bool UsesDataFolder() const { return useData_; }
 
-    // Chosen folder + "yubin" (+ "/" + name when name is not empty).
+    // Chosen folder + "yubin" (or "yubin.old", see above) (+ "/" + name when name is not
+    // empty).
     std::string PostalFilePath(const std::string& name) const;
 
     // text: three digits, '-', four digits. Null when the code is not in the index.
@@ -67,12 +69,15 @@ class CMyPostal {
 
   private:
     void DropOpenFiles();
+    // "yubin", or "yubin.old" when only that set of the data folder is there and whole.
+    std::string DataSetName() const;
     IFile* OpenCached(std::unique_ptr<IFile>& file, const char* name);
     void SampleIndex(IFile& file, int64_t size);
 
     std::string dataFolder_;
     std::string programFolder_;
     bool useData_ = false;
+    std::string dataSet_ = "yubin";
     PostalIndexEntry entry_;
     // Two bytes more than the record part read, so that a record without its NULs still ends.
     char address_[kAddressBufferSize + 2] = {};

@@ -158,11 +158,13 @@ std::string CMyPostalImport::ResolvePath(const std::string& text,
 }
 
 int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFolder,
-                         const Progress& progress) {
+                         const Progress& progress, const Confirm& confirm) {
     if (!Fs().Exists(csvPath) || Fs().IsDirectory(csvPath)) return kPostalImportNotFound;
     if (progress) progress(Stage::Reading, 0);
     const int loaded = Load(csvPath, progress);
     if (loaded != kPostalImportOk) return loaded;
+    const std::string question = ShrinkQuestion(InstalledRowCount(dataFolder));
+    if (!question.empty() && !(confirm && confirm(question))) return kPostalImportDeclined;
     if (progress) progress(Stage::Writing, RowCount());
     const int written = Write(dataFolder);
     if (written == kPostalImportOk && progress) progress(Stage::Done, RowCount());
@@ -197,7 +199,40 @@ int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) 
     return kPostalImportOk;
 }
 
+int CMyPostalImport::InstalledRowCount(const std::string& dataFolder) {
+    std::string folder = dataFolder + "yubin";
+    if (!Fs().Exists(folder)) folder += ".old";
+    auto idx = Fs().OpenRead(folder + "/YubinS.idx");
+    unsigned char head[4];
+    if (!idx || idx->Read(head, 4) != 4) return 0;
+    const auto count = static_cast<int32_t>(
+        static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
+        static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24);
+    // A count the file cannot hold is a damaged index, not a set worth keeping.
+    const int64_t size = idx->Size();
+    if (count <= 0 || size < 4 + int64_t{12} * count) return 0;
+    return count;
+}
+
+std::string CMyPostalImport::ShrinkQuestion(int currentRows) const {
+    if (int64_t{RowCount()} * 10 >= int64_t{currentRows} * 9) return std::string();
+    return Sjis(u8"現在の郵便番号データ（") + std::to_string(currentRows) +
+           Sjis(u8"件）より少ない ") + std::to_string(RowCount()) +
+           Sjis(u8"件のデータです。置き換えますか？");
+}
+
 bool CMyPostalImport::Parse(const std::string& contents) {
+    // A file in another encoding (UTF-8) would install addresses no lookup can show; it is
+    // refused before a single row is taken.
+    const size_t bad = FindNonSjis(contents);
+    if (bad != std::string::npos || contents.find('\0') != std::string::npos) {
+        const size_t at = std::min(bad, contents.find('\0'));
+        errorLine_ =
+            1 + static_cast<int>(std::count(contents.begin(),
+                                            contents.begin() + static_cast<ptrdiff_t>(at), '\r'));
+        loadResult_ = kPostalImportNotSjis;
+        return false;
+    }
     pool_.reserve(contents.size());
     rows_.reserve(contents.size() / 96 + 16);
     std::string fields[7];
@@ -461,6 +496,12 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
     if (!Fs().Exists(target) && Fs().IsDirectory(old)) Fs().Rename(old, target);
     RemoveTree(old);
     const bool hadOld = Fs().Exists(target);
+    // One step where the file system can: "yubin" never goes missing, and "yubin.new" then
+    // holds the earlier set.
+    if (hadOld && Fs().Exchange(fresh, target)) {
+        RemoveTree(fresh);
+        return kPostalImportOk;
+    }
     if (hadOld && !Fs().Rename(target, old)) {
         RemoveTree(fresh);
         return kPostalImportWriteFailed;
@@ -488,6 +529,15 @@ std::string CMyPostalImport::Message(int result) const {
             return Sjis(u8"郵便番号データが不正です。");
         case kPostalImportTooManyRows:
             return Sjis(u8"郵便番号データが150000件を超えているため、インポートできません。");
+        case kPostalImportNotSjis: {
+            char text[160];
+            std::snprintf(
+                text, sizeof text, "%s%d%s", Sjis(u8"郵便番号データの").c_str(), errorLine_,
+                Sjis(u8"行目に使用出来ない文字があるため、インポートできません。").c_str());
+            return text;
+        }
+        case kPostalImportDeclined:
+            return Sjis(u8"郵便番号データは置き換えませんでした。");
         case kPostalImportLineTooLong: {
             char text[160];
             std::snprintf(text, sizeof text, "%s%d%s", Sjis(u8"郵便番号データの").c_str(),

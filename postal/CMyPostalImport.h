@@ -13,7 +13,13 @@
 //   not names; those rows get an empty town and town reading.
 //
 // The import shows no message itself: Run returns a result code and Message gives the text the
-// caller shows (the window as a box, norvela-cli on stdout).
+// caller shows (the window as a box, norvela-cli on stdout). The one question, whether a set
+// of far fewer rows (a truncated download, one prefecture's file) may replace the installed
+// one, goes to the caller's confirm function.
+//
+// The new set takes the place of the old one in one exchange of the two folders where the file
+// system can swap them; elsewhere by two renames, between which a killed import leaves
+// "yubin.old" whole (CMyPostal reads it while "yubin" is missing, the next import puts it back).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +37,8 @@ enum PostalImportResult : int {
     kPostalImportWriteFailed = 5,  // a postal file cannot be written; the old set stays
     kPostalImportTooManyRows = 6,  // more rows than kMaxRows; nothing written
     kPostalImportLineTooLong = 7,  // a line or a field beyond its limit; nothing written
+    kPostalImportNotSjis = 8,      // bytes that are not Shift-JIS (ErrorLine says where)
+    kPostalImportDeclined = 9,     // far fewer rows than the installed set; the user said No
 };
 
 class CMyPostalImport {
@@ -42,6 +50,9 @@ class CMyPostalImport {
 
     enum class Stage { Reading, Sorting, Writing, Done };
     using Progress = std::function<void(Stage stage, int rows)>;
+    // Asked (Shift-JIS question) before a set of fewer than 90 % of the installed set's rows
+    // replaces it; true replaces. Without one, such a set is declined.
+    using Confirm = std::function<bool(const std::string& question)>;
 
     // Prefecture n (0-46) in Shift-JIS, in the fixed order of the browse-file numbers; "" out
     // of range.
@@ -54,9 +65,16 @@ class CMyPostalImport {
     // exists, the usual spelling on Linux).
     static std::string ResolvePath(const std::string& text, const std::string& documentFolder);
 
-    // Load, then Write into dataFolder + "yubin" (dataFolder ends with '/').
+    // Load, then (after confirm, when the set shrinks) Write into dataFolder + "yubin"
+    // (dataFolder ends with '/').
     int Run(const std::string& csvPath, const std::string& dataFolder,
-            const Progress& progress = {});
+            const Progress& progress = {}, const Confirm& confirm = {});
+    // Rows of the set installed in dataFolder ("yubin", or a whole "yubin.old" while "yubin"
+    // is missing); 0 when there is none or its index is unreadable.
+    static int InstalledRowCount(const std::string& dataFolder);
+    // The question for replacing a set of currentRows by the loaded rows, or "" when the loaded
+    // rows are at least 90 % of currentRows.
+    std::string ShrinkQuestion(int currentRows) const;
     // Reads and sorts the rows of the CSV; kPostalImportOk or an error code.
     int Load(const std::string& csvPath, const Progress& progress = {});
     // Writes the postal files of the loaded rows.
@@ -65,7 +83,7 @@ class CMyPostalImport {
     std::string Message(int result) const;
 
     int RowCount() const { return static_cast<int>(rows_.size()); }
-    // 1-based line of a kPostalImportLineTooLong result.
+    // 1-based line of a kPostalImportLineTooLong or kPostalImportNotSjis result.
     int ErrorLine() const { return errorLine_; }
 
     // The seven fields of a sorted row, for tests: code, prefecture reading, city reading,

@@ -150,8 +150,15 @@ void TfrmYubinInport::cmd_InportClick() {
     int result = kPostalImportOk;
     {
         WaitCursor wait;
-        result = import.Run(path, context_.dataFolder);
+        // The question is asked without the hourglass, which comes back for the writing.
+        result = import.Run(path, context_.dataFolder, {}, [](const std::string& question) {
+            Messages().EndWait();
+            const bool yes = AskYesNo(question, MsgResult::No);
+            Messages().BeginWait();
+            return yes;
+        });
     }
+    if (result == kPostalImportDeclined) return;
     if (result != kPostalImportOk) {
         ShowWarning(import.Message(result));
         return;

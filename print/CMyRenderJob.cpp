@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <cstdint>
 #include <cstdio>
 
 #include "CMyDB.h"
@@ -12,6 +13,28 @@
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "Sjis.h"
+
+namespace {
+
+// May the run write path? Asks once per run before it replaces a file (asked keeps the
+// answer); something that is not a regular file is never replaced. 0, or Run's code.
+int MayWrite(const std::string& path, int& asked) {
+    if (!Fs().Exists(path)) return 0;
+    if (!IsRegularFile(path)) {
+        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
+        return -2;
+    }
+    if (asked == 0) {
+        asked = ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                            Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
+                            MsgResult::No) == MsgResult::Yes
+                    ? 1
+                    : -1;
+    }
+    return asked > 0 ? 0 : -4;
+}
+
+}  // namespace
 
 std::string CMyRenderJob::DefaultCondition() {
     return Sjis(u8"印字区分='1' and 宛名区分='0'");
@@ -43,7 +66,13 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
 
+    if (!(widthMm > 0 && heightMm > 0)) {
+        ShowWarning(Sjis(u8"用紙の大きさが正しくないため、描画できません。"));
+        return -5;
+    }
+    int asked = 0;
     if (!request.pdfPath.empty()) {
+        if (const int rc = MayWrite(request.pdfPath, asked); rc != 0) return rc;
         CMyPdfDC dc(request.pdfPath, widthMm, heightMm);
         if (!dc.StartDoc(Sjis(u8"宛名印刷"))) {
             ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
@@ -69,6 +98,16 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         request.screen ? TruncToInt(widthMm * 100 * f0.ScaleX) : TruncToInt(widthMm / 25.4 * dpi);
     const int height =
         request.screen ? TruncToInt(heightMm * 100 * f0.ScaleY) : TruncToInt(heightMm / 25.4 * dpi);
+    // A page picture past this would be memory the run does not get (the layout reader keeps
+    // a sheet within 1 m, but 1 m at the design scale of a damaged item or at 2400 dpi is
+    // still tens of gigabytes).
+    constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
+    if (width <= 0 || height <= 0 || int64_t{width} * height * 4 > kMaxPictureBytes) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%d x %d", width, height);
+        ShowWarning(Sjis(u8"メモリ不足です。領域の確保に失敗しました。") + "\n" + size);
+        return -5;
+    }
     CPageView view;
     prn.Records.GoTo(0);
     for (int page = 1; prn.Records.Eof() == 0; ++page) {
@@ -86,6 +125,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         dc.Finish().save(&buffer, "PNG");
         char name[32];
         std::snprintf(name, sizeof name, "/page-%03d.png", page);
+        if (const int rc = MayWrite(request.pngFolder + name, asked); rc != 0) return rc;
         if (!WriteFileAtomic(
                 request.pngFolder + name,
                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {

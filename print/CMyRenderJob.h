@@ -8,8 +8,12 @@
 // scale, on white, with the background picture.
 //
 // Run returns 0 and the pages drawn, or a negative code after telling the user why through the
-// message service: -1 nothing matches, -2 the output cannot be written, -3 the address book
-// cannot be read.
+// message service: -1 nothing matches, -2 the output cannot be written (a full disk, or a
+// name taken by something that is not a regular file: a device, a FIFO, a folder), -3 the
+// address book cannot be read, -4 an existing file was not to be replaced, -5 a page cannot be
+// drawn (a paper of no size, or a picture of more memory than a picture may take). An existing file
+// (the PDF, a page picture) is replaced only when the user answers the question Yes (in
+// norvela-cli: --yes).
 #pragma once
 
 #include <string>

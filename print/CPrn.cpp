@@ -1,6 +1,8 @@
 #include "CPrn.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "CMyDB.h"
@@ -21,6 +23,23 @@ std::string Value(const char* v) {
 std::string PostalByte(const std::string& code, int box) {
     const size_t p = static_cast<size_t>(box > 2 ? box + 1 : box);
     return p < code.size() ? code.substr(p, 1) : std::string();
+}
+
+// The white of a page or a sheet on the device. A scale that is not finite or a size no
+// paper has (a layout the reader did not bound) gives at most a picture's worth of pixels,
+// never an overflowing rectangle.
+QRect PaperRect(int32_t width, int32_t height, double scaleX, double scaleY) {
+    static constexpr int kMaxPixels = 1 << 20;
+    auto pixels = [](double v) { return std::clamp(TruncToInt(v), 0, kMaxPixels); };
+    return QRect(0, 0, pixels(width * scaleX), pixels(height * scaleY));
+}
+
+// Where label n of a row or column starts on the sheet (1/100 mm), in a range that adding
+// an item's own position cannot overflow.
+int LabelOffset(int32_t start, int n, int32_t size, int32_t gap) {
+    constexpr int64_t kLimit = int64_t{1} << 28;
+    const int64_t at = int64_t{start} + int64_t{n} * (int64_t{size} + gap);
+    return static_cast<int>(std::clamp(at, -kLimit, kLimit));
 }
 
 }  // namespace
@@ -210,9 +229,8 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     const bool printing = window == nullptr;
     if (!printing && layout.LabelSheet != 1 && dc.Painter() != nullptr) {
         const CMyObjFont& f0 = layout.Items[0].Font;
-        dc.Painter()->fillRect(QRect(0, 0, TruncToInt(layout.PaperWidth * f0.ScaleX),
-                                     TruncToInt(layout.PaperHeight * f0.ScaleY)),
-                               Qt::white);
+        dc.Painter()->fillRect(
+            PaperRect(layout.PaperWidth, layout.PaperHeight, f0.ScaleX, f0.ScaleY), Qt::white);
         if (layout.BackImage[0] != '\0') Background.Draw(dc, 0, 0);
     }
     std::string text;
@@ -231,15 +249,15 @@ void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc) {
     const int remembered = Records.Position();
     const CMyObjFont& f0 = layout.Items[0].Font;
     if (dc.Painter() != nullptr) {
-        dc.Painter()->fillRect(QRect(0, 0, TruncToInt(layout.SheetWidth * f0.ScaleX),
-                                     TruncToInt(layout.SheetHeight * f0.ScaleY)),
-                               Qt::white);
+        dc.Painter()->fillRect(
+            PaperRect(layout.SheetWidth, layout.SheetHeight, f0.ScaleX, f0.ScaleY), Qt::white);
     }
     bool done = false;
     for (int r = 0; r < layout.Rows() && !done; ++r) {
         for (int c = 0; c < layout.Columns() && !done; ++c) {
-            DrawPage(window, dc, layout.SheetLeft + c * (layout.PaperWidth + layout.LabelGapX),
-                     layout.SheetTop + r * (layout.PaperHeight + layout.LabelGapY));
+            DrawPage(window, dc,
+                     LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
+                     LabelOffset(layout.SheetTop, r, layout.PaperHeight, layout.LabelGapY));
             if (Records.Next() != 0) done = true;
         }
     }

@@ -1,6 +1,7 @@
 #include "PrintLayout.h"
 
 #include <cstring>
+#include <utility>
 
 #include "CMyGlobal.h"
 #include "CMyLine.h"
@@ -108,6 +109,40 @@ int SaveLayoutFile(const PrintLayout& layout, const std::string& path) {
     return WriteFileAtomic(path, out) ? 0 : -1;
 }
 
+namespace {
+
+// What a sheet of paper can be: lengths (1/100 mm) up to 1 m, up to 99 labels across and
+// down, at most one pixel per 1/100 mm on the screen. A value beyond these is damage, and the
+// part it belongs to keeps its defaults, so no later product or picture size can overflow.
+constexpr int32_t kMaxLength = 100000;
+constexpr int32_t kMaxLabels = 99;
+constexpr double kMaxScale = 1.0;
+
+bool Length(int32_t v) {
+    return v >= -kMaxLength && v <= kMaxLength;
+}
+bool Size(int32_t v) {
+    return v >= 0 && v <= kMaxLength;
+}
+bool Scale(double v) {
+    return v > 0 && v <= kMaxScale;  // false for NaN as well
+}
+
+bool HeaderInBounds(const PrintLayout& h) {
+    return Size(h.PaperWidth) && Size(h.PaperHeight) && Size(h.SheetWidth) && Size(h.SheetHeight) &&
+           Length(h.SheetLeft) && Length(h.SheetTop) && Length(h.LabelGapX) &&
+           Length(h.LabelGapY) && h.LabelColumns >= 0 && h.LabelColumns <= kMaxLabels &&
+           h.LabelRows >= 0 && h.LabelRows <= kMaxLabels;
+}
+
+bool ItemInBounds(const CMyObjFont& f) {
+    return Length(f.Left) && Length(f.Top) && Length(f.Width) && Length(f.Height) &&
+           Length(f.FontSize) && Scale(f.ScaleX) && Scale(f.ScaleY) && Length(f.LogFont.Height) &&
+           Length(f.LogFont.Width);
+}
+
+}  // namespace
+
 int ReadLayoutFile(PrintLayout& layout, const std::string& path, int kind,
                    const std::function<void(PrintLayout&)>& printerStep) {
     SetBuiltInLayout(layout, kind);
@@ -147,6 +182,9 @@ int ReadLayoutBytes(PrintLayout& layout, const std::string& data,
     }
     if (ok && version > 20103) ok = in.U16(header.HyphenChar) && in.U8(header.KanjiDigits);
     if (!ok) return kLayoutDamaged;
+    // A header beyond any paper keeps the defaults; its items are still read.
+    bool damaged = !HeaderInBounds(header);
+    if (damaged) header = layout;
     std::memcpy(layout.BackImage, header.BackImage, sizeof layout.BackImage);
     layout.PaperWidth = header.PaperWidth;
     layout.PaperHeight = header.PaperHeight;
@@ -166,10 +204,17 @@ int ReadLayoutBytes(PrintLayout& layout, const std::string& data,
     if (printerStep) printerStep(layout);
 
     for (LayoutItem& item : layout.Items) {
-        // A record that cannot be read leaves this and the later items at their defaults.
-        if (item.Font.Read(data, in.Pos()) != 0) return kLayoutDamaged;
+        // A record that cannot be read leaves this and the later items at their defaults; one
+        // read whole but beyond any paper leaves only itself.
+        CMyObjFont read = item.Font;
+        if (read.Read(data, in.Pos()) != 0) return kLayoutDamaged;
+        if (ItemInBounds(read)) {
+            item.Font = std::move(read);
+        } else {
+            damaged = true;
+        }
     }
-    return kLayoutRead;
+    return damaged ? kLayoutDamaged : kLayoutRead;
 }
 
 void SetDrawInFrame(PrintLayout& layout, int on) {

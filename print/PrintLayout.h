@@ -44,10 +44,14 @@ struct PrintLayout {
     int HasPrinter = 0;  // not stored
     LayoutItem Items[kLayoutItemCount];
 
-    // Labels across and down; 0 counts as 1.
+    // Labels across and down; 0 counts as 1. The reader keeps both at most 99; whatever a
+    // caller stored, the product does not overflow.
     int Columns() const { return LabelColumns > 0 ? LabelColumns : 1; }
     int Rows() const { return LabelRows > 0 ? LabelRows : 1; }
-    int RecordsPerPage() const { return LabelSheet == 1 ? Columns() * Rows() : 1; }
+    int RecordsPerPage() const {
+        const int64_t n = LabelSheet == 1 ? int64_t{Columns()} * Rows() : 1;
+        return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+    }
 };
 
 // The designer's label of item i ("宛名_氏名" …) and its field name ("名前" or ""), Shift-JIS;
@@ -81,7 +85,9 @@ enum LayoutReadResult {
     kLayoutNoFile = 1,   // no such file: the defaults stay
     kLayoutTooOld = 2,   // version 20101 or lower: the defaults stay
     kLayoutDamaged = 3,  // the file ends early or is inconsistent: what was read stands,
-                         // the rest keeps the defaults
+                         // the rest keeps the defaults; a header or an item holding a value
+                         // no paper has (a length beyond 1 m, more than 99 labels, a scale
+                         // not in (0, 1] pixel per 1/100 mm) keeps its defaults
 };
 
 // The shared reading steps: the kind's defaults, then the file over them. printerStep runs

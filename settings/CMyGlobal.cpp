@@ -65,7 +65,16 @@ std::string ExecutableFolder() {
         if (!FromUtf8(utf8, folder)) folder.clear();
     }
     // A folder Shift-JIS cannot name leaves the program with the working folder.
-    return folder.empty() ? std::string("./") : folder;
+    if (folder.empty()) return "./";
+    // Installed, the program's own files (pictures, manual) lie in <prefix>/share/norvela
+    // beside <prefix>/bin; in the build tree they lie beside the executable.
+    const std::string bin = "/bin/";
+    if (folder.size() > bin.size() &&
+        folder.compare(folder.size() - bin.size(), bin.size(), bin) == 0) {
+        const std::string shared = folder.substr(0, folder.size() - bin.size()) + "/share/norvela/";
+        if (Fs().IsDirectory(shared)) return shared;
+    }
+    return folder;
 }
 
 const char kSectionUser[] = "USER";
@@ -412,7 +421,7 @@ int CMyGlobal::NextBackupNo() {
 // ---- Lists ------------------------------------------------------------------------------
 
 std::string CMyGlobal::ListColumnRecord(const std::string& fieldName, int width) {
-    std::string record(36, '\0');
+    std::string record(kListColumnSize, '\0');
     const auto u = static_cast<uint32_t>(width);
     for (int i = 0; i < 4; ++i) record[static_cast<size_t>(i)] = static_cast<char>(u >> (8 * i));
     const size_t n = FitLength(fieldName, 31);
@@ -421,7 +430,14 @@ std::string CMyGlobal::ListColumnRecord(const std::string& fieldName, int width)
 }
 
 void CMyGlobal::LoadListColumns() {
-    if (listColumns_.ReadList(UserFile(kHyoList)) == 0) return;
+    // A list that reads but holds no column of the stored form (cut short, or entries of
+    // another size) would leave the main list without a single column: take the defaults.
+    if (listColumns_.ReadList(UserFile(kHyoList)) == 0 && listColumns_.Count() > 0) {
+        bool whole = true;
+        for (int i = 0; i < listColumns_.Count() && whole; ++i)
+            whole = listColumns_.Length(i) == kListColumnSize && listColumns_.Get(i)[4] != '\0';
+        if (whole) return;
+    }
     listColumns_.Clear();
     const struct {
         const char8_t* name;

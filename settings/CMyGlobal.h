@@ -124,6 +124,8 @@ class CMyGlobal {
     void LoadListColumns();
     // One 36-byte record of HyoList.dat: width as int32, then the name, zero-filled.
     static std::string ListColumnRecord(const std::string& fieldName, int width);
+    // Bytes of one list column: width (int32) and a zero-terminated field name of 32 bytes.
+    static constexpr int kListColumnSize = 36;
 
     // ---- Dates ----------------------------------------------------------------------------
     // The era table and the date conversions are CMyEra's (settings/CMyEra.h), where each is

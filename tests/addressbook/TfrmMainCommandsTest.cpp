@@ -196,7 +196,7 @@ TEST_F(MarksTest, CommandsOfWindowsNotYetThereAreDisabled) {
          {w.tcmd_Mark, w.tcmd_Quit, w.mnu_FileClear, w.mnuEditMark, w.mnuFileExit, w.mnuHelpHelp}) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
-    w.mnuHelpHelp->trigger();  // no kiv.chm beside the program
+    w.mnuHelpHelp->trigger();  // no manual beside the program
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"実行に失敗しました。"));
 }
 

@@ -68,7 +68,15 @@ with tempfile.TemporaryDirectory() as d:
     _, err = run("count", "--file", path, "--where", "名前=佐藤", expect=2)
     assert "-13" in err and "quotes" in err, err
     _, err = run("list", "--file", path, "--where", "住所='x'", expect=2)
-    assert "-6" in err, err
+    assert "-6" in err and "no field has that name\n" in err, err
+    # The second '(' belongs to the name by the grammar; the reason says so, and where a
+    # group may open instead.
+    for where in ("((名前='a'))", "( (名前='a'))"):
+        _, err = run("list", "--file", path, "--where", where, expect=2)
+        assert "-6" in err and "'(名前' is not a field name; a '(' opens a group only at the " \
+            "start of the condition or after AND / OR" in err, err
+    out, _ = run("count", "--file", path, "--where", "名前='x' or (名前='O''Brien')")
+    assert out == "1\n", repr(out)
     _, err = run("list", "--file", os.path.join(d, "none.ndb"), expect=1)
     assert "cannot open" in err, err
     _, err = run("list", "--file", path, "--where", "名前='😀'", expect=2)

@@ -155,3 +155,37 @@ TEST(CMyCSV, TooManyCellsIsMemoryResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the reader says a cell cannot carry its bytes: lines counted as in the file, columns
+// as Split cuts them, and bytes past the last column (never read) left alone.
+TEST(CMyCSV, UnusableCharIsPlacedByLineAndColumn) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool hasHeader;
+        int line;  // 0: none
+        int column;
+    } cases[] = {
+        {"clean", SJ(u8"a,b\r\n表,ｱ\r\n"), true, 0, 0},
+        {"nul in the header line", std::string("a,\0b\r\n1,2\r\n", 11), true, 1, 2},
+        {"doubled quotes keep the column", "a,b,c\r\n\"x\"\",y\",\x80\r\n", true, 2, 2},
+        {"no header: the first line is line 1", "x\r\n\xFF\r\n", false, 2, 1},
+        {"past the last column", "a,b\r\n1,2,\xFF\r\n", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir dir;
+        WriteFileBytes(dir.File("in.csv"), c.bytes);
+        CMyCSV csv;
+        ASSERT_EQ(csv.Load(dir.File("in.csv"), c.hasHeader), 0);
+        int line = -1;
+        int column = -1;
+        EXPECT_EQ(csv.FindUnusableChar(line, column), c.line > 0);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -228,6 +229,20 @@ TEST_F(CsvExport, FolderInTheWayIsAFailure) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         entries += e.is_regular_file();
     EXPECT_EQ(entries, 0);
+}
+
+// An export over a FIFO or a device put a plain file in its place.
+TEST_F(CsvExport, SomethingThatIsNoFileIsNeverWrittenOver) {
+    Add({{u8"名前", u8"A"}});
+    const std::string out = dir.File("fifo.csv");
+    ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(Export(out, Names({u8"名前"})), CMyCsvExport::kOpenFailed);
+    EXPECT_NE(
+        messages.recorder.LastTextUtf8().find(Utf8(u8"ファイルではないため、書き込めません。")),
+        std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(out));
 }
 
 TEST(CsvFields, MovesAndRefusals) {

@@ -152,6 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
                     M(u8"取り込みに失敗しました。 2行目：[小分類]\n不正な文字が含まれています。")},
         RefusedCase{"too_many_cells", TooManyCells(), M(u8"メモリが不足しています。")},
+        // A NUL cut the cell short and bytes that are not Shift-JIS came in as 0x1A.
+        RefusedCase{"nul_inside_a_cell",
+                    S(u8"名前,カナ,大分類\r\nA,ｱ,東京\r\nB,") + std::string("\xB2\0x", 3) + "\r\n",
+                    M(u8"3行目の2列目に使用出来ない文字があります。")},
+        RefusedCase{"utf8_in_a_quoted_cell", S(u8"名前,カナ\r\n\"A,B\",") + Utf8(u8"ﾔﾏﾀﾞ") + "\r\n",
+                    M(u8"2行目の2列目に使用出来ない文字があります。")},
+        RefusedCase{"lead_byte_before_a_comma",
+                    S(u8"名前,カナ,大分類\r\n") + "\x82," + S(u8"ｱ,東京\r\n"),
+                    M(u8"2行目の1列目に使用出来ない文字があります。")},
         // The categories of the rows before the failing one are not written either.
         RefusedCase{"last_row_fails",
                     S(u8"大分類,小分類,名前\r\n東京,友人,A\r\n大阪,仕事,") + k31 + "\r\n",
@@ -237,6 +246,43 @@ TEST_F(CsvImport, CategoryListThatCannotBeWrittenStopsTheImport) {
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"データの保存に失敗しました。"));
     EXPECT_EQ(book.RecordCount(), 0);
     EXPECT_EQ(categoriesCalls + listCalls, 0);
+}
+
+// norvela-cli saves the book at once: a full disk at the save used to leave the category lists
+// and KivPath.dat already rewritten for records that were never saved.
+TEST_F(CsvImport, FullDiskAtTheBookSaveLeavesTheSideFilesUnchanged) {
+    const std::string bookPath = host.UserFile("kiv.ndb");
+    ASSERT_EQ(book.Save(bookPath), 0);
+    WriteFileBytes(U8(host.UserFile("kiv_ms01.nms")), SJ(u8"東京\r\n"));
+    host.SetRecentPath(1, "/earlier.csv");
+    const std::string files[] = {"kiv.ndb", "kiv_ms01.nms", "KivPath.dat"};
+    std::vector<std::string> before;
+    for (const std::string& f : files) before.push_back(ReadFileBytes(U8(host.UserFile(f))));
+
+    WriteFileBytes(dir.File("in.csv"), SJ(u8"名前,大分類,小分類\r\n山田,大阪,友人\r\n"));
+    std::string path = dir.File("in.csv");
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 400;  // room for the lists and the path, not for the book
+        EXPECT_EQ(importer.RunAndSave(path, bookPath), CMyCsvImport::kBookNotSaved);
+    }
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存に失敗しました。"));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(ReadFileBytes(U8(host.UserFile(files[i]))), before[i]) << files[i];
+    EXPECT_FALSE(ListExists("kiv_ms02.nms"));
+    EXPECT_EQ(categoriesCalls, 0);
+
+    CMyDB fresh;
+    SetAddressBookFields(fresh);
+    CMyCsvImport again(host, fresh);
+    again.setAddressBookFields = SetAddressBookFields;
+    ASSERT_EQ(again.RunAndSave(path, bookPath), CMyCsvImport::kImported);
+    CMyDB saved;
+    ASSERT_EQ(saved.Load(bookPath), 0);
+    EXPECT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(ListFile("kiv_ms01.nms"), Utf8(u8"東京\r\n大阪\r\n"));
+    EXPECT_EQ(ListFile("kiv_ms02.nms"), Utf8(u8"友人\r\n"));
+    EXPECT_EQ(host.GetRecentPath(1), path);
 }
 
 }  // namespace

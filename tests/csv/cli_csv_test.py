@@ -37,6 +37,16 @@ with tempfile.TemporaryDirectory() as d:
     assert out == "名前\t生年月日\t宛名区分\t印字区分\n鈴木\t1970/01/02\t0\t1\n" \
                   '山田 "T" 太郎\t1989/01/08\t0\t1\n', repr(out)
 
+    # A save killed before its rename left its temporary file; the next command that takes
+    # the lock (here demo, which refuses a book with records) removes it: its process is gone.
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    stale = os.path.join(user, "kiv.ndb.tmp%d_0" % ended.pid)
+    with open(stale, "wb") as f:
+        f.write(b"half a book")
+    run(env, "demo", expect=1)
+    assert not os.path.exists(stale), os.listdir(user)
+
     # A refused file adds nothing and says why, naming line and column.
     bad = os.path.join(d, "bad.csv")
     with open(bad, "wb") as f:

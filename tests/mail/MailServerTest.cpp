@@ -359,4 +359,32 @@ TEST_F(RealServer, CliRefusesToTakeThePasswordFromNowhere) {
     EXPECT_NE(err.find("NORVELA_SMTP_PASSWORD"), std::string::npos) << err;
 }
 
+// "abc" and "-1" were taken as no time-out: a silent server held the command for ever.
+TEST(CliMailTimeout, TimeOutThatIsNoNumberFromZeroTo3600IsRefused) {
+    const struct {
+        const char* value;
+        int exitCode;
+    } cases[] = {
+        {"abc", 2},
+        {"-1", 2},
+        {"3601", 2},
+        {"", 2},
+        {"1e3", 2},
+        {"99999999999", 2},
+        // Accepted: the command goes on to connect, to a port where nothing listens.
+        {"0", 1},
+        {"3600", 1},
+    };
+    for (const auto& c : cases) {
+        std::string out, err;
+        const int rc = RunProgram({NORVELA_CLI, "mail", "test", "--host", "127.0.0.1", "--port",
+                                   "1", "--timeout", c.value, "--from", "a@b.c", "--to", "d@e.f"},
+                                  {}, out, err);
+        EXPECT_EQ(rc, c.exitCode) << c.value << ": " << err;
+        if (c.exitCode == 2) {
+            EXPECT_NE(err.find("from 0 to 3600"), std::string::npos) << err;
+        }
+    }
+}
+
 }  // namespace

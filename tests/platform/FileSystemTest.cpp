@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileSystem.h"
 #include "Sjis.h"
@@ -60,4 +62,24 @@ TEST(FileSystem, CopyAndMakeDirectories) {
     EXPECT_FALSE(CopyFileReplacing(dir.File("missing"), nested + "/c"));
     EXPECT_FALSE(Fs().Exists(nested + "/c"));
     EXPECT_EQ(Fs().OpenRead(dir.path()), nullptr) << "a folder is not a file";
+}
+
+// A FIFO named as a background picture hung the reader for ever; a device feeds endless bytes.
+TEST(FileSystem, ReadersOpenOnlyRegularFiles) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    WriteFileBytes(dir.File("plain"), "bytes");
+    ASSERT_EQ(::symlink(dir.File("plain").c_str(), dir.File("link").c_str()), 0);
+    for (const std::string& path : {dir.File("fifo"), std::string("/dev/zero"), dir.path()}) {
+        EXPECT_EQ(Fs().OpenRead(path), nullptr) << path;
+        std::string got;
+        EXPECT_FALSE(ReadWholeFile(path, got)) << path;
+    }
+    std::string got;
+    EXPECT_TRUE(ReadWholeFile(dir.File("link"), got)) << "a link to a file is that file";
+    EXPECT_EQ(got, "bytes");
+    auto file = Fs().OpenRead(dir.File("plain"));
+    ASSERT_NE(file, nullptr);
+    char buf[8];
+    EXPECT_EQ(file->Read(buf, sizeof buf), 5) << "the open file reads as a normal one";
 }

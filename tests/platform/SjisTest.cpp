@@ -49,3 +49,23 @@ TEST(Sjis, CharacterWalkingTakesDoubleByteCharactersWhole) {
     EXPECT_EQ(so, std::string("\x83\x5C"));
     EXPECT_EQ(CharLength(so.c_str()), 2u);
 }
+
+// Postal and CSV files are refused where their bytes are not Shift-JIS; this finds the spot.
+TEST(Sjis, FindNonSjisNamesTheFirstByteThatIsNoCharacter) {
+    const size_t none = std::string_view::npos;
+    struct Case {
+        std::string bytes;
+        size_t at;
+    } cases[] = {
+        {Sjis(u8"髙橋 ﾀｶﾊｼ ①～"), none},
+        {std::string("a\0b", 3), none},  // NUL is the callers' business
+        {"ab\x80", 2},                   // a byte no character starts with
+        {"\xA0", 0},
+        {std::string("\x82\xA0\xFD", 3), 2},
+        {"x\x82", 1},                // lead byte without its trail
+        {"\x82\x20", 0},             // trail byte out of range
+        {"\x85\x40", 0},             // a pair code page 932 leaves unassigned
+        {Utf8(u8"東京都ﾄｳｷｮｳ"), 9},  // UTF-8: the half-width kana give it away
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindNonSjis(c.bytes), c.at) << U8(c.bytes);
+}

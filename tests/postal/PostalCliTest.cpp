@@ -8,6 +8,7 @@
 #include "CMyGlobal.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
+#include "SingleInstanceLock.h"
 #include "TestEnv.h"
 
 namespace {
@@ -90,6 +91,36 @@ TEST(PostalCliTest, SettingsObjectChoosesAndLooksUp) {
     EXPECT_TRUE(again.Postal().UsesDataFolder());  // chosen at construction
     again.ReadSettings(true);
     EXPECT_EQ(again.PostalPage(), "https://example.jp/zip");
+}
+
+// Two imports at once installed a mix of both sets: the second now meets the first's lock.
+TEST(PostalCliTest, SecondPostalImportWhileOneRunsIsRefused) {
+    ScopedTestHome home;
+    const std::string csv = home.dir().File("ken.csv");
+    WriteFileBytes(csv, Csv(TwoPrefectures()));
+    {
+        SingleInstanceLock running;  // as the first import holds it
+        ASSERT_TRUE(running.Acquire(SingleInstanceLock::DefaultPath()));
+        EXPECT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 1);
+        EXPECT_FALSE(std::filesystem::exists(home.home() + "/.local/share/tavrin/kiv/yubin"));
+    }
+    EXPECT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 0);
+}
+
+// At a terminal nobody answers the question: a much smaller set needs --yes.
+TEST(PostalCliTest, ShrunkenPostalSetNeedsYes) {
+    ScopedTestHome home;
+    const std::string all = home.dir().File("all.csv");
+    const std::string one = home.dir().File("one.csv");
+    WriteFileBytes(all, Csv(TwoPrefectures()));
+    WriteFileBytes(one, Csv({TwoPrefectures()[1]}));
+    ASSERT_EQ(Cli(home.dir().path(), "postal import '" + all + "'").exitCode, 0);
+    const CliRun refused = Cli(home.dir().path(), "postal import '" + one + "'");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.out, Utf8(u8"郵便番号データは置き換えませんでした。\n"));
+    EXPECT_EQ(Cli(home.dir().path(), "postal lookup 530-0001").exitCode, 0);
+    EXPECT_EQ(Cli(home.dir().path(), "postal import --yes '" + one + "'").exitCode, 0);
+    EXPECT_EQ(Cli(home.dir().path(), "postal lookup 530-0001").exitCode, 1);
 }
 
 }  // namespace

@@ -35,9 +35,14 @@ class PostalImportTest : public ::testing::Test {
         WriteFileBytes(path, bytes);
         return path;
     }
-    int Import(const std::string& bytes) {
+    // A set of far fewer rows is asked about; the answer is replace unless a test says no.
+    int Import(const std::string& bytes, bool replaceShrunkenSet = true) {
         CMyPostalImport import;
-        last = import.Run(WriteCsv(bytes), Data());
+        question.clear();
+        last = import.Run(WriteCsv(bytes), Data(), {}, [&](const std::string& q) {
+            question = U8(q);
+            return replaceShrunkenSet;
+        });
         lastMessage = U8(import.Message(last));
         return last;
     }
@@ -55,6 +60,7 @@ class PostalImportTest : public ::testing::Test {
     ScopedMessageRecorder messages;
     int last = -1;
     std::string lastMessage;
+    std::string question;
 };
 
 TEST_F(PostalImportTest, TinyInputGivesTheExactBytesOfEveryFile) {
@@ -285,6 +291,14 @@ TEST_F(PostalImportTest, RefusedFilesLeaveTheEarlierSet) {
          u8"郵便番号データの2行目が長すぎるため、インポートできません。"},
         {"150001 rows", tooManyRows, kPostalImportTooManyRows,
          u8"郵便番号データが150000件を超えているため、インポートできません。"},
+        {"a UTF-8 file", Utf8(u8"13101,\"100  \",\"1000001\",\"ﾄｳｷｮｳﾄ\"\r\n"), kPostalImportNotSjis,
+         u8"郵便番号データの1行目に使用出来ない文字があるため、インポートできません。"},
+        {"a byte no character starts with", Csv(TwoPrefectures()) + "1,2,1000001,\x80\r\n",
+         kPostalImportNotSjis,
+         u8"郵便番号データの8行目に使用出来ない文字があるため、インポートできません。"},
+        {"a NUL", CsvLine(TwoPrefectures()[0]) + std::string("1,2,1000001,\0\r\n", 16),
+         kPostalImportNotSjis,
+         u8"郵便番号データの2行目に使用出来ない文字があるため、インポートできません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,6 +359,73 @@ TEST_F(PostalImportTest, WriteFailureKeepsTheEarlierSetUsable) {
     CMyPostalImport import;
     EXPECT_EQ(import.Run(csv, Data()), kPostalImportOk);
     EXPECT_NE(Lookup("160-0022"), "");
+}
+
+// A truncated download or one prefecture's file must not replace the whole country unasked.
+TEST_F(PostalImportTest, ShrunkenSetIsAskedAboutBeforeItReplacesTheInstalledOne) {
+    const std::vector<CsvRow> all = TwoPrefectures();
+    ASSERT_EQ(Import(Csv(all)), kPostalImportOk);
+    EXPECT_EQ(question, "") << "nothing installed before";
+    const std::vector<CsvRow> six(all.begin(), all.begin() + 6);  // 6 of 7 rows: 86 %
+
+    EXPECT_EQ(Import(Csv(six), false), kPostalImportDeclined);
+    EXPECT_EQ(question,
+              Utf8(u8"現在の郵便番号データ（7件）より少ない 6件のデータです。置き換えますか？"));
+    EXPECT_NE(Lookup("542-0081"), "") << "the installed set stays";
+    CMyPostalImport unasked;
+    EXPECT_EQ(unasked.Run(WriteCsv(Csv(six)), Data()), kPostalImportDeclined)
+        << "without anyone to ask, the set is kept";
+
+    EXPECT_EQ(Import(Csv(six), true), kPostalImportOk);
+    EXPECT_EQ(Lookup("542-0081"), "");
+    EXPECT_EQ(CMyPostalImport::InstalledRowCount(Data()), 6);
+    // 6 of 6, and a growing set, replace without a question.
+    EXPECT_EQ(Import(Csv(six), false), kPostalImportOk);
+    EXPECT_EQ(Import(Csv(all), false), kPostalImportOk);
+    EXPECT_EQ(question, "");
+}
+
+// The import killed at each step of its swap of the folders: a lookup answers every time,
+// and the next import completes the swap.
+TEST_F(PostalImportTest, KillBetweenTheRenamesLeavesLookupsAnswering) {
+    const std::vector<CsvRow> all = TwoPrefectures();
+    const std::string fresh = WriteCsv(
+        Csv({all[0], all[1], all[2], all[3], all[4], all[5], all[6], all[6]}), "fresh.csv");
+    struct Case {
+        const char* name;
+        bool canExchange;
+        int killedAfter;  // renames and exchanges done when the process dies
+    } cases[] = {
+        {"exchanged, earlier set not yet removed", true, 1},
+        {"no exchange: yubin moved aside, new set not yet in place", false, 1},
+        {"no exchange: new set in place, yubin.old not yet removed", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Data());
+        ASSERT_EQ(Import(Csv(all)), kPostalImportOk);
+        {
+            ScopedFaultyFileSystem faulty;
+            faulty.fs.failExchange = !c.canExchange;
+            faulty.fs.stopAfterRenames = c.killedAfter;
+            CMyPostalImport import;
+            import.Run(fresh, Data());
+        }
+        EXPECT_EQ(Lookup("100-0001"), Utf8(u8"東京都 千代田区千代田|ﾄｳｷｮｳﾄ ﾁﾖﾀﾞｸﾁﾖﾀﾞ"));
+        CMyPostal chosen(Data(), dir.path() + "/program/");
+        chosen.SelectPostalFolder();
+        EXPECT_NE(chosen.FindPostalCode("530-0001"), nullptr);
+
+        CMyPostalImport again;
+        EXPECT_EQ(again.Run(fresh, Data()), kPostalImportOk);
+        EXPECT_EQ(CMyPostalImport::InstalledRowCount(Data()), 8);
+        EXPECT_FALSE(std::filesystem::exists(Data() + "yubin.old"));
+        EXPECT_FALSE(std::filesystem::exists(Data() + "yubin.new"));
+    }
+    // A "yubin.old" that is not whole is not read in place of the missing set.
+    std::filesystem::rename(Data() + "yubin", Data() + "yubin.old");
+    std::filesystem::remove(Data() + "yubin.old/todo.dat");
+    EXPECT_EQ(Lookup("100-0001"), "");
 }
 
 TEST_F(PostalImportTest, PathOfTheWindowIsResolved) {

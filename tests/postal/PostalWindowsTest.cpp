@@ -110,6 +110,30 @@ TEST_F(PostalWindowTest, FailuresAreWarningsAndNothingIsRemembered) {
     EXPECT_FALSE(std::filesystem::exists(data + "yubin"));
 }
 
+// The window asks, with No as the default, before a far smaller set replaces the installed one.
+TEST_F(PostalWindowTest, ShrunkenSetIsAskedAboutAndNoKeepsTheInstalledOne) {
+    WriteFileBytes(docs + "/all.csv", Csv(TwoPrefectures()));
+    WriteFileBytes(docs + "/one.csv", Csv({TwoPrefectures()[1]}));
+    TfrmYubinInport form(postal, Context());
+    form.txt_Path->setText(QStringLiteral("all.csv"));
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        messages.recorder.Clear();
+        messages.recorder.Answer(answer);
+        form.txt_Path->setText(QStringLiteral("one.csv"));
+        QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+        ASSERT_GE(messages.recorder.boxes.size(), 1u);
+        const MessageBoxRequest& asked = messages.recorder.boxes[0];
+        EXPECT_EQ(
+            U8(asked.text),
+            Utf8(u8"現在の郵便番号データ（7件）より少ない 1件のデータです。置き換えますか？"));
+        EXPECT_EQ(asked.defaultButton, MsgResult::No);
+        EXPECT_EQ(messages.recorder.boxes.size(), answer == MsgResult::No ? 1u : 2u);
+        EXPECT_EQ(postal.FindPostalCode("530-0001") != nullptr, answer == MsgResult::No);
+        EXPECT_EQ(messages.recorder.waitDepth, 0);
+    }
+}
+
 TEST_F(PostalWindowTest, EnterInThePathMovesOnAndImportsNothing) {
     WriteFileBytes(docs + "/ken.csv", Csv(TwoPrefectures()));
     TfrmYubinInport form(postal, Context());

@@ -1,5 +1,6 @@
 // CMyBitmap: the background pictures and what it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QPainter>
 #include <cstring>
@@ -114,6 +115,12 @@ TEST_F(BitmapTest, RefusalsKeepTheOldPicture) {
     messages.recorder.Clear();
     EXPECT_EQ(bitmap.Load(dir.File("missing.bmp")), 0);
     EXPECT_TRUE(messages.recorder.boxes.empty());
+    // A FIFO named as the picture hung render for ever; it is now a picture that cannot be
+    // opened, as a missing one is.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.bmp").c_str(), 0600), 0);
+    EXPECT_EQ(bitmap.Load(dir.File("fifo.bmp")), 0);
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_EQ(bitmap.Image().pixel(0, 0), qRgb(0x30, 0x20, 0x10));
 }
 
 TEST_F(BitmapTest, BackgroundPictureDrawsAtTheOrigin) {

@@ -16,12 +16,15 @@
 
 #include <QImage>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
+#include "CMyListPrint.h"
 #include "CMyPrint.h"
+#include "CMyRec.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
@@ -238,6 +241,63 @@ TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
         std::printf("page %d: ink %.3f, arrived apart %.3f, moved 1 mm apart %.3f\n", page, ink,
                     apart, moved);
     }
+}
+
+// The contact list of 250 contacts through the queue: the job arrives whole, with the pages
+// the queue's printable area takes.
+TEST(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
+    if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
+        GTEST_SKIP() << "CUPS or cups-pdf is not installed";
+    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+    EnsureGuiApp();
+    TempDir dir;
+    PrivateCups cups(dir.File("cups"));
+    ASSERT_TRUE(cups.Running());
+    ASSERT_EQ(Shell("lpadmin -p NorvelaList -E -v cups-pdf:/ -P "
+                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+              0)
+        << cups.ErrorLog();
+    cupsSetUser("norvela-e2e-nobody");
+    CMyDB db;
+    MakeAddressBook(db);
+    for (int i = 0; i < 250; ++i)
+        AddContact(db, {{u8"名前", u8"名簿　太郎"}, {u8"住所１", u8"千代田区千代田１－１"}});
+    CMyRec rec;
+    rec.Bind(&db);
+    ASSERT_EQ(rec.SetFilter(""), 0);
+
+    ScopedMessageRecorder messages;
+    const std::string title = "norvela-list-" + std::to_string(getpid());
+    CMyPrinterDC probe;
+    {
+        QPrinter printer(QPrinterInfo::printerInfo(QStringLiteral("NorvelaList")),
+                         QPrinter::HighResolution);
+        ASSERT_TRUE(probe.Setup(CMyPrinterSettings::FromPrinter(printer)));
+    }
+    const int pages = CMyListPrint::PageCount(250, CMyListPrint::AreaOf(probe).height);
+    EXPECT_GE(pages, 4);
+    ASSERT_EQ(CMyListPrint::PrintToQueue("NorvelaList", rec, 1, 9999, title), pages)
+        << messages.recorder.LastTextUtf8();
+    EXPECT_TRUE(messages.recorder.boxes.empty()) << messages.recorder.LastTextUtf8();
+
+    std::string arrived;
+    for (int i = 0; i < 600 && arrived.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(kAnonymousFolder, ec)) {
+            const std::string file = e.path().filename().string();
+            if (file.rfind(title, 0) != 0) continue;
+            const auto size = fs::file_size(e.path(), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (fs::file_size(e.path(), ec) == size && size > 0) arrived = e.path().string();
+        }
+    }
+    ASSERT_FALSE(arrived.empty()) << cups.ErrorLog();
+    const std::string local = dir.File("list.pdf");
+    fs::copy_file(arrived, local);
+    fs::remove(arrived);
+    EXPECT_EQ(Shell("pdfinfo '" + local + "' | grep -q '^Pages: *" + std::to_string(pages) + "$'"),
+              0);
 }
 
 }  // namespace

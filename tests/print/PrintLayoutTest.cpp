@@ -1,8 +1,11 @@
 // The layout model: built-in defaults, the kind rule, the .ndp file and the list of names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "CMyLine.h"
 #include "FileSystem.h"
@@ -354,6 +357,78 @@ TEST_F(LayoutFileTest, DamagedFilesStayInsideTheirBuffers) {
     EXPECT_EQ(ReadLayoutFile(read, Path("many"), 2), kLayoutDamaged);
     for (const LayoutItem& item : read.Items) EXPECT_EQ(item.Enabled, 1);
     EXPECT_EQ(read.PaperWidth, 10000);
+}
+
+// A layout with paper 0x7fffffff square rendered nine empty pages; labels 0x7fffffff across
+// overflowed RecordsPerPage; an item scale of 3.2 asked for gigabytes. Such values are damage:
+// their header or item keeps the defaults, the rest of the file is read.
+TEST_F(LayoutFileTest, ValuesNoPaperHasKeepTheirDefaults) {
+    PrintLayout defaults;
+    SetBuiltInLayout(defaults, 2);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(PrintLayout&)> damage;
+        bool headerKept;  // else item 0 keeps its defaults
+    } cases[] = {
+        {"paper 0x7fffffff", [](PrintLayout& l) { l.PaperWidth = l.PaperHeight = 0x7fffffff; },
+         true},
+        {"paper of negative width", [](PrintLayout& l) { l.PaperWidth = -1; }, true},
+        {"100 labels across",
+         [](PrintLayout& l) {
+             l.LabelSheet = 1;
+             l.LabelColumns = 100;
+         },
+         true},
+        {"labels 0x7fffffff down", [](PrintLayout& l) { l.LabelRows = 0x7fffffff; }, true},
+        {"sheet beyond 1 m", [](PrintLayout& l) { l.SheetHeight = 100001; }, true},
+        {"gap of -2^31", [](PrintLayout& l) { l.LabelGapX = INT32_MIN; }, true},
+        {"scale 3.2", [](PrintLayout& l) { l.Items[0].Font.ScaleX = 3.2; }, false},
+        {"scale 0", [](PrintLayout& l) { l.Items[0].Font.ScaleY = 0; }, false},
+        {"scale infinite", [&](PrintLayout& l) { l.Items[0].Font.ScaleX = inf; }, false},
+        {"scale NaN", [](PrintLayout& l) { l.Items[0].Font.ScaleY = std::nan(""); }, false},
+        {"left 0x7fffffff", [](PrintLayout& l) { l.Items[0].Font.Left = 0x7fffffff; }, false},
+        {"font size -2^31", [](PrintLayout& l) { l.Items[0].Font.FontSize = INT32_MIN; }, false},
+        {"font height 10^6", [](PrintLayout& l) { l.Items[0].Font.LogFont.Height = 1000000; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintLayout written = defaults;
+        written.Items[13].Font.SetPosition(1234, 5678);  // read whatever the damage
+        written.KanjiDigits = 1;
+        c.damage(written);
+        ASSERT_EQ(SaveLayoutFile(written, Path("d")), 0);
+        PrintLayout read;
+        EXPECT_EQ(ReadLayoutFile(read, Path("d"), 2), kLayoutDamaged);
+        EXPECT_EQ(read.Items[13].Font.Left, 1234);
+        EXPECT_EQ(read.KanjiDigits, c.headerKept ? 0 : 1);
+        EXPECT_EQ(read.PaperWidth, defaults.PaperWidth);
+        EXPECT_EQ(read.LabelColumns, defaults.LabelColumns);
+        EXPECT_EQ(read.LabelRows, defaults.LabelRows);
+        EXPECT_TRUE(read.Items[0].Font == defaults.Items[0].Font);
+    }
+    // The largest sheet there is still reads whole.
+    PrintLayout largest = defaults;
+    largest.PaperWidth = largest.SheetHeight = 100000;
+    largest.LabelColumns = largest.LabelRows = 99;
+    largest.Items[0].Font.ScaleX = largest.Items[0].Font.ScaleY = 1.0;
+    ASSERT_EQ(SaveLayoutFile(largest, Path("l")), 0);
+    PrintLayout read;
+    EXPECT_EQ(ReadLayoutFile(read, Path("l"), 2), kLayoutRead);
+    EXPECT_EQ(read.LabelColumns, 99);
+}
+
+TEST(PrintLayout, RecordsPerPageNeverOverflows) {
+    PrintLayout layout;
+    layout.LabelSheet = 1;
+    layout.LabelColumns = layout.LabelRows = 0x7fffffff;
+    EXPECT_EQ(layout.RecordsPerPage(), 0x7fffffff);
+    layout.LabelColumns = 0;
+    layout.LabelRows = 7;
+    EXPECT_EQ(layout.RecordsPerPage(), 7);
+    layout.LabelSheet = 0;
+    EXPECT_EQ(layout.RecordsPerPage(), 1);
 }
 
 // "表" is 0x95 0x5C: its second byte is a backslash, which must not cut the name.

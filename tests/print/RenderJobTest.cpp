@@ -1,5 +1,6 @@
 // Whole runs into files: a New Year card PDF and its pictures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include "CMyRenderJob.h"
 #include "FileSystem.h"
 #include "PrintFixtures.h"
+#include "PrintLayout.h"
 
 namespace {
 
@@ -102,15 +104,95 @@ TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
     request.pdfPath = dir.File("kept.pdf");
     WriteFileBytes(request.pdfPath, "earlier");
     ScopedMessageRecorder messages;
+    messages.recorder.Answer(MsgResult::Yes);  // replace it
     {
         ScopedFaultyFileSystem faulty;
         faulty.fs.writeBudget = 1000;
         EXPECT_EQ(job.Run(db, request), -2);
     }
     EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
-    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_EQ(messages.recorder.boxes.size(), 2u);
     EXPECT_NE(messages.recorder.LastTextUtf8().find(Utf8(u8"保存に失敗しました。")),
               std::string::npos);
+}
+
+// Damaged layouts of the user: paper 0x7fffffff square gave nine empty pages, an item scale of
+// 3.2 took a minute and gigabytes for one screen page. Now the damaged part keeps its defaults,
+// and a page too large to draw is a failure with a message.
+TEST_F(RenderJobTest, DamagedLayoutsDrawBoundedPagesOrFail) {
+    const struct {
+        const char* name;
+        void (*damage)(PrintLayout&);
+        int result;
+    } cases[] = {
+        {"paper 0x7fffffff", [](PrintLayout& l) { l.PaperWidth = l.PaperHeight = 0x7fffffff; }, 0},
+        {"item scale 3.2", [](PrintLayout& l) { l.Items[0].Font.ScaleX = 3.2; }, 0},
+        {"a metre square at one pixel per 1/100 mm",
+         [](PrintLayout& l) {
+             l.PaperWidth = l.PaperHeight = 100000;
+             for (LayoutItem& item : l.Items) item.Font.ScaleX = item.Font.ScaleY = 1.0;
+         },
+         -5},
+        {"paper of no size", [](PrintLayout& l) { l.PaperWidth = 0; }, -5},
+    };
+    request.pngFolder = dir.File("png");
+    request.screen = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(request.pngFolder);
+        PrintLayout layout;
+        SetBuiltInLayout(layout, 1);
+        c.damage(layout);
+        ASSERT_EQ(SaveLayoutFile(layout, LayoutFilePath(request.userFolder, request.layoutName)),
+                  0);
+        ScopedMessageRecorder messages;
+        EXPECT_EQ(job.Run(db, request), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(job.Pages(), 3);
+            QImage page(QString::fromStdString(request.pngFolder + "/page-001.png"));
+            EXPECT_EQ(page.size(), QSize(320, 470));
+        } else {
+            EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+            EXPECT_FALSE(std::filesystem::exists(request.pngFolder + "/page-001.png"));
+        }
+    }
+}
+
+// A PDF over an existing file replaced it unasked; over a device node (as root) it put a
+// plain file in the node's place.
+TEST_F(RenderJobTest, ExistingOutputIsReplacedOnlyWhenTheUserSaysYes) {
+    ScopedMessageRecorder messages;
+    request.pdfPath = dir.File("kept.pdf");
+    WriteFileBytes(request.pdfPath, "earlier");
+    EXPECT_EQ(job.Run(db, request), -4);  // the question's default is No
+    EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"既にファイルが存在します。上書きしてよろしいですか？"));
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(ReadFileBytes(request.pdfPath).substr(0, 5), "%PDF-");
+
+    // Pictures: one question for the run, whatever number of pages it replaces.
+    request.pdfPath.clear();
+    request.pngFolder = dir.File("png");
+    ASSERT_EQ(job.Run(db, request), 0);
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+
+    // Never over what is not a regular file, whatever the answer.
+    ASSERT_EQ(::mkfifo(dir.File("fifo.pdf").c_str(), 0600), 0);
+    request.pngFolder.clear();
+    request.pdfPath = dir.File("fifo.pdf");
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(job.Run(db, request), -2);
+    EXPECT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_NE(
+        messages.recorder.LastTextUtf8().find(Utf8(u8"ファイルではないため、書き込めません。")),
+        std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(request.pdfPath));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ address reads top to bottom, page pictures, a layout file of the user, and the r
 import os
 import re
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -74,6 +75,24 @@ try:
     out, _ = run("render", "--layout", "普通はがき(１)", "--where", "名前='見本　太郎'",
                  "--pdf", os.path.join(home, "one.pdf"), env=env)
     check(out.startswith("1 page "), out)
+
+    # An existing file is replaced only with --yes; what is not a regular file never.
+    before = os.path.getsize(pdf)
+    with open(pdf, "ab") as f:
+        f.write(b"mark")
+    _, err = run("render", "--layout", "年賀状", "--pdf", pdf, expect=1, env=env)
+    check("上書きしてよろしいですか" in err, err)
+    check(os.path.getsize(pdf) == before + 4, "the earlier PDF stays")
+    run("--yes", "render", "--layout", "年賀状", "--pdf", pdf, env=env)
+    check(os.path.getsize(pdf) == before, "replaced with --yes")
+    _, err = run("render", "--layout", "年賀状", "--png-dir", png, "--dpi", "100", expect=1,
+                 env=env)
+    check("上書きしてよろしいですか" in err, err)
+    fifo = os.path.join(home, "fifo.pdf")
+    os.mkfifo(fifo)
+    _, err = run("--yes", "render", "--layout", "年賀状", "--pdf", fifo, expect=1, env=env)
+    check("ファイルではないため、書き込めません。" in err, err)
+    check(stat.S_ISFIFO(os.stat(fifo).st_mode), "the FIFO stays")
 
     _, err = run("render", "--layout", "無い", "--pdf", pdf, expect=2, env=env)
     check("年賀状" in err, "the user's layouts are listed")

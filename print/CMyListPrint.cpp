@@ -1,0 +1,259 @@
+#include "CMyListPrint.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cstdio>
+
+#include "CMyFontFace.h"
+#include "CMyObjFont.h"
+#include "CMyPdfDC.h"
+#include "CMyPrint.h"
+#include "CMyPrinterDC.h"
+#include "CMyPrinterSettings.h"
+#include "CMyRec.h"
+#include "Clock.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+namespace {
+
+struct Cell {
+    int left, right;
+};
+constexpr Cell kName{300, 3800};
+constexpr Cell kPostal{3750, 5650};
+constexpr Cell kAddress{5650, 16600};
+constexpr Cell kAddressHeading{5650, 16700};
+constexpr Cell kPhone{16500, 20500};
+constexpr Cell kTitle{572, 10010};
+constexpr int kHeadingTop = 700;
+constexpr int kRuleY = 1262;
+
+// Maps 1/100 mm of the printable area to device pixels.
+struct Mapper {
+    double sx = 1, sy = 1;
+    ListPageArea area;
+    QRectF Rect(int left, int top, int right, int bottom) const {
+        return QRectF(area.offsetX + left * sx, area.offsetY + top * sy, (right - left) * sx,
+                      (bottom - top) * sy);
+    }
+};
+
+// One line, top-left in its cell; condensed when too wide, then cut at the cell's edges.
+void DrawCell(QPainter& p, const QRectF& cell, const QString& text) {
+    if (text.isEmpty()) return;
+    const double width = QFontMetricsF(p.font(), p.device()).horizontalAdvance(text);
+    double factor = 1.0;
+    if (width > cell.width() && width > 0)
+        factor = std::max(CMyListPrint::kMinCondense / 100.0, cell.width() / width);
+    p.save();
+    p.setClipRect(cell, Qt::IntersectClip);
+    p.translate(cell.left(), cell.top());
+    p.scale(factor, 1.0);
+    p.drawText(QRectF(0, 0, cell.width() / factor, cell.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+    p.restore();
+}
+
+QString Value(const CMyRec& rec, const char8_t* field) {
+    const char* v = rec.GetValue(Sjis(field));
+    return v ? ToQString(std::string(v)) : QString();
+}
+
+QString Q(const char8_t* utf8) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
+void DrawHeadings(QPainter& p, const Mapper& m) {
+    const int bottom = kHeadingTop + CMyListPrint::kRowHeight + 137;  // 1262, as the rule
+    DrawCell(p, m.Rect(kTitle.left, 100, kTitle.right, 662), Q(u8"＜住所一覧＞"));
+    DrawCell(p, m.Rect(kName.left, kHeadingTop, kName.right, bottom), Q(u8"名　前"));
+    DrawCell(p, m.Rect(kPostal.left, kHeadingTop, kPostal.right, bottom), Q(u8"〒"));
+    DrawCell(p, m.Rect(kAddressHeading.left, kHeadingTop, kAddressHeading.right, bottom),
+             Q(u8"住　所"));
+    DrawCell(p, m.Rect(kPhone.left, kHeadingTop, kPhone.right, bottom), Q(u8"電話番号"));
+    const QRectF rule = m.Rect(0, kRuleY, 21000, kRuleY);
+    p.drawLine(QLineF(rule.left(), rule.top(), rule.right(), rule.top()));
+}
+
+void DrawRow(QPainter& p, const Mapper& m, const CMyRec& rec, int y) {
+    const int bottom = y + 562;
+    DrawCell(p, m.Rect(kName.left, y, kName.right, bottom), Value(rec, u8"名前"));
+    DrawCell(p, m.Rect(kPostal.left, y, kPostal.right, bottom), Value(rec, u8"郵便番号"));
+    DrawCell(p, m.Rect(kAddress.left, y, kAddress.right, bottom),
+             Value(rec, u8"住所１") + Value(rec, u8"住所２"));
+    DrawCell(p, m.Rect(kPhone.left, y, kPhone.right, bottom), Value(rec, u8"電話番号"));
+}
+
+// "n / m" at the foot's centre and the print date at its right, inside the printable area,
+// below the last row the limit allows.
+void DrawFoot(QPainter& p, const Mapper& m, int page, int pages) {
+    const int top = m.area.height - 2 * CMyListPrint::kRowHeight;
+    const int bottom = top + CMyListPrint::kRowHeight;
+    const QString number = QStringLiteral("%1 / %2").arg(page).arg(pages);
+    const QRectF centre = m.Rect(0, top, m.area.width, bottom);
+    p.drawText(centre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, number);
+    const LocalDateTime now = Now();
+    const QString date = Q(u8"印刷日 ") + QStringLiteral("%1/%2/%3")
+                                              .arg(now.year)
+                                              .arg(now.month, 2, 10, QLatin1Char('0'))
+                                              .arg(now.day, 2, 10, QLatin1Char('0'));
+    const QRectF right = m.Rect(0, top, std::min(m.area.width, kPhone.right), bottom);
+    p.drawText(right, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, date);
+}
+
+QFont ListFont(double sy) {
+    LogFontA lf;
+    lf.Height = static_cast<int32_t>(CMyListPrint::kRowHeight * sy);
+    lf.CharSet = 128;
+    lf.PitchAndFamily = 0x31;
+    std::snprintf(lf.FaceName, sizeof lf.FaceName, "%s", Sjis(u8"ＭＳ ゴシック").c_str());
+    return CMyFontFace::MakeFont(lf, lf.Height);
+}
+
+}  // namespace
+
+int CMyListPrint::RowsPerPage(int printableHeight) {
+    const int limit = printableHeight - kLimitLines * kRowHeight;
+    int rows = 1;  // a page always takes its first row
+    while (kFirstRowY + rows * kRowHeight < limit) ++rows;
+    return rows;
+}
+
+int CMyListPrint::PageCount(int rows, int printableHeight) {
+    const int perPage = RowsPerPage(printableHeight);
+    return rows <= 0 ? 0 : (rows + perPage - 1) / perPage;
+}
+
+ListPageArea CMyListPrint::AreaOf(CMyPrinterDC& dc) {
+    QPrinter& printer = dc.Printer();
+    const QPageLayout layout = printer.pageLayout();
+    const int dpi = printer.resolution();
+    const QRect paint = layout.paintRectPixels(dpi);
+    const QRectF paintMm = layout.paintRect(QPageLayout::Millimeter);
+    ListPageArea area;
+    area.offsetX = printer.fullPage() ? paint.left() : 0;
+    area.offsetY = printer.fullPage() ? paint.top() : 0;
+    area.width = static_cast<int>(paintMm.width() * 100);
+    area.height = static_cast<int>(paintMm.height() * 100);
+    return area;
+}
+
+int CMyListPrint::DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
+                            const std::function<void()>& startPage,
+                            const std::function<void()>& endPage) {
+    Mapper m;
+    m.area = area;
+    m.sx = dc.HorzRes() / (std::max(dc.HorzSize(), 1) * 100.0);
+    m.sy = dc.VertRes() / (std::max(dc.VertSize(), 1) * 100.0);
+    const int limit = area.height - kLimitLines * kRowHeight;
+    const int pages = PageCount(rec.Count(), area.height);
+    const QFont font = ListFont(m.sy);
+    int drawn = 0;
+    rec.GoTo(0);
+    for (int page = 1; rec.Eof() == 0; ++page) {
+        int y = kFirstRowY;
+        if (page < first || page > last) {
+            do {
+                rec.Next();
+                y += kRowHeight;
+            } while (rec.Eof() == 0 && y < limit);
+            continue;
+        }
+        startPage();
+        QPainter* p = dc.Painter();
+        if (p == nullptr) break;
+        p->save();
+        p->setFont(font);
+        p->setPen(QPen(Qt::black, std::max(1.0, 10 * m.sy)));
+        p->setBackgroundMode(Qt::TransparentMode);
+        DrawHeadings(*p, m);
+        do {
+            DrawRow(*p, m, rec, y);
+            rec.Next();
+            y += kRowHeight;
+        } while (rec.Eof() == 0 && y < limit);
+        DrawFoot(*p, m, page, pages);
+        p->restore();
+        endPage();
+        ++drawn;
+    }
+    return drawn;
+}
+
+int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
+    const std::string title = Sjis(u8"一覧印刷");
+    CMyPrinterDC* dc = print.OpenPrinter(owner, -2, title, 1);
+    if (dc == nullptr) return 0;
+    const ListPageArea area = AreaOf(*dc);
+    int drawn = 0;
+    bool failed = false;
+    if (print.StartDocument(title) != 0) {
+        drawn = DrawPages(
+            *dc, area, rec, print.FirstPage(), print.LastPage(), [&] { print.StartPage(); },
+            [&] { print.EndPage(); });
+    } else {
+        failed = true;
+        rec.GoTo(rec.Count());
+    }
+    print.EndDocument();
+    if (failed) return -1;
+    if (drawn == 0) ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+    return drawn;
+}
+
+namespace {
+int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
+          const std::string& name) {
+    const std::string title = name.empty() ? Sjis(u8"一覧印刷") : name;
+    // Nothing to print makes no file and no empty job.
+    if (first > CMyListPrint::PageCount(rec.Count(), area.height)) {
+        rec.GoTo(rec.Count());
+        ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+        return 0;
+    }
+    if (!dc.StartDoc(title)) {
+        ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
+        return -1;
+    }
+    bool pageFailed = false;
+    const int drawn = CMyListPrint::DrawPages(
+        dc, area, rec, first, last, [&] { pageFailed |= !dc.StartPage(); },
+        [&] { pageFailed |= !dc.EndPage(); });
+    const bool ended = dc.EndDoc();
+    if (pageFailed || !ended) {
+        ShowMessage(dc.error().empty() ? Sjis(u8"印刷に失敗しました。") : dc.error(),
+                    Sjis(u8"注意"), MsgIcon::Warning);
+        return -1;
+    }
+    if (drawn == 0) ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+    return drawn;
+}
+}  // namespace
+
+int CMyListPrint::PrintToPdf(const std::string& path, CMyRec& rec, int first, int last,
+                             const std::string& title) {
+    CMyPdfDC dc(path, 210.0, 297.0, 600);
+    return RunOn(dc, ListPageArea{}, rec, first, last, title);
+}
+
+int CMyListPrint::PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last,
+                               const std::string& title) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(queue));
+    if (info.isNull()) {
+        ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
+        return -1;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    CMyPrinterDC dc;
+    if (!dc.Setup(CMyPrinterSettings::FromPrinter(printer))) {
+        ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
+        return -1;
+    }
+    return RunOn(dc, AreaOf(dc), rec, first, last, title);
+}

@@ -1,0 +1,75 @@
+"""norvela-cli list-print on a scratch user's book of 250 contacts made through csv import:
+the page count, a page range, and an existing PDF kept without --yes."""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+
+
+def run(*args, expect=0, env=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+    if p.returncode != expect:
+        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
+        sys.exit(1)
+    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True).stdout.decode()
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
+
+
+def check(cond, what):
+    if not cond:
+        print("FAILED:", what)
+        sys.exit(1)
+
+
+home = tempfile.mkdtemp()
+try:
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_DATA_HOME=home + "/share", XDG_CONFIG_HOME=home + "/config",
+               XDG_DOCUMENTS_DIR=home + "/docs", XDG_RUNTIME_DIR=home + "/run",
+               QT_QPA_PLATFORM="offscreen")
+    os.makedirs(home + "/docs")
+    os.makedirs(home + "/run", mode=0o700)
+    csv = home + "/docs/list.csv"
+    with open(csv, "wb") as f:
+        f.write("名前,カナ,郵便番号,住所１\r\n".encode("cp932"))
+        for i in range(250):
+            f.write(("名簿%03d,ﾒｲﾎﾞ,100-0001,千代田区千代田%d\r\n" % (i, i)).encode("cp932"))
+    run("--yes", "csv", "import", csv, env=env)
+
+    pdf = home + "/list.pdf"
+    out, _ = run("list-print", "--pdf", pdf, env=env)
+    # A4 takes 63 rows a page: 250 rows fill four pages.
+    check(pages(pdf) == 4 and out.startswith("4 pages"), "four pages: %r" % out)
+
+    before = open(pdf, "rb").read()
+    _, err = run("list-print", "--pdf", pdf, "--pages", "2-3", expect=1, env=env)
+    check(open(pdf, "rb").read() == before, "an existing PDF kept without --yes")
+    check("上書き" in err, "the question on stderr: %r" % err)
+    run("--yes", "list-print", "--pdf", pdf, "--pages", "2-3", env=env)
+    check(pages(pdf) == 2, "a range of two pages")
+    fifo = home + "/fifo.pdf"
+    os.mkfifo(fifo)
+    _, err = run("--yes", "list-print", "--pdf", fifo, expect=1, env=env)
+    check("ファイルではないため、書き込めません。" in err and stat.S_ISFIFO(os.stat(fifo).st_mode),
+          "a FIFO is never written over: %r" % err)
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True).stdout.decode()
+    check("名簿063" in text and "名簿188" in text and "名簿062" not in text and
+          "名簿189" not in text, "pages 2 and 3 hold rows 63 to 188")
+
+    run("list-print", "--pdf", home + "/x.pdf", "--pages", "3-2", expect=2, env=env)
+    _, err = run("list-print", "--pdf", home + "/none.pdf", "--where", "名前='なし'", expect=1,
+                 env=env)
+    check("印刷されるデータがありませんでした。" in err, "empty list: %r" % err)
+    check(not os.path.exists(home + "/none.pdf"), "no file for an empty list")
+finally:
+    shutil.rmtree(home, ignore_errors=True)
+print("ok")
