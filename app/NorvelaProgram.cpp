@@ -5,12 +5,12 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyListPrint.h"
 #include "CMyPrintContext.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
-#include "CMyListPrint.h"
 #include "TfrmExport.h"
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
