@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <cstring>
@@ -177,6 +178,15 @@ int TfrmMain::SaveAddressBook(const std::string& path) {
     return table_.Save(path);
 }
 
+int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
+    model_->BeginReset();
+    const int rc = change(table_);
+    rec_.Refresh();
+    model_->Remap(global_->Wareki());
+    model_->EndReset();
+    return rc;
+}
+
 void TfrmMain::SaveState() {
     if (table_.RecordCount() > 0) {
         if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
@@ -229,7 +239,9 @@ void TfrmMain::showEvent(QShowEvent* event) {
     if (global_->Ritu() > 100 && peers_.entryZoom) peers_.entryZoom(global_->Ritu());
     if (global_->HBackOn() == 1 && peers_.autoBackupDue && peers_.runBackup &&
         peers_.autoBackupDue(*this)) {
-        peers_.runBackup(*this, global_->HBackPath());
+        // The backup window is centred on the main window, which is on the screen only once
+        // this event has returned.
+        QTimer::singleShot(0, this, [this] { peers_.runBackup(*this, global_->HBackPath()); });
     }
 }
 

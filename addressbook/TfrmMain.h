@@ -99,6 +99,9 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     // ---- Address book ---------------------------------------------------------------------
     void SetAddressBookFields();
     int SaveAddressBook(const std::string& path);
+    // Runs change on the table (a load, a clear) with the list model reset around it, so the
+    // grid never reads a table that is being replaced; change's result.
+    int ChangeBook(const std::function<int(CMyDB&)>& change);
     void SaveState();
     void ShowTitle();
     // After another user was opened or created: tabs, categories, title, columns, list.

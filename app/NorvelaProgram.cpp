@@ -7,6 +7,7 @@
 #include "AddressBookFields.h"
 #include "CMyListPrint.h"
 #include "CMyPrintContext.h"
+#include "CMyUserCommands.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "SingleInstanceLock.h"
@@ -21,6 +22,15 @@
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
+
+namespace {
+// The entry form's category boxes follow the user's category lists. The stand-in form that
+// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
+template <typename Form>
+void ReloadEntryCategories(Form& form) {
+    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
+}
+}  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
 
@@ -109,6 +119,10 @@ peers.columnChooser = [](TfrmMain& main) {
     dialog.exec();
     return dialog.Changed == 1;
 };
+// Users, backup and restore; after a change of user the entry form reloads its categories.
+auto users = std::make_shared<CMyUserCommands>();
+users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
     dialog.exec();

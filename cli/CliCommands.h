@@ -27,3 +27,5 @@ int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);
 int CmdListPrint(const CliArgs& args);
+int CmdBackup(const CliArgs& args);
+int CmdRestore(const CliArgs& args);

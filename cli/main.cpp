@@ -62,6 +62,13 @@ const Command kCommands[] = {
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
      "      given; an existing PDF needs --yes); every contact sorted by カナ, 名前 by default"},
+    {"backup", CmdBackup,
+     "backup [--user NAME]\n"
+     "      write the next backup set of the current user (or NAME) into the backup folder of\n"
+     "      the options; print the set's folder"},
+    {"restore", CmdRestore,
+     "restore SETFOLDER --new-user NAME\n"
+     "      create the user NAME from a backup set (the folder holding its kiv.ndb)"},
     {"version", CmdVersion, "version\n      print the program's version"},
 };
 

@@ -1,0 +1,90 @@
+#include "CMyUserCommands.h"
+
+#include "CMyBackup.h"
+#include "CMyDB.h"
+#include "IOpenBook.h"
+#include "TfrmDataBack.h"
+#include "TfrmNew.h"
+#include "TfrmUserSelect.h"
+
+namespace {
+
+// The main window's book: every change runs inside its list model's reset.
+class MainWindowBook : public IOpenBook {
+  public:
+    explicit MainWindowBook(TfrmMain& main) : main_(main) {}
+    int RecordCount() const override { return main_.Table().RecordCount(); }
+    int Save(const std::string& path) override { return main_.SaveAddressBook(path); }
+    int Load(const std::string& path) override {
+        return main_.ChangeBook([&path](CMyDB& table) {
+            const int rc = table.Load(path);
+            return rc == 0 && table.FieldCount() == 0 ? 302 : rc;
+        });
+    }
+    void ClearRecords() override {
+        main_.ChangeBook([](CMyDB& table) { return table.ClearRecords(); });
+    }
+    void MakeEmpty() override { main_.SetAddressBookFields(); }
+
+  private:
+    TfrmMain& main_;
+};
+
+}  // namespace
+
+void CMyUserCommands::Wire(const std::shared_ptr<CMyUserCommands>& self, TfrmMain::Peers& peers) {
+    peers.openUser = [self](TfrmMain& main) { self->OpenUser(main); };
+    peers.newUser = [self](TfrmMain& main, int tag) { self->NewUser(main, tag); };
+    peers.runBackup = [self](TfrmMain& main, const std::string& folder) {
+        self->RunBackup(main, folder);
+    };
+    peers.autoBackupDue = [self](TfrmMain& main) { return self->AutoBackupDue(main); };
+}
+
+void CMyUserCommands::AfterUserChange(TfrmMain& main) {
+    main.AfterUserChange();
+    if (reloadEntryCategories) reloadEntryCategories();
+}
+
+void CMyUserCommands::OpenUser(TfrmMain& main) {
+    MainWindowBook book(main);
+    TfrmUserSelect dialog(main.Global(), book, &main);
+    dialog.exec();
+    if (!dialog.Result()) return;
+    if (!dialog.BookFound()) book.MakeEmpty();
+    AfterUserChange(main);
+}
+
+void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
+    CMyGlobal& global = main.Global();
+    MainWindowBook book(main);
+    TfrmNew dialog(global, book, &main);
+    dialog.SetMode(tag == 1 ? 1 : 0);
+    dialog.exec();
+    switch (dialog.Result()) {
+        case 1:
+            global.ReadSettings(false);
+            book.ClearRecords();
+            break;
+        case 2: {
+            TfrmDataBack copy(global, &main);
+            copy.SetJob(0, dialog.SourceFolder(), global.UserFile(""));
+            copy.exec();
+            CMyBackup::FinishRestore(global, book, copy.LastResult() == CMyBackup::kDone);
+            break;
+        }
+        default:
+            return;
+    }
+    AfterUserChange(main);
+}
+
+void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
+    TfrmDataBack dialog(main.Global(), &main);
+    dialog.SetJob(1, main.Global().UserFile(""), folder);
+    dialog.exec();
+}
+
+bool CMyUserCommands::AutoBackupDue(TfrmMain& main) {
+    return CMyBackup::AutoBackupDue(main.Global());
+}

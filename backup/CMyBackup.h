@@ -1,0 +1,91 @@
+// CMyBackup: numbered backup sets of a user's files, the automatic backup's schedule, and
+// restore. TfrmDataBack and norvela-cli backup / restore run the same steps and show the same
+// messages (through the message service).
+//
+// A set is the folder SV<n> (n = 1 … [HBACK] SU) inside the folder of the user's name inside
+// the backup folder; it holds the user's files in the order of CopyUserFiles and a subfolder
+// "mail" with the mail files. back.ls2 in the user folder dates each set ("n:保存日：yyyy/mm/dd"
+// on line n-1).
+//
+// What a caller may rely on:
+// - A backup never replaces a good set with a broken one. The set is written into SV<n>.new
+//   beside it; its kiv.ndb is read back and must load with the record count of the user's
+//   book; only then the new set is swapped into place (in one step where the file system
+//   can, else by renaming the old one to SV<n>.old first) and the old one removed. Any
+//   failure before that leaves the earlier set byte for byte and
+//   [HBACK] SU_CU, [HBACK] YMD and back.ls2 unchanged, so the same set is tried again.
+// - The backup folder itself is never created (only the user's and the set's folders inside
+//   it): a missing folder, such as an unplugged disk, fails the backup.
+// - A restore only reads the set.
+// - SU_CU and YMD change in CMyGlobal's memory only; they reach KivUser.ini with the next
+//   WriteSettings (or WriteScheduleKeys).
+// - Dates come from the program clock (platform/Clock.h), so tests fix "today".
+#pragma once
+
+#include <functional>
+#include <string>
+
+class CMyGlobal;
+class IOpenBook;
+
+class CMyBackup {
+  public:
+    // Result codes.
+    enum Result {
+        kDone = 0,
+        kNoUser,    // "ユーザーの取得に失敗しました。"
+        kNoFolder,  // "パスを指定してください。"
+        kCopyFailed,  // "ファイルのコピーに失敗しました。" (kiv.ndb, its read-back, the swap)
+        kNoTarget,  // "コピー先を指定してください。"
+        kNoSource,  // "パスの指定が不正です。"
+    };
+
+    // Called with the path of each target file before it is copied (the window shows it).
+    using Progress = std::function<void(const std::string& targetFile)>;
+
+    // The user's files from source into target, in their order: kiv.ndb (its failure stops
+    // the copy with "ファイルのコピーに失敗しました。"), KivUser.ini, *.nms, userlist.dat,
+    // KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then in the subfolder
+    // "mail" (created in target first) *.mlt, *.log, *.mlb. A missing single file is
+    // skipped; a pattern file that cannot be copied gives "ファイルコピーに失敗しました。" and
+    // ends that pattern. With verifyBook the copied kiv.ndb must load with the record count
+    // of the source's. kDone, kCopyFailed, kNoTarget or kNoSource.
+    static int CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
+                             const Progress& progress = {});
+
+    // The backup of the current user into folder (the "Ok" of the backup window): the set
+    // PeekBackupNo written as described above, then MarkBackupDone, NextBackupNo and
+    // back.ls2. setNumber receives the set written. A Result code.
+    static int Backup(CMyGlobal& global, const std::string& folder, const Progress& progress = {},
+                      int* setNumber = nullptr);
+
+    // The copy of a set (source) back into a user folder (target), overwriting its files.
+    static int Restore(const std::string& source, const std::string& target,
+                       const Progress& progress = {});
+    // After Restore into the current (new) user: its settings are read, SU_CU and YMD start
+    // at 0, and the restored kiv.ndb is test-loaded and then loaded into book. When it does not
+    // load ("読み込みに失敗しました。") or copied is false, book becomes the program's empty
+    // book and a restored file that does not load is kept aside as kiv_ndb.err. True when
+    // book holds the restored book.
+    static bool FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied);
+
+    // The automatic check: false when [HBACK] HINDO is 0; the interval is 7 days for 7, 31
+    // for 31, else 1; with YMD 0, YMD becomes today and the answer is false; else whether
+    // the day one interval before today is on or after YMD.
+    static bool AutoBackupDue(CMyGlobal& global);
+    // [HBACK] YMD = today.
+    static void MarkBackupDone(CMyGlobal& global);
+    // Writes [HBACK] SU_CU and YMD of global into the current user's KivUser.ini, keeping
+    // every other line (for norvela-cli, which writes no other setting). False on failure.
+    static bool WriteScheduleKeys(const CMyGlobal& global);
+
+    // Line n-1 of the user's back.ls2 becomes "n:保存日：yyyy/mm/dd" (today); false when
+    // the file could not be written.
+    static bool WriteSetList(const CMyGlobal& global, int setNumber);
+    // The set folder's name for number n: "SV<n>".
+    static std::string SetName(int n);
+
+    // Removes a folder and everything inside it; a symbolic link inside is removed, never
+    // followed. False when something stayed.
+    static bool RemoveTree(const std::string& folder);
+};

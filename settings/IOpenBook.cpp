@@ -1,0 +1,35 @@
+#include "IOpenBook.h"
+
+#include "CMyDB.h"
+
+int TestLoadBook(const std::string& path, int* recordCount) {
+    CMyDB test;
+    const int rc = test.Load(path);
+    if (rc != 0) return rc;
+    // A file cut short before its field list loads without error but holds no book.
+    if (test.FieldCount() == 0) return 302;
+    if (recordCount) *recordCount = test.RecordCount();
+    return 0;
+}
+
+int CMyTableBook::RecordCount() const {
+    return table_.RecordCount();
+}
+
+int CMyTableBook::Save(const std::string& path) {
+    return table_.Save(path);
+}
+
+int CMyTableBook::Load(const std::string& path) {
+    const int rc = table_.Load(path);
+    if (rc != 0) return rc;
+    return table_.FieldCount() == 0 ? 302 : 0;
+}
+
+void CMyTableBook::ClearRecords() {
+    table_.ClearRecords();
+}
+
+void CMyTableBook::MakeEmpty() {
+    if (makeEmpty_) makeEmpty_(table_);
+}

@@ -1,0 +1,425 @@
+#include "CMyBackup.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "BookFixture.h"
+#include "CMyGlobal.h"
+#include "Clock.h"
+#include "FileSystem.h"
+#include "IOpenBook.h"
+#include "Messages.h"
+#include "TestEnv.h"
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+namespace {
+
+// Every file below a folder with its bytes, by path relative to it.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    if (!fs::exists(folder)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string rel = fs::relative(e.path(), folder).string();
+        out[rel] = e.is_directory() ? std::string("<dir>") : ReadFileBytes(e.path().string());
+    }
+    return out;
+}
+
+class BackupTest : public ::testing::Test {
+  protected:
+    BackupTest() {
+        SetFixedClock(2026, 1, 1);
+        fs::create_directories(home_.dir().File("prog"));
+        global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
+        global_->ReadSettings(true);
+        global_->SetUser("taro");
+        user_ = global_->UserFolder();
+        EXPECT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C"}));
+        WriteFileBytes(user_ + "/KivUser.ini", "[HBACK]\r\nSU_CU=1\r\n");
+        WriteFileBytes(user_ + "/kiv_ms01.nms", "cat\r\n");
+        WriteFileBytes(user_ + "/HyoList.dat", "LI");
+        WriteFileBytes(user_ + "/a.ndp", "layout a");
+        WriteFileBytes(user_ + "/b.NDP", "layout b");  // copied from Windows in capitals
+        WriteFileBytes(user_ + "/x.prd", "printer");
+        fs::create_directories(user_ + "/sub.nms");  // a folder is never copied
+        fs::create_directories(user_ + "/mail");
+        WriteFileBytes(user_ + "/mail/a.mlt", "mail");
+        WriteFileBytes(user_ + "/mail/list.log", "log");
+        WriteFileBytes(user_ + "/mail/b.mlb", "body");
+        backup_ = home_.dir().File("backup");
+        fs::create_directories(backup_);
+        global_->SetHBackOn(1);
+        global_->SetHBackPath(backup_);
+        global_->SetHBackSu(2);
+    }
+    ~BackupTest() override { ClearFixedClock(); }
+
+    std::string Set(int n) const { return backup_ + "/taro/SV" + std::to_string(n); }
+    std::string BackLs2() const { return ReadFileBytes(user_ + "/back.ls2"); }
+
+    ScopedTestHome home_;
+    ScopedMessageRecorder messages_;
+    std::unique_ptr<CMyGlobal> global_;
+    std::string user_;
+    std::string backup_;
+};
+
+TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
+    std::vector<std::string> copied;
+    const auto progress = [&](const std::string& path) {
+        copied.push_back(path.substr(backup_.size() + 1));
+    };
+    int n = 0;
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, progress, &n), CMyBackup::kDone);
+    EXPECT_EQ(n, 1);
+    EXPECT_THAT(copied, ElementsAre("taro/SV1.new/kiv.ndb", "taro/SV1.new/KivUser.ini",
+                                    "taro/SV1.new/kiv_ms01.nms", "taro/SV1.new/HyoList.dat",
+                                    "taro/SV1.new/a.ndp", "taro/SV1.new/b.NDP",
+                                    "taro/SV1.new/x.prd", "taro/SV1.new/mail/a.mlt",
+                                    "taro/SV1.new/mail/list.log", "taro/SV1.new/mail/b.mlb"));
+    SetFixedClock(2026, 1, 2);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_ + "/", {}, &n), CMyBackup::kDone);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(global_->HBackSuCu(), 0);
+    SetFixedClock(2026, 1, 3);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, {}, &n), CMyBackup::kDone);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(global_->HBackSuCu(), 1);
+    EXPECT_EQ(global_->HBackYmd(), 20260103);
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+
+    EXPECT_EQ(U8(BackLs2()), "1:保存日：2026/01/03\r\n2:保存日：2026/01/02\r\n");
+    std::vector<std::string> sets;
+    for (const auto& e : fs::directory_iterator(backup_ + "/taro"))
+        sets.push_back(e.path().filename().string());
+    std::sort(sets.begin(), sets.end());
+    EXPECT_THAT(sets, ElementsAre("SV1", "SV2"));  // no .new or .old left
+    const auto tree = Tree(Set(1));
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : tree) names.push_back(name);
+    EXPECT_THAT(names, ElementsAre("HyoList.dat", "KivUser.ini", "a.ndp", "b.NDP", "kiv.ndb",
+                                   "kiv_ms01.nms", "mail", "mail/a.mlt", "mail/b.mlb",
+                                   "mail/list.log", "x.prd"));
+    EXPECT_EQ(tree.at("kiv.ndb"), ReadFileBytes(user_ + "/kiv.ndb"));
+}
+
+TEST_F(BackupTest, LeftoversOfAStoppedRunAreRemovedWithoutFollowingLinks) {
+    const std::string elsewhere = home_.dir().File("elsewhere");
+    fs::create_directories(elsewhere + "/inner");
+    WriteFileBytes(elsewhere + "/keep.txt", "mine");
+    fs::create_directories(backup_ + "/taro");
+    fs::create_directory_symlink(elsewhere, Set(1) + ".new");
+    fs::create_directories(Set(2) + ".new");
+    fs::create_directory_symlink(elsewhere, Set(2) + ".new/link");
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    EXPECT_EQ(ReadFileBytes(elsewhere + "/keep.txt"), "mine");
+    EXPECT_TRUE(fs::is_directory(elsewhere + "/inner"));
+    EXPECT_FALSE(fs::exists(Set(2) + "/link"));
+    EXPECT_TRUE(fs::exists(Set(2) + "/kiv.ndb"));
+
+    // Stopped between the renames of the swap: the set waits as .old and comes back when the
+    // next backup cannot finish.
+    fs::rename(Set(1), Set(1) + ".old");
+    fs::remove(user_ + "/kiv.ndb");
+    EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kCopyFailed);
+    EXPECT_TRUE(fs::exists(Set(1) + "/kiv.ndb"));
+    EXPECT_FALSE(fs::exists(Set(1) + ".old"));
+}
+
+TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
+    fs::remove_all(user_ + "/mail");
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    EXPECT_TRUE(fs::is_directory(Set(1) + "/mail"));
+    EXPECT_TRUE(fs::is_empty(Set(1) + "/mail"));
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+}
+
+TEST_F(BackupTest, RefusedBackupsCountNoSet) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;  // the folder to back up into
+        const char8_t* message;
+    } cases[] = {
+        {"legacy main user",
+         [&] {
+             global_->SetUser("");
+             return backup_;
+         },
+         u8"ユーザーの取得に失敗しました。"},
+        {"no folder", [&] { return std::string(); }, u8"パスを指定してください。"},
+        {"missing folder", [&] { return home_.dir().File("unplugged"); },
+         u8"ファイルのコピーに失敗しました。"},
+        {"no book",
+         [&] {
+             fs::remove(user_ + "/kiv.ndb");
+             return backup_;
+         },
+         u8"ファイルのコピーに失敗しました。"},
+    };
+    for (auto& c : cases) {
+        messages_.recorder.Clear();
+        global_->SetUser("taro");
+        const std::string folder = c.prepare();
+        EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
+        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.what;
+        EXPECT_EQ(global_->HBackSuCu(), 0) << c.what;
+        EXPECT_EQ(global_->HBackYmd(), 0) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(home_.dir().File("unplugged")));
+    EXPECT_FALSE(fs::exists(user_ + "/back.ls2"));
+    EXPECT_FALSE(fs::exists(Set(1)));
+}
+
+// Writes inside a set being made store only their first half but report success, as a disk
+// that loses data does: only the read-back can notice.
+class LyingFileSystem : public FaultyFileSystem {
+    class HalfFile : public IFile {
+      public:
+        explicit HalfFile(std::unique_ptr<IFile> f) : f_(std::move(f)) {}
+        int64_t Read(void* b, size_t n) override { return f_->Read(b, n); }
+        bool Write(const void* d, size_t n) override {
+            f_->Write(d, n / 2);
+            return true;
+        }
+        bool Sync() override { return f_->Sync(); }
+        bool Close() override { return f_->Close(); }
+        bool Seek(int64_t o) override { return f_->Seek(o); }
+        int64_t Size() override { return f_->Size(); }
+
+      private:
+        std::unique_ptr<IFile> f_;
+    };
+
+  public:
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        auto f = FaultyFileSystem::Create(path);
+        if (f && path.find(".new/") != std::string::npos)
+            return std::make_unique<HalfFile>(std::move(f));
+        return f;
+    }
+};
+
+// The swap of the new set into place fails, by exchange and by rename.
+class NoSwapFileSystem : public FaultyFileSystem {
+    static bool IsSet(const std::string& p) {
+        return p.size() > 4 && p.compare(p.size() - 4, 4, ".new") == 0;
+    }
+
+  public:
+    bool Rename(const std::string& from, const std::string& to) override {
+        return !IsSet(from) && FaultyFileSystem::Rename(from, to);
+    }
+    bool Exchange(const std::string& a, const std::string& b) override {
+        return !IsSet(a) && FaultyFileSystem::Exchange(a, b);
+    }
+};
+
+TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
+    global_->SetHBackSu(1);  // every backup goes to SV1
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    const auto earlier = Tree(Set(1));
+    const std::string list = BackLs2();
+    ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
+    global_->SetHBackYmd(20251231);
+
+    struct Fault {
+        const char* what;
+        std::function<std::unique_ptr<FaultyFileSystem>()> make;
+    } faults[] = {
+        {"disk full in kiv.ndb",
+         [] {
+             auto f = std::make_unique<FaultyFileSystem>();
+             f->writeBudget = 100;
+             return f;
+         }},
+        {"rename of its temporary file fails",
+         [] {
+             auto f = std::make_unique<FaultyFileSystem>();
+             f->failRename = true;
+             return f;
+         }},
+        {"copy reads back short", [] { return std::make_unique<LyingFileSystem>(); }},
+        {"swap fails", [] { return std::make_unique<NoSwapFileSystem>(); }},
+    };
+    for (auto& f : faults) {
+        messages_.recorder.Clear();
+        auto faulty = f.make();
+        IFileSystem* previous = SetFileSystem(faulty.get());
+        const int rc = CMyBackup::Backup(*global_, backup_);
+        SetFileSystem(previous);
+        EXPECT_EQ(rc, CMyBackup::kCopyFailed) << f.what;
+        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"ファイルのコピーに失敗しました。"))
+            << f.what;
+        EXPECT_EQ(Tree(Set(1)), earlier) << f.what;
+        EXPECT_FALSE(fs::exists(Set(1) + ".new")) << f.what;
+        EXPECT_EQ(global_->HBackSuCu(), 0) << f.what;
+        EXPECT_EQ(global_->HBackYmd(), 20251231) << f.what;
+        EXPECT_EQ(BackLs2(), list) << f.what;
+    }
+    // Once the disk is well the same set is written again.
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    EXPECT_THAT(BookNames(Set(1) + "/kiv.ndb"), ElementsAre("A", "B", "C", "D"));
+}
+
+TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
+    global_->SetHBackSu(1);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    const auto earlier = Tree(Set(1));
+    ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
+    for (bool exchange : {true, false}) {
+        for (int step = 0; step < 20; ++step) {
+            FaultyFileSystem killed;
+            killed.stopAfterRenames = step;
+            killed.failExchange = !exchange;
+            IFileSystem* previous = SetFileSystem(&killed);
+            CMyBackup::Backup(*global_, backup_);
+            SetFileSystem(previous);
+            // Whatever the step, SV1 is the earlier set or the whole new one; without the
+            // swap in one step, the earlier set may wait as SV1.old between the two renames.
+            auto now = Tree(Set(1));
+            if (!exchange && !fs::exists(Set(1))) now = Tree(Set(1) + ".old");
+            if (now != earlier) {
+                EXPECT_THAT(BookNames(Set(1) + "/kiv.ndb"), ElementsAre("A", "B", "C", "D"))
+                    << step << exchange;
+                EXPECT_EQ(now.size(), earlier.size()) << step << exchange;
+            }
+            // The next run at full health cleans up and writes the set.
+            messages_.recorder.Clear();
+            ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone) << step;
+            EXPECT_FALSE(fs::exists(Set(1) + ".new")) << step << exchange;
+            EXPECT_FALSE(fs::exists(Set(1) + ".old")) << step << exchange;
+            // Back to the earlier set for the next step.
+            fs::remove_all(Set(1));
+            fs::create_directories(Set(1));
+            for (const auto& [name, bytes] : earlier) {
+                if (bytes == "<dir>")
+                    fs::create_directories(Set(1) + "/" + name);
+                else
+                    WriteFileBytes(Set(1) + "/" + name, bytes);
+            }
+        }
+    }
+}
+
+// Layout files cannot be created; everything else can.
+class NoLayoutFileSystem : public FaultyFileSystem {
+  public:
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        if (path.find(".ndp") != std::string::npos || path.find(".NDP") != std::string::npos)
+            return nullptr;
+        return FaultyFileSystem::Create(path);
+    }
+};
+
+TEST_F(BackupTest, FailedPatternFileEndsThatPatternButTheSetCounts) {
+    NoLayoutFileSystem faulty;
+    IFileSystem* previous = SetFileSystem(&faulty);
+    const int rc = CMyBackup::Backup(*global_, backup_);
+    SetFileSystem(previous);
+    ASSERT_EQ(rc, CMyBackup::kDone);
+    // One message for the two layout files: the pattern ends at its first failure.
+    EXPECT_THAT(messages_.recorder.TextsUtf8(),
+                ElementsAre(Utf8(u8"ファイルコピーに失敗しました。")));
+    EXPECT_EQ(global_->HBackSuCu(), 1);
+    const auto tree = Tree(Set(1));
+    EXPECT_EQ(tree.count("a.ndp"), 0u);
+    EXPECT_EQ(tree.count("x.prd"), 1u);  // the later rows still ran
+    EXPECT_EQ(tree.count("mail/b.mlb"), 1u);
+}
+
+TEST_F(BackupTest, AutoBackupIsDueOnceTheIntervalHasPassed) {
+    const struct {
+        int hindo;
+        int ymd;
+        int y, m, d;  // today
+        bool due;
+        int ymdAfter;
+    } cases[] = {
+        {7, 0, 2026, 3, 1, false, 20260301},  // the first start only sets the date
+        {7, 20260101, 2026, 1, 7, false, 20260101},
+        {7, 20260101, 2026, 1, 8, true, 20260101},
+        {7, 20251229, 2026, 1, 5, true, 20251229},
+        {31, 20260101, 2026, 1, 31, false, 20260101},
+        {31, 20260101, 2026, 2, 1, true, 20260101},
+        {3, 20260228, 2026, 2, 28, false, 20260228},  // any other value: every day
+        {3, 20260228, 2026, 3, 1, true, 20260228},
+        {0, 0, 2026, 3, 1, false, 0},  // never
+        {0, 20200101, 2026, 3, 1, false, 20200101},
+    };
+    for (const auto& c : cases) {
+        global_->SetHBackHindo(c.hindo);
+        global_->SetHBackYmd(c.ymd);
+        SetFixedClock(c.y, c.m, c.d);
+        EXPECT_EQ(CMyBackup::AutoBackupDue(*global_), c.due)
+            << c.hindo << " " << c.ymd << " " << c.m << "/" << c.d;
+        EXPECT_EQ(global_->HBackYmd(), c.ymdAfter) << c.hindo << " " << c.ymd;
+    }
+    CMyBackup::MarkBackupDone(*global_);
+    EXPECT_EQ(global_->HBackYmd(), 20260301);
+}
+
+class RestoreTest : public BackupTest {
+  protected:
+    void MakeEmpty(CMyDB& db) {
+        FillSmallBook(db, {"<empty book>"});
+        db.ClearRecords();
+    }
+    CMyDB table_;
+    CMyTableBook book_{table_, [this](CMyDB& db) { MakeEmpty(db); }};
+};
+
+TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
+    WriteFileBytes(user_ + "/KivUser.ini",
+                   "[OPT]\r\nRITU=120\r\n[HBACK]\r\nSU_CU=1\r\nYMD=20251201\r\n");
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    const auto set = Tree(Set(1));
+
+    global_->SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
+    ASSERT_TRUE(CMyBackup::FinishRestore(*global_, book_, true));
+    EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
+    CMyDB original;
+    ASSERT_EQ(original.Load(user_ + "/kiv.ndb"), 0);
+    for (int r = 0; r < original.RecordCount(); ++r) {
+        ASSERT_EQ(table_.RecordLength(r), original.RecordLength(r));
+        EXPECT_EQ(std::string(table_.RecordBytes(r), table_.RecordLength(r)),
+                  std::string(original.RecordBytes(r), original.RecordLength(r)));
+    }
+    EXPECT_EQ(global_->Ritu(), 120);
+    EXPECT_EQ(global_->HBackSuCu(), 0);
+    EXPECT_EQ(global_->HBackYmd(), 0);
+    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(Tree(Set(1)), set);
+}
+
+TEST_F(RestoreTest, ABookThatDoesNotLoadLeavesTheNewUserAnEmptyBook) {
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    WriteFileBytes(Set(1) + "/kiv.ndb", std::string("\x05\x00", 2));
+    const auto set = Tree(Set(1));
+    FillSmallBook(table_, {"previous user's"});
+
+    global_->SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
+    EXPECT_FALSE(CMyBackup::FinishRestore(*global_, book_, true));
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"読み込みに失敗しました。"));
+    EXPECT_EQ(table_.RecordCount(), 0);
+    EXPECT_EQ(std::string(table_.FieldDefs()[0].name), "name");
+    EXPECT_FALSE(fs::exists(global_->UserFile("kiv.ndb")));
+    EXPECT_EQ(ReadFileBytes(global_->UserFile("kiv_ndb.err")), std::string("\x05\x00", 2));
+    EXPECT_EQ(Tree(Set(1)), set);
+}
+
+TEST_F(BackupTest, CopyNeedsBothFolders) {
+    EXPECT_EQ(CMyBackup::CopyUserFiles(user_, "", false), CMyBackup::kNoTarget);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"コピー先を指定してください。"));
+    EXPECT_EQ(CMyBackup::CopyUserFiles("", backup_, false), CMyBackup::kNoSource);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"パスの指定が不正です。"));
+}
+
+}  // namespace
