@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "AddressBookFields.h"
+#include "BookLoad.h"
 #include "CMyListModel.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -99,13 +100,24 @@ void TfrmMain::Startup() {
     global_->Modified = 0;
 
     const std::string book = global_->UserFile("kiv.ndb");
-    if (table_.Load(book) != 0) {
+    const BookLoad load = LoadBook(table_, book);
+    bookWhole_ = load.Writable();
+    if (load.state == BookLoad::kDamaged) {
+        // The contacts before the damage are opened; the original is kept aside first, and the
+        // user hears of both before anything can be saved over the file.
+        const bool kept = KeepDamagedCopy(book);
+        std::string text = Sjis(u8"住所録（kiv.ndb）は ") + std::to_string(load.damagedAt) +
+                           Sjis(u8" バイト目から先が壊れていました。その前の ") +
+                           std::to_string(load.recovered) + Sjis(u8" 件の宛名を読み込みました。");
+        text += kept ? Sjis(u8"元のファイルは kiv_ndb.err として残しました。")
+                     : Sjis(u8"元のファイルを kiv_ndb.err として残せませんでした。");
+        ShowWarning(text);
+    } else if (load.state != BookLoad::kWhole) {
         SetAddressBookFields();
         // A book that exists but cannot be read still holds the user's contacts: it is kept
         // aside before anything can be saved over it.
-        if (Fs().Exists(book)) {
-            const std::string kept = global_->UserFile("kiv_ndb.err");
-            if (CopyFileReplacing(book, kept)) {
+        if (load.state == BookLoad::kUnreadable) {
+            if (KeepDamagedCopy(book)) {
                 ShowWarning(
                     Sjis(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは "
                          u8"kiv_ndb.err として残し、空の住所録で起動します。"));
@@ -138,6 +150,9 @@ void TfrmMain::Startup() {
 }
 
 void TfrmMain::MonthlyCopies() {
+    // A book that did not load whole would push the last good copy out: the copies wait for
+    // a start with a whole book.
+    if (!bookWhole_) return;
     const LocalDateTime now = Now();
     const int ym = now.year * 100 + now.month;
     if (ym <= global_->BackYm()) return;

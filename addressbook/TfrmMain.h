@@ -55,6 +55,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
         QWidget* search = nullptr;
         // Layout list and print run or preview of the marked records (after the sender check).
         std::function<void(TfrmMain&, bool preview)> printMarked;
+        // The printer calibration dialog (印刷位置の調整...).
+        std::function<void(TfrmMain&)> printerCalibration;
         std::function<void(TfrmMain&)> layoutSettings;
         std::function<void(TfrmMain&)> newLayout;
         std::function<void(TfrmMain&)> listPrint;
@@ -178,6 +180,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QAction* mnu_Export = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuPreview = nullptr;
+    QAction* mnuPrnPos = nullptr;
     QAction* mnuFilePrint = nullptr;
     QAction* mnu_FileClear = nullptr;
     QAction* mnuFileExit = nullptr;
@@ -282,4 +285,5 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     std::string columnField_;
     bool firstShowDone_ = false;
     bool closing_ = false;
+    bool bookWhole_ = true;  // the book loaded at start-up was whole (or new)
 };

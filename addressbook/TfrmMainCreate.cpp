@@ -248,6 +248,9 @@ void TfrmMain::CreateMenus() {
     file->addSeparator();
     item(file, mnuPrint, "mnuPrint", u8"印刷(&P)...", [this] { PrintClick(false); });
     item(file, mnuPreview, "mnuPreview", u8"プレビュー(&V)...", [this] { PrintClick(true); });
+    item(file, mnuPrnPos, "mnuPrnPos", u8"印刷位置の調整(&J)...", [this] {
+        if (peers_.printerCalibration) peers_.printerCalibration(*this);
+    });
     item(file, mnuFilePrint, "mnuFilePrint", u8"一覧印刷(&L)...", [this] {
         if (peers_.listPrint) peers_.listPrint(*this);
     });
@@ -364,6 +367,7 @@ void TfrmMain::UpdateCommandStates() {
     tcmd_Preview->setEnabled(print);
     mnuPrint->setEnabled(print);
     mnuPreview->setEnabled(print);
+    mnuPrnPos->setEnabled(static_cast<bool>(peers_.printerCalibration));
     tcmd_PreSet->setEnabled(static_cast<bool>(peers_.layoutSettings));
     mnuPreSet->setEnabled(static_cast<bool>(peers_.layoutSettings));
     mnuNewPrn->setEnabled(static_cast<bool>(peers_.newLayout));

@@ -6,19 +6,31 @@
 
 #include "AddressBookFields.h"
 #include "CMyListPrint.h"
+#include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintDialogs.h"
 #include "CMyUserCommands.h"
 #include "Messages.h"
+#include "PrintLayout.h"
+#include "ProgramLock.h"
 #include "QtText.h"
+#include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
 #include "TfrmExport.h"
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLog.h"
+#include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmMaster.h"
+#include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreview.h"
+#include "TfrmPrnPos.h"
+#include "TfrmPrnSelect.h"
 #include "TfrmSearch.h"
 #include "TfrmVersion.h"
 #include "TfrmYubinInport.h"
@@ -38,11 +50,18 @@ NorvelaProgram::~NorvelaProgram() {
     mailSend_.reset();
     input_.reset();
     printing_.reset();
+    printDialogs_.reset();
     main_.reset();
 }
 
 int NorvelaProgram::TakeInstance(SingleInstanceLock& lock, const std::string& path) {
     if (lock.Acquire(path)) return 0;
+    ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    return 1;
+}
+
+int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
+    if (ProgramLock::Take(dataFolder) == ProgramLock::kTaken) return 0;
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
     return 1;
 }
@@ -71,15 +90,36 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
-    input_ = std::make_unique<TfrmInput>(main_.get());
+    // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
+    // opening the printer would print without a dialog.
+    printDialogs_ = std::make_unique<CMyPrintDialogs>();
+    printing_->Printer().SetDialogs(printDialogs_.get());
+    input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
+    // A running mail job walks the book: it is canceled and joined before the book is saved,
+    // its boxes going to stderr meanwhile, as nobody may be there to answer them.
+    AddJobStop([this] {
+        if (!mailSend_->Running()) return;
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        mailSend_->CancelAndJoin();
+        SetMessageService(previous);
+    });
     WirePeers();
 }
 
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
+    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
+    peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
+    peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
+    TfrmInput::Hooks hooks;
+    hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
+    input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
         if (page == 1) dialog.ShowMailPage();
@@ -93,13 +133,14 @@ void NorvelaProgram::WirePeers() {
         dialog.exec();
         main.Global().SelectPostalFolder();
     };
-    peers.csvImport = [](TfrmMain& main) {
+    peers.csvImport = [this](TfrmMain& main) {
         TfrmInport dialog(main.Global(), main.Table(), &main);
         CMyCsvImport& import = dialog.Import();
         import.setAddressBookFields = [](CMyDB & db) { ::SetAddressBookFields(db);
     };
-    import.categoriesChanged = [&main] { main.BuildTabs();
+    import.categoriesChanged = [ this, &main ] { main.BuildTabs();
     main.FillMinorCategories();
+    input_->ReloadCategories();
 };
 import.listChanged = [&main] { main.RefreshList();
 }
@@ -109,6 +150,42 @@ dialog.exec();
 ;
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
+    dialog.exec();
+};
+peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,
+                            const std::string& senderAddress, CMyRec& recipients) {
+    TfrmMailNew composer(main.Global(), *mailSend_, &main);
+    composer.SetSender(senderName, senderAddress);
+    composer.SetRecipients(&recipients);
+    composer.exec();
+};
+peers.showLog = [](TfrmMain& main, const std::string& path) {
+    TfrmLog log(&main);
+    if (log.LoadFile(path)) log.exec();
+};
+peers.printMarked = [this](TfrmMain& main, bool preview) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    const std::string name = main.Global().LayoutNames().GetText(index);
+    CPrn& prn = printing_->Renderer();
+    if (!preview) {
+        prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
+        return;
+    }
+    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
+    TfrmPreview window(*printing_, name, &main);
+    window.exec();
+};
+peers.printerCalibration = [](TfrmMain& main) {
+    CMyPrintCalibration calibration(main.Global());
+    TfrmPrnPos dialog(calibration, &main);
+    dialog.exec();
+};
+peers.newLayout = [this](TfrmMain& main) {
+    TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);
     dialog.exec();
 };
 peers.listPrint = [this](TfrmMain& main) {
@@ -121,7 +198,7 @@ peers.columnChooser = [](TfrmMain& main) {
 };
 // Users, backup and restore; after a change of user the entry form reloads its categories.
 auto users = std::make_shared<CMyUserCommands>();
-users->reloadEntryCategories = [this] { ReloadEntryCategories(*input_); };
+users->reloadEntryCategories = [this] { input_->ReloadCategories(); };
 CMyUserCommands::Wire(users, peers);
 peers.about = [](TfrmMain& main) {
     TfrmVersion dialog(main.Global(), &main);
@@ -130,16 +207,53 @@ peers.about = [](TfrmMain& main) {
 main_->SetPeers(std::move(peers));
 }
 
+std::vector<std::pair<std::string, std::string>> NorvelaProgram::EditCategories(TfrmMain& main,
+                                                                                int list,
+                                                                                QWidget* parent) {
+    return TfrmMaster::Edit(main.Global(), main.Table(), list, parent, [this, &main] {
+        main.BuildTabs();
+        main.FillMinorCategories();
+        main.RefreshList();
+        input_->ReloadCategories();
+    });
+}
+
 int NorvelaProgram::Run(QApplication& app) {
     // The search window may stay open beside the main window; closing the main window ends
     // the program all the same.
     app.setQuitOnLastWindowClosed(false);
     QObject::connect(main_.get(), &TfrmMain::Closed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // The session may end the process right after asking for its data: the book and the
+    // settings are saved then, and again by the close that follows.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, main_.get(), [this] {
+        StderrMessageService quiet;
+        IMessageService* previous = SetMessageService(&quiet);
+        main_->SaveState();
+        SetMessageService(previous);
+    });
+    QuitSignals quitSignals([this](int) { CloseWithoutQuestions(); });
     main_->show();
     app.exec();
     // A loop ended by the session (log-out) rather than by the main window still saves the
     // book; after a normal close this does nothing more.
+    if (main_->isVisible()) CloseWithoutQuestions();
     main_->close();
+    if (quiet_) {
+        SetMessageService(previousMessages_);
+        quiet_.reset();
+    }
     return 0;
+}
+
+void NorvelaProgram::CloseWithoutQuestions() {
+    if (closingWithoutQuestions_) return;
+    closingWithoutQuestions_ = true;
+    for (const auto& stop : jobStops_) stop();
+    quiet_ = std::make_unique<StderrMessageService>();
+    previousMessages_ = SetMessageService(quiet_.get());
+    main_->close();
+    // Every loop ends, a modal window's too, without asking each window to close: a window
+    // that asks about its changes would have nobody to answer it.
+    QCoreApplication::exit(0);
 }

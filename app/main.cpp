@@ -3,8 +3,8 @@
 #include "CMyGlobal.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
+#include "ProgramLock.h"
 #include "QtMessageService.h"
-#include "SingleInstanceLock.h"
 #include "StaleTemporaryFiles.h"
 
 int main(int argc, char** argv) {
@@ -13,8 +13,8 @@ int main(int argc, char** argv) {
     QtMessageService messages;
     SetMessageService(&messages);
 
-    SingleInstanceLock lock;
-    if (NorvelaProgram::TakeInstance(lock, SingleInstanceLock::DefaultPath()) != 0) {
+    // The data folder as the main window will find it (portable or the user's).
+    if (NorvelaProgram::TakeInstance(CMyGlobal().DataFolder()) != 0) {
         SetMessageService(nullptr);
         return 1;
     }
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         program.CreateWindows();
         rc = program.Run(app);
     }
-    lock.Release();
+    ProgramLock::Release();
     SetMessageService(nullptr);
     return rc;
 }

@@ -12,11 +12,17 @@ using CliArgs = std::vector<std::string>;
 std::string CliOption(const CliArgs& args, const std::string& name,
                       const std::string& fallback = std::string(), bool* found = nullptr);
 bool CliFlag(const CliArgs& args, const std::string& name);
-// UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
-// Commands that write the current user's files take the program's single-instance lock for
-// their run: while Norvela is open its book lives in memory and would overwrite theirs at exit.
-// False (after the program's message on stderr) when Norvela or another such command runs.
+// Commands that write the current user's files take the program's locks for their run: while
+// Norvela is open its book lives in memory and would overwrite theirs at exit. Both locks of
+// ProgramLock are taken, the session's and the one inside the data folder, so a command
+// started without XDG_RUNTIME_DIR (cron) still meets the program. False (after the program's
+// message on stderr) when Norvela or another such command runs.
 bool CliTakeProgramLock();
+// Takes only the lock inside dataFolder (Shift-JIS, ending in '/' or not), for commands that
+// write the data folder's shared files (the postal files); false (after the message) when
+// Norvela or another command works on that folder. Holding it already is no refusal.
+bool CliTakeDataFolderLock(const std::string& dataFolder);
+// UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
 bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
 
 int CmdList(const CliArgs& args);
@@ -26,6 +32,7 @@ int CmdCsv(const CliArgs& args);
 int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);
+int CmdPrint(const CliArgs& args);
 int CmdListPrint(const CliArgs& args);
 int CmdBackup(const CliArgs& args);
 int CmdRestore(const CliArgs& args);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AddressBookFields.h"
+#include "BookLoad.h"
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 #include "CMyCsvImport.h"
@@ -28,18 +29,18 @@ int Usage() {
 }
 
 // Loads the current user's book; a missing book is a new empty one. A book that exists but
-// cannot be read is not replaced: the command stops before touching it.
+// does not load whole (damaged, unreadable) is not replaced, nor exported in part: the command
+// stops before writing anything, and the book stays for the program to recover.
 bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
     bookPath = host.UserFile("kiv.ndb");
-    if (!Fs().Exists(bookPath)) {
+    const BookLoad load = LoadBook(book, bookPath);
+    if (load.state == BookLoad::kMissing) {
         SetAddressBookFields(book);
         return true;
     }
-    const int rc = book.Load(bookPath);
-    // A file cut short before its field list loads as a table without fields.
-    if (rc == 0 && book.FieldCount() > 0) return true;
-    std::fprintf(stderr, "norvela-cli: the address book %s cannot be read (code %d)\n",
-                 ToUtf8(bookPath).c_str(), rc);
+    if (load.Writable()) return true;
+    std::fprintf(stderr, "norvela-cli: the address book %s %s; nothing was written\n",
+                 ToUtf8(bookPath).c_str(), load.Problem().c_str());
     return false;
 }
 

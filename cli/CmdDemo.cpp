@@ -2,6 +2,8 @@
 // contacts, finding the user exactly as the program does at start-up.
 #include <cstdio>
 
+#include "BookLoad.h"
+#include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "DemoBook.h"
@@ -17,6 +19,18 @@ int CmdDemo(const CliArgs& args) {
     global.ReadSettings(true);
     const std::string path = global.UserFile("kiv.ndb");
     const std::string shown = ToUtf8(path);
+    // A damaged book still holds contacts the program can recover: it is never filled with
+    // samples. (A file without a field list holds nothing, and is filled as a new book.)
+    {
+        CMyDB db;
+        const BookLoad load = LoadBook(db, path);
+        if (load.state == BookLoad::kDamaged ||
+            (load.state == BookLoad::kUnreadable && load.code != 0)) {
+            std::fprintf(stderr, "norvela-cli demo: %s %s; it was left unchanged\n", shown.c_str(),
+                         load.Problem().c_str());
+            return 1;
+        }
+    }
     int records = 0;
     switch (MakeDemoBook(global, records)) {
         case kDemoWritten:

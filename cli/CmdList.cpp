@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "BookLoad.h"
 #include "CMyDB.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
@@ -79,7 +80,20 @@ std::string TsvCell(const char* sjis) {
 struct Opened {
     CMyDB table;
     CMyRec rows;
+    std::string shown;  // the file as given, for messages
 };
+
+// A damaged file still shows the records before its damage, but the command must not end as
+// if the file were whole: the damage is said after the rows, and the exit code is 1.
+int DamageExit(const Opened& o, int code) {
+    if (o.table.DamageOffset() < 0) return code;
+    std::fprintf(stderr,
+                 "norvela-cli: %s is damaged at byte %lld: only the %d records before it "
+                 "were read\n",
+                 o.shown.c_str(), static_cast<long long>(o.table.DamageOffset()),
+                 o.table.RecordCount());
+    return code == 0 ? 1 : code;
+}
 
 // Loads the table and applies --where and --sort; returns the exit code on failure, else -1.
 int Open(const CliArgs& args, Opened& o) {
@@ -91,14 +105,18 @@ int Open(const CliArgs& args, Opened& o) {
     }
     std::string path;
     if (!CliToSjis(file, path, "the file name")) return 2;
+    o.shown = file;
     const int rc = o.table.Load(path);
     if (rc == 300) {
         std::fprintf(stderr, "norvela-cli: cannot open %s\n", file.c_str());
         return 1;
     }
-    if (rc == 302) {
-        std::fprintf(stderr, "norvela-cli: %s ends inside its field definitions (code 302)\n",
-                     file.c_str());
+    if (rc != 0 && rc != kNdbDamaged) {
+        BookLoad load;
+        load.state = BookLoad::kUnreadable;
+        load.code = rc;
+        load.damagedAt = o.table.DamageOffset();
+        std::fprintf(stderr, "norvela-cli: %s %s\n", file.c_str(), load.Problem().c_str());
         return 1;
     }
     o.rows.Bind(&o.table);
@@ -120,7 +138,7 @@ int Open(const CliArgs& args, Opened& o) {
                      MakeSqlReason(frc), frc == -6 ? GluedParenthesisNote(where).c_str() : "");
         return 2;
     }
-    if (frc == -1) return 1;  // damaged record; the message went to stderr
+    if (frc == -1) return DamageExit(o, 1);  // damaged record; the message went to stderr
     return -1;
 }
 
@@ -171,7 +189,8 @@ int CmdList(const CliArgs& args) {
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return 0;
+    std::fflush(stdout);
+    return DamageExit(o, 0);
 }
 
 int CmdCount(const CliArgs& args) {
@@ -179,5 +198,6 @@ int CmdCount(const CliArgs& args) {
     const int rc = Open(args, o);
     if (rc >= 0) return rc;
     std::printf("%d\n", o.rows.Count());
-    return 0;
+    std::fflush(stdout);
+    return DamageExit(o, 0);
 }

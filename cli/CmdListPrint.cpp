@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BookLoad.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyListPrint.h"
@@ -78,9 +79,12 @@ int CmdListPrint(const CliArgs& args) {
     global.ReadSettings(true);
     CMyDB db;
     const std::string book = global.UserFile("kiv.ndb");
-    if (const int rc = db.Load(book); rc != 0) {
-        std::fprintf(stderr, "norvela-cli list-print: %s cannot be read as an address book (%d)\n",
-                     ToUtf8(book).c_str(), rc);
+    // A list of a book that did not load whole would silently leave out its other contacts.
+    if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
+        std::fprintf(
+            stderr, "norvela-cli list-print: the address book %s %s; nothing was written\n",
+            ToUtf8(book).c_str(),
+            load.state == BookLoad::kMissing ? "cannot be opened" : load.Problem().c_str());
         return 1;
     }
     CMyRec rec;

@@ -1,13 +1,27 @@
 // norvela-cli mail test: one message through the program's own SMTP client, so a server and
 // its settings can be tried without the windows. The password comes from the environment,
 // never from the command line, where other users of the machine could read it.
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <thread>
 
+#include "AddressBookFields.h"
+#include "CMyDB.h"
+#include "CMyGlobal.h"
 #include "CMyMail.h"
+#include "CMyMailComposer.h"
+#include "CMyMailFile.h"
+#include "CMyMailJob.h"
+#include "CMyRec.h"
 #include "CliCommands.h"
 #include "FileSystem.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -109,10 +123,159 @@ int MailTest(const CliArgs& args) {
     return rc == 0 ? 0 : 1;
 }
 
+// Questions on stderr: a mail merge is never sent by a default answer, only with --yes.
+class CliQuestions : public StderrMessageService {
+  public:
+    explicit CliQuestions(bool yes) : yes_(yes) {}
+    MsgResult Show(const MessageBoxRequest& request) override {
+        StderrMessageService::Show(request);
+        if (request.buttons == MsgButtons::Ok) return MsgResult::Ok;
+        return yes_ ? (request.buttons == MsgButtons::OkCancel ? MsgResult::Ok : MsgResult::Yes)
+                    : MsgResult::No;
+    }
+
+  private:
+    bool yes_ = false;
+};
+
+class StderrProgress : public CMyMailJob::IHost {
+  public:
+    void SetMessage(const std::string& text) override {
+        std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+    }
+    void SetProgress(int done, int total) override {
+        std::fprintf(stderr, "%d / %d\n", done, total);
+    }
+};
+
+// SIGINT, SIGTERM and SIGHUP cancel the job (the logs are still written), through a thread
+// that waits for them, since a cancel takes a lock that no signal handler may take.
+class SignalCancel {
+  public:
+    explicit SignalCancel(CMyMailJob& job) {
+        sigemptyset(&set_);
+        for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set_, s);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+        watcher_ = std::thread([this, &job] {
+            const timespec slice{0, 100 * 1000 * 1000};
+            while (!done_) {
+                if (sigtimedwait(&set_, nullptr, &slice) > 0) job.Cancel();
+            }
+        });
+    }
+    ~SignalCancel() {
+        done_ = true;
+        watcher_.join();
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+
+  private:
+    sigset_t set_{};
+    sigset_t old_{};
+    std::atomic<bool> done_{false};
+    std::thread watcher_;
+};
+
+int MailSend(const CliArgs& args) {
+    std::string subject, where, bodyPath;
+    bool haveSubject = false, haveBody = false;
+    const std::string subjectUtf8 = CliOption(args, "subject", "", &haveSubject);
+    const std::string bodyUtf8 = CliOption(args, "body-file", "", &haveBody);
+    if (!haveSubject || !haveBody) {
+        std::fprintf(stderr,
+                     "usage: norvela-cli mail send --subject S --body-file F [--where CONDITION]"
+                     " [--yes]\n");
+        return 2;
+    }
+    bool haveWhere = false;
+    const std::string whereUtf8 = CliOption(args, "where", "", &haveWhere);
+    if (!CliToSjis(subjectUtf8, subject, "--subject") || !CliToSjis(whereUtf8, where, "--where") ||
+        !CliToSjis(bodyUtf8, bodyPath, "--body-file"))
+        return 2;
+    std::string bodyBytes, body;
+    if (!ReadWholeFile(bodyPath, bodyBytes)) {
+        std::fprintf(stderr, "norvela-cli mail send: cannot read %s\n", bodyUtf8.c_str());
+        return 2;
+    }
+    if (!CliToSjis(bodyBytes, body, "the body file")) return 2;
+    if (subject.size() > CMyMailFile::kSubjectLimit || body.size() > CMyMailFile::kBodyLimit) {
+        std::fprintf(stderr,
+                     "norvela-cli mail send: the subject is at most 60 bytes and the body at "
+                     "most 32000 (Shift-JIS)\n");
+        return 2;
+    }
+    if (!CliTakeProgramLock()) return 1;
+
+    CMyGlobal global;
+    global.ReadSettings(true);
+    CMyDB book;
+    const std::string bookPath = global.UserFile("kiv.ndb");
+    if (!CMyGlobal::FileExists(bookPath) || book.Load(bookPath) != 0 || book.FieldCount() == 0) {
+        std::fprintf(stderr, "norvela-cli mail send: the address book %s cannot be read\n",
+                     ToUtf8(bookPath).c_str());
+        return 1;
+    }
+    // The sender and the recipients, as the main window gathers them.
+    CMyRec rows;
+    rows.Bind(&book);
+    if (rows.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'")) != 0 || rows.Count() == 0) {
+        ShowWarning(Sjis(u8"差出人を設定して下さい。"));
+        return 1;
+    }
+    rows.GoTo(0);
+    const char* name = rows.GetValue(Sjis(u8"名前"));
+    const char* address = rows.GetValue(Sjis(u8"メール"));
+    const std::string senderName = name ? name : "";
+    const std::string senderAddress = address ? address : "";
+    if (senderAddress.find('@') == std::string::npos) {
+        ShowWarning(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
+        return 1;
+    }
+    rows.SetSort(Sjis(u8"メール,カナ"), 0);
+    const int frc = rows.SetFilter(haveWhere ? where : Sjis(u8"印字区分='1' and 宛名区分='0'"));
+    if (frc < -1) {
+        std::fprintf(stderr, "norvela-cli mail send: condition refused (MakeSql code %d)\n", frc);
+        return 2;
+    }
+    if (frc == -1) return 1;
+
+    MailDocument doc;
+    doc.subject = subject;
+    doc.body = CMyMailFile::SplitLines(body);
+    CliQuestions questions(CliFlag(args, "yes"));
+    IMessageService* previous = SetMessageService(&questions);
+    CMyMailComposer composer(global);
+    composer.SetSender(senderName, senderAddress);
+    composer.SetRecipients(&rows);
+    int sent = 0;
+    composer.SetRunJob([&](CMyMail& mail, const CMyLine& templates, CMyRec& recipients) {
+        StderrProgress progress;
+        CMyMailJob job;
+        job.SetMailObject(&mail);
+        job.SetTemplateList(&templates);
+        job.SetRecipients(&recipients);
+        job.SetMailFolder(composer.MailFolder());
+        job.SetHost(&progress);
+        SignalCancel cancel(job);
+        const int result = job.Run();
+        sent = job.Sent();
+        return result;
+    });
+    const int rc = composer.Send(doc);
+    SetMessageService(previous);
+    if (rc == CMyMailComposer::kNotSent) {
+        std::printf("result: not sent\n");
+        return 1;
+    }
+    std::printf("result: %d\nsent: %d\nrecipients: %d\n", rc, sent, rows.Count());
+    return rc == CMyMailJob::kComplete ? 0 : 1;
+}
+
 }  // namespace
 
 int CmdMail(const CliArgs& args) {
     if (!args.empty() && args[0] == "test") return MailTest(CliArgs(args.begin() + 1, args.end()));
-    std::fprintf(stderr, "norvela-cli mail: the only subcommand is 'test'\n");
+    if (!args.empty() && args[0] == "send") return MailSend(CliArgs(args.begin() + 1, args.end()));
+    std::fprintf(stderr, "norvela-cli mail: the subcommands are 'test' and 'send'\n");
     return 2;
 }

@@ -63,8 +63,8 @@ int Import(const CliArgs& args) {
         return 2;
     }
     // The postal files are shared by every user of the data folder: two imports at once would
-    // install a mix of both sets.
-    if (!CliTakeProgramLock()) return 1;
+    // install a mix of both sets. A folder given with --data-folder has its own lock.
+    if (!CliTakeProgramLock() || !CliTakeDataFolderLock(dataFolder)) return 1;
     // As in the window (and csv import): a name without '/' is a file of the documents folder.
     const std::string path = CMyPostalImport::ResolvePath(file, CMyGlobal().DocumentFolder());
     CMyPostalImport import;

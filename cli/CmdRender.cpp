@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BookLoad.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRenderJob.h"
@@ -74,9 +75,12 @@ int CmdRender(const CliArgs& args) {
 
     CMyDB db;
     const std::string book = global.UserFile("kiv.ndb");
-    if (const int rc = db.Load(book); rc != 0) {
-        std::fprintf(stderr, "norvela-cli render: %s cannot be read as an address book (%d)\n",
-                     ToUtf8(book).c_str(), rc);
+    // Pages of a book that did not load whole would silently leave out its other contacts.
+    if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
+        std::fprintf(
+            stderr, "norvela-cli render: the address book %s %s; nothing was written\n",
+            ToUtf8(book).c_str(),
+            load.state == BookLoad::kMissing ? "cannot be opened" : load.Problem().c_str());
         return 1;
     }
     CMyRenderJob job;

@@ -8,7 +8,7 @@
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "Messages.h"
-#include "SingleInstanceLock.h"
+#include "ProgramLock.h"
 #include "Sjis.h"
 #include "StaleTemporaryFiles.h"
 
@@ -50,7 +50,9 @@ const Command kCommands[] = {
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
-     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply"},
+     "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
+     "  mail send --subject S --body-file F [--where CONDITION] [--yes]\n"
+     "      mail merge to the marked recipients with the [MAIL] settings (logs as the window)"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,
@@ -58,6 +60,12 @@ const Command kCommands[] = {
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
+    {"print", CmdPrint,
+     "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
+     "      [--sort KEYS]\n"
+     "      print the address pages of a layout of the current user without dialogs: to the\n"
+     "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
+     "      file needs --yes); calibrated printers get their offset, PDF files never"},
     {"list-print", CmdListPrint,
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
@@ -105,15 +113,38 @@ bool CliFlag(const CliArgs& args, const std::string& name) {
     return false;
 }
 
-bool CliTakeProgramLock() {
-    static SingleInstanceLock lock;
-    if (lock.Held()) return true;
-    if (lock.Acquire(SingleInstanceLock::DefaultPath())) {
-        // Under the lock no other Norvela writes here: what a killed save left can go.
-        RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
-        return true;
-    }
+namespace {
+
+void SayDataFolderBusy(const std::string& dataFolder) {
     ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"), MsgIcon::Warning);
+    std::fprintf(stderr, "norvela-cli: Norvela or another norvela-cli command is working on %s\n",
+                 ToUtf8(dataFolder).c_str());
+}
+
+}  // namespace
+
+bool CliTakeProgramLock() {
+    // The data folder as the commands find it: beside the tool when portable, else the user's.
+    const std::string dataFolder = CMyGlobal().DataFolder();
+    switch (ProgramLock::Take(dataFolder)) {
+        case ProgramLock::kTaken:
+            // Under the lock no other Norvela writes here: what a killed save left can go.
+            RemoveStaleTemporaryFiles(dataFolder);
+            return true;
+        case ProgramLock::kProgramRuns:
+            ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"),
+                        MsgIcon::Warning);
+            return false;
+        case ProgramLock::kDataFolderBusy:
+            SayDataFolderBusy(dataFolder);
+            return false;
+    }
+    return false;
+}
+
+bool CliTakeDataFolderLock(const std::string& dataFolder) {
+    if (ProgramLock::TakeDataFolder(dataFolder)) return true;
+    SayDataFolderBusy(dataFolder);
     return false;
 }
 

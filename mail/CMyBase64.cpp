@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include "IbmExtension.h"
 #include "Sjis.h"
 
 namespace {
@@ -59,7 +60,7 @@ const std::string& CMyBase64::Base64Decode(std::string_view text, bool* ok) {
 
 void CMyBase64::AppendJis(std::string& out, std::string_view run) {
     for (size_t i = 0; i < run.size();) {
-        const unsigned char s1 = static_cast<unsigned char>(run[i]);
+        unsigned char s1 = static_cast<unsigned char>(run[i]);
         if (!IsLeadByte(s1)) {
             out += static_cast<char>(s1);
             ++i;
@@ -69,12 +70,23 @@ void CMyBase64::AppendJis(std::string& out, std::string_view run) {
             out += static_cast<char>(s1);
             break;
         }
-        const unsigned char t = static_cast<unsigned char>(run[i + 1]);
+        unsigned char t = static_cast<unsigned char>(run[i + 1]);
         if (!IsTrailByte(t)) {
             out += static_cast<char>(s1);
             out += static_cast<char>(t);
             i += 2;
             continue;
+        }
+        // The arithmetic below would turn the IBM rows into 8-bit bytes; readers know the
+        // same characters in the NEC rows. The user-defined area has no place anywhere: the
+        // composer refuses it before sending, and here it becomes the geta mark, never a byte
+        // that breaks the 7-bit mail.
+        if (const uint16_t nec = NecEquivalent(static_cast<uint16_t>(s1 << 8 | t)); nec != 0) {
+            s1 = static_cast<unsigned char>(nec >> 8);
+            t = static_cast<unsigned char>(nec & 0xFF);
+        } else if (IsUserDefinedLead(s1)) {
+            s1 = 0x81;
+            t = 0xAC;
         }
         int j1 = s1 <= 0x9F ? 2 * s1 - 0xE1 : 2 * s1 - 0x161;
         int j2 = 0;

@@ -86,7 +86,7 @@ std::unique_ptr<IFile> OpenFd(const std::string& path, int flags) {
     }
     int fd = -1;
     do {
-        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0644);
+        fd = ::open(native.c_str(), flags | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
     if (reading) {
@@ -129,7 +129,7 @@ class PosixFileSystem : public IFileSystem {
         return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     bool MakeDirectory(const std::string& path) override {
-        if (::mkdir(ToUtf8(path).c_str(), 0755) == 0) return true;
+        if (::mkdir(ToUtf8(path).c_str(), 0700) == 0) return true;
         return errno == EEXIST && IsDirectory(path);
     }
     bool RemoveDirectory(const std::string& path) override {
@@ -140,6 +140,58 @@ class PosixFileSystem : public IFileSystem {
         if (::stat(ToUtf8(path).c_str(), &st) != 0) return false;
         seconds = static_cast<int64_t>(st.st_mtime);
         return true;
+    }
+    std::string ResolveLinks(const std::string& path) override {
+        std::string at = path;
+        // The kernel's own limit on links in one lookup.
+        for (int hops = 0; hops < 40; ++hops) {
+            const std::string native = ToUtf8(at);
+            struct stat st {};
+            if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+            std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+            const ssize_t n = ::readlink(native.c_str(), link.data(), link.size());
+            if (n <= 0 || static_cast<size_t>(n) >= link.size()) return {};
+            link.resize(static_cast<size_t>(n));
+            std::string target;
+            if (!FromUtf8(link, target)) return {};
+            if (target[0] != '/') {
+                const size_t slash = at.rfind('/');
+                target =
+                    (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+            }
+            at = target;
+        }
+        return {};
+    }
+    FileKind Kind(const std::string& path) override {
+        struct stat st {};
+        if (::stat(ToUtf8(path).c_str(), &st) != 0) return FileKind::kMissing;
+        if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+        return S_ISDIR(st.st_mode) ? FileKind::kDirectory : FileKind::kOther;
+    }
+    bool CopyAttributes(const std::string& from, const std::string& to) override {
+        struct stat st {};
+        const std::string native = ToUtf8(to);
+        if (::stat(ToUtf8(from).c_str(), &st) != 0) return false;
+        // Only root may give a file away; a user may still keep its group. Either failing
+        // leaves the new file the writer's own, as any new file is.
+        if (::chown(native.c_str(), st.st_uid, st.st_gid) != 0) {
+            [[maybe_unused]] const int rc =
+                ::chown(native.c_str(), static_cast<uid_t>(-1), st.st_gid);
+        }
+        return ::chmod(native.c_str(), st.st_mode & 07777) == 0;
+    }
+    bool SyncDirectory(const std::string& path) override {
+        const int fd = ::open(ToUtf8(path.empty() ? std::string(".") : path).c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int rc = 0;
+        do {
+            rc = ::fsync(fd);
+        } while (rc != 0 && errno == EINTR);
+        const bool unsupported = rc != 0 && (errno == EINVAL || errno == ENOTSUP);
+        ::close(fd);
+        return rc == 0 || unsupported;
     }
     bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override {
         entries.clear();
@@ -265,7 +317,14 @@ AtomicFile::~AtomicFile() {
 
 bool AtomicFile::Open() {
     static std::atomic<unsigned> counter{0};
-    tempPath_ = path_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    ok_ = false;
+    // The temporary file lies beside the file that is finally replaced, so the rename stays in
+    // one folder (and one file system) even when path_ is a link into another.
+    target_ = Fs().ResolveLinks(path_);
+    if (target_.empty()) return false;
+    const FileKind kind = Fs().Kind(target_);
+    if (kind != FileKind::kMissing && kind != FileKind::kRegular) return false;
+    tempPath_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     file_ = Fs().Create(tempPath_);
     ok_ = file_ != nullptr;
     if (!ok_) tempPath_.clear();
@@ -287,13 +346,25 @@ bool AtomicFile::Commit() {
     const bool synced = file_->Sync();
     const bool closed = file_->Close();
     file_.reset();
-    if (!synced || !closed || !Fs().Rename(tempPath_, path_)) {
+    // Looked at again now: what the target is may have changed while the file was written.
+    const FileKind kind = Fs().Kind(target_);
+    const bool replaceable = kind == FileKind::kMissing || kind == FileKind::kRegular;
+    const bool attributes = kind != FileKind::kRegular || Fs().CopyAttributes(target_, tempPath_);
+    if (!synced || !closed || !replaceable || !attributes || !Fs().Rename(tempPath_, target_)) {
         ok_ = false;
         Abort();
         return false;
     }
     committed_ = true;
     tempPath_.clear();
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : target_.substr(0, slash);
+    if (!Fs().SyncDirectory(folder)) {
+        ok_ = false;
+        return false;
+    }
     return true;
 }
 

@@ -31,6 +31,9 @@ class IFile {
     virtual int64_t Size() = 0;
 };
 
+// What a path names, symbolic links followed.
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
 struct DirEntry {
     std::string name;  // Shift-JIS, without the folder
     bool isDirectory = false;
@@ -60,6 +63,26 @@ class IFileSystem {
     virtual bool ModifiedTime(const std::string& path, int64_t& seconds) = 0;
     // Entries of a folder except "." and ".."; false when it cannot be read.
     virtual bool ListDirectory(const std::string& path, std::vector<DirEntry>& entries) = 0;
+
+    // The file a path ends up at once its symbolic links are followed (the last one may name
+    // a file that does not exist yet); empty when the links loop or cannot be read.
+    virtual std::string ResolveLinks(const std::string& path) { return path; }
+    virtual FileKind Kind(const std::string& path) {
+        if (IsDirectory(path)) return FileKind::kDirectory;
+        return Exists(path) ? FileKind::kRegular : FileKind::kMissing;
+    }
+    // Gives the file to the permission bits (and, where allowed, the owner) of from.
+    virtual bool CopyAttributes(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return true;
+    }
+    // Flushes a folder's entries to the disk, so a rename in it survives a crash. A file system
+    // that cannot sync folders counts as synced.
+    virtual bool SyncDirectory(const std::string& path) {
+        (void)path;
+        return true;
+    }
 };
 
 // The file system in force (the real one unless a test installed another).
@@ -73,7 +96,7 @@ IFileSystem& RealFileSystem();
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // Copies with overwrite, through a temporary file so the target is never half-written.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
-// Creates the folder and any missing parents.
+// Creates the folder and any missing parents (0700, as every folder the program makes).
 bool MakeDirectories(const std::string& path);
 // True when path names a regular file, following a symbolic link (the real file system: a
 // FIFO or a device is what an output must never replace).
@@ -82,6 +105,12 @@ bool IsRegularFile(const std::string& path);
 // A file written beside its target and renamed over it on Commit, so a crash, a full disk or
 // a failed write never leaves a half-written file: until Commit succeeds the old file stays.
 // Destroying an uncommitted AtomicFile removes the temporary file.
+//
+// A save keeps what the user set: a symbolic link is followed and its target replaced (the
+// link stays); a replaced file keeps its permission bits (and owner where allowed); a new file
+// is created 0600, as every file of the program, since they hold people's addresses. Nothing is
+// written over what is not a regular file (a folder, a device, a FIFO): Open refuses. After the
+// rename the folder is synced, so the new name survives a power cut.
 class AtomicFile {
   public:
     explicit AtomicFile(std::string path);
@@ -89,12 +118,15 @@ class AtomicFile {
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file; false when it cannot be created.
+    // Creates the temporary file; false when it cannot be created, when the target is not a
+    // regular file, or when its links loop.
     bool Open();
     // Writes; after a failed write every later call fails too and Commit refuses.
     bool Write(const void* data, size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
-    // Flushes, closes and renames over the target; false (target untouched) on any failure.
+    // Flushes, closes and renames over the target; false on any failure. A failure before the
+    // rename leaves the target untouched; when only the folder's sync failed, the new contents
+    // are in place but may not survive a crash, and the caller reports it all the same.
     bool Commit();
     // Drops the temporary file; the target is untouched.
     void Abort();
@@ -102,6 +134,7 @@ class AtomicFile {
 
   private:
     std::string path_;
+    std::string target_;  // path_ with its links followed
     std::string tempPath_;
     std::unique_ptr<IFile> file_;
     bool ok_ = false;
@@ -124,12 +157,14 @@ class FaultyFileSystem : public IFileSystem {
     bool failOpenRead = false;
     bool failSync = false;
     bool failClose = false;
+    bool failSyncDirectory = false;
     // Exchange refuses, as on a file system without an atomic swap (failRename fails both).
     bool failExchange = false;
     // After this many renames and exchanges, every later change fails, as though the process
     // had been killed right there; -1 never. Lets a test stop an operation between two steps.
     int stopAfterRenames = -1;
     int renames = 0;
+    int directorySyncs = 0;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;
@@ -150,6 +185,15 @@ class FaultyFileSystem : public IFileSystem {
     }
     bool ListDirectory(const std::string& path, std::vector<DirEntry>& e) override {
         return base_.ListDirectory(path, e);
+    }
+    std::string ResolveLinks(const std::string& path) override { return base_.ResolveLinks(path); }
+    FileKind Kind(const std::string& path) override { return base_.Kind(path); }
+    bool CopyAttributes(const std::string& from, const std::string& to) override {
+        return base_.CopyAttributes(from, to);
+    }
+    bool SyncDirectory(const std::string& path) override {
+        ++directorySyncs;
+        return !failSyncDirectory && base_.SyncDirectory(path);
     }
 
   private:

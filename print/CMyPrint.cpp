@@ -33,7 +33,9 @@ bool GetI32(const std::string& data, size_t& pos, int32_t& v) {
 CMyPrint::CMyPrint() = default;
 
 CMyPrint::~CMyPrint() {
-    EndDocument();
+    // A document still open is dropped, never sent half-done.
+    documentStarted_ = false;
+    dc_.reset();
 }
 
 int CMyPrint::GetDefaultPrinter(QWidget*, int onlyOnce) {
@@ -146,6 +148,7 @@ int CMyPrint::SetupLayoutPrinter(QWidget* owner, const std::string& path, int st
 }
 
 CMyPrinterSettings CMyPrint::ChooseSettings(int ignoreLayout) {
+    if (!override_.Empty()) return override_;
     if (ignoreLayout != 1 && layout_ != nullptr && layout_->HasPrinter == 1 &&
         CheckLayoutPrinter() == 1)
         return layoutSettings_;
@@ -264,10 +267,15 @@ int CMyPrint::StartDocument(const std::string& name) {
     return 1;
 }
 
-void CMyPrint::EndDocument() {
-    if (documentStarted_ && dc_) dc_->EndDoc();
+int CMyPrint::EndDocument() {
+    int result = 1;
+    if (documentStarted_ && dc_ && !dc_->EndDoc()) {
+        ShowWarning(Sjis(u8"印刷に失敗しました。") + "\n" + dc_->error());
+        result = 0;
+    }
     documentStarted_ = false;
     dc_.reset();
+    return result;
 }
 
 void CMyPrint::StartPage() {

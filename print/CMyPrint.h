@@ -60,6 +60,10 @@ class CMyPrint {
     void SetPrintKind(int kind) { printKind_ = kind; }
     int PrintKind() const { return printKind_; }
     void SetDialogs(IPrintDialogs* dialogs) { dialogs_ = dialogs; }
+    IPrintDialogs* Dialogs() const { return dialogs_; }
+    // Settings that stand in for the layout's and the default printer in every open until
+    // cleared (norvela-cli --printer and --pdf); empty settings clear it.
+    void SetPrinterOverride(const CMyPrinterSettings& settings) { override_ = settings; }
 
     // 1 or 0; with onlyOnce 1 and the default known, nothing is fetched again.
     int GetDefaultPrinter(QWidget* owner, int onlyOnce);
@@ -82,7 +86,10 @@ class CMyPrint {
     CMyPrinterDC* OpenDefault(QWidget* owner);
 
     int StartDocument(const std::string& name);
-    void EndDocument();
+    // Ends the document started (handing a queue's job to CUPS) and releases the context.
+    // 1, or 0 after telling the user (caption "注意") that the job failed at its end — the
+    // file could not be written, or CUPS refused the job — so no failure passes as printed.
+    int EndDocument();
     void StartPage();
     void EndPage();
 
@@ -106,6 +113,7 @@ class CMyPrint {
     CMyPrinterDC* CreateContext(const CMyPrinterSettings& settings);
 
     PrintLayout* layout_ = nullptr;
+    CMyPrinterSettings override_;
     int printKind_ = 0;
     IPrintDialogs* dialogs_ = nullptr;
     std::unique_ptr<CMyPrinterDC> dc_;

@@ -2,6 +2,7 @@
 
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
+#include "CMyPrintCalibration.h"
 
 CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table)
     : global_(global), prn_(&layout_, &print_) {
@@ -16,6 +17,10 @@ CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table)
 void CMyPrintContext::ApplySettings() {
     prn_.SetFolders(global_.UserFolder(), global_.ProgramFolder());
     print_.SetPrintKind(global_.PrintKind());
+    // The calibration of the user's printers, read when a run starts.
+    prn_.PrinterOffset = [this](const std::string& queue) {
+        return CMyPrintCalibration(global_).Offset(queue);
+    };
 }
 
 int CMyPrintContext::SaveLayout(int index) {

@@ -1,11 +1,59 @@
 #include "CMyPrinterDC.h"
 
+#include <cups/cups.h>
+
+#include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
 
 #include "QtText.h"
 #include "Sjis.h"
+
+namespace {
+
+// Qt's private print-engine key for the CUPS options of a job (QCUPSSupport::PPK_CupsOptions).
+const QPrintEngine::PrintEnginePropertyKey kCupsOptions =
+    QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The options Qt's own CUPS engine gives a job, in its order, then the queue's own options.
+QStringList JobOptions(QPrinter& printer) {
+    QStringList o;
+    const QPageLayout layout = printer.pageLayout();
+    o << QStringLiteral("media") << layout.pageSize().key();
+    const int copies = printer.copyCount();
+    if (copies > 1) o << QStringLiteral("copies") << QString::number(copies);
+    if (copies > 1 && printer.collateCopies())
+        o << QStringLiteral("Collate") << QStringLiteral("True");
+    switch (printer.duplex()) {
+        case QPrinter::DuplexLongSide:
+            o << QStringLiteral("sides") << QStringLiteral("two-sided-long-edge");
+            break;
+        case QPrinter::DuplexShortSide:
+            o << QStringLiteral("sides") << QStringLiteral("two-sided-short-edge");
+            break;
+        case QPrinter::DuplexNone:
+            o << QStringLiteral("sides") << QStringLiteral("one-sided");
+            break;
+        default:
+            break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        o << QStringLiteral("landscape") << QString();
+    if (printer.printEngine() != nullptr) {
+        const QStringList extra = printer.printEngine()->property(kCupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < extra.size(); i += 2) {
+            // The program draws only the pages of the range chosen; CUPS must not cut again.
+            if (extra[i] == QStringLiteral("page-ranges")) continue;
+            o << extra[i] << extra[i + 1];
+        }
+    }
+    return o;
+}
+
+}  // namespace
 
 CMyPrinterDC::CMyPrinterDC() {
     printer_.setFullPage(true);
@@ -19,6 +67,17 @@ CMyPrinterDC::~CMyPrinterDC() {
         owned_->end();
     }
     painter_ = nullptr;
+    if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
+}
+
+std::string CMyPrinterDC::Queue() const {
+    std::string queue;
+    if (!queue_.isEmpty()) {
+        FromQString(queue_, queue);
+    } else if (printer_.outputFormat() == QPrinter::NativeFormat) {
+        FromQString(printer_.printerName(), queue);
+    }
+    return queue;
 }
 
 bool CMyPrinterDC::Setup(const CMyPrinterSettings& settings) {
@@ -54,11 +113,39 @@ void CMyPrinterDC::TakeDeviceCaps() {
 bool CMyPrinterDC::StartDoc(const std::string& name) {
     error_.clear();
     printer_.setDocName(ToQString(name));
+    title_ = name;
+    if (printer_.outputFormat() == QPrinter::NativeFormat && queue_.isEmpty()) {
+        // The job is drawn into a file of its own, so that EndDoc hands it to CUPS itself and
+        // hears whether CUPS took it (Qt's engine drops that answer).
+        QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/norvela-job-XXXXXX.pdf"));
+        spool.setAutoRemove(false);
+        if (!spool.open()) {
+            FromQString(spool.errorString(), error_);
+            return false;
+        }
+        spoolFile_ = spool.fileName();
+        spool.close();
+        queue_ = printer_.printerName();
+        cupsOptions_ = JobOptions(printer_);
+        const QPageLayout layout = printer_.pageLayout();
+        const int resolution = printer_.resolution();
+        const QPrinter::ColorMode color = printer_.colorMode();
+        printer_.setOutputFormat(QPrinter::PdfFormat);
+        printer_.setOutputFileName(spoolFile_);
+        printer_.setFullPage(true);
+        printer_.setPageLayout(layout);
+        printer_.setResolution(resolution);
+        printer_.setColorMode(color);
+        printer_.setCopyCount(1);  // CUPS makes the copies
+    }
     TakeDeviceCaps();
     owned_ = std::make_unique<QPainter>();
     if (!owned_->begin(&printer_)) {
         owned_.reset();
-        if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        if (!queue_.isEmpty()) {
+            FromQString(QStringLiteral("The printer %1 cannot start a job.").arg(queue_), error_);
+            RestoreQueue();
+        } else if (printer_.outputFormat() == QPrinter::PdfFormat) {
             QFile probe(printer_.outputFileName());
             probe.open(QIODevice::WriteOnly);
             FromQString(probe.errorString() + QStringLiteral(": ") + printer_.outputFileName(),
@@ -98,8 +185,51 @@ bool CMyPrinterDC::EndPage() {
 
 bool CMyPrinterDC::EndDoc() {
     if (!owned_) return true;
+    error_.clear();
     const bool ok = owned_->end();
     owned_.reset();
     painter_ = nullptr;
-    return ok;
+    if (queue_.isEmpty()) {
+        if (!ok) FromQString(QStringLiteral("Cannot write ") + printer_.outputFileName(), error_);
+        return ok;
+    }
+    bool sent = false;
+    if (!ok) {
+        error_ = "The print job could not be prepared.";
+    } else {
+        cups_option_t* options = nullptr;
+        int count = 0;
+        for (qsizetype i = 0; i + 1 < cupsOptions_.size(); i += 2)
+            count = cupsAddOption(cupsOptions_[i].toUtf8().constData(),
+                                  cupsOptions_[i + 1].toUtf8().constData(), count, &options);
+        // A queue instance ("queue/instance") prints on its queue.
+        const QByteArray queue = queue_.section(QLatin1Char('/'), 0, 0).toUtf8();
+        const QByteArray title = ToQString(title_).toUtf8();
+        const int job = cupsPrintFile(queue.constData(), QFile::encodeName(spoolFile_).constData(),
+                                      title.constData(), count, options);
+        cupsFreeOptions(count, options);
+        sent = job != 0;
+        if (!sent) {
+            const char* reason = cupsLastErrorString();
+            FromQString(QString::fromUtf8(reason != nullptr ? reason : "CUPS refused the job") +
+                            QStringLiteral(" (") + queue_ + QStringLiteral(")"),
+                        error_);
+        }
+    }
+    RestoreQueue();
+    return sent;
+}
+
+void CMyPrinterDC::RestoreQueue() {
+    QFile::remove(spoolFile_);
+    spoolFile_.clear();
+    const QPageLayout layout = printer_.pageLayout();
+    const int resolution = printer_.resolution();
+    printer_.setOutputFileName(QString());
+    printer_.setOutputFormat(QPrinter::NativeFormat);
+    printer_.setPrinterName(queue_);
+    printer_.setFullPage(true);
+    printer_.setPageLayout(layout);
+    printer_.setResolution(resolution);
+    queue_.clear();
 }

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyPrint.h"
+#include "CMyPrintCalibration.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -231,7 +234,17 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         const CMyObjFont& f0 = layout.Items[0].Font;
         dc.Painter()->fillRect(
             PaperRect(layout.PaperWidth, layout.PaperHeight, f0.ScaleX, f0.ScaleY), Qt::white);
-        if (layout.BackImage[0] != '\0') Background.Draw(dc, 0, 0);
+        if (layout.BackImage[0] != '\0') {
+            if (backgroundScale_ != 1.0) {
+                dc.Painter()->save();
+                dc.Painter()->setRenderHint(QPainter::SmoothPixmapTransform);
+                dc.Painter()->scale(backgroundScale_, backgroundScale_);
+                Background.Draw(dc, 0, 0);
+                dc.Painter()->restore();
+            } else {
+                Background.Draw(dc, 0, 0);
+            }
+        }
     }
     std::string text;
     for (int i = 0; i < kLayoutItemCount; ++i) {
@@ -244,7 +257,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     if (!printing && layout.LabelSheet != 1) window->Invalidate();
 }
 
-void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc) {
+void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     PrintLayout& layout = *layout_;
     const int remembered = Records.Position();
     const CMyObjFont& f0 = layout.Items[0].Font;
@@ -255,9 +268,10 @@ void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc) {
     bool done = false;
     for (int r = 0; r < layout.Rows() && !done; ++r) {
         for (int c = 0; c < layout.Columns() && !done; ++c) {
-            DrawPage(window, dc,
-                     LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
-                     LabelOffset(layout.SheetTop, r, layout.PaperHeight, layout.LabelGapY));
+            DrawPage(
+                window, dc,
+                offsetX + LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
+                offsetY + LabelOffset(layout.SheetTop, r, layout.PaperHeight, layout.LabelGapY));
             if (Records.Next() != 0) done = true;
         }
     }
@@ -289,7 +303,7 @@ void CPrn::RestoreDesignScale() {
     scalesSwitched_ = false;
 }
 
-int CPrn::DrawPages(CMyDC& dc, int first, int last) {
+int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
     PrintLayout& layout = *layout_;
     const bool labels = layout.LabelSheet == 1;
     const int perPage = layout.RecordsPerPage();
@@ -305,13 +319,121 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last) {
             break;
         }
         if (labels) {
-            DrawLabelSheet(nullptr, dc);
+            DrawLabelSheet(nullptr, dc, offsetX, offsetY);
         } else {
-            DrawPage(nullptr, dc, 0, 0);
+            DrawPage(nullptr, dc, offsetX, offsetY);
         }
         dc.EndPage();
         ++drawn;
         for (int i = 0; i < perPage && Records.Eof() == 0; ++i) Records.Next();
     }
     return drawn;
+}
+
+int CPrn::PageWidth() const {
+    const PrintLayout& l = *layout_;
+    return TruncToInt((l.LabelSheet == 1 ? l.SheetWidth : l.PaperWidth) * l.Items[0].Font.ScaleX);
+}
+
+int CPrn::PageHeight() const {
+    const PrintLayout& l = *layout_;
+    return TruncToInt((l.LabelSheet == 1 ? l.SheetHeight : l.PaperHeight) * l.Items[0].Font.ScaleY);
+}
+
+void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
+    PrintLayout& layout = *layout_;
+    const double sx = layout.Items[0].Font.ScaleX, sy = layout.Items[0].Font.ScaleY;
+    std::vector<std::pair<double, double>> saved;
+    saved.reserve(kLayoutItemCount);
+    for (LayoutItem& item : layout.Items) {
+        saved.emplace_back(item.Font.ScaleX, item.Font.ScaleY);
+        item.Font.ScaleX = sx * factor;
+        item.Font.ScaleY = sy * factor;
+    }
+    backgroundScale_ = factor;
+    if (layout.LabelSheet == 1) {
+        DrawLabelSheet(window, dc);
+    } else {
+        DrawPage(window, dc, 0, 0);
+    }
+    backgroundScale_ = 1.0;
+    for (int i = 0; i < kLayoutItemCount; ++i) {
+        layout.Items[i].Font.ScaleX = saved[static_cast<size_t>(i)].first;
+        layout.Items[i].Font.ScaleY = saved[static_cast<size_t>(i)].second;
+    }
+}
+
+int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
+    pagesPrinted_ = 0;
+    if (printer_ == nullptr) return kNotOpened;
+    CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
+    if (dc == nullptr) return kNotOpened;
+    int first = printer_->FirstPage(), last = printer_->LastPage();
+    if (onlyPage > 0) first = last = onlyPage;
+    if (limitFirst_ > 0 && limitLast_ > 0) {
+        first = std::max(first, limitFirst_);
+        last = std::min(last, limitLast_);
+    }
+    // The user's calibration of a real printer; a PDF file is exact.
+    PrintOffset offset;
+    const std::string queue = dc->Queue();
+    if (!queue.empty() && PrinterOffset) offset = PrinterOffset(queue);
+    SwitchToDeviceScale(*dc);
+    int result = kPrinted;
+    if (printer_->StartDocument(Sjis(u8"宛名印刷")) == 1) {
+        pagesPrinted_ = DrawPages(*dc, first, last, offset.x * 10, offset.y * 10);
+        if (printer_->EndDocument() != 1) result = kJobFailed;
+    } else {
+        result = kNotStarted;
+    }
+    RestoreDesignScale();
+    return result;
+}
+
+int CPrn::Print(QWidget* owner, const std::string& name, int kind, const std::string& condition,
+                const std::string& sortKeys) {
+    if (!PreparePreview(name, kind, condition, sortKeys)) return kNoData;
+    return RunJob(owner, 0, name, 0);
+}
+
+bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& condition,
+                          const std::string& sortKeys) {
+    LayoutName = name.size() <= 30 ? name : std::string();
+    if (table_ == nullptr) return false;
+    LoadSender();
+    Records.Bind(table_);
+    Records.SetSort(sortKeys, 1);
+    if (Records.SetFilter(condition) != 0 || Records.Count() == 0) {
+        ShowWarning(Sjis(u8"印刷データがありません。"));
+        return false;
+    }
+    LoadLayout(name, kind);
+    // As on Windows NT and later, where the main window frames every item at start-up.
+    SetDrawInFrame(*layout_, 1);
+    return true;
+}
+
+int CPrn::PrintFromPreview(QWidget* owner, int page) {
+    const int remembered = Records.Position();
+    const int result = RunJob(owner, page == -1 ? 0 : -1, LayoutName, page == -1 ? 0 : page);
+    Records.GoTo(remembered);
+    return result == kNotOpened ? 0 : result == kPrinted ? 1 : result;
+}
+
+bool CPrn::PrevRecord() {
+    if (Records.HasPrev()) {
+        Records.Prev();
+        return true;
+    }
+    Messages().Beep();
+    return false;
+}
+
+bool CPrn::NextRecord() {
+    if (Records.HasNext()) {
+        Records.Next();
+        return true;
+    }
+    Messages().Beep();
+    return false;
 }

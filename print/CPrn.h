@@ -8,6 +8,7 @@
 // printer file; without one a layout never carries printer settings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "CMyBitmap.h"
@@ -17,6 +18,8 @@
 class CMyDB;
 class CMyDC;
 class CMyPrint;
+class QWidget;
+struct PrintOffset;
 
 // The screen window a page is drawn for (the preview); null means a printer.
 class CPageView {
@@ -48,11 +51,57 @@ class CPrn {
     // Fills Sender from the first marked sender: 0, or the record set's code (no sender).
     int LoadSender();
 
+    // Result of the print runs.
+    enum PrintResult {
+        kPrinted = 0,
+        kNoData = -1,      // nothing matches: "印刷データがありません。" was shown
+        kNotOpened = -2,   // no printer, or the user cancelled a dialog (no message of its own)
+        kNotStarted = -3,  // the document start was refused (its message was shown)
+        kJobFailed = -4,   // the job failed at its end (its message was shown)
+    };
+
+    // One run from the main window: the records of condition in the order of sortKeys, in the
+    // layout called name, on the printer opened as [OPT] PRINT_KIND says; the page range is the
+    // dialog's. The scales are given back afterwards, whatever happened.
+    int Print(QWidget* owner, const std::string& name, int kind, const std::string& condition,
+              const std::string& sortKeys);
+    // Makes the layout and the records current for the preview; false (after the message)
+    // when nothing matches.
+    bool PreparePreview(const std::string& name, int kind, const std::string& condition,
+                        const std::string& sortKeys);
+    // Prints from the preview: page -1 the dialog's range, a page number that page only,
+    // whatever the dialog says. The cursor comes back to where it was. 1 printed; 0 when the
+    // printer could not be opened (or the dialog was closed); kNotStarted or kJobFailed.
+    int PrintFromPreview(QWidget* owner, int page);
+    // The preview's cursor steps; at either end a beep and false.
+    bool PrevRecord();
+    bool NextRecord();
+
+    // Narrows every later run to pages first..last (norvela-cli --pages); 0, 0 lifts it.
+    void SetPageLimit(int first, int last) {
+        limitFirst_ = first;
+        limitLast_ = last;
+    }
+    // Pages the last run drew.
+    int PagesPrinted() const { return pagesPrinted_; }
+
+    // Where a run on a printer queue moves every item (the user's calibration of that printer);
+    // runs into PDF files are never moved. Unset: no offset.
+    std::function<PrintOffset(const std::string& queue)> PrinterOffset;
+
     // Draws the record under the cursor of Records. window: the screen window (the page is
     // filled white and the background drawn) or null for a printer. Offsets in 1/100 mm.
     void DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY);
-    // One sheet of labels from the cursor's record on; the cursor is left where it was.
-    void DrawLabelSheet(CPageView* window, CMyDC& dc);
+    // One sheet of labels from the cursor's record on; the cursor is left where it was. The
+    // offsets (1/100 mm) move every label.
+    void DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX = 0, int offsetY = 0);
+    // The page under the cursor (a sheet on label layouts) as the preview shows it, drawn at
+    // factor times the design scale (zoom × the screen's pixel ratio) on a device of that size:
+    // the background picture is scaled with the page, so it lines up at every factor.
+    void DrawPreview(CPageView* window, CMyDC& dc, double factor);
+    // The preview page's size at the design scale, in pixels (W x H).
+    int PageWidth() const;
+    int PageHeight() const;
 
     // The text item prints for the record under the cursor (conversions applied); false when
     // the item is not drawn (an item that prints a field but names none).
@@ -70,7 +119,7 @@ class CPrn {
     // records of Records from the first one, one page per record or per sheet of labels, with
     // a page started and ended around each. Returns the pages drawn. The caller opens the
     // document and switches the scales.
-    int DrawPages(CMyDC& dc, int first, int last);
+    int DrawPages(CMyDC& dc, int first, int last, int offsetX = 0, int offsetY = 0);
 
     CMyBitmap Background;
     CMyRec Records;
@@ -78,6 +127,9 @@ class CPrn {
     SenderData Sender;
 
   private:
+    // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
+    int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
+
     PrintLayout* layout_ = nullptr;
     CMyPrint* printer_ = nullptr;
     CMyDB* table_ = nullptr;
@@ -86,4 +138,8 @@ class CPrn {
     double savedScaleX_ = 0;
     double savedScaleY_ = 0;
     bool scalesSwitched_ = false;
+    double backgroundScale_ = 1.0;  // the preview's factor while it draws
+    int limitFirst_ = 0;
+    int limitLast_ = 0;
+    int pagesPrinted_ = 0;
 };

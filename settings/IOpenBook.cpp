@@ -1,13 +1,17 @@
 #include "IOpenBook.h"
 
+#include "BookLoad.h"
 #include "CMyDB.h"
 
 int TestLoadBook(const std::string& path, int* recordCount) {
     CMyDB test;
-    const int rc = test.Load(path);
-    if (rc != 0) return rc;
-    // A file cut short before its field list loads without error but holds no book.
-    if (test.FieldCount() == 0) return 302;
+    // Judged as the program's start judges a book: a damaged one (303) is no success, even
+    // though the records before its damage could be read.
+    const BookLoad load = LoadBook(test, path);
+    if (load.state != BookLoad::kWhole) {
+        // A file cut short before its field list loads without error but holds no book.
+        return load.code == 0 ? 302 : load.code;
+    }
     if (recordCount) *recordCount = test.RecordCount();
     return 0;
 }

@@ -26,7 +26,8 @@ class IOpenBook {
 };
 
 // A table file loaded into a separate table as a test: 0 when it is an address book that
-// could be read (fields and all), else the code of CMyDB::Load (302 for no fields).
+// could be read whole (LoadBook), else the code of CMyDB::Load (302 for no fields, 303 for a
+// book whose records break off, 300 for a missing file).
 int TestLoadBook(const std::string& path, int* recordCount = nullptr);
 
 // IOpenBook over a plain table. makeEmpty installs the standard fields (the address-book

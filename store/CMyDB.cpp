@@ -285,7 +285,12 @@ class FileWindow {
     const unsigned char* Data() const {
         return reinterpret_cast<const unsigned char*>(buf_.data()) + at_;
     }
-    void Skip(size_t n) { at_ += n; }
+    void Skip(size_t n) {
+        at_ += n;
+        offset_ += static_cast<int64_t>(n);
+    }
+    // Bytes of the file consumed so far: the offset of Data().
+    int64_t Offset() const { return offset_; }
 
   private:
     static constexpr size_t kSize = 64 * 1024;
@@ -293,11 +298,13 @@ class FileWindow {
     std::string buf_;
     size_t at_ = 0;
     size_t end_ = 0;
+    int64_t offset_ = 0;
 };
 
 }  // namespace
 
 int CMyDB::Load(const std::string& path) {
+    damageOffset_ = -1;
     auto file = Fs().OpenRead(path);
     if (!file) return 300;
     ReleaseFields();
@@ -307,37 +314,66 @@ int CMyDB::Load(const std::string& path) {
     work_.clear();
 
     FileWindow in(*file);
+    // Nothing of a damaged file is left half-installed: the caller sees no fields, no records.
+    const auto refuse = [this](int code, int64_t at) {
+        ReleaseFields();
+        records_.Clear();
+        buffer_.Clear();
+        work_.clear();
+        damageOffset_ = at;
+        return code;
+    };
     int32_t n = 0;
     if (in.Need(4)) {
         n = GetLe32(in.Data());
         in.Skip(4);
+    } else if (in.Need(1)) {
+        return refuse(kNdbEndsInFields, 0);
+    } else {
+        return 0;  // an empty file: a table with no fields
     }
+    if (n < 0) return refuse(kNdbFieldsRefused, 0);
     CMyField fields;
     for (int32_t i = 0; i < n; ++i) {
-        if (!in.Need(sizeof(FieldDef))) return 302;
+        const int64_t at = in.Offset();
+        if (!in.Need(sizeof(FieldDef))) return refuse(kNdbEndsInFields, at);
         FieldDef def;
         std::memcpy(&def, in.Data(), sizeof def);
         in.Skip(sizeof def);
-        fields.Add(def);  // a refused definition is left out; reading goes on
+        // A definition left out would move every later value under the wrong field's name,
+        // and the next save would make that permanent.
+        const int rc = fields.Add(def);
+        if (rc == 51) return refuse(51, -1);
+        if (rc != 0) return refuse(kNdbFieldsRefused, at);
     }
-    SetFields(fields);
+    if (n > 0 && SetFields(fields) != 0) return refuse(kNdbFieldsRefused, 4);
     // The longest record this field list allows, plus the slack the work area has always had.
     size_t workSize = 25;
     for (int i = 0; i < fieldCount_; ++i) workSize += 2 + static_cast<size_t>(fields_[i].size) + 1;
-    if (!in.Need(8)) return 0;  // the two reserved integers
+    const auto damaged = [this](int64_t at) {
+        damageOffset_ = at;
+        return kNdbDamaged;
+    };
+    if (!in.Need(8)) return damaged(in.Offset());  // the two reserved integers
     in.Skip(8);
-    while (in.Need(4)) {
+    for (;;) {
+        const int64_t at = in.Offset();
+        if (!in.Need(4)) return damaged(at);  // no end mark: the file was cut short
         const int32_t len = GetLe32(in.Data());
         in.Skip(4);
-        if (len == 0) break;
-        // A stored record longer than the work area cannot come from a valid book: loading
-        // ends there, keeping the records before it. So does a negative length.
-        if (len < 1 || static_cast<size_t>(len) > workSize) break;
-        if (!in.Need(static_cast<size_t>(len))) break;
-        if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1)) break;
+        if (len == 0) {
+            // The end mark is the file's last word; anything after it means the mark itself is
+            // a damaged length, with records behind it.
+            if (in.Need(1)) return damaged(at);
+            return 0;
+        }
+        // A stored record longer than the work area cannot come from a valid book, nor can a
+        // negative length; a file that ends inside a record was cut short.
+        if (len < 1 || static_cast<size_t>(len) > workSize) return damaged(at);
+        if (!in.Need(static_cast<size_t>(len))) return damaged(at);
+        if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1)) return refuse(51, -1);
         in.Skip(static_cast<size_t>(len));
     }
-    return 0;
 }
 
 int CMyDB::Save(const std::string& path) const {

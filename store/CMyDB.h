@@ -6,8 +6,14 @@
 //
 // Result codes: 0 success; 50 no such field / empty field list; 51 memory; 100 value too long;
 // 101 not digits; 200 duplicate field name; 201 no such record; 202 negative field index;
-// 300 file cannot be opened or written; 302 file ends inside the field definitions; 400 bad
-// type; 401 size too large; 402 bad flag; -1 (WriteRecord) record missing or deleted.
+// 300 file cannot be opened or written; 302 file ends inside the field definitions; 303 the
+// records break off (kNdbDamaged); 304 the field list does not load whole (kNdbFieldsRefused);
+// 400 bad type; 401 size too large; 402 bad flag; -1 (WriteRecord) record missing or deleted.
+//
+// A damaged file never loads as success: after 302, 303 or 304 DamageOffset says at which byte
+// of the file the damage starts. After 303 every record before that byte is loaded and
+// readable; after 302 and 304 the table has no fields and no records, so that no column can
+// ever be read under another field's name.
 //
 // Pointers from GetValue and RecordBytes stay valid until that record is replaced or the
 // records are cleared or reloaded. The table shows no message itself.
@@ -37,6 +43,13 @@ static_assert(sizeof(FieldDef) == 116, "FieldDef must match the file layout");
 FieldDef MakeFieldDef(const std::string& name, int size, int type = 0);
 
 enum : unsigned char { kRecordDeleted = 0x80, kRecordSelected = 0x01 };
+
+// Load results for a damaged file (beside the table's other codes above).
+enum : int {
+    kNdbEndsInFields = 302,
+    kNdbDamaged = 303,
+    kNdbFieldsRefused = 304,
+};
 
 class CMyField {
   public:
@@ -104,7 +117,12 @@ class CMyDB {
     // the table's records change as a whole. Equal values share one key (the same pointer).
     const char* SortKey(int field, int record) const;
 
+    // 0, 300 (cannot open; the table is untouched), 302, 303, 304, or 51 when memory for the
+    // records ran out (the table is then empty, as a partial book must not be saved).
     int Load(const std::string& path);
+    // Byte offset in the file where the damage found by the last Load starts, or -1 when that
+    // load found none.
+    int64_t DamageOffset() const { return damageOffset_; }
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
     int Save(const std::string& path) const;
 
@@ -131,5 +149,6 @@ class CMyDB {
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;
+    int64_t damageOffset_ = -1;
     std::string work_;  // the record work area, sized once per field list
 };

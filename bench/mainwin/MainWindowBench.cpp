@@ -1,6 +1,8 @@
 // TfrmMain::RefreshList end to end over generated books of 10,000 and 100,000 contacts: the
 // view condition, the record set's filter and sort, the model reset and one paint of the grid,
 // for the actions a user takes (a tab, a kana button, a detail extraction, all records).
+// The entry form over the same books: opening it on a record, saving a changed record and
+// returning to the refreshed list, and renaming a category carried by a fifth of the book.
 // The window runs on the offscreen platform, so the figure carries no X server.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -19,17 +21,20 @@
 #include "CMyTabRows.h"
 
 #include "BookGenerator.h"
+#include "CMyCategoryList.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "Messages.h"
 #include "Sjis.h"
+#include "TfrmInput.h"
 #include "TfrmMain.h"
 
 namespace {
 
 std::string g_root;
 std::map<int, std::unique_ptr<TfrmMain>> g_windows;  // released before the application
+std::map<int, std::unique_ptr<TfrmInput>> g_forms;
 
 // One window per book size, opened once over a book written to a scratch user folder.
 TfrmMain& Window(int n) {
@@ -133,6 +138,75 @@ void BM_ExtractName(benchmark::State& state) {
     w.cmd_SelAll->click();
 }
 
+// The entry form of a window, made as the program makes it at start-up.
+TfrmInput& Form(int n) {
+    auto& f = g_forms[n];
+    if (f) return *f;
+    TfrmMain& w = Window(n);
+    f = std::make_unique<TfrmInput>(w.Global(), w.Rec(), &w);
+    TfrmInput::Hooks hooks;
+    hooks.refreshList = [&w] { w.RefreshList(); };
+    f->SetHooks(std::move(hooks));
+    return *f;
+}
+
+void OpenOn(TfrmMain& w, TfrmInput& f, int row) {
+    w.Global().EditIndex = row;
+    w.Global().EditTab = 0;
+    f.ShowForm();
+    f.show();
+    QApplication::processEvents();
+}
+
+void BM_EntryOpenRecord(benchmark::State& state) {
+    TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    TfrmInput& f = Form(static_cast<int>(state.range(0)));
+    int row = 0;
+    for (auto _ : state) {
+        OpenOn(w, f, row);
+        state.PauseTiming();
+        f.hide();
+        row = (row + 7919) % w.Rec().Count();
+        state.ResumeTiming();
+    }
+}
+
+// 登録 on a changed record: the save, the form closing and the main list refreshed.
+void BM_EntrySaveAndRefresh(benchmark::State& state) {
+    TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    TfrmInput& f = Form(static_cast<int>(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenOn(w, f, w.Rec().Count() / 2);
+        f.txt_Bikou2->setText(QString::number(++round));
+        state.ResumeTiming();
+        f.cmd_Input->click();
+        Paint(w);
+    }
+    state.counters["rows"] = w.Rec().Count();
+}
+
+// Every fifth contact carries the category renamed: 20,000 of 100,000.
+void BM_RenameCategory(benchmark::State& state) {
+    TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    CMyDB& table = w.Table();
+    const std::string field = Sjis(u8"大分類");
+    std::string from = Sjis(u8"特選"), to = Sjis(u8"特選２");
+    const int index = table.FieldIndex(field);
+    for (int r = 0; r < table.RecordCount(); r += 5) {
+        table.ReadRecord(r);
+        table.SetValue(index, from);
+        table.WriteRecord();
+    }
+    int changed = 0;
+    for (auto _ : state) {
+        changed = CMyCategoryList::Rename(table, field, from, to);
+        std::swap(from, to);
+    }
+    state.counters["contacts"] = changed;
+}
+
 #define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllRecipients)->SIZES;
 BENCHMARK(BM_RefreshListOnly)->SIZES;
@@ -141,6 +215,9 @@ BENCHMARK(BM_CategoryTab)->SIZES;
 BENCHMARK(BM_KanaButton)->SIZES;
 BENCHMARK(BM_ExtractName)->SIZES;
 BENCHMARK(BM_ExtractAllFields)->SIZES;
+BENCHMARK(BM_EntryOpenRecord)->SIZES;
+BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
+BENCHMARK(BM_RenameCategory)->SIZES;
 
 }  // namespace
 
@@ -158,6 +235,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_forms.clear();
     g_windows.clear();
     SetMessageService(nullptr);
     std::filesystem::remove_all(g_root);

@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "FileSystem.h"
 #include "Messages.h"
+#include "ProgramLock.h"
 #include "SingleInstanceLock.h"
 #include "TestEnv.h"
 
@@ -150,6 +151,25 @@ TEST_F(DemoBookTest, CommandLine) {
     EXPECT_EQ(ReadFileBytes(book), written);
 }
 
+// A damaged first length field made the book load as an empty one, and demo replaced all its
+// contacts with samples.
+TEST_F(DemoBookTest, CommandLineRefusesADamagedBook) {
+    const std::string run = std::string(NORVELA_CLI) + " demo >" + home_.dir().File("out") + " 2>" +
+                            home_.dir().File("err");
+    ASSERT_EQ(std::system(run.c_str()), 0) << ReadFileBytes(home_.dir().File("err"));
+    const std::string book = home_.dir().path() + "/home/.local/share/tavrin/kiv/" +
+                             Utf8(u8"メインユーザー") + "/kiv.ndb";
+    std::string damaged = ReadFileBytes(book);
+    const size_t firstLength = 4 + 116 * 24 + 8;
+    ASSERT_EQ(firstLength, 2796u);
+    damaged.replace(firstLength, 4, "\xff\xff\xff\x7f");
+    WriteFileBytes(book, damaged);
+    EXPECT_NE(std::system(run.c_str()), 0);
+    const std::string err = ReadFileBytes(home_.dir().File("err"));
+    EXPECT_NE(err.find("is damaged at byte 2796; it was left unchanged"), std::string::npos) << err;
+    EXPECT_EQ(ReadFileBytes(book), damaged);
+}
+
 }  // namespace
 
 // While Norvela runs, its book lives in memory and is written at exit: a command that wrote the
@@ -169,4 +189,24 @@ TEST_F(DemoBookTest, CommandLineRefusesWhileTheProgramRuns) {
     EXPECT_FALSE(std::filesystem::exists(book));
     program.Release();
     EXPECT_EQ(std::system(run.c_str()), 0) << "runs once the program has ended";
+}
+
+// The only lock lived in $XDG_RUNTIME_DIR: a command started with another runtime folder, or
+// none (cron), ran beside the program on the same book.
+TEST_F(DemoBookTest, CommandLineWithAnotherRuntimeFolderMeetsTheLockInTheDataFolder) {
+    ASSERT_EQ(ProgramLock::Take(global_.DataFolder()), ProgramLock::kTaken);
+    const std::string book = home_.dir().path() + "/home/.local/share/tavrin/kiv/" +
+                             Utf8(u8"メインユーザー") + "/kiv.ndb";
+    std::filesystem::create_directories(home_.dir().File("other-runtime"));
+    for (const std::string& env : {"XDG_RUNTIME_DIR=" + home_.dir().File("other-runtime"),
+                                   std::string("-u XDG_RUNTIME_DIR")}) {
+        const std::string run = "env " + env + " " + NORVELA_CLI + " demo >" +
+                                home_.dir().File("out") + " 2>" + home_.dir().File("err");
+        EXPECT_NE(std::system(run.c_str()), 0) << env;
+        EXPECT_NE(ReadFileBytes(home_.dir().File("err")).find(Utf8(u8"既に起動されています")),
+                  std::string::npos)
+            << env << ReadFileBytes(home_.dir().File("err"));
+        EXPECT_FALSE(std::filesystem::exists(book)) << env;
+    }
+    ProgramLock::Release();
 }

@@ -90,6 +90,37 @@ TEST_F(MainListTest, AnUnreadableBookIsKeptAsideBeforeAnythingIsSavedOverIt) {
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.err")), "this is no address book");
 }
 
+// A damaged length field ended the load with success: the contacts after it vanished without a
+// word, and the save at exit made that final.
+TEST_F(MainListTest, ADamagedBookOpensWhatIsBeforeTheDamageAndKeepsTheOriginal) {
+    WriteBook({{{u8"名前", u8"青木"}}, {{u8"名前", u8"井上"}}, {{u8"名前", u8"上田"}}});
+    WriteFileBytes(UserFileUtf8("kiv_ndb.bak"), "last month's copy");
+    std::string damaged = ReadFileBytes(UserFileUtf8("kiv.ndb"));
+    CMyDB whole;
+    ASSERT_EQ(whole.Load(UserFile("kiv.ndb")), 0);
+    const size_t third = 4 + 116 * 24 + 8 + 2 * 4 + whole.RecordLength(0) + whole.RecordLength(1) +
+                         2;  // each record: length, bytes, one NUL
+    damaged.replace(third, 4, "\x00\x00\x01\x00");
+    WriteFileBytes(UserFileUtf8("kiv.ndb"), damaged);
+
+    TfrmMain& w = Open();
+    EXPECT_THAT(Names(), UnorderedElementsAre(Utf8(u8"青木"), Utf8(u8"井上")));
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(),
+              Utf8(u8"住所録（kiv.ndb）は ") + std::to_string(third) +
+                  Utf8(u8" バイト目から先が壊れていました。その前の 2 件の宛名を読み込みました。"
+                       u8"元のファイルは kiv_ndb.err として残しました。"));
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.err")), damaged);
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), "last month's copy")
+        << "a damaged book is no monthly copy";
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv.ndb")), damaged) << "nothing written before exit";
+
+    w.close();  // the user was told: the recovered contacts are the book now
+    CMyDB back;
+    ASSERT_EQ(back.Load(UserFile("kiv.ndb")), 0);
+    EXPECT_EQ(back.RecordCount(), 2);
+}
+
 TEST_F(MainListTest, MonthlyCopiesAreMadeOncePerMonth) {
     WriteBook({{{u8"名前", u8"五月"}}});
     const std::string may = ReadFileBytes(UserFileUtf8("kiv.ndb"));

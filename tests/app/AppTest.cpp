@@ -1,19 +1,27 @@
 // Start-up: the single-instance lock and the windows made at start.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
 #include "AddressBookFields.h"
 #include "CMyGlobal.h"
+#include "CMyPrintContext.h"
 #include "DemoBook.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
+#include "ProgramLock.h"
 #include "SingleInstanceLock.h"
 #include "TestEnv.h"
 #include "TfrmInput.h"
@@ -68,6 +76,136 @@ TEST_F(AppTest, ASecondInstanceIsRefusedWithTheMessageAndExitCodeOne) {
     EXPECT_EQ(NorvelaProgram::TakeInstance(second, path), 0);
 }
 
+// With the lock only in $XDG_RUNTIME_DIR, a process of another session (or one without a
+// runtime folder) worked on the same data folder beside the program.
+TEST_F(AppTest, AProcessWithAnotherRuntimeFolderOnTheSameDataFolderIsRefused) {
+    const std::string dataFolder = CMyGlobal(home_.dir().File("prog/")).DataFolder();
+    std::filesystem::create_directories(home_.dir().File("other-runtime"));
+    int ready[2] = {-1, -1}, hold[2] = {-1, -1};
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(hold), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ready[0]);
+        close(hold[1]);
+        setenv("XDG_RUNTIME_DIR", home_.dir().File("other-runtime").c_str(), 1);
+        const char taken = ProgramLock::Take(dataFolder) == ProgramLock::kTaken ? 'y' : 'n';
+        (void)!write(ready[1], &taken, 1);
+        char c = 0;
+        (void)!read(hold[0], &c, 1);  // holds the locks until the parent closes the pipe
+        _exit(0);
+    }
+    close(ready[1]);
+    close(hold[0]);
+    char taken = 0;
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_EQ(NorvelaProgram::TakeInstance(dataFolder), 1);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"「Norvela」は既に起動されています"));
+    close(hold[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready[0]);
+    EXPECT_EQ(NorvelaProgram::TakeInstance(dataFolder), 0) << "free once the other has ended";
+    ProgramLock::Release();
+}
+
+// A SIGTERM (log-out, shutdown, kill) ended the program at once: neither the book nor the
+// settings were written, and every change since start-up was lost.
+TEST_F(AppTest, SigtermSavesAChangedBookAndTheSettings) {
+    std::filesystem::create_directories(home_.dir().File("prog"));
+    std::string book, settings;
+    {
+        CMyGlobal global(home_.dir().File("prog/"));
+        global.ReadSettings(true);
+        int records = 0;
+        ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
+        book = global.UserFile("kiv.ndb");
+        settings = global.UserFile("KivUser.ini");
+    }
+    std::filesystem::remove(U8(settings));
+    NorvelaProgram program;
+    program.CreateWindows(home_.dir().File("prog/"));
+    CMyDB& table = program.Main()->Table();
+    ASSERT_EQ(table.ReadRecord(0), 0);
+    ASSERT_EQ(table.SetValueByName(SJ(u8"名前"), SJ(u8"変更した人")), 0);
+    ASSERT_EQ(table.WriteRecord(), 0);
+    bool jobStopped = false;
+    program.AddJobStop([&] { jobStopped = true; });
+    // The signal comes while a modal window waits (an entry form left open at log-out): its
+    // loop ends with the program's.
+    QDialog* modal = nullptr;
+    QTimer::singleShot(0, [&] {
+        QDialog dialog(program.Main());
+        modal = &dialog;
+        QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+        dialog.exec();
+        modal = nullptr;
+    });
+    EXPECT_EQ(program.Run(*qobject_cast<QApplication*>(QCoreApplication::instance())), 0);
+    EXPECT_EQ(modal, nullptr);
+    EXPECT_TRUE(jobStopped) << "a running job is stopped before the book is saved";
+    CMyDB saved;
+    ASSERT_EQ(saved.Load(book), 0);
+    EXPECT_EQ(U8(saved.GetValueByName(SJ(u8"名前"), 0)), Utf8(u8"変更した人"));
+    EXPECT_TRUE(std::filesystem::exists(U8(settings)));
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << "no question is asked";
+}
+
+// The same for the program itself: killed with SIGTERM it ends with exit code 0, having saved.
+TEST_F(AppTest, TheProgramEndsThroughItsNormalCloseOnSigterm) {
+    std::string book, settings;
+    {
+        CMyGlobal global;  // the program's own folders: beside the executable, else the user's
+        global.ReadSettings(true);
+        int records = 0;
+        ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
+        book = U8(global.UserFile("kiv.ndb"));
+        settings = U8(global.UserFile("KivUser.ini"));
+    }
+    std::filesystem::remove(settings);
+    struct stat before {};
+    ASSERT_EQ(::stat(book.c_str(), &before), 0);
+    const std::string log = home_.dir().File("norvela.log");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl(NORVELA_APP, NORVELA_APP, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Ready once the program catches SIGTERM (its handler is set up just before the loop).
+    const auto catchesSigterm = [pid] {
+        const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+        const size_t at = status.find("SigCgt:\t");
+        if (at == std::string::npos) return false;
+        const unsigned long long mask = std::stoull(status.substr(at + 8, 16), nullptr, 16);
+        return (mask >> (SIGTERM - 1) & 1) != 0;
+    };
+    for (int i = 0; i < 600 && !catchesSigterm(); ++i) usleep(50 * 1000);
+    ASSERT_TRUE(catchesSigterm()) << ReadFileBytes(log);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 600 && done == 0; ++i) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) usleep(50 * 1000);
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the program did not end: " << ReadFileBytes(log);
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself: " << ReadFileBytes(log);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFileBytes(log);
+    struct stat after {};
+    ASSERT_EQ(::stat(book.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the book was saved (replaced)";
+    EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were saved";
+}
+
 TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     std::filesystem::create_directories(home_.dir().File("prog"));
     {
@@ -85,6 +223,8 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     EXPECT_EQ(main->StatusText(0).toStdString(),
               Utf8(u8"表示数：") + std::to_string(main->Rec().Count()));
     ASSERT_NE(program.Printing(), nullptr);
+    // [OPT] PRINT_KIND 0 and 1 open their dialogs.
+    EXPECT_NE(program.Printing()->Printer().Dialogs(), nullptr);
     ASSERT_NE(program.Input(), nullptr);
     ASSERT_NE(program.MailSend(), nullptr);
     EXPECT_EQ(program.Input()->parentWidget(), main);
@@ -93,8 +233,10 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
 
     // The windows that exist are reachable from their commands; the search window stays
     // beside the main window without waiting.
-    for (QAction* a : {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
-                       main->mnuNetMailSet, main->mnuHelpAbout}) {
+    for (QAction* a :
+         {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
+          main->mnuNetMailSet, main->mnuHelpAbout, main->tcmd_Print, main->tcmd_Preview,
+          main->mnuPrint, main->mnuPreview, main->mnuNewPrn, main->mnuPrnPos}) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     ASSERT_NE(program.Search(), nullptr);

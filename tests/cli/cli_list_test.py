@@ -81,4 +81,26 @@ with tempfile.TemporaryDirectory() as d:
     assert "cannot open" in err, err
     _, err = run("list", "--file", path, "--where", "名前='😀'", expect=2)
     assert "Shift-JIS" in err, err
+
+    # A damaged length field: the rows before the damage are listed, then the damage is said
+    # and the exit code is 1 (it used to be 0 without a word).
+    good = ndb(fields, [record(r) for r in rows])
+    second = 4 + 116 * len(fields) + 8 + 4 + len(record(rows[0])) + 1
+    damaged = good[:second] + struct.pack("<i", 0x7FFF0000) + good[second + 4:]
+    bad = os.path.join(d, "damaged.ndb")
+    with open(bad, "wb") as f:
+        f.write(damaged)
+    out, err = run("list", "--file", bad, "--fields", "名前", expect=1)
+    assert out == "名前\n佐藤 花子\n", repr(out)
+    assert f"damaged at byte {second}" in err, err
+    out, err = run("count", "--file", bad, expect=1)
+    assert out == "1\n" and f"damaged at byte {second}" in err, (out, err)
+
+    # A refused field definition refuses the file: nothing is listed under shifted names.
+    shifted = bytearray(good)
+    shifted[4 + 80] = 7  # the first field's type
+    with open(bad, "wb") as f:
+        f.write(bytes(shifted))
+    out, err = run("list", "--file", bad, expect=1)
+    assert out == "" and "field definition" in err and "byte 4" in err, (out, err)
 print("1 passed, 0 failed")

@@ -222,8 +222,10 @@ TEST_F(CsvExport, FolderInTheWayIsAFailure) {
     std::filesystem::create_directories(out);
     messages.recorder.Answer(MsgResult::Yes);
     messages.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(Export(out, Names({u8"名前"})), CMyCsvExport::kWriteFailed);
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルの書き込みに失敗しました。"));
+    // The file layer refuses to write over anything but a regular file before it creates
+    // the temporary file, so the folder is a file that cannot be opened for writing.
+    EXPECT_EQ(Export(out, Names({u8"名前"})), CMyCsvExport::kOpenFailed);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルオープンに失敗しました。"));
     EXPECT_TRUE(std::filesystem::is_directory(out));
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))

@@ -86,9 +86,22 @@ with tempfile.TemporaryDirectory() as d:
     with open(other, "wb") as f:
         f.write(b"\x05\x00")
     _, err = run(env, "csv", "import", src, expect=1)
-    assert "cannot be read" in err, err
+    assert "ends inside its field definitions" in err, err
     with open(other, "rb") as f:
         assert f.read() == b"\x05\x00"
+
+    # A damaged length field: the import used to save the records before the damage over
+    # the whole book ("1 added"); now it refuses, names the byte, and writes nothing.
+    with open(book, "rb") as f:
+        whole = f.read()
+    first = 4 + 116 * 24 + 8
+    damaged = whole[:first] + b"\xff\xff\xff\x7f" + whole[first + 4:]
+    with open(other, "wb") as f:
+        f.write(damaged)
+    _, err = run(env, "csv", "import", src, expect=1)
+    assert f"is damaged at byte {first}" in err and "nothing was written" in err, err
+    with open(other, "rb") as f:
+        assert f.read() == damaged
 
     _, err = run(env, "csv", "frobnicate", expect=2)
     assert "usage" in err, err

@@ -70,7 +70,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }  // namespace
 
 AiosmtpdServer::AiosmtpdServer(Mode mode, const std::string& certFile, const std::string& keyFile,
-                               const std::string& user, const std::string& password) {
+                               const std::string& user, const std::string& password,
+                               const std::vector<std::string>& extraArgs) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -85,6 +86,7 @@ AiosmtpdServer::AiosmtpdServer(Mode mode, const std::string& certFile, const std
         "--password",       password,
         "--mode",           mode == kPlain ? "plain" : mode == kStartTls ? "starttls" : "implicit"};
     if (mode != kPlain) argv.insert(argv.end(), {"--cert", certFile, "--key", keyFile});
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     pid_ = Spawn(argv, {}, in[0], out[1], -1);
     close(in[0]);
     close(out[1]);

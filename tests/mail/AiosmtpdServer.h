@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "TestEnv.h"
 
@@ -14,7 +15,8 @@ class AiosmtpdServer {
   public:
     enum Mode { kPlain, kStartTls, kImplicitTls };
     AiosmtpdServer(Mode mode, const std::string& certFile, const std::string& keyFile,
-                   const std::string& user = "user", const std::string& password = "secret");
+                   const std::string& user = "user", const std::string& password = "secret",
+                   const std::vector<std::string>& extraArgs = {});
     ~AiosmtpdServer();
     AiosmtpdServer(const AiosmtpdServer&) = delete;
     AiosmtpdServer& operator=(const AiosmtpdServer&) = delete;

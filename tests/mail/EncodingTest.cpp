@@ -167,18 +167,76 @@ TEST(EncodeHeader, KeepsSpacesBetweenRunsInsideOneWordWhenAsked) {
     for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase), true), c.header);
 }
 
-TEST(WidenKana, WidensEveryHalfWidthKanaAndKeepsSoundMarksApart) {
+TEST(WidenKana, WidensEveryHalfWidthKana) {
     std::string half;
     for (int c = 0xA6; c <= 0xDF; ++c) half += static_cast<char>(c);
-    const std::string wide = SJ(u8"ヲァィゥェォャュョッ") + "\x81\x7c" +
-                             SJ(u8"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミ"
-                                u8"ムメモヤユヨラリルレロワン゛゜");
+    // ﾝ before ﾞ takes no voiced form, so the mark stays a mark.
+    const std::string wide =
+        SJ(u8"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテト"
+           u8"ナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
     EXPECT_EQ(U8(CMyMail::WidenKana(half, 1000)), U8(wide));
-    EXPECT_EQ(CMyMail::WidenKana(SJ(u8"ｶﾞｰﾃﾞﾝ"), 1000), SJ(u8"カ゛") + "\x81\x7c" + SJ(u8"テ゛ン"))
-        << "ｰ becomes the full-width minus, not the long-vowel mark";
     EXPECT_EQ(CMyMail::WidenKana("\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"), 1000),
               "\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"))
         << "half-width punctuation and double-byte characters are copied";
+}
+
+TEST(WidenKana, JoinsVoicedMarksAsAJapaneseReaderExpects) {
+    const struct {
+        const char8_t* half;
+        const char8_t* wide;
+    } cases[] = {
+        {u8"ﾔﾏﾀﾞ", u8"ヤマダ"},
+        {u8"ｶﾞｰﾃﾞﾝ", u8"ガーデン"},
+        {u8"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾞﾎﾞ", u8"パピプペポバボ"},
+        {u8"ｳﾞｧｲｵﾘﾝ", u8"ヴァイオリン"},
+        {u8"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ", u8"ガギグゲゴザジズゼゾダヂヅデド"},
+        {u8"ﾏﾞﾅﾟｶﾟ", u8"マ゛ナ゜カ゜"},  // no such kana: the mark follows
+        {u8"ﾞﾟｱ", u8"゛゜ア"},           // lone marks
+        {u8"漢ﾞ", u8"漢゛"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(U8(CMyMail::WidenKana(SJ(c.half), 1000)), U8(SJ(c.wide))) << U8(SJ(c.half));
+}
+
+// Code page 932 writes these characters in the IBM rows (FA-FC); mail programs read ISO-2022-JP
+// as JIS X 0208 plus the NEC row 13 and the NEC-selected IBM rows 89-92, which Python's codecs
+// do not know either, so the bytes are checked against this table.
+TEST(Iso2022Jp, IbmExtensionCharactersBecomeTheirNecEquivalents) {
+    const struct {
+        const char* sjis;
+        const char* jis;
+        const char* what;
+    } cases[] = {
+        {"\xfb\xfc", "\x7c\x62", "髙 (FB FC)"},
+        {"\xfa\xb1", "\x79\x75", "﨑 (FA B1)"},
+        {"\x87\x40", "\x2d\x21", "① (NEC row 13 as it is)"},
+        {"\xfa\x4b", "\x2d\x36", "Ⅱ (FA 4B -> 87 55)"},
+        {"\xfa\x58", "\x2d\x6a", "㈱ (FA 58 -> 87 8A)"},
+        {"\xfa\x40", "\x7c\x71", "ⅰ (FA 40 -> EE EF)"},
+        {"\xfa\x55", "\x7c\x7c", "￤ (FA 55 -> EE FA)"},
+        {"\xfa\x54", "\x22\x4c", "￢ (FA 54 -> 81 CA)"},
+        {"\xfa\x5b", "\x22\x68", "∵ (FA 5B -> 81 E6)"},
+        {"\xfa\x59", "\x2d\x62", "№ (FA 59 -> 87 82)"},
+        {"\xfa\x5a", "\x2d\x64", "℡ (FA 5A -> 87 84)"},
+        {"\xfc\x4b", "\x7c\x6e", "the last IBM code, 黑 (FC 4B -> EE EC)"},
+        {"\xf0\x40", "\x22\x2e", "user-defined: the geta mark, never an 8-bit byte"},
+    };
+    CMyBase64 b;
+    for (const auto& c : cases) {
+        EXPECT_EQ(b.ToJis(c.sjis), c.jis) << c.what;
+        EXPECT_EQ(b.ToIso2022Jp(c.sjis), std::string("\x1b$B") + c.jis + "\x1b(B") << c.what;
+    }
+    // Every code of the IBM rows lands in 7-bit JIS rows 1-92.
+    for (int lead = 0xFA; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F || (lead == 0xFC && trail > 0x4B)) continue;
+            const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string jis = b.ToJis(sjis);
+            ASSERT_EQ(jis.size(), 2u);
+            EXPECT_TRUE(jis[0] >= 0x21 && jis[0] <= 0x7C && jis[1] >= 0x21 && jis[1] <= 0x7E)
+                << std::hex << lead << " " << trail;
+        }
+    }
 }
 
 TEST(WidenKana, StopsOnceTheLimitIsReached) {

@@ -379,7 +379,7 @@ TEST_F(MailClient, MessageGoesOutWithItsHeaderLinesAndPreparedBody) {
         "Content-Transfer-Encoding: 7bit\r\n"
         "Date: Tue, 5 Mar 2024 09:07:03 +0900\r\n"
         "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"
-        "To: =?ISO-2022-JP?B?GyRCJWQlXiU/ISsbKEI=?= <hanako@example.jp>\r\n"
+        "To: =?ISO-2022-JP?B?GyRCJWQlXiVAGyhC?= <hanako@example.jp>\r\n"  // ヤマダ
         "X-Priority: 1 (High)\r\n"
         "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROJCpDTiRpJDsbKEI=?= \r\n"
         "\r\n" +
@@ -394,7 +394,7 @@ TEST_F(MailClient, MessageGoesOutWithItsHeaderLinesAndPreparedBody) {
         "xxxxxxxxxxxxxxxxxxxx\r\n"
         "..tail\r\n"
         "\r\n" +
-        kIn + "%+!+!]%F!+%s!#" + kOut + "\r\n";
+        kIn + "%,!<%G%s!#" + kOut + "\r\n";  // ガーデン。
     EXPECT_EQ(server->DataOf(0), want);
     const std::vector<std::string> lines = server->Lines();
     EXPECT_EQ(lines[1], "MAIL FROM: <taro@example.jp>");

@@ -345,7 +345,7 @@ TEST_F(RealServer, CliSendsOneMessageWithEachAuthentication) {
         EXPECT_EQ(Field(got, "auth"), c.seenAuth);
         EXPECT_EQ(Field(got, "tls"), c.seenTls);
         EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"テスト送信 "));
-        EXPECT_EQ(BodyOf(got), Utf8(u8"こんにちは。\n.ドットで始まる行\nカ゛−テ゛ン\n"));
+        EXPECT_EQ(BodyOf(got), Utf8(u8"こんにちは。\n.ドットで始まる行\nガーデン\n"));
         server.reset();
     }
 }

@@ -30,6 +30,10 @@ def parse_args():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--mode", choices=["plain", "starttls", "implicit"], default="plain")
+    p.add_argument("--refuse-rcpt", action="append", default=[],
+                   help="answer RCPT TO for this address with 550")
+    p.add_argument("--count-only", action="store_true",
+                   help="accept everything and store nothing (benchmarks)")
     return p.parse_args()
 
 
@@ -53,8 +57,16 @@ class Handler:
               and auth_data.password == self.args.password.encode())
         return AuthResult(success=ok, handled=False, auth_data="LOGIN" if ok else None)
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.args.refuse_rcpt:
+            return f"550 5.1.1 <{address}>: Recipient address rejected"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
+        if self.args.count_only:
+            return "250 OK"
         raw = envelope.original_content
         msg = email.message_from_bytes(raw, policy=email.policy.default)
         encrypted = server.transport.get_extra_info("ssl_object") is not None
@@ -63,6 +75,7 @@ class Handler:
             f"rcpt_tos: {','.join(envelope.rcpt_tos)}",
             f"auth: {session.auth_data if session.authenticated else 'none'}",
             f"tls: {'yes' if encrypted else 'no'}",
+            f"peer: {session.peer[0]}:{session.peer[1]}",
         ]
         for name in ("From", "To", "Subject", "X-Priority", "Content-Type",
                      "Content-Transfer-Encoding", "X-Mailer", "Date"):

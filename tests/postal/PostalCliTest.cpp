@@ -8,6 +8,7 @@
 #include "CMyGlobal.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
+#include "ProgramLock.h"
 #include "SingleInstanceLock.h"
 #include "TestEnv.h"
 
@@ -105,6 +106,23 @@ TEST(PostalCliTest, SecondPostalImportWhileOneRunsIsRefused) {
         EXPECT_FALSE(std::filesystem::exists(home.home() + "/.local/share/tavrin/kiv/yubin"));
     }
     EXPECT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 0);
+}
+
+// A data folder given with --data-folder has its own lock, met by an import of another session
+// (here one without XDG_RUNTIME_DIR, as from cron) on that folder.
+TEST(PostalCliTest, ImportIntoAGivenDataFolderMeetsThatFoldersLock) {
+    ScopedTestHome home;
+    const std::string csv = home.dir().File("ken.csv");
+    WriteFileBytes(csv, Csv(TwoPrefectures()));
+    const std::string shared = home.dir().File("shared");
+    ASSERT_TRUE(ProgramLock::TakeDataFolder(shared + "/"));
+    const std::string args = "postal import '" + csv + "' --data-folder '" + shared + "'";
+    const std::string command = "env -u XDG_RUNTIME_DIR '" NORVELA_CLI "' " + args + " 2>/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(shared + "/yubin"));
+    ProgramLock::Release();
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(shared + "/yubin"));
 }
 
 // At a terminal nobody answers the question: a much smaller set needs --yes.

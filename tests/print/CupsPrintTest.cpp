@@ -28,8 +28,7 @@
 #include "CMyRenderJob.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
-
-extern char** environ;
+#include "PrivateCups.h"
 
 namespace {
 
@@ -40,60 +39,6 @@ const char* const kAnonymousFolder = "/var/spool/cups-pdf/ANONYMOUS";
 int Shell(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
-
-class PrivateCups {
-  public:
-    explicit PrivateCups(const std::string& root) : root_(root) {
-        for (const char* d : {"etc/ppd", "spool", "tmp", "cache", "state", "log"})
-            fs::create_directories(root_ + "/" + d);
-        // The filters' user must reach the folders below through the temporary folder.
-        chmod(fs::path(root_).parent_path().c_str(), 0755);
-        chmod(root_.c_str(), 0755);
-        // The filters run as an unprivileged user and must be able to write here.
-        chmod((root_ + "/spool").c_str(), 01777);
-        chmod((root_ + "/tmp").c_str(), 01777);
-        socket_ = root_ + "/cups.sock";
-        WriteFileBytes(root_ + "/etc/cupsd.conf",
-                       "Listen " + socket_ +
-                           "\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                           "BrowseLocalProtocols none\nDefaultAuthType None\n"
-                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
-                           "    Allow all\n  </Limit>\n</Policy>\n");
-        WriteFileBytes(root_ + "/etc/cups-files.conf",
-                       "ServerRoot " + root_ + "/etc\nRequestRoot " + root_ + "/spool\nTempDir " +
-                           root_ + "/tmp\nCacheDir " + root_ + "/cache\nStateDir " + root_ +
-                           "/state\nErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
-                           "/log/access_log\nPageLog " + root_ +
-                           "/log/page_log\nPrintcap /dev/null\nSystemGroup root\n");
-        const std::string conf = root_ + "/etc/cupsd.conf";
-        const std::string files = root_ + "/etc/cups-files.conf";
-        const char* argv[] = {"/usr/sbin/cupsd", "-f",   "-c", conf.c_str(), "-s",
-                              files.c_str(),     nullptr};
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid_ = -1;
-        for (int i = 0; i < 100 && pid_ > 0 && !fs::exists(socket_); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        setenv("CUPS_SERVER", socket_.c_str(), 1);
-        cupsSetServer(socket_.c_str());
-    }
-    ~PrivateCups() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        unsetenv("CUPS_SERVER");
-        cupsSetServer(nullptr);
-    }
-    bool Running() const { return pid_ > 0 && fs::exists(socket_); }
-    std::string ErrorLog() const { return ReadFileBytes(root_ + "/log/error_log"); }
-
-  private:
-    std::string root_;
-    std::string socket_;
-    pid_t pid_ = -1;
-};
 
 // Mean absolute difference of two grey pictures of (nearly) the same size, 0..255.
 double MeanDifference(const QImage& a, const QImage& b) {

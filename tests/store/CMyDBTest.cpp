@@ -154,23 +154,44 @@ TEST(CMyDB, ReadsTheByteLayoutOfAnotherWriter) {
     EXPECT_EQ(ReadFileBytes(dir.File("again.ndb")), file);
 }
 
-TEST(CMyDB, DamagedFilesLoadWhatIsWhole) {
+// A damaged book used to load as success with whatever came before the damage (or with its
+// columns shifted under the wrong names), and the next save made the loss permanent.
+TEST(CMyDB, DamagedFileIsReportedWithWhereTheDamageStarts) {
     TempDir dir;
     const std::vector<std::string> defs = {Def("a", 0, 10), Def("b", 0, 10)};
     const std::string full = NdbFile(defs, {Record({"1", "2"}), Record({"3", "4"})});
+    const int64_t firstRecord = 4 + 232 + 8, secondRecord = firstRecord + 14;
+    std::string zeroedLength = full;
+    zeroedLength.replace(static_cast<size_t>(secondRecord), 4, Int32(0));
     struct Case {
         const char* what;
         std::string bytes;
         int rc, fields, records;
+        int64_t at;
     } cases[] = {
-        {"empty file", "", 0, 0, 0},
-        {"field count 0", NdbFile({}, {}), 0, 0, 0},
-        {"ends inside the definitions", full.substr(0, 4 + 116 + 50), 302, 0, 0},
-        {"ends inside the second record", full.substr(0, full.size() - 8), 0, 2, 1},
-        {"duplicate definition dropped", NdbFile({Def("a", 0, 10), Def("A", 0, 5)}, {}), 0, 1, 0},
-        {"record longer than the work area ends loading",
-         NdbFile(defs, {Record({"1", "2"}), Record({std::string(200, 'x'), "y"})}), 0, 2, 1},
-        {"negative length ends loading", full.substr(0, 4 + 232 + 8) + Int32(-5) + "zzzz", 0, 2, 0},
+        {"empty file", "", 0, 0, 0, -1},
+        {"field count 0", NdbFile({}, {}), 0, 0, 0, -1},
+        {"whole file", full, 0, 2, 2, -1},
+        {"cut inside the field count", "\x02\x00", kNdbEndsInFields, 0, 0, 0},
+        {"ends inside the definitions", full.substr(0, 4 + 116 + 50), kNdbEndsInFields, 0, 0, 120},
+        {"negative field count", Int32(-1) + full.substr(4), kNdbFieldsRefused, 0, 0, 0},
+        {"refused type refuses the field list",
+         NdbFile({Def("a", 0, 10), Def("b", 7, 10)}, {Record({"1", "2"})}), kNdbFieldsRefused, 0, 0,
+         120},
+        {"duplicate definition refuses the field list",
+         NdbFile({Def("a", 0, 10), Def("A", 0, 5)}, {}), kNdbFieldsRefused, 0, 0, 120},
+        {"ends inside the second record", full.substr(0, full.size() - 8), kNdbDamaged, 2, 1,
+         secondRecord},
+        {"ends without the end mark", full.substr(0, full.size() - 4), kNdbDamaged, 2, 2,
+         static_cast<int64_t>(full.size()) - 4},
+        {"ends before the reserved integers", full.substr(0, 4 + 232 + 3), kNdbDamaged, 2, 0,
+         4 + 232},
+        {"zeroed length with records behind it", zeroedLength, kNdbDamaged, 2, 1, secondRecord},
+        {"record longer than the work area",
+         NdbFile(defs, {Record({"1", "2"}), Record({std::string(200, 'x'), "y"})}), kNdbDamaged, 2,
+         1, secondRecord},
+        {"negative length", full.substr(0, firstRecord) + Int32(-5) + "zzzz", kNdbDamaged, 2, 0,
+         firstRecord},
     };
     for (const auto& c : cases) {
         WriteFileBytes(dir.File("d.ndb"), c.bytes);
@@ -178,6 +199,10 @@ TEST(CMyDB, DamagedFilesLoadWhatIsWhole) {
         EXPECT_EQ(db.Load(dir.File("d.ndb")), c.rc) << c.what;
         EXPECT_EQ(db.FieldCount(), c.fields) << c.what;
         EXPECT_EQ(db.RecordCount(), c.records) << c.what;
+        EXPECT_EQ(db.DamageOffset(), c.at) << c.what;
+        if (c.records > 0) {
+            EXPECT_STREQ(db.GetValue(1, 0), "2") << c.what;
+        }
     }
     CMyDB db;
     EXPECT_EQ(db.Load(dir.File("none.ndb")), 300) << "a new book has no file yet";

@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quiet.Clear();
     const std::string path = FuzzFile(data, size);
     CMyDB db;
-    if (db.Load(path) != 0) return 0;
+    // A damaged book keeps the records before the damage, and those are read like any others.
+    const int rc = db.Load(path);
+    if (rc != 0 && rc != kNdbDamaged) return 0;
     size_t total = 0;
     for (int r = 0; r < db.RecordCount(); ++r)
         for (int f = 0; f < db.FieldCount(); ++f) total += std::strlen(db.GetValue(f, r));

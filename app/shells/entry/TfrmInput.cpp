@@ -1,5 +1,0 @@
-#include "TfrmInput.h"
-
-TfrmInput::TfrmInput(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmInput"));
-}

@@ -1,5 +1,0 @@
-#include "TfrmMailSend.h"
-
-TfrmMailSend::TfrmMailSend(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmMailSend"));
-}

@@ -1,0 +1,156 @@
+// Printing: a print run of 1,000 New Year cards into a PDF file (CPrn::Print, the run of
+// norvela-cli print --pdf) against the same pages drawn by the render job (norvela-cli render
+// --pdf), and turning a page of the preview at 200 % (the page drawn again at that size and
+// painted). Windows run on the offscreen platform.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFont>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BookGenerator.h"
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyPrint.h"
+#include "CMyPrintContext.h"
+#include "CMyRenderJob.h"
+#include "CPrn.h"
+#include "Messages.h"
+#include "PrintLayout.h"
+#include "Sjis.h"
+#include "TfrmPreview.h"
+
+namespace {
+
+std::string g_root;
+CMyDB g_db;
+
+// 1,000 marked recipients and one marked sender.
+void MakeBook() {
+    std::vector<std::vector<std::string>> rows = GenerateBook(1001);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i][0] = i == 0 ? "1" : "0";  // 宛名区分
+        rows[i][1] = "1";                 // 印字区分
+    }
+    FillTable(g_db, rows);
+}
+
+void PrintPdf(benchmark::State& state) {
+    const std::string name = Sjis(u8"年賀状");
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 2);
+    SetDrawInFrame(layout, 1);
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    print.SetPrinterOverride(CMyPrinterSettings::PdfFile(g_root + "/print.pdf", 100, 148));
+    CPrn prn(&layout, &print);
+    prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
+    prn.SetTable(&g_db);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(g_root + "/print.pdf");  // as for render
+        state.ResumeTiming();
+        if (prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+                      CMyRenderJob::DefaultSortKeys()) != CPrn::kPrinted)
+            state.SkipWithError("print failed");
+    }
+    state.counters["pages"] = prn.PagesPrinted();
+    state.counters["KB/page"] =
+        std::filesystem::file_size(g_root + "/print.pdf") / 1024.0 / prn.PagesPrinted();
+}
+
+void RenderPdf(benchmark::State& state) {
+    RenderRequest request;
+    request.userFolder = g_root + "/user";
+    request.programFolder = NORVELA_BIN_DIR;
+    request.layoutName = Sjis(u8"年賀状");
+    request.condition = CMyRenderJob::DefaultCondition();
+    request.sortKeys = CMyRenderJob::DefaultSortKeys();
+    request.pdfPath = g_root + "/render.pdf";
+    CMyRenderJob job;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove(request.pdfPath);  // render asks before it replaces a file
+        state.ResumeTiming();
+        if (job.Run(g_db, request) != 0) state.SkipWithError("render failed");
+    }
+    state.counters["pages"] = job.Pages();
+    state.counters["KB/page"] = std::filesystem::file_size(request.pdfPath) / 1024.0 / job.Pages();
+}
+
+void PreviewPageTurn200(benchmark::State& state) {
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    CMyPrintContext printing(global, &g_db);
+    CPrn& prn = printing.Renderer();
+    if (!prn.PreparePreview(Sjis(u8"年賀状"), 1, CMyRenderJob::DefaultCondition(),
+                            CMyRenderJob::DefaultSortKeys())) {
+        state.SkipWithError("no preview");
+        return;
+    }
+    TfrmPreview window(printing, Sjis(u8"年賀状"));
+    window.resize(800, 1000);
+    window.show();
+    window.mnusSizeClick(200);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (prn.Records.Position() + 1 >= prn.Records.Count()) {
+            state.PauseTiming();
+            prn.Records.GoTo(0);
+            state.ResumeTiming();
+        }
+        window.mnuNextClick();
+        window.repaint();  // the paint the user waits for
+    }
+    state.counters["pixels"] = window.PageImage().width() * window.PageImage().height();
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (!r.error_occurred && r.iterations > 0)
+                ms[r.benchmark_name()] =
+                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
+    }
+    std::map<std::string, double> ms;
+};
+
+}  // namespace
+
+BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(RenderPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char tmpl[] = "/tmp/norvela-bench-print-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    g_root = tmpl;
+    std::filesystem::create_directories(g_root + "/user");
+    for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
+        setenv(v, (g_root + "/home").c_str(), 1);
+    QApplication app(argc, argv);
+    static RecordingMessageService quiet;
+    SetMessageService(&quiet);
+    MakeBook();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto p = reporter.ms.find("PrintPdf/min_time:2.000");
+    const auto r = reporter.ms.find("RenderPdf/min_time:2.000");
+    if (p != reporter.ms.end() && r != reporter.ms.end())
+        std::printf("\nprint --pdf of 1,000 cards: %.1f ms, render --pdf %.1f ms, ratio %.2f\n",
+                    p->second, r->second, p->second / r->second);
+    SetMessageService(nullptr);
+    std::filesystem::remove_all(g_root);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// norvela-cli print: one print run of a layout of the current user, the same run as the main
+// window's 印刷 without its windows (no print dialog): to the printer the layout's printer file
+// names (else the default printer), to a CUPS queue (--printer) or into a PDF file (--pdf), for
+// the records the main window's first tab would print (or those of --where) in its start-up
+// order (or that of --sort), optionally only pages A to B.
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyPrint.h"
+#include "CMyPrintCalibration.h"
+#include "CMyRenderJob.h"
+#include "CPrn.h"
+#include "CliCommands.h"
+#include "Collation.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "PrintLayout.h"
+#include "QtText.h"
+#include "Sjis.h"
+
+namespace {
+
+// "A-B" or "A" (1..9999, A <= B).
+bool ParsePages(const std::string& text, int& first, int& last) {
+    char* end = nullptr;
+    const long a = std::strtol(text.c_str(), &end, 10);
+    long b = a;
+    if (end == text.c_str()) return false;
+    if (*end == '-') {
+        const char* start = end + 1;
+        b = std::strtol(start, &end, 10);
+        if (end == start) return false;
+    }
+    if (*end != '\0' || a < 1 || b < a || b > 9999) return false;
+    first = static_cast<int>(a);
+    last = static_cast<int>(b);
+    return true;
+}
+
+}  // namespace
+
+int CmdPrint(const CliArgs& args) {
+    bool hasLayout = false, hasPdf = false, hasPrinter = false, hasWhere = false, hasSort = false,
+         hasPages = false;
+    const std::string layoutArg = CliOption(args, "layout", "", &hasLayout);
+    const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
+    const std::string queue = CliOption(args, "printer", "", &hasPrinter);
+    const std::string where = CliOption(args, "where", "", &hasWhere);
+    const std::string sort = CliOption(args, "sort", "", &hasSort);
+    const std::string pages = CliOption(args, "pages", "", &hasPages);
+    int first = 0, last = 0;
+    if (!hasLayout || (hasPdf && hasPrinter) || (hasPages && !ParsePages(pages, first, last)) ||
+        (hasPdf && pdf.empty()) || (hasPrinter && queue.empty())) {
+        std::fprintf(stderr,
+                     "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
+                     "[--pages A-B] [--where CONDITION] [--sort KEYS] [--yes]\n");
+        return 2;
+    }
+    std::string name, condition = CMyRenderJob::DefaultCondition(),
+                      sortKeys = CMyRenderJob::DefaultSortKeys(), pdfPath;
+    if (!CliToSjis(layoutArg, name, "the layout name")) return 2;
+    if (hasWhere && !CliToSjis(where, condition, "the condition")) return 2;
+    if (hasSort && !CliToSjis(sort, sortKeys, "the sort keys")) return 2;
+    if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char argv0[] = "norvela-cli";
+    static char* argv[] = {argv0, nullptr};
+    QGuiApplication app(argc, argv);
+
+    CMyGlobal global;
+    global.ReadSettings(true);
+    CMyLine& names = global.LayoutNames();
+    int found = -1;
+    for (int i = 0; i < names.Count() && found < 0; ++i)
+        if (name == names.GetText(i)) found = i;
+    for (int i = 0; i < names.Count() && found < 0; ++i)
+        if (CompareTextIgnoreCase(names.GetText(i), name.c_str()) == 0) found = i;
+    if (found < 0) {
+        std::fprintf(stderr, "norvela-cli print: the user has no layout named %s; layouts:\n",
+                     layoutArg.c_str());
+        for (int i = 0; i < names.Count(); ++i)
+            std::fprintf(stderr, "  %s\n", ToUtf8(names.GetText(i)).c_str());
+        return 2;
+    }
+    name = names.GetText(found);
+    if (hasPrinter && QPrinterInfo::printerInfo(QString::fromStdString(queue)).isNull()) {
+        std::fprintf(stderr, "norvela-cli print: there is no printer queue %s\n", queue.c_str());
+        return 2;
+    }
+    // As render: an existing file is replaced only when the question is answered Yes (--yes),
+    // and what is not a regular file never.
+    if (hasPdf && Fs().Exists(pdfPath)) {
+        if (!IsRegularFile(pdfPath)) {
+            ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + pdfPath);
+            return 1;
+        }
+        if (ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                        Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
+                        MsgResult::No) != MsgResult::Yes) {
+            std::fprintf(stderr, "norvela-cli print: %s exists; --yes replaces it\n", pdf.c_str());
+            return 1;
+        }
+    }
+
+    CMyDB db;
+    const std::string book = global.UserFile("kiv.ndb");
+    if (const int rc = db.Load(book); rc != 0) {
+        std::fprintf(stderr, "norvela-cli print: %s cannot be read as an address book (%d)\n",
+                     ToUtf8(book).c_str(), rc);
+        return 1;
+    }
+
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 2);
+    SetDrawInFrame(layout, 1);
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(global.UserFolder(), global.ProgramFolder());
+    prn.SetTable(&db);
+    prn.PrinterOffset = [&global](const std::string& q) {
+        return CMyPrintCalibration(global).Offset(q);
+    };
+    if (hasPages) prn.SetPageLimit(first, last);
+
+    // The page the layout prints on, for a queue or a file given here.
+    const std::string partPath = pdfPath + ".part.pdf";
+    if (hasPdf || hasPrinter) {
+        prn.LoadLayout(name, LayoutKind(name));
+        const bool labels = layout.LabelSheet == 1;
+        const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
+        const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
+        if (hasPdf) {
+            // Written beside the file and renamed over it: a failed run leaves the old file.
+            print.SetPrinterOverride(CMyPrinterSettings::PdfFile(partPath, widthMm, heightMm));
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(QString::fromStdString(queue));
+            printer.setFullPage(true);
+            printer.setPageSize(QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter,
+                                          QString(), QPageSize::FuzzyOrientationMatch));
+            print.SetPrinterOverride(CMyPrinterSettings::FromPrinter(printer));
+        }
+    }
+
+    const int rc = prn.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
+    if (rc != CPrn::kPrinted) {
+        if (hasPdf) Fs().Remove(partPath);
+        return 1;
+    }
+    if (hasPdf) {
+        // Replaced atomically through the file layer, which follows a link to its file.
+        std::string bytes;
+        const bool written = ReadWholeFile(partPath, bytes) && WriteFileAtomic(pdfPath, bytes);
+        Fs().Remove(partPath);
+        if (!written) {
+            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + pdfPath);
+            return 1;
+        }
+    }
+    const int n = prn.PagesPrinted();
+    if (hasPdf) {
+        std::printf("%d page%s written to %s\n", n, n == 1 ? "" : "s", pdf.c_str());
+    } else {
+        std::printf("%d page%s sent to %s\n", n, n == 1 ? "" : "s", ToUtf8(print.Device()).c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "CMyEntry.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyRec.h"
+#include "Clock.h"
+#include "Sjis.h"
+
+namespace {
+
+std::string TodayText() {
+    const LocalDateTime now = Now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", now.year, now.month, now.day);
+    return text;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size() || std::tolower(static_cast<unsigned char>(text[i])) !=
+                                    static_cast<unsigned char>(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
+                                          const EntryValues& v) {
+    SaveResult result;
+    CMyDB* table = rec.Table();
+    const bool isNew = record < 0;
+    if (!table) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
+    if (isNew) {
+        rec.NewRecord();
+        record = table->RecordCount();
+    } else if (table->ReadRecord(record) != 0) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
+
+    const struct {
+        const char8_t* field;
+        std::string value;
+        const char8_t* message;
+        Focus focus;
+    } fields[] = {
+        {u8"宛名区分", v.sender ? "1" : "0", u8"不正な宛名が入力されました。", Focus::Unchanged},
+        {u8"印字区分", v.print ? "1" : "0", u8"不正な印字が入力されました。", Focus::Unchanged},
+        {u8"名前", v.name, u8"不正な名前が入力されました。", Focus::Unchanged},
+        {u8"カナ", v.kana, u8"不正なカナが入力されました。", Focus::Unchanged},
+        {u8"敬称", v.keisyou, u8"不正な敬称が入力されました。", Focus::Unchanged},
+        {u8"性別", v.seibetu, u8"不正な性別が入力されました。", Focus::Unchanged},
+        {u8"生年月日", global.FormatDate(v.birthday, false), u8"不正な生年月日が入力されました。",
+         Focus::Unchanged},
+        {u8"郵便番号", v.yubin, u8"不正な郵便番号が入力されました。", Focus::Unchanged},
+        {u8"都道府県", v.ken, u8"不正な都道府県が入力されました。", Focus::Unchanged},
+        {u8"住所１", v.zyusyo1, u8"不正な住所が入力されました。", Focus::Unchanged},
+        {u8"住所２", v.zyusyo2, u8"不正な住所が入力されました。", Focus::Unchanged},
+        {u8"電話番号", v.tel1, u8"不正な電話番号が入力されました。", Focus::Unchanged},
+        {u8"ＦＡＸ", v.tel2, u8"不正なＦＡＸ番号が入力されました。", Focus::Unchanged},
+        {u8"携帯番号", v.tel3, u8"不正な携帯番号が入力されました。", Focus::Unchanged},
+        {u8"メール", v.email, u8"不正なメールが入力されました。", Focus::Unchanged},
+        {u8"ＨＰ", v.url, u8"不正なＨＰアドレスが入力されました。", Focus::Unchanged},
+        {u8"大分類", v.div1, u8"不正な分類が入力されました。", Focus::Div1},
+        {u8"小分類", v.div2, u8"不正な分類が入力されました。", Focus::Div2},
+        {u8"備考１", v.bikou1, u8"不正な備考が入力されました。", Focus::Bikou1},
+        {u8"備考２", v.bikou2, u8"不正な備考が入力されました。", Focus::Bikou2},
+    };
+    for (const auto& f : fields) {
+        if (rec.SetValue(Sjis(f.field), f.value) != 0) {
+            result.message = Sjis(f.message);
+            result.focus = f.focus;
+            return result;
+        }
+    }
+    const std::string today = TodayText();
+    if (rec.SetValue(Sjis(u8"更新日"), today) != 0 ||
+        (isNew && rec.SetValue(Sjis(u8"登録日"), today) != 0)) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
+    if (rec.Write() != 0) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
+    result.ok = true;
+    result.record = record;
+    return result;
+}
+
+int CMyEntry::TodayNumber() {
+    const LocalDateTime now = Now();
+    return now.year * 10000 + now.month * 100 + now.day;
+}
+
+std::string CMyEntry::AgeText(const CMyGlobal& global, const std::string& birthday) {
+    if (birthday.empty()) return {};
+    const std::string date = global.FormatDate(birthday, false);
+    int y = 0, m = 0, d = 0;
+    if (date.empty() || std::sscanf(date.c_str(), "%d/%d/%d", &y, &m, &d) != 3) return {};
+    const int born = y * 10000 + m * 100 + d;
+    const int today = TodayNumber();
+    if (born > today) return {};
+    return std::to_string((today - born) / 10000);
+}
+
+std::string CMyEntry::PostalCodeOnLeave(const std::string& text) {
+    if (text.size() < 4 || text.size() > 7 || text[3] == '-') return text;
+    if (FitLength(text, 3) != 3) return text;  // the third byte opens a double-byte character
+    return text.substr(0, 3) + "-" + text.substr(3);
+}
+
+bool CMyEntry::IsMailAddress(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += CharLength(text.data() + i, text.size() - i)) {
+        if (text[i] == '@') return i != 0 && i + 1 != text.size();
+    }
+    return false;
+}
+
+std::string CMyEntry::WebAddress(const std::string& text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7F || c == '\\' || c == '"') return {};
+    }
+    bool bare = false;
+    std::string rest;
+    if (StartsWithNoCase(text, "http://")) {
+        rest = text.substr(7);
+    } else if (StartsWithNoCase(text, "https://")) {
+        rest = text.substr(8);
+    } else {
+        bare = true;
+        rest = text;
+    }
+    // The host: up to the first '/', '?' or '#'; it must name a host, not a file or a program.
+    const std::string host = rest.substr(0, rest.find_first_of("/?#"));
+    std::string name = host;
+    const size_t colon = host.rfind(':');
+    if (colon != std::string::npos) {
+        const std::string port = host.substr(colon + 1);
+        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return {};
+        name = host.substr(0, colon);
+    }
+    if (name.empty() || name.front() == '.' || name.front() == '-') return {};
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!(std::isalnum(b) || c == '.' || c == '-' || b >= 0x80)) return {};
+    }
+    // A bare word (calc, xterm) is more likely a program than a host: a bare host needs a dot.
+    if (bare && name.find('.') == std::string::npos) return {};
+    return bare ? "http://" + text : text;
+}
+
+const std::vector<std::string>& CMyEntry::Prefectures() {
+    static const std::vector<std::string> list = [] {
+        const char8_t* const names[] = {
+            u8"北海道", u8"青森県",   u8"岩手県", u8"宮城県",   u8"秋田県", u8"山形県",
+            u8"福島県", u8"茨城県",   u8"栃木県", u8"群馬県",   u8"埼玉県", u8"千葉県",
+            u8"東京都", u8"神奈川県", u8"新潟県", u8"富山県",   u8"石川県", u8"福井県",
+            u8"山梨県", u8"長野県",   u8"岐阜県", u8"静岡県",   u8"愛知県", u8"三重県",
+            u8"滋賀県", u8"京都府",   u8"大阪府", u8"兵庫県",   u8"奈良県", u8"和歌山県",
+            u8"鳥取県", u8"島根県",   u8"岡山県", u8"広島県",   u8"山口県", u8"徳島県",
+            u8"香川県", u8"愛媛県",   u8"高知県", u8"福岡県",   u8"佐賀県", u8"長崎県",
+            u8"熊本県", u8"大分県",   u8"宮崎県", u8"鹿児島県", u8"沖縄県",
+        };
+        std::vector<std::string> out;
+        for (const char8_t* n : names) out.push_back(Sjis(n));
+        return out;
+    }();
+    return list;
+}

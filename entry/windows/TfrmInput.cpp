@@ -1,0 +1,597 @@
+#include "TfrmInput.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QUrl>
+#include <cstdio>
+
+#include "CMyAddressText.h"
+#include "CMyCategoryList.h"
+#include "CMyGlobal.h"
+#include "CMyKana.h"
+#include "CMyPostalImport.h"
+#include "CMyReadingCapture.h"
+#include "CMyRec.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "Sjis.h"
+#include "TfrmAddress.h"
+
+namespace {
+
+constexpr int kKanaLimit = 30;
+
+std::string S(const char8_t* utf8) {
+    return Sjis(utf8);
+}
+
+std::string Text(const QString& q) {
+    std::string out;
+    FromQString(q, out);
+    return out;
+}
+
+std::string Text(const QLineEdit* e) {
+    return Text(e->text());
+}
+
+void SetText(QLineEdit* e, const std::string& sjis) {
+    e->setText(ToQString(sjis));
+}
+
+std::string Field(const CMyRec& rec, const char8_t* name) {
+    const char* v = rec.GetValue(Sjis(name));
+    return v ? v : "";
+}
+
+std::vector<std::string> LoadInto(QComboBox* box, const std::string& path) {
+    std::vector<std::string> items = CMyCategoryList::Load(path);
+    box->clear();
+    for (const std::string& i : items) box->addItem(ToQString(i));
+    box->setCurrentIndex(-1);
+    return items;
+}
+
+}  // namespace
+
+TfrmInput::TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent)
+    : QDialog(parent), global_(global), rec_(rec) {
+    CreateControls();
+    ConnectHandlers();
+    hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
+        TfrmAddress browser(global_, this);
+        browser.SetStart(prefecture >= 0 ? 1 : 0, prefecture, name);
+        browser.exec();
+        if (!browser.IsChosen()) return false;
+        pick.code = browser.ChosenCode();
+        pick.prefecture = browser.ChosenPrefecture();
+        pick.cityAndTown = browser.ChosenCity() + browser.ChosenTown();
+        return true;
+    };
+    hooks_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    {
+        const QSignalBlocker b1(cbo_Div1), b2(cbo_Div2);
+        div1Items_ = LoadInto(cbo_Div1, global_.UserFile("kiv_ms01.nms"));
+        div2Items_ = LoadInto(cbo_Div2, global_.UserFile("kiv_ms02.nms"));
+    }
+    if (global_.Furigana()) CaptureOn = InstallReadingCapture(txt_Name, txt_Kana, kKanaLimit);
+    cmd_Db1->setEnabled(false);
+    cmd_Db2->setEnabled(false);
+}
+
+TfrmInput::~TfrmInput() = default;
+
+void TfrmInput::SetHooks(Hooks hooks) {
+    if (!hooks.browseAddress) hooks.browseAddress = std::move(hooks_.browseAddress);
+    if (!hooks.openUrl) hooks.openUrl = std::move(hooks_.openUrl);
+    hooks_ = std::move(hooks);
+    cmd_Db1->setEnabled(static_cast<bool>(hooks_.editCategories));
+    cmd_Db2->setEnabled(static_cast<bool>(hooks_.editCategories));
+}
+
+void TfrmInput::ConnectHandlers() {
+    for (QLineEdit* e : client->findChildren<QLineEdit*>()) {
+        connect(e, &QLineEdit::textChanged, this, [this] { ChangeMade(); });
+    }
+    for (QComboBox* c : {cbo_Seibetu, cbo_Div1, cbo_Div2}) {
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { ChangeMade(); });
+    }
+    for (QCheckBox* c : {chk_Sender, chk_Print}) {
+        connect(c, &QCheckBox::toggled, this, [this] { ChangeMade(); });
+    }
+    connect(cmd_Input, &QPushButton::clicked, this, [this] { cmd_InputClick(); });
+    connect(mnu_Input, &QAction::triggered, this, [this] { cmd_InputClick(); });
+    connect(cmd_Close, &QPushButton::clicked, this, [this] { close(); });
+    connect(mnu_Close, &QAction::triggered, this, [this] { close(); });
+    connect(cmd_New, &QPushButton::clicked, this, [this] { cmd_NewClick(); });
+    connect(cmd_Left, &QPushButton::clicked, this, [this] { cmd_MoveClick(-1); });
+    connect(cmd_Right, &QPushButton::clicked, this, [this] { cmd_MoveClick(1); });
+    connect(cmd_Del, &QPushButton::clicked, this, [this] { cmd_DelClick(); });
+    connect(cmd_Address, &QPushButton::clicked, this, [this] { cmd_AddressClick(); });
+    connect(cmd_Mail, &QPushButton::clicked, this, [this] { cmd_MailClick(); });
+    connect(cmd_WWW, &QPushButton::clicked, this, [this] { cmd_WWWClick(); });
+    connect(cmd_Db1, &QPushButton::clicked, this, [this] { cmd_DbClick(1); });
+    connect(cmd_Db2, &QPushButton::clicked, this, [this] { cmd_DbClick(2); });
+}
+
+void TfrmInput::ChangeMade() {
+    if (!loading_) global_.Modified = 1;
+}
+
+// ---- Showing ----------------------------------------------------------------------------------
+
+void TfrmInput::ShowForm() {
+    Saved = 0;
+    ShowRecord();
+    if (global_.Furigana() && !CaptureOn) {
+        CaptureOn = InstallReadingCapture(txt_Name, txt_Kana, kKanaLimit);
+    } else if (!global_.Furigana() && CaptureOn) {
+        RemoveReadingCapture(txt_Name);
+        CaptureOn = false;
+    }
+}
+
+void TfrmInput::Execute() {
+    ShowForm();
+    // The form opens in the middle of the screen, wherever the main window stands.
+    if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    exec();
+}
+
+void TfrmInput::SelectItem(QComboBox* box, const std::vector<std::string>& items,
+                           const std::string& text) {
+    int index = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i] == text) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    box->setCurrentIndex(index);
+}
+
+void TfrmInput::ShowRecord() {
+    loading_ = true;
+    const bool isNew = global_.EditIndex == -1;
+    static const std::vector<std::string> sexes = {S(u8"男"), S(u8"女")};
+    if (isNew) {
+        shownRecord_ = -1;
+        cbo_Div1->setCurrentIndex(-1);
+        if (global_.EditTab == -1) {
+            chk_Sender->setChecked(true);
+        } else {
+            chk_Sender->setChecked(false);
+            const int item = global_.EditTab - 1;
+            if (global_.EditTab >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
+        }
+        chk_Print->setChecked(true);
+        // The text too: an honorific typed last time would stay in the edit of item 0.
+        cbo_Keisyou->setCurrentIndex(0);
+        cbo_Keisyou->setCurrentText(cbo_Keisyou->itemText(0));
+        cbo_Seibetu->setCurrentIndex(-1);
+        cbo_Div2->setCurrentIndex(-1);
+        for (QLineEdit* e :
+             {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1, txt_Zyusyo2, txt_Tel1,
+              txt_Tel2, txt_Tel3, txt_EMail, txt_URL, txt_Bikou1, txt_Bikou2}) {
+            e->clear();
+        }
+        lbl_Age->clear();
+    } else {
+        rec_.GoTo(global_.EditIndex);
+        shownRecord_ = rec_.CurrentRecord();
+        chk_Sender->setChecked(Field(rec_, u8"宛名区分").rfind('0', 0) != 0);
+        chk_Print->setChecked(Field(rec_, u8"印字区分").rfind('0', 0) != 0);
+        SetText(txt_Name, Field(rec_, u8"名前"));
+        SetText(txt_Kana, Field(rec_, u8"カナ"));
+        // The honorific box is editable: a stored 君 or さん is shown, not dropped.
+        cbo_Keisyou->setCurrentText(ToQString(Field(rec_, u8"敬称")));
+        SelectItem(cbo_Seibetu, sexes, Field(rec_, u8"性別"));
+        const std::string birthday = Field(rec_, u8"生年月日");
+        SetText(txt_Seinengappi, global_.FormatDate(birthday, global_.Wareki()));
+        ShowAge(birthday);
+        SetText(txt_Yubin, Field(rec_, u8"郵便番号"));
+        cbo_Ken->setCurrentText(ToQString(Field(rec_, u8"都道府県")));
+        SetText(txt_Zyusyo1, Field(rec_, u8"住所１"));
+        SetText(txt_Zyusyo2, Field(rec_, u8"住所２"));
+        SetText(txt_Tel1, Field(rec_, u8"電話番号"));
+        SetText(txt_Tel2, Field(rec_, u8"ＦＡＸ"));
+        SetText(txt_Tel3, Field(rec_, u8"携帯番号"));
+        SetText(txt_EMail, Field(rec_, u8"メール"));
+        SetText(txt_URL, Field(rec_, u8"ＨＰ"));
+        SelectItem(cbo_Div1, div1Items_, Field(rec_, u8"大分類"));
+        SelectItem(cbo_Div2, div2Items_, Field(rec_, u8"小分類"));
+        SetText(txt_Bikou1, Field(rec_, u8"備考１"));
+        SetText(txt_Bikou2, Field(rec_, u8"備考２"));
+    }
+    loading_ = false;
+    global_.Modified = 0;
+    txt_Name->setFocus();
+    cmd_Left->setEnabled(!isNew);
+    cmd_Right->setEnabled(!isNew);
+    cmd_Del->setEnabled(!isNew);
+}
+
+void TfrmInput::ShowAge(const std::string& birthday) {
+    lbl_Age->setText(ToQString(CMyEntry::AgeText(global_, birthday)));
+}
+
+EntryValues TfrmInput::Values() const {
+    EntryValues v;
+    v.sender = chk_Sender->isChecked();
+    v.print = chk_Print->isChecked();
+    v.name = Text(txt_Name);
+    v.kana = CMyKana::ToHalfWidth(Text(txt_Kana));
+    v.keisyou = Text(cbo_Keisyou->currentText());
+    v.seibetu = cbo_Seibetu->currentIndex() >= 0 ? Text(cbo_Seibetu->currentText()) : "";
+    v.birthday = Text(txt_Seinengappi);
+    v.yubin = Text(txt_Yubin);
+    v.ken = Text(cbo_Ken->currentText());
+    v.zyusyo1 = Text(txt_Zyusyo1);
+    v.zyusyo2 = Text(txt_Zyusyo2);
+    v.tel1 = Text(txt_Tel1);
+    v.tel2 = Text(txt_Tel2);
+    v.tel3 = Text(txt_Tel3);
+    v.email = Text(txt_EMail);
+    v.url = Text(txt_URL);
+    const int d1 = cbo_Div1->currentIndex(), d2 = cbo_Div2->currentIndex();
+    v.div1 = d1 >= 0 && d1 < static_cast<int>(div1Items_.size()) ? div1Items_[d1] : "";
+    v.div2 = d2 >= 0 && d2 < static_cast<int>(div2Items_.size()) ? div2Items_[d2] : "";
+    v.bikou1 = Text(txt_Bikou1);
+    v.bikou2 = Text(txt_Bikou2);
+    return v;
+}
+
+// ---- Saving -----------------------------------------------------------------------------------
+
+int TfrmInput::LocateShownRecord() {
+    if (shownRecord_ < 0) return -1;
+    if (rec_.CurrentRecord() == shownRecord_) return rec_.Position();
+    if (global_.EditIndex >= 0 && rec_.RecordAt(global_.EditIndex) == shownRecord_)
+        return rec_.GoTo(global_.EditIndex);
+    for (int row = 0; row < rec_.Count(); ++row) {
+        if (rec_.RecordAt(row) == shownRecord_) return rec_.GoTo(row);
+    }
+    return -1;
+}
+
+bool TfrmInput::SaveRecord() {
+    // The reading is kept in half-width katakana, whatever the user typed into the field.
+    const std::string kana = Text(txt_Kana);
+    const std::string half = CMyKana::ToHalfWidth(kana);
+    if (half != kana) SetText(txt_Kana, half);
+
+    const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec_, global_, shownRecord_, Values());
+    if (!r.ok) {
+        ShowWarning(r.message);
+        switch (r.focus) {
+            case CMyEntry::Focus::Div1:
+                cbo_Div1->setFocus();
+                break;
+            case CMyEntry::Focus::Div2:
+                cbo_Div2->setFocus();
+                break;
+            case CMyEntry::Focus::Bikou1:
+                txt_Bikou1->setFocus();
+                break;
+            case CMyEntry::Focus::Bikou2:
+                txt_Bikou2->setFocus();
+                break;
+            case CMyEntry::Focus::Unchanged:
+                break;
+        }
+        return false;
+    }
+    // From now on the form stands for the record written, also when it was a new one, so a
+    // second save changes that record instead of adding another or writing over a neighbour.
+    shownRecord_ = r.record;
+    const int row = LocateShownRecord();
+    global_.EditIndex = row >= 0 ? row : rec_.Position();
+    global_.Modified = 0;
+    Saved = 1;
+    return true;
+}
+
+// ---- Commands ---------------------------------------------------------------------------------
+
+void TfrmInput::cmd_InputClick() {
+    if (global_.Modified == 0 && global_.EditIndex == -1) {
+        ShowWarning(S(u8"データが登録されていません。"));
+        return;
+    }
+    LocateShownRecord();
+    const int position = rec_.Position();
+    const int index = global_.EditIndex;
+    if (!SaveRecord()) return;
+    if (!chk_Continu->isChecked()) {
+        accept();
+        return;
+    }
+    if (hooks_.refreshList) hooks_.refreshList();
+    global_.Modified = 0;
+    if (index == -1) {
+        global_.EditIndex = -1;
+    } else {
+        global_.EditIndex = rec_.GoTo(position + 1);
+    }
+    ShowRecord();
+    txt_Name->setFocus();
+}
+
+void TfrmInput::cmd_NewClick() {
+    if (global_.Modified == 1 && !SaveRecord()) return;
+    global_.EditIndex = -1;
+    ShowRecord();
+}
+
+void TfrmInput::cmd_MoveClick(int step) {
+    if (global_.Modified == 1 && !SaveRecord()) return;
+    LocateShownRecord();
+    const bool exists = step < 0 ? rec_.HasPrev() : rec_.HasNext();
+    if (!exists) {
+        Messages().Beep();
+        return;
+    }
+    if (step < 0) {
+        rec_.Prev();
+    } else {
+        rec_.Next();
+    }
+    global_.EditIndex = rec_.Position();
+    ShowRecord();
+}
+
+void TfrmInput::cmd_DelClick() {
+    if (ShowMessage(S(u8"削除します。よろしいですか？"), S(u8"確認"), MsgIcon::Warning,
+                    MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        return;
+    if (LocateShownRecord() < 0) return;
+    const int position = rec_.Position();
+    rec_.Delete();
+    if (hooks_.refreshList) hooks_.refreshList();
+    global_.Modified = 0;
+    Saved = 1;
+    if (!chk_Continu->isChecked()) {
+        accept();
+        return;
+    }
+    global_.EditIndex = rec_.GoTo(position);
+    ShowRecord();
+    txt_Name->setFocus();
+}
+
+void TfrmInput::cmd_DbClick(int list) {
+    if (!hooks_.editCategories) return;
+    QComboBox* box = list == 1 ? cbo_Div1 : cbo_Div2;
+    const std::vector<std::string>& items = list == 1 ? div1Items_ : div2Items_;
+    std::string chosen =
+        box->currentIndex() >= 0 && box->currentIndex() < static_cast<int>(items.size())
+            ? items[static_cast<size_t>(box->currentIndex())]
+            : std::string();
+    const bool wasModified = global_.Modified == 1;
+    const Renames renames = hooks_.editCategories(list);
+    // A choice renamed in the editor follows its new name; the contacts already carry it.
+    for (const auto& [from, to] : renames) {
+        if (!chosen.empty() && CMyCategoryList::EqualIgnoringCase(chosen.c_str(), from))
+            chosen = to;
+    }
+    ReloadCategories();
+    const QSignalBlocker block(box);
+    SelectItem(box, list == 1 ? div1Items_ : div2Items_, chosen);
+    global_.Modified = wasModified ? 1 : 0;
+}
+
+void TfrmInput::ReloadCategories() {
+    const std::string path1 = global_.UserFile("kiv_ms01.nms");
+    const std::string path2 = global_.UserFile("kiv_ms02.nms");
+    const struct {
+        QComboBox* box;
+        std::vector<std::string>* items;
+        const std::string& path;
+    } boxes[] = {{cbo_Div1, &div1Items_, path1}, {cbo_Div2, &div2Items_, path2}};
+    for (const auto& b : boxes) {
+        const QSignalBlocker block(b.box);
+        const int index = b.box->currentIndex();
+        const std::string noted =
+            index >= 0 && index < static_cast<int>(b.items->size()) ? (*b.items)[index] : "";
+        *b.items = LoadInto(b.box, b.path);
+        SelectItem(b.box, *b.items, noted);
+    }
+}
+
+// ---- Fields -----------------------------------------------------------------------------------
+
+void TfrmInput::txt_SeinengappiExit() {
+    const std::string text = Text(txt_Seinengappi);
+    if (text.empty()) {
+        lbl_Age->clear();
+        return;
+    }
+    if (!global_.IsDate(text)) {
+        ShowWarning(S(u8"不正な日付です。"));
+        txt_Seinengappi->setFocus();
+        return;
+    }
+    SetText(txt_Seinengappi, global_.FormatDate(text, global_.Wareki()));
+    ShowAge(global_.FormatDate(text, false));
+}
+
+void TfrmInput::txt_YubinExit() {
+    const std::string text = Text(txt_Yubin);
+    const std::string fixed = CMyEntry::PostalCodeOnLeave(text);
+    if (fixed != text) SetText(txt_Yubin, fixed);
+}
+
+void TfrmInput::txt_KanaExit() {
+    const std::string text = Text(txt_Kana);
+    const std::string half = CMyKana::ToHalfWidth(text);
+    if (half != text) SetText(txt_Kana, half);
+}
+
+void TfrmInput::txt_NameKeyUp() {
+    if (global_.Furigana() && txt_Name->text().isEmpty() && !txt_Kana->text().isEmpty())
+        txt_Kana->clear();
+}
+
+void TfrmInput::cmd_AddressClick() {
+    const std::string code = Text(txt_Yubin);
+    if (code.size() < 7 || (code.size() == 7 && code[3] == '-')) {
+        OpenAddressBrowser();
+        return;
+    }
+    const PostalIndexEntry* entry = global_.FindPostalCode(code);
+    if (!entry) {
+        ShowWarning(S(u8"該当住所が見つかりません。"));
+        OpenAddressBrowser();
+        return;
+    }
+    const std::string found(entry->code, strnlen(entry->code, sizeof entry->code));
+    const std::string address = global_.ReadPostalAddress(entry->offset);
+    if (found.size() == 7) {
+        SetText(txt_Yubin, found.substr(0, 3) + "-" + found.substr(3));
+    } else {
+        SetText(txt_Yubin, found);
+    }
+    const CMyAddressText::LookupPlan plan =
+        CMyAddressText::PlanLookup(address, Text(txt_Zyusyo1), Text(txt_Zyusyo2));
+    if (!plan.prefecture.empty() && plan.prefecture != Text(cbo_Ken->currentText())) {
+        cbo_Ken->setCurrentText(ToQString(plan.prefecture));
+        global_.Modified = 1;
+    }
+    switch (plan.action) {
+        case CMyAddressText::LookupPlan::OpenBrowser:
+            OpenAddressBrowser();
+            return;
+        case CMyAddressText::LookupPlan::SetLine1:
+            SetText(txt_Zyusyo1, plan.line1);
+            break;
+        case CMyAddressText::LookupPlan::AskLine1: {
+            const std::string question = S(u8"住所を変更します。よろしいですか？\n　【変更前】") +
+                                         Text(txt_Zyusyo1) + S(u8"\n　【変更後】") + plan.line1;
+            if (ShowMessage(question, S(u8"確認"), MsgIcon::Question, MsgButtons::YesNo,
+                            MsgResult::Yes) != MsgResult::Yes) {
+                OpenAddressBrowser();
+                return;
+            }
+            SetText(txt_Zyusyo1, plan.line1);
+            break;
+        }
+    }
+    txt_Zyusyo1->setFocus();
+}
+
+void TfrmInput::OpenAddressBrowser() {
+    const std::string ken = Text(cbo_Ken->currentText());
+    // The browser numbers the prefectures as its files do.
+    const int number = CMyPostalImport::PrefectureNumber(ken);
+    AddressPick pick;
+    if (!hooks_.browseAddress || !hooks_.browseAddress(number, number >= 0 ? ken : "", pick))
+        return;
+    SetText(txt_Yubin, pick.code);
+    cbo_Ken->setCurrentText(ToQString(pick.prefecture));
+    SetText(txt_Zyusyo1, pick.cityAndTown);
+    txt_Zyusyo1->setFocus();
+}
+
+void TfrmInput::cmd_MailClick() {
+    const std::string address = Text(txt_EMail);
+    if (address.empty()) {
+        Messages().Beep();
+        return;
+    }
+    if (!CMyEntry::IsMailAddress(address)) {
+        ShowWarning(S(u8"不正なメールアドレスです。"));
+        return;
+    }
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    // Decoded: a ? or & in the text stays part of the address and opens no header.
+    url.setPath(ToQString(address), QUrl::DecodedMode);
+    if (hooks_.openUrl) hooks_.openUrl(url);
+}
+
+void TfrmInput::cmd_WWWClick() {
+    const std::string text = Text(txt_URL);
+    if (text.empty()) {
+        Messages().Beep();
+        return;
+    }
+    const std::string address = CMyEntry::WebAddress(text);
+    const QUrl url(ToQString(address), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (address.empty() || !url.isValid() ||
+        (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
+        ShowWarning(S(u8"不正なHPアドレスです。"));
+        return;
+    }
+    if (hooks_.openUrl) hooks_.openUrl(url);
+}
+
+// ---- Events -----------------------------------------------------------------------------------
+
+bool TfrmInput::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextChild();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && (watched == cbo_Div1 || watched == cbo_Div2)) {
+            // Emptying the box is no change of its own: the close question stays away.
+            auto* box = static_cast<QComboBox*>(watched);
+            const QSignalBlocker block(box);
+            box->setCurrentIndex(-1);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && watched == txt_Name) {
+        txt_NameKeyUp();
+    } else if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the window for a message box or a pop-up is not leaving the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == txt_Seinengappi) txt_SeinengappiExit();
+            if (watched == txt_Yubin) txt_YubinExit();
+            if (watched == txt_Kana) txt_KanaExit();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TfrmInput::CanClose() {
+    if (global_.Modified != 1) return true;
+    if (ShowMessage(S(u8"更新があります。破棄しますか？"), S(u8"確認"), MsgIcon::Warning,
+                    MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        return false;
+    global_.Modified = 0;
+    return true;
+}
+
+void TfrmInput::closeEvent(QCloseEvent* event) {
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmInput::reject() {
+    if (!CanClose()) return;
+    QDialog::reject();
+}
+
+void TfrmInput::done(int result) {
+    QDialog::done(result);
+    if (Saved && hooks_.refreshList) hooks_.refreshList();
+    Saved = 0;
+}

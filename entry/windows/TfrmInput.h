@@ -1,0 +1,178 @@
+// TfrmInput: the entry form, in which one contact of the main record set is entered, checked,
+// changed and deleted. It is made once at start-up and shown modally for every use (Execute);
+// its check boxes and its prefecture text carry over from one showing to the next.
+//
+// What a caller may rely on:
+// - The form works on the main window's record set and the settings object, which outlive it.
+//   Before Execute the caller sets EditIndex (-1 new) and EditTab (-1 the senders tab) in
+//   CMyGlobal; the form keeps EditIndex following the record it shows.
+// - The form remembers the table record it shows, so a save after the list was re-sorted or
+//   re-filtered meanwhile (a category renamed from the form) still writes that record.
+// - After a showing in which a record was written (Saved), Hooks::refreshList runs once the
+//   form has closed; with 連続処理 it also runs after every save and delete.
+// - ReloadCategories may be called at any time (after a user change, after the category
+//   editor) and keeps each box's choice when the name still exists.
+// - Every message goes through the message service; mail and web addresses are opened through
+//   Hooks::openUrl, only as mailto: and http(s) addresses.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CMyEntry.h"
+
+class CMyGlobal;
+class CMyRec;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
+class QUrl;
+
+class TfrmInput : public QDialog {
+    Q_OBJECT
+
+  public:
+    // What the address browser gave back.
+    struct AddressPick {
+        std::string code, prefecture, cityAndTown;
+    };
+    // A category renamed in the category editor (old, new).
+    using Renames = std::vector<std::pair<std::string, std::string>>;
+    struct Hooks {
+        // The main window's list refresh.
+        std::function<void()> refreshList;
+        // The category editor for list 1 (major) or 2 (minor); the renames it made. The opener
+        // refreshes the main window; the form reloads its own boxes afterwards. Unset: the
+        // buttons stay disabled.
+        std::function<Renames(int list)> editCategories;
+        // The address browser from a prefecture (its number in the postal files, 0-46; -1
+        // none); true when a town was taken.
+        // Default: TfrmAddress over the settings object's postal files.
+        std::function<bool(int prefecture, const std::string& name, AddressPick& pick)>
+            browseAddress;
+        // Default: QDesktopServices::openUrl.
+        std::function<bool(const QUrl& url)> openUrl;
+    };
+
+    TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent = nullptr);
+    ~TfrmInput() override;
+
+    void SetHooks(Hooks hooks);
+    Hooks& GetHooks() { return hooks_; }
+
+    // One showing, modal: Saved = 0, ShowRecord, the reading capture as [OPT] FURIGANA says.
+    void Execute();
+    // The same steps without waiting (tests show the form and drive it).
+    void ShowForm();
+
+    void ShowRecord();
+    bool SaveRecord();
+    void ReloadCategories();
+    void ZoomForm(int percent);
+
+    int Saved = 0;
+    bool CaptureOn = false;
+
+    // ---- Controls (named as the form names them) -----------------------------------------
+    QMenuBar* MainMenu = nullptr;
+    QAction* mnu_Input = nullptr;
+    QAction* mnu_Close = nullptr;
+    QWidget* client = nullptr;
+    QLineEdit* txt_Name = nullptr;
+    QLineEdit* txt_Kana = nullptr;
+    QComboBox* cbo_Keisyou = nullptr;
+    QComboBox* cbo_Seibetu = nullptr;
+    QLineEdit* txt_Seinengappi = nullptr;
+    QLabel* lbl_Age = nullptr;
+    QLabel* lbl_Sai = nullptr;
+    QLineEdit* txt_Yubin = nullptr;
+    QPushButton* cmd_Address = nullptr;
+    QComboBox* cbo_Ken = nullptr;
+    QLineEdit* txt_Zyusyo1 = nullptr;
+    QLineEdit* txt_Zyusyo2 = nullptr;
+    QLineEdit* txt_Tel1 = nullptr;
+    QLineEdit* txt_Tel2 = nullptr;
+    QLineEdit* txt_Tel3 = nullptr;
+    QLineEdit* txt_EMail = nullptr;
+    QPushButton* cmd_Mail = nullptr;
+    QLineEdit* txt_URL = nullptr;
+    QPushButton* cmd_WWW = nullptr;
+    QComboBox* cbo_Div1 = nullptr;
+    QPushButton* cmd_Db1 = nullptr;
+    QComboBox* cbo_Div2 = nullptr;
+    QPushButton* cmd_Db2 = nullptr;
+    QLineEdit* txt_Bikou1 = nullptr;
+    QLineEdit* txt_Bikou2 = nullptr;
+    QCheckBox* chk_Sender = nullptr;
+    QCheckBox* chk_Print = nullptr;
+    QFrame* pan_Ctl = nullptr;
+    QPushButton* cmd_New = nullptr;
+    QPushButton* cmd_Left = nullptr;
+    QPushButton* cmd_Right = nullptr;
+    QPushButton* cmd_Input = nullptr;
+    QPushButton* cmd_Del = nullptr;
+    QCheckBox* chk_Continu = nullptr;
+    QPushButton* cmd_Close = nullptr;
+
+    // ---- Handlers (by control and event) --------------------------------------------------
+    void cmd_InputClick();
+    void cmd_NewClick();
+    void cmd_MoveClick(int step);  // -1 cmd_Left, 1 cmd_Right
+    void cmd_DelClick();
+    void cmd_AddressClick();
+    void cmd_MailClick();
+    void cmd_WWWClick();
+    void cmd_DbClick(int list);  // 1 cmd_Db1, 2 cmd_Db2
+    void txt_SeinengappiExit();
+    void txt_YubinExit();
+    void txt_KanaExit();
+    void txt_NameKeyUp();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  public slots:
+    void reject() override;
+    void done(int result) override;
+
+  private:
+    void CreateControls();
+    void ConnectHandlers();
+    // Places a control at its design rectangle and font height (pixels at 100 %).
+    template <class W>
+    W* Place(W* w, int left, int top, int width, int height, int fontPx = 12);
+    EntryValues Values() const;
+    void ShowAge(const std::string& birthday);
+    void ChangeMade();
+    // Confirms closing with unsaved changes; true when the form may close.
+    bool CanClose();
+    // The record set's row of the record shown, made current; -1 when it is not in the view.
+    int LocateShownRecord();
+    void OpenAddressBrowser();
+    static void SelectItem(QComboBox* box, const std::vector<std::string>& items,
+                           const std::string& text);
+
+    CMyGlobal& global_;
+    CMyRec& rec_;
+    Hooks hooks_;
+    int shownRecord_ = -1;  // table record of the contact shown; -1 a new one
+    bool loading_ = false;
+    std::vector<std::string> div1Items_;
+    std::vector<std::string> div2Items_;
+    struct Design {
+        QWidget* widget = nullptr;
+        QRect rect;
+        int fontPx = 12;
+    };
+    std::vector<Design> design_;
+};

@@ -1,0 +1,170 @@
+#include "CMyMailJob.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_set>
+
+#include "CMyMail.h"
+#include "CMyMailLog.h"
+#include "CMyMailTemplate.h"
+#include "CMyRec.h"
+#include "Clock.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+std::string ValueOf(const CMyRec& rec, const char* field) {
+    const char* v = rec.GetValue(field);
+    return v ? v : "";
+}
+}  // namespace
+
+void CMyMailJob::Cancel() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancel_ = true;
+    }
+    wake_.notify_all();
+}
+
+uint32_t CMyMailJob::NowMs() const {
+    return clock_ ? clock_() : TickCount();
+}
+
+// Disconnects and waits out the rest; false when cancel was requested meanwhile.
+bool CMyMailJob::Rest() {
+    if (host_) host_->SetMessage(Sjis(u8"休憩中・・・"));
+    const uint32_t start = NowMs();
+    mail_->Disconnect();
+    for (;;) {
+        if (cancel_) return false;
+        const uint32_t elapsed = NowMs() - start;
+        if (elapsed > static_cast<uint32_t>(restMs_)) return true;
+        // Short slices, so that a replaced clock is read again soon; a cancel wakes at once.
+        const uint32_t left = static_cast<uint32_t>(restMs_) - elapsed + 1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(std::min<uint32_t>(left, 50)),
+                       [this] { return cancel_.load(); });
+    }
+}
+
+int CMyMailJob::Run() {
+    sent_ = 0;
+    if (!recipients_ || recipients_->Count() == 0) {
+        ShowWarning(Sjis(u8"レコードがありません。"));
+        return kFailed;
+    }
+    if (!mail_) {
+        ShowWarning(Sjis(u8"メールの設定がされていません。"));
+        return kFailed;
+    }
+    const std::string nameField = Sjis(u8"名前");
+    const std::string mailField = Sjis(u8"メール");
+    CMyMailLog log(folder_);
+    const std::string subject = mail_->SubjectText();
+
+    // A job that stopped part-way with the same subject: its delivered addresses, read before
+    // list.log is recreated.
+    std::unordered_set<std::string> delivered;
+    const CMyMailLog::Previous previous = log.ReadPrevious();
+    if (previous.found && !previous.finished) {
+        // Killed before its summary: its detail never reached the month file.
+        log.AppendToMonth(Now(), previous.text);
+    }
+    if (previous.found && !previous.complete && previous.subject == subject &&
+        !previous.delivered.empty() &&
+        AskYesNo(Sjis(u8"前回中断した送信の続きから送信しますか？"))) {
+        delivered.insert(previous.delivered.begin(), previous.delivered.end());
+    }
+
+    if (!log.Create()) {
+        ShowWarning(Sjis(u8"ログファイル作成に失敗しました。"));
+        return kFailed;
+    }
+    log.Write(CMyMailLog::Heading(Now(), subject));
+
+    CMyMailTemplate templates;
+    if (templates_ && recipients_->Table()) templates.Prepare(*templates_, *recipients_->Table());
+
+    const int total = recipients_->Count();
+    int taken = 0;
+    int done = 0;
+    bool failed = false;
+    bool canceled = false;
+    bool paused = false;
+    std::string previousAddress;
+    recipients_->GoTo(0);
+    if (host_) host_->SetMessage(Sjis(u8"メール送信中・・・"));
+    while (recipients_->Position() >= 0 && recipients_->Position() < total) {
+        if (paused) {
+            paused = false;
+            if (!Rest()) {
+                canceled = true;
+                break;
+            }
+            taken = 0;
+            if (mail_->Reconnect() != 0) {
+                log.Write(CMyMailLog::ReconnectLine());
+                failed = true;
+                break;
+            }
+            if (host_) host_->SetMessage(Sjis(u8"メール送信中・・・"));
+        }
+        const std::string address = ValueOf(*recipients_, mailField.c_str());
+        const std::string name = ValueOf(*recipients_, nameField.c_str());
+        bool stop = false;
+        bool usedConnection = true;
+        if (!address.empty() && address == previousAddress) {
+            failed = true;
+            log.Write(CMyMailLog::DuplicateLine(name, address));
+        } else if (!address.empty() && delivered.count(address)) {
+            // Delivered by the interrupted job: kept as sent, so a later resume knows it too.
+            ++sent_;
+            usedConnection = false;
+            log.Write(CMyMailLog::SentLine(name, address));
+        } else {
+            mail_->SetTo(address, name);
+            for (int i = 0; i < templates.LineCount(); ++i) {
+                bool overflow = false;
+                const std::string line = templates.Build(i, *recipients_, &overflow);
+                if (overflow) ShowWarning(Sjis(u8"文字数がオーバーしました。"));
+                mail_->SetBodyLine(templates.LineIndex(i), line);
+            }
+            const int rc = mail_->Send();
+            if (rc == 0) {
+                ++sent_;
+                log.Write(CMyMailLog::SentLine(name, address));
+            } else if (rc == -155 || rc == -156) {
+                failed = true;
+                log.Write(CMyMailLog::RefusedLine(name, address, mail_->ReplyText(), rc));
+            } else {
+                failed = true;
+                log.Write(CMyMailLog::StopLine(name, address, mail_->ReplyText(), rc));
+                stop = true;
+            }
+        }
+        previousAddress = address;
+        ++done;
+        if (host_) host_->SetProgress(done, total);
+        if (stop) break;
+        recipients_->Next();
+        if (usedConnection) ++taken;
+        if (cancel_) {
+            canceled = true;
+            break;
+        }
+        if (batch_ > 0 && taken >= batch_ && recipients_->Position() >= 0 &&
+            recipients_->Position() < total)
+            paused = true;
+    }
+
+    const std::string summary = CMyMailLog::Summary(canceled, failed, total, sent_);
+    log.Write(summary + "\r\n");
+    log.Write("\r\n");
+    mail_->Disconnect();
+    log.Close();
+    const LocalDateTime now = Now();
+    log.AppendToMonth(now);
+    log.PrependMailLog(CMyMailLog::MailLogLine(now, subject, summary));
+    return canceled ? kCanceled : failed ? kFailed : kComplete;
+}

@@ -1,0 +1,85 @@
+// CMyMailJob: the mail merge itself, without a window: one personalised mail per recipient
+// through a connected CMyMail, a rest with the connection closed after every batch of 100, and
+// the logs of CMyMailLog.
+//
+// The mail object, the template list and the record set are borrowed: the caller keeps them
+// alive and untouched until Run returns. Run works on the calling thread (the send window's
+// worker, or norvela-cli's main thread) and reports through its host and the message service;
+// a worker installs a thread message service that carries boxes onto the window thread.
+//
+// What a caller may rely on:
+// - Run returns kComplete, kFailed (some recipient was not mailed, or the job could not start)
+//   or kCanceled;
+// - Cancel may be called from any thread at any time; the record in progress is finished and
+//   the job stops at the next check, at once when it is resting. To end a job from elsewhere
+//   (closing the program), call Cancel and then wait for Run to return (join its thread);
+//   an object runs one job, so a cancel that comes before Run still stops it;
+// - every recipient a job delivered is in list.log as a sent line as soon as the server took
+//   it; a job that stopped part-way lets the next job with the same subject resume: asked
+//   "前回中断した送信の続きから送信しますか？", Yes skips every address already delivered;
+// - the clock and the rest's length can be replaced, so tests run the rests in no time.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+class CMyLine;
+class CMyMail;
+class CMyRec;
+
+class CMyMailJob {
+  public:
+    enum Result { kComplete = 0, kFailed = 1, kCanceled = 2 };
+    static constexpr int kBatch = 100;
+    static constexpr int kRestMs = 60000;
+
+    // What the job shows while it runs; called on the job's thread.
+    class IHost {
+      public:
+        virtual ~IHost() = default;
+        // "メール送信中・・・" or "休憩中・・・".
+        virtual void SetMessage(const std::string& text) = 0;
+        // Records processed so far, of total.
+        virtual void SetProgress(int done, int total) = 0;
+    };
+
+    void SetMailObject(CMyMail* mail) { mail_ = mail; }
+    void SetTemplateList(const CMyLine* list) { templates_ = list; }
+    void SetRecipients(CMyRec* recipients) { recipients_ = recipients; }
+    // The mail folder, without '/' at the end.
+    void SetMailFolder(const std::string& folder) { folder_ = folder; }
+    void SetHost(IHost* host) { host_ = host; }
+    // Milliseconds of a monotonic clock (TickCount unless replaced).
+    void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
+    void SetRestLength(int ms) { restMs_ = ms; }
+    // Recipients between two rests (kBatch); 0 never rests (benchmarks).
+    void SetBatchSize(int n) { batch_ = n; }
+
+    int Run();
+    void Cancel();
+    bool CancelRequested() const { return cancel_.load(); }
+    // Mails accepted by the server in the last Run (resumed ones included).
+    int Sent() const { return sent_; }
+
+  private:
+    bool Rest();
+    uint32_t NowMs() const;
+
+    CMyMail* mail_ = nullptr;
+    const CMyLine* templates_ = nullptr;
+    CMyRec* recipients_ = nullptr;
+    std::string folder_;
+    IHost* host_ = nullptr;
+    std::function<uint32_t()> clock_;
+    int restMs_ = kRestMs;
+    int batch_ = kBatch;
+    int sent_ = 0;
+
+    std::atomic<bool> cancel_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+};

@@ -1,0 +1,45 @@
+// CMyThread: the worker thread of the send window. It runs one CMyMailJob and reaches the
+// window only through calls it makes on the window thread and waits for (progress, message
+// label, result, and every message box the job or the mail client shows), so no widget is ever
+// touched from the worker.
+//
+// What a caller may rely on:
+// - the job's Cancel may be called from the window thread at any time;
+// - while the window thread waits for the thread to end it must keep handling events
+//   (TfrmMailSend::CancelAndJoin does), since the worker may be waiting for one of its calls;
+// - the thread does not free itself; its owner (the send window) deletes it after it ended.
+#pragma once
+
+#include <QThread>
+#include <functional>
+#include <string>
+
+#include "CMyMailJob.h"
+
+class CMyThread : public QThread, private CMyMailJob::IHost {
+  public:
+    // window: the object whose thread runs the calls (the send window).
+    CMyThread(QObject* window, std::function<void(const std::string&)> setMessage,
+              std::function<void(int, int)> setProgress);
+    ~CMyThread() override;
+
+    CMyMailJob& Job() { return job_; }
+    // The job's result once the thread has ended.
+    int Result() const { return result_; }
+
+    // Runs fn on the window thread and waits for it (at once when called there).
+    void OnWindow(const std::function<void()>& fn);
+
+  protected:
+    void run() override;
+
+  private:
+    void SetMessage(const std::string& text) override;
+    void SetProgress(int done, int total) override;
+
+    QObject* window_ = nullptr;
+    std::function<void(const std::string&)> setMessage_;
+    std::function<void(int, int)> setProgress_;
+    CMyMailJob job_;
+    int result_ = CMyMailJob::kFailed;
+};

@@ -1,0 +1,293 @@
+#include "TfrmMailNew.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "CMyGlobal.h"
+#include "CMyMail.h"
+#include "CMyRec.h"
+#include "CMySjisValidator.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "QtText.h"
+#include "Sjis.h"
+#include "TfrmMailSend.h"
+
+namespace {
+QString Q(const char8_t* utf8) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
+
+// Caption and the placeholder each item of the field menu inserts. The book has no field
+// 小分類１: the item captioned so stands for the minor category 小分類.
+const struct {
+    const char8_t* caption;
+    const char8_t* field;
+} kFieldItems[] = {
+    {u8"名前", u8"名前"},         {u8"カナ", u8"カナ"},         {u8"敬称", u8"敬称"},
+    {u8"性別", u8"性別"},         {u8"生年月日", u8"生年月日"}, {u8"郵便番号", u8"郵便番号"},
+    {u8"都道府県", u8"都道府県"}, {u8"住所１", u8"住所１"},     {u8"住所２", u8"住所２"},
+    {u8"電話番号", u8"電話番号"}, {u8"ＦＡＸ", u8"ＦＡＸ"},     {u8"携帯番号", u8"携帯番号"},
+    {u8"メール", u8"メール"},     {u8"ＨＰ", u8"ＨＰ"},         {u8"大分類", u8"大分類"},
+    {u8"小分類１", u8"小分類"},   {u8"備考１", u8"備考１"},     {u8"備考２", u8"備考２"},
+};
+}  // namespace
+
+TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* parent)
+    : QDialog(parent), global_(global), send_(sendWindow), composer_(global) {
+    setObjectName(QStringLiteral("frmMailNew"));
+    setWindowTitle(QStringLiteral("メール送信"));
+    setSizeGripEnabled(true);
+    resize(640, 480);
+
+    MainMenu1 = new QMenuBar(this);
+    mnuFile = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    mnuFileLoad = mnuFile->addAction(QStringLiteral("読込み(&L)..."));
+    mnuFilePrevLoad = mnuFile->addAction(QStringLiteral("前回送信メールの読込み(&P)"));
+    mnuFileFormLoad = mnuFile->addAction(QStringLiteral("前回終了時点のメール読込み(&F)"));
+    mnuFileSaveAs = mnuFile->addAction(QStringLiteral("名前を付けて保存(&A)..."));
+    mnuFile->addSeparator();
+    mnuFileClose = mnuFile->addAction(QStringLiteral("キャンセル(&C)"));
+    mnuField = MainMenu1->addMenu(QStringLiteral("フィールドの挿入(&I)"));
+    for (const auto& item : kFieldItems) {
+        QAction* a = mnuField->addAction(Q(item.caption));
+        a->setData(Q(item.field));
+    }
+    connect(mnuFileLoad, &QAction::triggered, this, [this] { mnuFileLoadClick(); });
+    connect(mnuFilePrevLoad, &QAction::triggered, this, [this] { mnuFilePrevLoadClick(0); });
+    connect(mnuFileFormLoad, &QAction::triggered, this, [this] { mnuFilePrevLoadClick(1); });
+    connect(mnuFileSaveAs, &QAction::triggered, this, [this] { mnuFileSaveAsClick(); });
+    connect(mnuFileClose, &QAction::triggered, this, [this] { close(); });
+    connect(mnuField, &QMenu::triggered, this, [this](QAction* a) { mnuField1Click(a); });
+
+    auto* lblTitle = new QLabel(QStringLiteral("タイトル"), this);
+    txt_Title = new QLineEdit(this);
+    CMySjisValidator::Attach(txt_Title, static_cast<int>(CMyMailFile::kSubjectLimit));
+    txt_Title->installEventFilter(this);
+    chk_Zyun = new QCheckBox(QStringLiteral("優先高"), this);
+    txt_Memo = new QPlainTextEdit(this);
+    QFont fixed(Q(u8"ＭＳ ゴシック"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    txt_Memo->setFont(fixed);
+    txt_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txt_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txt_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(txt_Memo, &QPlainTextEdit::textChanged, this, [this] { txt_MemoChange(); });
+    cmd_Send = new QPushButton(QStringLiteral("送信"), this);
+    cmd_Close = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
+    for (QPushButton* b : {cmd_Send, cmd_Close}) b->setAutoDefault(false);
+    connect(cmd_Send, &QPushButton::clicked, this, [this] { cmd_SendClick(); });
+    connect(cmd_Close, &QPushButton::clicked, this, [this] { close(); });
+
+    for (QFileDialog** d : {&OpenDialog1, &SaveDialog1}) {
+        *d = new QFileDialog(this);
+        (*d)->setOption(QFileDialog::DontUseNativeDialog);
+    }
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("メールファイル(*.mal)"), QStringLiteral("送信済みメール(*.mlb)"),
+         QStringLiteral("テキストファイル(*.txt)"), QStringLiteral("全てのファイル(*.*)")});
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setNameFilters({QStringLiteral("メールファイル(*.mal)"),
+                                 QStringLiteral("テキストファイル(*.txt)"),
+                                 QStringLiteral("全てのファイル(*.*)")});
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(lblTitle);
+    titleRow->addWidget(txt_Title, 1);
+    titleRow->addWidget(chk_Zyun);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmd_Send);
+    buttons->addWidget(cmd_Close);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(MainMenu1);
+    layout->addLayout(titleRow);
+    layout->addWidget(txt_Memo, 1);
+    layout->addLayout(buttons);
+
+    composer_.SetRunJob([this](CMyMail& mail, const CMyLine& templates, CMyRec& recipients) {
+        send_.SetMailObject(&mail);
+        send_.SetTemplateList(&templates);
+        send_.SetRecipients(&recipients);
+        send_.SetMailFolder(composer_.MailFolder());
+        send_.exec();
+        send_.SetMailObject(nullptr);
+        send_.SetTemplateList(nullptr);
+        return send_.JobResult();
+    });
+}
+
+void TfrmMailNew::SetSender(const std::string& name, const std::string& address) {
+    composer_.SetSender(name, address);
+}
+
+void TfrmMailNew::SetRecipients(CMyRec* recipients) {
+    composer_.SetRecipients(recipients);
+}
+
+void TfrmMailNew::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const int n = composer_.Recipients() ? composer_.Recipients()->Count() : 0;
+    setWindowTitle(QStringLiteral("メール送信(送信数: %1通)").arg(n));
+    if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+MailDocument TfrmMailNew::Document() const {
+    MailDocument d;
+    FromQString(txt_Title->text(), d.subject);
+    d.highPriority = chk_Zyun->isChecked();
+    std::string body;
+    FromQString(txt_Memo->toPlainText(), body);
+    if (!body.empty()) d.body = CMyMailFile::SplitLines(body);
+    return d;
+}
+
+void TfrmMailNew::SetDocument(const MailDocument& doc) {
+    txt_Title->setText(ToQString(doc.subject));
+    chk_Zyun->setChecked(doc.highPriority);
+    txt_Memo->setPlainText(ToQString(CMyMailFile::JoinLines(doc.body)));
+    modified_ = false;
+}
+
+void TfrmMailNew::txt_MemoChange() {
+    const QString text = txt_Memo->toPlainText();
+    std::string bytes;
+    QString bad;
+    const bool carried = FromQString(text, bytes, &bad);
+    if (!carried || bytes.size() > CMyMailFile::kBodyLimit) {
+        // Refused whole: the earlier text comes back with the caret where the edit began.
+        const int caret = txt_Memo->textCursor().position();
+        {
+            const QSignalBlocker block(txt_Memo);
+            txt_Memo->setPlainText(lastGoodBody_);
+        }
+        QTextCursor c = txt_Memo->textCursor();
+        c.setPosition(std::min(caret, static_cast<int>(lastGoodBody_.size())));
+        txt_Memo->setTextCursor(c);
+        if (!carried) ShowWarning(CMySjisValidator::RefusalMessage(bad));
+        return;
+    }
+    lastGoodBody_ = text;
+    modified_ = true;
+}
+
+bool TfrmMailNew::txt_TitleKeyPress(int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    focusNextChild();
+    return true;
+}
+
+bool TfrmMailNew::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txt_Title && event->type() == QEvent::KeyPress &&
+        txt_TitleKeyPress(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmMailNew::mnuField1Click(QAction* item) {
+    if (!item) return;
+    const QString placeholder = QLatin1Char('%') + item->data().toString() + QLatin1Char('%');
+    // Through the clipboard, as the user may paste the placeholder again afterwards.
+    QApplication::clipboard()->setText(placeholder);
+    txt_Memo->insertPlainText(placeholder);
+    txt_Memo->setFocus();
+}
+
+void TfrmMailNew::cmd_SendClick() {
+    lastSend_ = composer_.Send(Document());
+    if (lastSend_ == CMyMailComposer::kNotSent) return;
+    modified_ = false;
+    close();
+}
+
+bool TfrmMailNew::LoadFrom(std::string path, int kind) {
+    MailDocument doc = Document();
+    if (CMyMailFile::Load(path, kind, doc) != CMyMailFile::kOk) return false;
+    SetDocument(doc);
+    return true;
+}
+
+bool TfrmMailNew::SaveTo(std::string path, int kind) {
+    if (CMyMailFile::Save(path, kind, Document()) != CMyMailFile::kOk) return false;
+    modified_ = false;
+    return true;
+}
+
+bool TfrmMailNew::AskDiscard(const char8_t* question) {
+    if (!modified_) return true;
+    return ShowMessage(Sjis(question), Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                       MsgResult::No) == MsgResult::Yes;
+}
+
+void TfrmMailNew::mnuFileLoadClick() {
+    if (!AskDiscard(u8"更新があります。破棄されますがよろしいですか？")) return;
+    MakeDirectories(composer_.MailFolder());
+    OpenDialog1->setDirectory(ToQString(composer_.MailFolder()));
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
+    std::string path;
+    if (!FromQString(OpenDialog1->selectedFiles().first(), path)) return;
+    const int kind =
+        static_cast<int>(OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter())) + 1;
+    LoadFrom(path, kind < 1 ? 4 : kind);
+}
+
+void TfrmMailNew::mnuFilePrevLoadClick(int tag) {
+    if (!AskDiscard(u8"更新があります。破棄されますがよろしいですか？")) return;
+    const std::string path = tag == 0 ? composer_.PrevMailPath() : composer_.FormMailPath();
+    if (!CMyGlobal::FileExists(path)) {
+        ShowWarning(tag == 0 ? Sjis(u8"前回送信したメールが存在しません。")
+                             : Sjis(u8"前回終了時のメールが存在しません。"));
+        return;
+    }
+    LoadFrom(path, 0);
+}
+
+void TfrmMailNew::mnuFileSaveAsClick() {
+    MakeDirectories(composer_.MailFolder());
+    SaveDialog1->setDirectory(ToQString(composer_.MailFolder()));
+    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
+    std::string path;
+    if (!FromQString(SaveDialog1->selectedFiles().first(), path)) return;
+    const int kind =
+        static_cast<int>(SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
+    SaveTo(path, kind < 1 ? 3 : kind);
+}
+
+bool TfrmMailNew::FormCloseQuery() {
+    if (!AskDiscard(u8"更新があります。破棄しますか？")) return false;
+    composer_.SaveFormMail(Document());
+    return true;
+}
+
+void TfrmMailNew::closeEvent(QCloseEvent* event) {
+    if (!closing_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    QDialog::closeEvent(event);  // ends the modal loop through reject()
+    closing_ = false;
+}
+
+void TfrmMailNew::reject() {
+    if (!closing_ && !FormCloseQuery()) return;
+    closing_ = true;
+    QDialog::reject();
+    closing_ = false;
+}

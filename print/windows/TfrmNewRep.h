@@ -1,0 +1,37 @@
+// TfrmNewRep: "印刷の新規作成" — creates a layout of one of the nine kinds under a new name: the
+// name goes into the layout list, the kind's defaults into its layout file, and the list file is
+// written. The current layout (given) takes the new kind's defaults.
+//
+// Result (exec): 1 when a layout was created, 0 otherwise.
+#pragma once
+
+#include <QDialog>
+
+class CMyGlobal;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+struct PrintLayout;
+
+class TfrmNewRep : public QDialog {
+  public:
+    TfrmNewRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent = nullptr);
+
+    // The kind of entry index of cbo_Kind (0..8), or 0 for none.
+    static int KindOfEntry(int index);
+
+    QComboBox* cbo_Kind = nullptr;
+    QLineEdit* txt_Name = nullptr;
+    QPushButton* cmd_Ok = nullptr;
+    QPushButton* cmd_Cancel = nullptr;
+
+    void cmd_OkClick();
+    void cmd_CancelClick();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    CMyGlobal& global_;
+    PrintLayout& layout_;
+};

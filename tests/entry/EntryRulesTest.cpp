@@ -1,0 +1,302 @@
+// The entry form's rules without a window: saving a contact with the message of the first
+// refused field, the age, the postal-code and mail rules, the web address the web button may
+// open, the address texts of the postal lookup and the kana of the reading field.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "AddressBookFields.h"
+#include "CMyAddressText.h"
+#include "CMyDB.h"
+#include "CMyEntry.h"
+#include "CMyGlobal.h"
+#include "CMyKana.h"
+#include "CMyRec.h"
+#include "Clock.h"
+#include "TestEnv.h"
+
+namespace {
+
+class EntryRulesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home.dir().File("prog"));
+        SetFixedClock(2024, 6, 1);
+        global = std::make_unique<CMyGlobal>(home.dir().File("prog/"));
+        ASSERT_EQ(SetAddressBookFields(db), 0);
+        rec.Bind(&db);
+    }
+    void TearDown() override { ClearFixedClock(); }
+    std::string Value(int record, const char8_t* field) {
+        return U8(db.GetValueByName(SJ(field), record));
+    }
+
+    ScopedTestHome home;
+    std::unique_ptr<CMyGlobal> global;
+    CMyDB db;
+    CMyRec rec;
+};
+
+EntryValues Sample() {
+    EntryValues v;
+    v.name = SJ(u8"山田太郎");
+    v.kana = SJ(u8"ﾔﾏﾀﾞﾀﾛｳ");
+    v.keisyou = SJ(u8"様");
+    v.birthday = "H1/1/8";
+    v.yubin = "100-0001";
+    v.div1 = SJ(u8"東京");
+    return v;
+}
+
+TEST_F(EntryRulesTest, NewRecordIsAppendedWithBothDatesAndExistingKeepsRegistration) {
+    const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec, *global, -1, Sample());
+    ASSERT_TRUE(r.ok) << U8(r.message);
+    EXPECT_EQ(r.record, 0);
+    ASSERT_EQ(db.RecordCount(), 1);
+    EXPECT_EQ(Value(0, u8"名前"), Utf8(u8"山田太郎"));
+    EXPECT_EQ(Value(0, u8"生年月日"), "1989/01/08");  // era form stored as yyyy/mm/dd
+    EXPECT_EQ(Value(0, u8"宛名区分"), "0");
+    EXPECT_EQ(Value(0, u8"印字区分"), "1");
+    EXPECT_EQ(Value(0, u8"登録日"), "2024/06/01");
+    EXPECT_EQ(Value(0, u8"更新日"), "2024/06/01");
+
+    // The same form open over midnight: the update takes the new day, registration stays.
+    ASSERT_EQ(db.ReadRecord(0), 0);
+    db.SetValueByName(SJ(u8"小分類２"), "keep");
+    db.WriteRecord();
+    rec.Refresh();
+    SetFixedClock(2024, 6, 2, 0, 5);
+    EntryValues changed = Sample();
+    changed.birthday = "";
+    const CMyEntry::SaveResult again = CMyEntry::SaveRecord(rec, *global, 0, changed);
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(db.RecordCount(), 1);
+    EXPECT_EQ(Value(0, u8"登録日"), "2024/06/01");
+    EXPECT_EQ(Value(0, u8"更新日"), "2024/06/02");
+    EXPECT_EQ(Value(0, u8"生年月日"), "");
+    EXPECT_EQ(Value(0, u8"小分類２"), "keep");  // not a field of the form
+}
+
+TEST_F(EntryRulesTest, FirstRefusedFieldStopsTheSaveWithItsMessageAndFocus) {
+    const struct {
+        std::string EntryValues::*member;
+        size_t length;
+        const char8_t* message;
+        CMyEntry::Focus focus;
+    } cases[] = {
+        {&EntryValues::name, 31, u8"不正な名前が入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::kana, 31, u8"不正なカナが入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::keisyou, 5, u8"不正な敬称が入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::yubin, 11, u8"不正な郵便番号が入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::ken, 16, u8"不正な都道府県が入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::zyusyo2, 81, u8"不正な住所が入力されました。", CMyEntry::Focus::Unchanged},
+        {&EntryValues::tel2, 16, u8"不正なＦＡＸ番号が入力されました。",
+         CMyEntry::Focus::Unchanged},
+        {&EntryValues::url, 101, u8"不正なＨＰアドレスが入力されました。",
+         CMyEntry::Focus::Unchanged},
+        {&EntryValues::div1, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div1},
+        {&EntryValues::div2, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div2},
+        {&EntryValues::bikou1, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou1},
+        {&EntryValues::bikou2, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou2},
+    };
+    for (const auto& c : cases) {
+        EntryValues v = Sample();
+        v.*(c.member) = std::string(c.length, '1');
+        v.bikou2 = std::string(c.member == &EntryValues::bikou2 ? c.length : 0, '1');
+        const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec, *global, -1, v);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(U8(r.message), Utf8(c.message));
+        EXPECT_EQ(r.focus, c.focus) << Utf8(c.message);
+        EXPECT_EQ(db.RecordCount(), 0);
+    }
+    // Two bad fields: the earlier one in the form's order is reported.
+    EntryValues both = Sample();
+    both.bikou1 = std::string(101, 'x');
+    both.tel1 = std::string(16, '0');
+    EXPECT_EQ(U8(CMyEntry::SaveRecord(rec, *global, -1, both).message),
+              Utf8(u8"不正な電話番号が入力されました。"));
+}
+
+TEST_F(EntryRulesTest, AgeInCompletedYearsAndNoneForFutureOrBadDates) {
+    const struct {
+        const char* birthday;
+        const char* age;
+    } cases[] = {
+        {"1989/01/08", "35"}, {"1989/6/1", "35"}, {"1989/6/2", "34"}, {"H1/1/8", "35"},
+        {"2024/06/01", "0"},  {"2024/06/02", ""}, {"1989/13/1", ""},  {"", ""},
+        {"19890108", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMyEntry::AgeText(*global, c.birthday), c.age) << c.birthday;
+    }
+    SetFixedClock(2025, 1, 8, 0, 1);  // taken at each call, not once
+    EXPECT_EQ(CMyEntry::AgeText(*global, "1989/01/08"), "36");
+}
+
+TEST(EntryRules, PostalCodeGetsItsDashWhenLeft) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"1234567", "123-4567"},
+        {"12345", "123-45"},
+        {"1234", "123-4"},
+        {"123", "123"},
+        {"123-4567", "123-4567"},
+        {"12345678", "12345678"},
+        {"123-45", "123-45"},
+        // a double-byte character across the third byte is never split
+        {SJ(u8"１2345"), SJ(u8"１2-345")},
+        {SJ(u8"12３45"), SJ(u8"12３45")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMyEntry::PostalCodeOnLeave(c.in), c.out) << U8(c.in);
+}
+
+TEST(EntryRules, MailAddressNeedsAnAtSignBetweenOtherCharacters) {
+    EXPECT_TRUE(CMyEntry::IsMailAddress("taro@example.jp"));
+    EXPECT_TRUE(CMyEntry::IsMailAddress("a@b@"));  // the first at sign decides
+    EXPECT_FALSE(CMyEntry::IsMailAddress("taro.example.jp"));
+    EXPECT_FALSE(CMyEntry::IsMailAddress("@example.jp"));
+    EXPECT_FALSE(CMyEntry::IsMailAddress("taro@"));
+    // ァ is 0x83 0x40: its trail byte is no at sign
+    EXPECT_FALSE(CMyEntry::IsMailAddress(SJ(u8"ァァ")));
+}
+
+TEST(EntryRules, WebButtonOpensOnlyWebAddresses) {
+    const struct {
+        const char* text;
+        const char* url;
+    } cases[] = {
+        {"http://www.example.jp/", "http://www.example.jp/"},
+        {"HTTPS://example.jp/a?b=c", "HTTPS://example.jp/a?b=c"},
+        {"www.example.jp", "http://www.example.jp"},
+        {"www.example.jp:8080/x", "http://www.example.jp:8080/x"},
+        {"http://localhost:631/", "http://localhost:631/"},
+        {"file:///etc/passwd", ""},
+        {"/usr/bin/xterm", ""},
+        {"xterm", ""},
+        {"~/notes.txt", ""},
+        {"javascript:alert(1)", ""},
+        {"ftp://example.jp", ""},
+        {"mailto:a@example.jp", ""},
+        {"http://", ""},
+        {"www.example.jp; rm -rf ~", ""},
+        {"-x.example.jp", ""},
+        {"http://user@evil.example/", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CMyEntry::WebAddress(c.text), c.url) << c.text;
+}
+
+TEST(EntryRules, FortySevenPrefecturesInCodeOrder) {
+    const auto& p = CMyEntry::Prefectures();
+    ASSERT_EQ(p.size(), 47u);
+    EXPECT_EQ(U8(p[0]), Utf8(u8"北海道"));
+    EXPECT_EQ(U8(p[12]), Utf8(u8"東京都"));
+    EXPECT_EQ(U8(p[25]), Utf8(u8"京都府"));
+    EXPECT_EQ(U8(p[26]), Utf8(u8"大阪府"));
+    EXPECT_EQ(U8(p[46]), Utf8(u8"沖縄県"));
+}
+
+TEST(AddressText, NumberPartOf) {
+    const struct {
+        const char8_t* address;
+        const char8_t* number;
+    } cases[] = {
+        {u8"千代田１－２", u8"１－２"},
+        {u8"霞が関三丁目２", u8"三丁目２"},
+        {u8"本町2-5", u8"2-5"},
+        {u8"丸の内", u8""},
+        {u8"西新宿２丁目８番１号", u8"２丁目８番１号"},
+        {u8"一番町１０", u8"１０"},  // 番 without 地, then 町 empties the kanji numeral
+        {u8"大手町１２３号室", u8"１２３号室"},
+        {u8"本郷１ー２", u8"１ー２"},
+        {u8"梅田　１", u8"１"},
+        {u8"２区新町", u8"２区新町"},  // only the first digit is left
+        {u8"三番地", u8"三番地"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(U8(CMyAddressText::NumberPartOf(SJ(c.address))), Utf8(c.number))
+            << Utf8(c.address);
+    }
+}
+
+TEST(AddressText, SameAddressReadsSmallKeAndSmallTsuAsTheirFullForms) {
+    EXPECT_EQ(CMyAddressText::SameAddress(SJ(u8"霞ヶ関"), SJ(u8"霞ケ関")), 0);
+    EXPECT_EQ(CMyAddressText::SameAddress(SJ(u8"ハッピー"), SJ(u8"ハツピー")), 0);
+    EXPECT_NE(CMyAddressText::SameAddress(SJ(u8"霞が関"), SJ(u8"霞ケ関")), 0);
+    EXPECT_NE(CMyAddressText::SameAddress(SJ(u8"１"), "1"), 0);
+    EXPECT_LT(CMyAddressText::SameAddress("ab", "abc"), 0);
+    EXPECT_GT(CMyAddressText::SameAddress("b", "a"), 0);
+}
+
+TEST(AddressText, LookupPlan) {
+    using Plan = CMyAddressText::LookupPlan;
+    const struct {
+        const char8_t* address;  // as the postal files give it
+        const char8_t* line1;
+        const char8_t* line2;
+        Plan::Action action;
+        const char8_t* newLine1;
+        const char8_t* prefecture;
+    } cases[] = {
+        // empty line 1: the town, brackets included, without a question
+        {u8"東京都 千代田区千代田", u8"", u8"", Plan::SetLine1, u8"千代田区千代田", u8"東京都"},
+        {u8"北海道 札幌市中央区大通西（１～１９丁目）", u8"", u8"", Plan::SetLine1,
+         u8"札幌市中央区大通西（１～１９丁目）", u8"北海道"},
+        // line 1 already begins with the town (ヶ/ケ and ッ/ツ alike): the browser
+        {u8"東京都 千代田区霞が関", u8"千代田区霞が関１－１", u8"", Plan::OpenBrowser, u8"",
+         u8"東京都"},
+        {u8"茨城県 龍ケ崎市", u8"龍ヶ崎市３", u8"", Plan::OpenBrowser, u8"", u8"茨城県"},
+        {u8"北海道 札幌市中央区大通西（１～１９丁目）", u8"札幌市中央区大通西５", u8"",
+         Plan::OpenBrowser, u8"", u8"北海道"},
+        // otherwise the town and the old number, asked
+        {u8"東京都 千代田区千代田", u8"港区芝公園４－２", u8"", Plan::AskLine1,
+         u8"千代田区千代田４－２", u8"東京都"},
+        {u8"北海道 札幌市中央区大通西（１～１９丁目）", u8"中央区５", u8"", Plan::AskLine1,
+         u8"札幌市中央区大通西５", u8"北海道"},
+        {u8"長野県 軽井沢町（大字追分）", u8"旧軽井沢７", u8"", Plan::AskLine1,
+         u8"軽井沢町（大字追分）７", u8"長野県"},
+        // no space within the first 14 bytes: all of it is the town
+        {u8"町名だけの住所の文字列です", u8"", u8"", Plan::SetLine1, u8"町名だけの住所の文字列です",
+         u8""},
+    };
+    for (const auto& c : cases) {
+        const Plan p = CMyAddressText::PlanLookup(SJ(c.address), SJ(c.line1), SJ(c.line2));
+        EXPECT_EQ(p.action, c.action) << Utf8(c.address) << " / " << Utf8(c.line1);
+        EXPECT_EQ(U8(p.line1), Utf8(c.newLine1)) << Utf8(c.address);
+        EXPECT_EQ(U8(p.prefecture), Utf8(c.prefecture)) << Utf8(c.address);
+    }
+}
+
+TEST(Kana, ToHalfWidth) {
+    const struct {
+        const char8_t* in;
+        const char8_t* out;
+    } cases[] = {
+        {u8"やまだ", u8"ﾔﾏﾀﾞ"},
+        {u8"ヤマダ", u8"ﾔﾏﾀﾞ"},
+        {u8"ぱぴぷぺぽ", u8"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"},
+        {u8"ヴァイオリン", u8"ｳﾞｧｲｵﾘﾝ"},
+        {u8"コーヒー・ショップ", u8"ｺｰﾋｰ･ｼｮｯﾌﾟ"},
+        {u8"ヵヶヮヰヱ", u8"ｶｹﾜｲｴ"},
+        {u8"ゎゐゑを", u8"ﾜｲｴｦ"},
+        {u8"やまだ　たろう", u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
+        {u8"ﾔﾏﾀﾞ", u8"ﾔﾏﾀﾞ"},
+        {u8"山田abc", u8"山田abc"},  // no kana: left as it is
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(U8(CMyKana::ToHalfWidth(SJ(c.in))), Utf8(c.out)) << Utf8(c.in);
+    }
+}
+
+TEST(Kana, AppendWithinLimitNeverSplitsACharacter) {
+    EXPECT_EQ(CMyKana::AppendWithinLimit("ab", "cd", 0), "abcd");
+    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(28, 'x'), SJ(u8"ﾔﾏﾀﾞ"), 30),
+              std::string(28, 'x') + SJ(u8"ﾔﾏ"));
+    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(30, 'x'), "y", 30), std::string(30, 'x'));
+    // 29 bytes and a double-byte character: it is left out whole
+    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(29, 'x'), SJ(u8"山"), 30),
+              std::string(29, 'x'));
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// The entry form offscreen: showing new and existing contacts, typing, leaving fields, saving,
+// moving, deleting, the postal lookup and the mail and web buttons, as a user does them.
+#include <filesystem>
+
+#include "CMyPostalImport.h"
+#include "EntryFormFixture.h"
+#include "PostalFixtures.h"
+
+namespace {
+
+const std::vector<Contact> kThree = {
+    {{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}, {u8"大分類", u8"東京"}},
+    {{u8"名前", u8"伊藤"}, {u8"カナ", u8"ｲﾄｳ"}, {u8"都道府県", u8"大阪府"}},
+    {{u8"名前", u8"上田"}, {u8"カナ", u8"ｳｴﾀﾞ"}},
+};
+
+using EntryFormTest = EntryFormFixture;
+
+TEST_F(EntryFormTest, NewRecordFollowsTheTabAndKeepsThePrefectureShownBefore) {
+    OpenForm(kThree);
+    Show(1);  // 伊藤, 大阪府
+    EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"大阪府"));
+    const struct {
+        int tab;
+        bool sender;
+        const char8_t* category;
+    } cases[] = {
+        {-1, true, u8""},      // the senders tab
+        {0, false, u8""},      // all contacts
+        {2, false, u8"大阪"},  // third tab: the second major category
+        {4, false, u8""},      // beyond the list
+    };
+    for (const auto& c : cases) {
+        Show(-1, c.tab);
+        EXPECT_EQ(F().chk_Sender->isChecked(), c.sender) << c.tab;
+        EXPECT_EQ(Shown(F().cbo_Div1), Utf8(c.category)) << c.tab;
+        EXPECT_TRUE(F().chk_Print->isChecked());
+        EXPECT_EQ(Shown(F().cbo_Keisyou), Utf8(u8"様"));
+        EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"大阪府"));  // carried over
+        EXPECT_TRUE(F().txt_Name->text().isEmpty());
+        EXPECT_TRUE(F().lbl_Age->text().isEmpty());
+        EXPECT_EQ(F().cbo_Seibetu->currentIndex(), -1);
+        EXPECT_FALSE(F().cmd_Del->isEnabled());
+        EXPECT_EQ(W().Global().Modified, 0);
+    }
+}
+
+TEST_F(EntryFormTest, TypingANewContactSavesItAndTheListShowsIt) {
+    OpenForm(kThree);
+    SetFixedClock(2024, 6, 1, 23, 59);
+    Show(-1);
+    F().cmd_InputClick();  // untouched
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"データが登録されていません。")});
+    EXPECT_EQ(W().Table().RecordCount(), 3);
+
+    Type(F().txt_Name, u8"江藤");
+    Type(F().txt_Kana, u8"えとう");  // hiragana typed into the reading field
+    EXPECT_EQ(Shown(F().txt_Kana), Utf8(u8"ｴﾄｳ"));
+    Type(F().cbo_Keisyou, u8"君");
+    F().cbo_Div2->setCurrentIndex(1);
+    SetFixedClock(2024, 6, 2, 0, 1);  // the form was left open over midnight
+    QTest::keyClick(&F(), Qt::Key_F5);
+    EXPECT_FALSE(F().isVisible());
+    ASSERT_EQ(W().Table().RecordCount(), 4);
+    EXPECT_EQ(Stored(3, u8"名前"), Utf8(u8"江藤"));
+    EXPECT_EQ(Stored(3, u8"カナ"), Utf8(u8"ｴﾄｳ"));
+    EXPECT_EQ(Stored(3, u8"敬称"), Utf8(u8"君"));
+    EXPECT_EQ(Stored(3, u8"小分類"), Utf8(u8"仕事"));
+    EXPECT_EQ(Stored(3, u8"登録日"), "2024/06/02");
+    EXPECT_EQ(Stored(3, u8"宛名区分"), "0");
+    EXPECT_EQ(Stored(3, u8"印字区分"), "1");
+    EXPECT_GE(refreshes_, 1);
+    EXPECT_THAT(Names(), ::testing::Contains(Utf8(u8"江藤")));
+
+    Show(-1);  // the honorific typed last time is not carried over
+    EXPECT_EQ(Shown(F().cbo_Keisyou), Utf8(u8"様"));
+}
+
+TEST_F(EntryFormTest, ExistingRecordShowsItsStoredTextsAndSavesEvenUntouched) {
+    OpenForm({{{u8"名前", u8"青木"},
+               {u8"敬称", u8"さん"},
+               {u8"宛名区分", u8""},
+               {u8"大分類", u8"消えた分類"},
+               {u8"生年月日", u8"1989/01/08"},
+               {u8"登録日", u8"2020/01/01"}}});
+    // A contact without 宛名区分 stands in no tab; an extraction of the whole book shows it.
+    W().Rec().SetFilter(std::string());
+    Show(0);
+    EXPECT_EQ(Shown(F().cbo_Keisyou), Utf8(u8"さん"));  // an honorific of the user's own
+    EXPECT_TRUE(F().chk_Sender->isChecked());           // empty 宛名区分 reads as a sender
+    EXPECT_EQ(Shown(F().cbo_Div1), "");                 // a name no longer in the list
+    EXPECT_EQ(Shown(F().txt_Seinengappi), "H01/01/08");
+    EXPECT_EQ(F().lbl_Age->text().toStdString(), "35");
+    EXPECT_TRUE(F().cmd_Del->isEnabled());
+
+    SetFixedClock(2024, 7, 7);
+    F().cmd_InputClick();
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Stored(0, u8"更新日"), "2024/07/07");
+    EXPECT_EQ(Stored(0, u8"登録日"), "2020/01/01");
+    EXPECT_EQ(Stored(0, u8"敬称"), Utf8(u8"さん"));
+    EXPECT_EQ(Stored(0, u8"宛名区分"), "1");
+    EXPECT_EQ(W().Table().RecordCount(), 1);
+}
+
+TEST_F(EntryFormTest, RefusedFieldWritesNothingAndKeepsTheFormOpen) {
+    OpenForm(kThree);
+    Show(0);
+    Type(F().txt_Yubin, u8"12345678901");
+    EXPECT_EQ(Shown(F().txt_Yubin), "12345678901");
+    F().cmd_InputClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正な郵便番号が入力されました。")});
+    EXPECT_TRUE(F().isVisible());
+    EXPECT_EQ(Stored(0, u8"郵便番号"), "");
+    EXPECT_EQ(Stored(0, u8"更新日"), "");
+}
+
+TEST_F(EntryFormTest, BirthdayAndPostalCodeAreRewrittenWhenLeft) {
+    OpenForm(kThree);
+    for (const bool wareki : {true, false}) {
+        W().Global().SetWareki(wareki);
+        Show(-1);
+        Type(F().txt_Seinengappi, u8"h1/1/8");
+        EXPECT_EQ(Shown(F().txt_Seinengappi), wareki ? "H01/01/08" : "1989/01/08");
+        EXPECT_EQ(F().lbl_Age->text().toStdString(), "35");
+    }
+    Type(F().txt_Seinengappi, u8"2030/1/1");
+    EXPECT_TRUE(F().lbl_Age->text().isEmpty());  // not born yet
+    Type(F().txt_Seinengappi, u8"");
+    EXPECT_TRUE(F().lbl_Age->text().isEmpty());
+
+    Type(F().txt_Yubin, u8"1234567");
+    EXPECT_EQ(Shown(F().txt_Yubin), "123-4567");
+    Type(F().txt_Yubin, u8"12345");
+    EXPECT_EQ(Shown(F().txt_Yubin), "123-45");
+    F().cmd_AddressClick();  // too short to look up: the browser opens at once
+    EXPECT_EQ(browsed_.size(), 1u);
+
+    // A date that does not exist keeps the user in the field.
+    Type(F().txt_Seinengappi, u8"1989/13/1");
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正な日付です。")});
+    EXPECT_TRUE(F().txt_Seinengappi->hasFocus());
+    // Closing the form is not leaving the field: only the close question.
+    messages_.recorder.Clear();
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().close();
+    EXPECT_FALSE(F().isVisible());
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"更新があります。破棄しますか？")});
+}
+
+TEST_F(EntryFormTest, MovingAndNewSaveAChangedRecordWithoutAsking) {
+    OpenForm(kThree);
+    Show(0);
+    F().cmd_MoveClick(-1);  // nothing before the first
+    EXPECT_EQ(messages_.recorder.beeps, 1);
+    Type(F().txt_Tel1, u8"03-1234-5678");
+    F().cmd_MoveClick(1);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Stored(0, u8"電話番号"), "03-1234-5678");
+    EXPECT_EQ(Shown(F().txt_Name), Utf8(u8"伊藤"));
+    EXPECT_EQ(W().Global().EditIndex, 1);
+
+    Type(F().txt_Tel1, u8"06-1111-2222");
+    F().cmd_NewClick();
+    EXPECT_EQ(Stored(1, u8"電話番号"), "06-1111-2222");
+    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_TRUE(F().txt_Tel1->text().isEmpty());
+}
+
+TEST_F(EntryFormTest, ContinuousEntryGoesOnAfterTheLastRecordWithANewOne) {
+    OpenForm(kThree);
+    F().chk_Continu->setChecked(true);
+    Show(2);  // the last
+    F().cmd_InputClick();
+    EXPECT_TRUE(F().isVisible());
+    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_TRUE(F().txt_Name->text().isEmpty());
+
+    Show(2);
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().cmd_DelClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"削除します。よろしいですか？")});
+    EXPECT_TRUE(F().isVisible());
+    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_EQ(W().Rec().Count(), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"青木"), Utf8(u8"伊藤")}));
+}
+
+TEST_F(EntryFormTest, DeleteWithoutContinuousClosesAndSavedRecordRefreshesTheList) {
+    OpenForm(kThree);
+    F().chk_Continu->setChecked(false);
+    Show(1);
+    F().cmd_DelClick();  // the default answer is No
+    EXPECT_EQ(W().Rec().Count(), 3);
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().cmd_DelClick();
+    EXPECT_FALSE(F().isVisible());
+    EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"青木"), Utf8(u8"上田")}));
+}
+
+TEST_F(EntryFormTest, CloseAsksOnlyAfterAChangeAndDeleteInACategoryBoxIsNoChange) {
+    OpenForm(kThree);
+    Show(0);
+    F().cbo_Div1->setFocus();
+    QTest::keyClick(F().cbo_Div1, Qt::Key_Delete);
+    EXPECT_EQ(F().cbo_Div1->currentIndex(), -1);
+    F().close();
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_FALSE(F().isVisible());
+
+    Show(0);
+    Type(F().txt_Bikou1, u8"メモ");
+    F().close();  // No is the default: the form stays
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"更新があります。破棄しますか？")});
+    EXPECT_TRUE(F().isVisible());
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().cmd_Close->click();
+    EXPECT_FALSE(F().isVisible());
+    EXPECT_EQ(Stored(0, u8"備考１"), "");
+    EXPECT_EQ(Stored(0, u8"大分類"), Utf8(u8"東京"));
+}
+
+TEST_F(EntryFormTest, EnterMovesToTheNextFieldAndUnencodableTextIsRefused) {
+    OpenForm(kThree);
+    Show(-1);
+    F().txt_Name->setFocus();
+    QTest::keyClick(F().txt_Name, Qt::Key_Return);
+    EXPECT_TRUE(F().txt_Kana->hasFocus());
+    EXPECT_TRUE(F().isVisible());
+
+    TypeText(F().txt_Name, QString::fromUtf8("\xF0\x9F\x98\x80"));  // an emoji
+    QCoreApplication::processEvents();  // the refusal is told once the edit is undone
+    EXPECT_TRUE(F().txt_Name->text().isEmpty());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_THAT(Texts()[0], ::testing::HasSubstr("U+1F600"));
+}
+
+TEST_F(EntryFormTest, MailAndWebButtonsOpenOnlySafeAddresses) {
+    OpenForm(kThree);
+    Show(-1);
+    const struct {
+        const char8_t* mail;
+        const char* opened;  // empty: refused
+    } mails[] = {
+        {u8"taro@example.jp", "mailto:taro@example.jp"},
+        {u8"a@b?cc=x@evil", "mailto:a@b%3Fcc=x@evil"},
+        {u8"taro.example.jp", ""},
+        {u8"@example.jp", ""},
+        {u8"taro@", ""},
+    };
+    for (const auto& m : mails) {
+        opened_.clear();
+        messages_.recorder.Clear();
+        Type(F().txt_EMail, m.mail);
+        F().cmd_MailClick();
+        if (*m.opened) {
+            EXPECT_EQ(opened_, std::vector<std::string>{m.opened}) << Utf8(m.mail);
+        } else {
+            EXPECT_TRUE(opened_.empty());
+            EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正なメールアドレスです。")});
+        }
+    }
+    const struct {
+        const char8_t* web;
+        const char* opened;
+    } webs[] = {
+        {u8"www.example.jp", "http://www.example.jp"},
+        {u8"https://example.jp/a", "https://example.jp/a"},
+        {u8"file:///etc/passwd", ""},
+        {u8"/usr/bin/xterm", ""},
+        {u8"xterm", ""},
+    };
+    for (const auto& w : webs) {
+        opened_.clear();
+        messages_.recorder.Clear();
+        Type(F().txt_URL, w.web);
+        F().cmd_WWWClick();
+        if (*w.opened) {
+            EXPECT_EQ(opened_, std::vector<std::string>{w.opened}) << Utf8(w.web);
+        } else {
+            EXPECT_TRUE(opened_.empty()) << Utf8(w.web);
+            EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正なHPアドレスです。")});
+            EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+        }
+    }
+    messages_.recorder.Clear();
+    Type(F().txt_EMail, u8"");
+    F().cmd_MailClick();
+    Type(F().txt_URL, u8"");
+    F().cmd_WWWClick();
+    EXPECT_EQ(messages_.recorder.beeps, 2);
+}
+
+class EntryLookupTest : public EntryFormFixture {
+  protected:
+    void SetUp() override {
+        EntryFormFixture::SetUp();
+        const std::string data = global_->DataFolder();
+        std::filesystem::create_directories(U8(data) + "yubin");
+        const std::string csv = home_.dir().File("ken.csv");
+        std::vector<CsvRow> rows = TwoPrefectures();
+        rows.push_back({u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾆｼ", u8"北海道",
+                        u8"札幌市中央区", u8"大通西（１～１９丁目）"});
+        WriteFileBytes(csv, Csv(rows));
+        CMyPostalImport import;
+        ASSERT_EQ(import.Run(csv, data), kPostalImportOk);
+    }
+};
+
+TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
+    OpenForm(kThree);
+    W().Global().SelectPostalFolder();
+    Show(-1);
+    F().cbo_Ken->setCurrentText(QString());
+    Type(F().txt_Yubin, u8"1000001");
+    EXPECT_EQ(Shown(F().txt_Yubin), "100-0001");
+    F().cmd_AddressClick();
+    EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"東京都"));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"千代田区千代田"));
+    EXPECT_TRUE(browsed_.empty());
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(W().Global().Modified, 1);
+
+    // Line 1 already begins with the town: the browser opens, from the prefecture.
+    Type(F().txt_Zyusyo1, u8"千代田区千代田１－１");
+    F().cmd_AddressClick();
+    ASSERT_EQ(browsed_.size(), 1u);
+    EXPECT_EQ(browsed_[0], std::make_pair(12, Utf8(u8"東京都")));
+
+    // Another address: asked, and No opens the browser instead.
+    Type(F().txt_Zyusyo1, u8"港区芝公園４－２");
+    messages_.recorder.Answer(MsgResult::No);
+    F().cmd_AddressClick();
+    EXPECT_EQ(
+        Texts().back(),
+        Utf8(u8"住所を変更します。よろしいですか？\n　【変更前】港区芝公園４－２\n　【変更後】"
+             u8"千代田区千代田４－２"));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"港区芝公園４－２"));
+    EXPECT_EQ(browsed_.size(), 2u);
+    messages_.recorder.Answer(MsgResult::Yes);
+    F().cmd_AddressClick();
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"千代田区千代田４－２"));
+
+    // A bracketed part that begins with a digit is dropped from the new address.
+    messages_.recorder.Answer(MsgResult::Yes);
+    Type(F().txt_Yubin, u8"060-0042");
+    Type(F().txt_Zyusyo1, u8"大通５");
+    F().cmd_AddressClick();
+    EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"北海道"));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"札幌市中央区大通西５"));
+
+    // An unknown code: the message, then the browser; its pick fills the fields.
+    const TfrmInput::AddressPick pick{"530-0001", SJ(u8"大阪府"), SJ(u8"大阪市北区梅田")};
+    pickAddress_ = &pick;
+    Type(F().txt_Yubin, u8"999-9999");
+    messages_.recorder.Clear();
+    F().cmd_AddressClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"該当住所が見つかりません。")});
+    EXPECT_EQ(Shown(F().txt_Yubin), "530-0001");
+    EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"大阪府"));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"大阪市北区梅田"));
+}
+
+TEST_F(EntryFormTest, ZoomScalesEveryControlAndFont) {
+    OpenForm(kThree);
+    F().ZoomForm(150);
+    EXPECT_EQ(F().client->size(), QSize(817, 648));
+    EXPECT_EQ(F().txt_Name->geometry(), QRect(108, 12, 409, 36));
+    EXPECT_EQ(F().txt_Name->font().pixelSize(), 24);
+    EXPECT_EQ(F().cmd_Close->geometry(), QRect(12, 240, 145, 37));
+    EXPECT_EQ(F().txt_Kana->font().pixelSize(), 18);
+    F().ZoomForm(100);
+    EXPECT_EQ(F().txt_Zyusyo1->geometry(), QRect(152, 136, 273, 20));
+}
+
+}  // namespace

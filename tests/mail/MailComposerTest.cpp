@@ -1,0 +1,269 @@
+// The composer's checks, questions and automatic files, and the mail files, through the
+// window-free composer (the window and norvela-cli share it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "AddressBookFields.h"
+#include "AiosmtpdServer.h"
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyMail.h"
+#include "CMyMailComposer.h"
+#include "CMyMailFile.h"
+#include "CMyMailJob.h"
+#include "CMyRec.h"
+#include "Clock.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "Sjis.h"
+#include "TestEnv.h"
+
+namespace {
+
+MailDocument Doc(std::initializer_list<const char8_t*> lines, const char8_t* subject = u8"件名") {
+    MailDocument d;
+    d.subject = SJ(subject);
+    for (const char8_t* l : lines) d.body.push_back(SJ(l));
+    return d;
+}
+
+class Composer : public testing::Test {
+  protected:
+    void SetUp() override {
+        SetFixedClock(2026, 1, 1, 7, 8, 9);
+        SetAddressBookFields(book);
+        rows.Bind(&book);
+        global.SetMailHost("127.0.0.1");
+        global.SetMailTurn(40);
+        global.SetMailTimeout(10);
+        composer.SetSender(SJ(u8"差出 太郎"), "taro@example.jp");
+        composer.SetRecipients(&rows);
+        composer.SetRunJob([this](CMyMail& mail, const CMyLine& templates, CMyRec& recipients) {
+            ++jobs;
+            CMyMailJob job;
+            job.SetMailObject(&mail);
+            job.SetTemplateList(&templates);
+            job.SetRecipients(&recipients);
+            job.SetMailFolder(composer.MailFolder());
+            return job.Run();
+        });
+    }
+    void TearDown() override { ClearFixedClock(); }
+    void Add(const char8_t* name, const char* address) {
+        book.NewRecord();
+        book.SetValueByName(SJ(u8"名前"), SJ(name));
+        book.SetValueByName(SJ(u8"メール"), address);
+        book.SetValueByName(SJ(u8"敬称"), SJ(u8"様"));
+        book.WriteRecord();
+        rows.SetFilter("");
+    }
+    void Serve() {
+        server = std::make_unique<AiosmtpdServer>(AiosmtpdServer::kPlain, "", "");
+        ASSERT_NE(server->port(), 0);
+        global.SetMailPortNo(server->port());
+    }
+
+    ScopedTestHome home;
+    ScopedMessageRecorder rec;
+    CMyGlobal global{home.dir().File("prog/")};
+    CMyDB book;
+    CMyRec rows;
+    CMyMailComposer composer{global};
+    std::unique_ptr<AiosmtpdServer> server;
+    int jobs = 0;
+};
+
+TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
+    Add(u8"山田", "yamada@example.jp");
+    const struct {
+        MailDocument doc;
+        std::string message;
+    } cases[] = {
+        {Doc({u8"%名%さん"}), Utf8(u8"フィールド(名）は存在しません。")},
+        {Doc({u8"ok", u8"%名前% %住所%"}), Utf8(u8"フィールド(住所）は存在しません。")},
+        {[] {
+             MailDocument d = Doc({});
+             d.body.push_back(std::string(513, 'a'));
+             return d;
+         }(),
+         Utf8(u8"桁数が長すぎます。")},
+    };
+    for (const auto& c : cases) {
+        rec.recorder.Clear();
+        EXPECT_EQ(composer.Send(c.doc), CMyMailComposer::kNotSent);
+        EXPECT_EQ(rec.recorder.TextsUtf8(), std::vector<std::string>{c.message});
+    }
+    // Without server or recipients nothing is checked further.
+    rec.recorder.Clear();
+    global.SetMailHost("");
+    EXPECT_EQ(composer.Send(Doc({u8"a"})), CMyMailComposer::kNotSent);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信(SMTP)サーバーが設定されていません。"));
+    global.SetMailHost("127.0.0.1");
+    rows.SetFilter(SJ(u8"名前='誰もいない'"));
+    EXPECT_EQ(composer.Send(Doc({u8"a"})), CMyMailComposer::kNotSent);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"データがありません。"));
+    EXPECT_EQ(jobs, 0);
+}
+
+TEST_F(Composer, AnsweringNoStopsAtEachQuestion) {
+    Add(u8"山田", "yamada@example.jp");
+    // A 512-byte line passes the check but passes the line width: two questions.
+    MailDocument d = Doc({u8"%名前%様 100%%"});
+    d.body.push_back(std::string(512, 'a'));
+    rec.recorder.Answer(MsgResult::No);
+    EXPECT_EQ(composer.Send(d), CMyMailComposer::kNotSent);
+    EXPECT_EQ(rec.recorder.TextsUtf8(),
+              std::vector<std::string>{
+                  Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？")});
+    rec.recorder.Clear();
+    rec.recorder.Answer(MsgResult::Yes);
+    rec.recorder.Answer(MsgResult::No);
+    EXPECT_EQ(composer.Send(d), CMyMailComposer::kNotSent);
+    ASSERT_EQ(rec.recorder.boxes.size(), 2u);
+    EXPECT_EQ(ToUtf8(rec.recorder.boxes[1].text), Utf8(u8"送信します。よろしいですか？"));
+    EXPECT_EQ(rec.recorder.boxes[1].icon, MsgIcon::Question);
+    EXPECT_FALSE(std::filesystem::exists(U8(composer.PrevMailPath())));
+}
+
+TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
+    Add(u8"山田", "yamada@example.jp");
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"名前"), SJ(u8"佐藤"));
+    book.SetValueByName(SJ(u8"メール"), "sato@example.jp");
+    book.SetValueByName(SJ(u8"備考１"), "x\xf0\x40y");
+    book.WriteRecord();
+    rows.SetFilter("");
+    EXPECT_EQ(composer.Send(Doc({u8"%備考１%"})), CMyMailComposer::kNotSent);
+    ASSERT_EQ(rec.recorder.boxes.size(), 1u);
+    EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"宛先「佐藤」の備考１")), std::string::npos)
+        << rec.recorder.LastTextUtf8();
+    EXPECT_NE(rec.recorder.LastTextUtf8().find("F0 40"), std::string::npos);
+}
+
+TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
+    Serve();
+    Add(u8"山田", "yamada@example.jp");
+    Add(u8"髙﨑", "takasaki@example.jp");
+    MailDocument d = Doc({u8"%名前%%敬称%", u8"あけましておめでとうございます。"}, u8"年賀");
+    rec.recorder.Answer(MsgResult::Yes);
+    ASSERT_EQ(composer.Send(d), CMyMailJob::kComplete);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信を完了しました。"));
+    EXPECT_EQ(rec.recorder.LastCaptionUtf8(), Utf8(u8"メール送信"));
+    ASSERT_EQ(server->Count(), 2);
+    const std::string prev = ReadFileBytes(U8(composer.PrevMailPath()));
+    EXPECT_EQ(prev,
+              SJ(u8"ML\t1\t年賀\t0\t\r\n%名前%%敬称%\r\nあけましておめでとうございます。\r\n"));
+    EXPECT_EQ(ReadFileBytes(U8(composer.MailFolder() + "/Sd20260101070809.mlb")), prev);
+    // 髙﨑 travels in the NEC rows (7C 62, 79 75), never as 8-bit bytes.
+    std::string raw;
+    for (int n = 1; n <= 2; ++n) raw += server->Raw(n);
+    EXPECT_NE(raw.find("\x1b$B|byu"), std::string::npos);
+    for (unsigned char c : raw) ASSERT_LT(c, 0x80);
+
+    composer.SaveFormMail(d);
+    EXPECT_EQ(ReadFileBytes(U8(composer.FormMailPath())), prev);
+}
+
+TEST_F(Composer, FailedConnectionWritesNothing) {
+    Add(u8"山田", "yamada@example.jp");
+    global.SetMailPortNo(1);  // nothing listens there
+    rec.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(composer.Send(Doc({u8"a"})), CMyMailComposer::kNotSent);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"サーバーソケットに接続失敗。"));
+    EXPECT_EQ(jobs, 0);
+    EXPECT_FALSE(std::filesystem::exists(U8(composer.PrevMailPath())));
+}
+
+TEST_F(Composer, EmptyBodyWritesNoFormMail) {
+    composer.SaveFormMail(Doc({}));
+    composer.SaveFormMail(Doc({u8""}));
+    EXPECT_FALSE(std::filesystem::exists(U8(composer.FormMailPath())));
+}
+
+// ---- mail files ----
+
+class MailFiles : public testing::Test {
+  protected:
+    ScopedMessageRecorder rec;
+    TempDir dir;
+};
+
+TEST_F(MailFiles, SaveAndLoadByTheDialogsFilterIndex) {
+    const MailDocument d = Doc({u8"一行目", u8"", u8"%名前%様"}, u8"お知らせ");
+    std::string mal = dir.File("saved");
+    ASSERT_EQ(CMyMailFile::Save(mal, 1, d), CMyMailFile::kOk);
+    EXPECT_EQ(mal, dir.File("saved.mal"));
+    MailDocument back;
+    back.highPriority = true;
+    std::string again = dir.File("saved");
+    ASSERT_EQ(CMyMailFile::Load(again, 1, back), CMyMailFile::kOk);
+    EXPECT_EQ(back.subject, d.subject);
+    EXPECT_FALSE(back.highPriority);
+    EXPECT_EQ(back.body, d.body);
+
+    // A text file holds the body alone; as a mail file it is refused, loaded as text it keeps
+    // subject and priority.
+    std::string txt = dir.File("plain");
+    ASSERT_EQ(CMyMailFile::Save(txt, 2, d), CMyMailFile::kOk);
+    EXPECT_EQ(ReadFileBytes(txt), SJ(u8"一行目\r\n\r\n%名前%様\r\n"));
+    MailDocument t;
+    t.subject = "keep";
+    EXPECT_EQ(CMyMailFile::Load(txt, 1, t), CMyMailFile::kFailed);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ファイルの種類が不正です。"));
+    ASSERT_EQ(CMyMailFile::Load(txt, 3, t), CMyMailFile::kOk);
+    EXPECT_EQ(t.subject, "keep");
+    EXPECT_EQ(t.body, d.body);
+}
+
+TEST_F(MailFiles, DamagedHeadersAreRefusedOrReadAsThePartsSay) {
+    const struct {
+        std::string bytes;
+        int result;
+        const char8_t* message;
+        bool high;
+    } cases[] = {
+        {"ML\t1\tsubject\r\nbody\r\n", CMyMailFile::kOk, u8"", true},  // no fourth field
+        {"ML\t1\tsubject\t0\t\r\nbody\r\n", CMyMailFile::kOk, u8"", false},
+        {"ML\t1\tsubject\t2\t\r\nbody\r\n", CMyMailFile::kOk, u8"", true},
+        {"no line end at all", CMyMailFile::kFailed, u8"不正な形式のファイルです。", false},
+        {"ML\t1\tsubject\t0\nbody\n", CMyMailFile::kFailed, u8"不正な形式のファイルです。", false},
+        {"XX\t1\tsubject\t0\t\r\n", CMyMailFile::kFailed, u8"ファイルの種類が不正です。", false},
+        {"", CMyMailFile::kFailed, u8"不正な形式のファイルです。", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File("case.mal");
+        WriteFileBytes(path, c.bytes);
+        MailDocument d;
+        std::string p = path;
+        rec.recorder.Clear();
+        EXPECT_EQ(CMyMailFile::Load(p, 1, d), c.result) << c.bytes;
+        if (c.result == CMyMailFile::kOk) {
+            EXPECT_EQ(d.highPriority, c.high) << c.bytes;
+            EXPECT_EQ(d.body, std::vector<std::string>{"body"});
+        } else {
+            EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(c.message)) << c.bytes;
+        }
+    }
+    std::string missing = dir.File("missing.mal");
+    MailDocument d;
+    EXPECT_EQ(CMyMailFile::Load(missing, 0, d), CMyMailFile::kFailed);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ファイルオープンに失敗しました。"));
+}
+
+TEST_F(MailFiles, FailedSaveSaysSoAndKeepsTheEarlierFile) {
+    std::string path = dir.File("keep.mal");
+    ASSERT_EQ(CMyMailFile::Save(path, 1, Doc({u8"earlier"})), CMyMailFile::kOk);
+    const std::string before = ReadFileBytes(path);
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 5;
+        EXPECT_EQ(CMyMailFile::Save(path, 1, Doc({u8"later and longer"})), CMyMailFile::kFailed);
+    }
+    EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"ファイルの保存に失敗しました。")),
+              std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// Print runs through a private CUPS queue that prints into a file: the calibration moves every
+// item of a run on that queue by the user's offset while a PDF file of the same run stays exact;
+// a queue that refuses the job is reported with the caption 注意; and the program itself —
+// marks, 印刷, the layout list, the own print dialog — sends the marked recipients' New Year
+// cards to the queue.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <filesystem>
+#include <thread>
+
+#include "CMyGlobal.h"
+#include "CMyLayouts.h"
+#include "CMyPrint.h"
+#include "CMyPrintCalibration.h"
+#include "CMyPrintContext.h"
+#include "CMyRenderJob.h"
+#include "CPrn.h"
+#include "DemoBook.h"
+#include "NorvelaProgram.h"
+#include "PrintFixtures.h"
+#include "PrivateCups.h"
+#include "TfrmMain.h"
+#include "TfrmPrnDlg.h"
+#include "TfrmPrnPos.h"
+#include "TfrmPrnSelect.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "cups_run_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+}
+
+// Waits until the queue has no job left and its file holds something, then makes a PDF of it.
+bool WaitForOutput(const std::string& queue, const std::string& ps, const std::string& pdf) {
+    for (int i = 0; i < 600; ++i) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs(&jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        std::error_code ec;
+        if (active == 0 && fs::exists(ps, ec) && fs::file_size(ps, ec) > 0)
+            return Shell("ps2pdf '" + ps + "' '" + pdf + "'") == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+int PdfPages(const std::string& pdf) {
+    for (int n = 1; n < 100; ++n)
+        if (Shell("pdfinfo '" + pdf + "' | grep -q '^Pages: *" + std::to_string(n) + "$'") == 0)
+            return n;
+    return 0;
+}
+
+// Centre of the ink of page 1, in millimetres from the top-left corner.
+QPointF InkCentre(const std::string& pdf, const std::string& prefix) {
+    if (Shell("pdftoppm -r 200 -gray -png -f 1 -l 1 '" + pdf + "' '" + prefix + "'") != 0)
+        return {};
+    const QImage image(QString::fromStdString(prefix + "-1.png"));
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double ink = 255 - qGray(image.pixel(x, y));
+            sx += ink * x;
+            sy += ink * y;
+            n += ink;
+        }
+    if (n == 0) return {};
+    const double mm = 25.4 / 200;
+    return {sx / n * mm, sy / n * mm};
+}
+
+class CupsRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::exists("/usr/sbin/cupsd")) GTEST_SKIP() << "CUPS is not installed";
+        if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+        EnsureApp();
+        cups_ = std::make_unique<PrivateCups>(dir_.File("cups"));
+        ASSERT_TRUE(cups_->Running());
+        fs::create_directories(out_);
+        chmod(out_.c_str(), 0777);  // the file backend writes as the queue's user
+        // A queue with a PPD (Qt offers no queue without one) whose jobs arrive in a file as
+        // the PostScript the filters made of them.
+        ASSERT_EQ(Shell("lpadmin -p RawQ -E -v file://" + spool_ +
+                        " -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+                  0)
+            << cups_->ErrorLog();
+    }
+    void TearDown() override { cups_.reset(); }
+
+    // A saved New Year card layout (a printer file is read only beside a layout file) whose
+    // printer file names the queue and a postcard.
+    void SaveLayoutFiles(const std::string& layoutPath, const std::string& path) {
+        PrintLayout saved;
+        SetBuiltInLayout(saved, 1);
+        ASSERT_EQ(SaveLayoutFile(saved, layoutPath), 0);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(QStringLiteral("RawQ"));
+        printer.setPageSize(QPageSize(QPageSize::Postcard));
+        printer.setFullPage(true);
+        ASSERT_EQ(CMyPrint::SavePrinterFile(path, CMyPrinterSettings::FromPrinter(printer)), 0);
+    }
+
+    TempDir dir_;
+    std::string out_ = dir_.File("out");
+    std::string spool_ = out_ + "/job.ps";
+    std::string output_ = out_ + "/job.pdf";
+    std::unique_ptr<PrivateCups> cups_;
+    ScopedMessageRecorder messages_;
+};
+
+TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
+    CMyDB db;
+    MakeDemoBook(db);
+    const std::string user = dir_.File("user");
+    fs::create_directories(user);
+    const std::string name = SJ(u8"年賀状");
+    SaveLayoutFiles(LayoutFilePath(user, name), PrinterFilePath(user, name));
+    CMyPrintCalibration calibration(dir_.File("KivUser.ini"));
+    ASSERT_TRUE(calibration.SetOffset("RawQ", {20, 10}));  // 2.0 mm right, 1.0 mm down
+
+    PrintLayout layout;
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(user, NORVELA_BIN_DIR);
+    prn.SetTable(&db);
+    prn.PrinterOffset = [&](const std::string& q) { return calibration.Offset(q); };
+    const std::string condition = CMyRenderJob::DefaultCondition();
+    const std::string sort = CMyRenderJob::DefaultSortKeys();
+    ASSERT_EQ(prn.Print(nullptr, name, 1, condition, sort), CPrn::kPrinted)
+        << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), 3);
+
+    // The same run into a PDF file, with the calibration still in force, and the exact pages.
+    const std::string direct = dir_.File("direct.pdf");
+    print.SetPrinterOverride(CMyPrinterSettings::PdfFile(direct, 100, 148));
+    ASSERT_EQ(prn.Print(nullptr, name, 1, condition, sort), CPrn::kPrinted);
+    RenderRequest request;
+    request.userFolder = user;
+    request.programFolder = NORVELA_BIN_DIR;
+    request.layoutName = name;
+    request.condition = condition;
+    request.sortKeys = sort;
+    request.pdfPath = dir_.File("exact.pdf");
+    CMyRenderJob job;
+    ASSERT_EQ(job.Run(db, request), 0);
+
+    const QPointF exact = InkCentre(request.pdfPath, dir_.File("e"));
+    const QPointF file = InkCentre(direct, dir_.File("d"));
+    const QPointF queued = InkCentre(output_, dir_.File("q"));
+    ASSERT_GT(exact.x(), 10.0);
+    EXPECT_NEAR(file.x(), exact.x(), 0.05);
+    EXPECT_NEAR(file.y(), exact.y(), 0.05);
+    EXPECT_NEAR(queued.x() - exact.x(), 2.0, 0.15);
+    EXPECT_NEAR(queued.y() - exact.y(), 1.0, 0.15);
+}
+
+TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {
+    CMyDB db;
+    MakeDemoBook(db);
+    const std::string user = dir_.File("user");
+    fs::create_directories(user);
+    const std::string name = SJ(u8"年賀状");
+    SaveLayoutFiles(LayoutFilePath(user, name), PrinterFilePath(user, name));
+    ASSERT_EQ(Shell("cupsreject RawQ"), 0);
+    PrintLayout layout;
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(user, NORVELA_BIN_DIR);
+    prn.SetTable(&db);
+    EXPECT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+                        CMyRenderJob::DefaultSortKeys()),
+              CPrn::kJobFailed);
+    ASSERT_FALSE(messages_.recorder.boxes.empty());
+    EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), "注意");
+    EXPECT_EQ(messages_.recorder.LastTextUtf8().rfind("印刷に失敗しました。\n", 0), 0u)
+        << messages_.recorder.LastTextUtf8();
+    EXPECT_NE(messages_.recorder.LastTextUtf8().find("RawQ"), std::string::npos);
+    // Nothing was left behind for the queue either.
+    EXPECT_FALSE(fs::exists(spool_));
+}
+
+TEST_F(CupsRunTest, TheProgramPrintsTheMarkedNewYearCardsToTheQueue) {
+    ScopedTestHome home;
+    fs::create_directories(home.dir().File("prog"));
+    int expected = 0;
+    {
+        CMyGlobal global(home.dir().File("prog/"));
+        global.ReadSettings(true);
+        int records = 0;
+        ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
+        SaveLayoutFiles(CMyLayouts::LayoutFile(global, SJ(u8"年賀状")),
+                        CMyLayouts::PrinterFile(global, SJ(u8"年賀状")));
+    }
+    NorvelaProgram program;
+    program.CreateWindows(home.dir().File("prog/"));
+    TfrmMain* main = program.Main();
+    main->show();
+    // The user clears every recipient's mark (the sender stays marked) and marks the first four
+    // rows of the list.
+    auto marked = [&] {
+        CMyRec rec;
+        rec.Bind(&main->Table());
+        // A filter that matches nothing says so by its code; the count is what matters here.
+        rec.SetFilter(SJ(u8"印字区分='1' and 宛名区分='0'"));
+        return rec.Count();
+    };
+    main->MarkAllClick();
+    if (marked() != 0) main->MarkAllClick();
+    ASSERT_EQ(marked(), 0);
+    main->griMain->selectRow(0);
+    for (int row = 1; row < 4; ++row)
+        main->griMain->selectionModel()->select(
+            main->griMain->model()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    main->mnus_MarkClick(0);
+    {
+        CMyRec recipients;
+        recipients.Bind(&main->Table());
+        ASSERT_EQ(recipients.SetFilter(main->PrintCondition()), 0);
+        expected = recipients.Count();
+        ASSERT_GE(expected, 3);
+    }
+    // The user picks 年賀状 in the layout list and prints from the own print dialog.
+    bool chose = false, printed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* select = dynamic_cast<TfrmPrnSelect*>(modal)) {
+            EXPECT_FALSE(select->cmd_New->isEnabled());
+            const auto found =
+                select->lst_List->findItems(QString::fromUtf8("年賀状"), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            select->lst_List->setCurrentItem(found.front());
+            chose = true;
+            select->cmd_Ok->click();
+        } else if (auto* dialog = dynamic_cast<TfrmPrnDlg*>(modal)) {
+            EXPECT_EQ(dialog->txt_DevName->text(), QStringLiteral("RawQ"));
+            printed = true;
+            dialog->cmd_Run->click();
+        }
+    });
+    driver.start(20);
+    main->tcmd_Print->trigger();
+    driver.stop();
+    EXPECT_TRUE(chose);
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), expected);
+    main->close();
+}
+
+TEST_F(CupsRunTest, CalibrationDialogPrintsItsPageAndStoresTheOffset) {
+    CMyPrintCalibration calibration(dir_.File("KivUser.ini"));
+    ASSERT_TRUE(calibration.SetOffset("RawQ", {-3, 4}));
+    TfrmPrnPos dialog(calibration);
+    const int at = dialog.cbo_Printer->findText(QStringLiteral("RawQ"));
+    ASSERT_GE(at, 0);
+    dialog.cbo_Printer->setCurrentIndex(at);
+    EXPECT_DOUBLE_EQ(dialog.txt_X->value(), -0.3);
+    EXPECT_DOUBLE_EQ(dialog.txt_Y->value(), 0.4);
+    EXPECT_DOUBLE_EQ(dialog.txt_X->maximum(), 5.0);
+    dialog.cmd_PrintPageClick();
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), 1);
+    dialog.txt_X->setValue(1.5);
+    dialog.txt_Y->setValue(-0.7);
+    dialog.cmd_OkClick();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(calibration.Offset("RawQ"), (PrintOffset{15, -7}));
+}
+
+TEST_F(CupsRunTest, NorvelaCliPrintsToTheQueueItIsGiven) {
+    ScopedTestHome home;  // the command's user folder, inherited through the environment
+    auto cli = [&](const std::string& args) {
+        return Shell(std::string("QT_QPA_PLATFORM=offscreen '") + NORVELA_CLI + "' " + args);
+    };
+    ASSERT_EQ(cli("demo"), 0);
+    // 普通はがき(１) has no printer file: the queue given here prints it.
+    ASSERT_EQ(cli("print --layout '普通はがき(１)' --printer RawQ --pages 2-3"), 0);
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    EXPECT_EQ(PdfPages(output_), 2);
+    ASSERT_EQ(Shell("cupsreject RawQ"), 0);
+    EXPECT_NE(cli("print --layout '普通はがき(１)' --printer RawQ"), 0);
+}
+
+}  // namespace

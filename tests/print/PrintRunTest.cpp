@@ -1,0 +1,266 @@
+// Print runs over the printer object with a scripted print dialog, into PDF files read back with
+// poppler: page ranges over postcards and label sheets, the preview's own print commands, the
+// cursor steps, the scales given back, and the calibration that PDF files never get.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "CMyPdfDC.h"
+#include "CMyPrint.h"
+#include "CMyPrintCalibration.h"
+#include "CPrn.h"
+#include "PrintFixtures.h"
+#include "PrintLayout.h"
+
+namespace {
+
+// The own print dialog, answering with a page range.
+class ScriptedDialogs : public IPrintDialogs {
+  public:
+    int OwnPrintDialog(QWidget*, PrintRecord& record, const std::string& title,
+                       int currentPage) override {
+        ++calls;
+        lastTitle = title;
+        lastCurrentPage = currentPage;
+        record.fromPage = from;
+        record.toPage = to;
+        return 1;
+    }
+    bool SystemPrintDialog(QWidget*, QPrinter&, PrintRecord&) override { return false; }
+    bool PrintSetupDialog(QWidget*, QPrinter&) override { return false; }
+    int from = 1, to = 9999, calls = 0, lastCurrentPage = -99;
+    std::string lastTitle;
+};
+
+class PrintRunTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureGuiApp();
+        MakeAddressBook(db);
+        std::filesystem::create_directories(user);
+        print.SetLayout(&layout);
+        print.SetDialogs(&dialogs);
+        print.SetPrintKind(0);
+        prn.SetFolders(user, NORVELA_BIN_DIR);
+        prn.SetTable(&db);
+        print.SetPrinterOverride(CMyPrinterSettings::PdfFile(pdf, 210, 297));
+        SetBuiltInLayout(layout, 2);
+    }
+    // Recipients R01..Rn, marked, in that order of reading.
+    void AddRecords(int n) {
+        for (int i = 1; i <= n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "R%02d", i);
+            const std::u8string n8(reinterpret_cast<const char8_t*>(name));
+            AddContact(
+                db, {{u8"宛名区分", u8"0"}, {u8"印字区分", u8"1"}, {u8"名前", n8}, {u8"カナ", n8}});
+        }
+    }
+    // A layout of kind whose name item is horizontal, so each page's name reads as one word.
+    std::string SaveLayout(const char8_t* utf8, int kind) {
+        PrintLayout l;
+        SetBuiltInLayout(l, kind);
+        l.Items[1].Enabled = 1;
+        l.Items[1].Font.SetVertical(0);
+        l.Items[1].Font.Width = 4000;
+        EXPECT_EQ(SaveLayoutFile(l, LayoutFilePath(user, SJ(utf8))), 0);
+        return SJ(utf8);
+    }
+    // The record names on each page of the PDF.
+    std::vector<std::vector<std::string>> Pages() {
+        std::vector<std::vector<std::string>> pages;
+        for (const PdfWord& w : PdfWords(pdf)) {
+            if (!std::regex_match(w.text, std::regex("R[0-9][0-9]"))) continue;
+            if (static_cast<int>(pages.size()) < w.page) pages.resize(w.page);
+            pages[w.page - 1].push_back(w.text);
+        }
+        return pages;
+    }
+    std::string Condition() { return SJ(u8"印字区分='1' and 宛名区分='0'"); }
+    std::string Sort() { return SJ(u8"カナ, 名前"); }
+
+    TempDir dir;
+    std::string user = dir.File("user");
+    std::string pdf = dir.File("out.pdf");
+    ScopedMessageRecorder messages;
+    CMyDB db;
+    PrintLayout layout;
+    CMyPrint print;
+    CPrn prn{&layout, &print};
+    ScriptedDialogs dialogs;
+};
+
+using Names = std::vector<std::vector<std::string>>;
+
+TEST_F(PrintRunTest, RangeOverPostcardsPrintsThoseRecordsOnly) {
+    AddRecords(5);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    const double scaleX = layout.Items[0].Font.ScaleX, scaleY = layout.Items[7].Font.ScaleY;
+    dialogs.from = 2;
+    dialogs.to = 3;
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted)
+        << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(dialogs.lastTitle, name);
+    EXPECT_EQ(dialogs.lastCurrentPage, 0);
+    EXPECT_EQ(prn.PagesPrinted(), 2);
+    EXPECT_EQ(Pages(), (Names{{"R02"}, {"R03"}}));
+    // The design scales are back for the preview, the designer and the next run.
+    for (const LayoutItem& item : layout.Items) {
+        EXPECT_EQ(item.Font.ScaleX, scaleX);
+        EXPECT_EQ(item.Font.ScaleY, scaleY);
+    }
+}
+
+TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {
+    AddRecords(30);
+    const std::string name = SaveLayout(u8"ラベル", 7);
+    dialogs.from = dialogs.to = 2;
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    EXPECT_EQ(prn.PagesPrinted(), 1);
+    std::vector<std::string> expected;
+    for (int i = 13; i <= 24; ++i) expected.push_back("R" + std::to_string(i));
+    const Names pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    std::vector<std::string> got = pages[0];
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
+    AddRecords(5);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    ASSERT_TRUE(prn.PreparePreview(name, 2, Condition(), Sort()));
+    EXPECT_EQ(prn.LayoutName, name);
+    prn.Records.GoTo(1);
+    EXPECT_EQ(prn.PrintFromPreview(nullptr, 4), 1);
+    EXPECT_EQ(dialogs.lastCurrentPage, -1);  // the dialog offers only 現在のページ
+    EXPECT_EQ(Pages(), (Names{{"R04"}}));
+    EXPECT_EQ(prn.Records.Position(), 1);
+    dialogs.from = 4;
+    dialogs.to = 9999;
+    EXPECT_EQ(prn.PrintFromPreview(nullptr, -1), 1);
+    EXPECT_EQ(dialogs.lastCurrentPage, 0);
+    EXPECT_EQ(Pages(), (Names{{"R04"}, {"R05"}}));
+    EXPECT_EQ(prn.Records.Position(), 1);
+}
+
+TEST_F(PrintRunTest, CursorStepsBeepAtEitherEnd) {
+    AddRecords(3);
+    ASSERT_TRUE(prn.PreparePreview(SaveLayout(u8"はがき", 2), 2, Condition(), Sort()));
+    EXPECT_FALSE(prn.PrevRecord());
+    EXPECT_EQ(messages.recorder.beeps, 1);
+    EXPECT_EQ(prn.Records.Position(), 0);
+    EXPECT_TRUE(prn.NextRecord());
+    EXPECT_TRUE(prn.NextRecord());
+    EXPECT_FALSE(prn.NextRecord());
+    EXPECT_EQ(messages.recorder.beeps, 2);
+    EXPECT_EQ(prn.Records.Position(), 2);
+}
+
+TEST_F(PrintRunTest, NothingToPrintOpensNothing) {
+    AddRecords(2);
+    EXPECT_EQ(prn.Print(nullptr, SaveLayout(u8"はがき", 2), 2, SJ(u8"名前='いない'"), Sort()),
+              CPrn::kNoData);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), "印刷データがありません。");
+    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "注意");
+    EXPECT_EQ(dialogs.calls, 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST_F(PrintRunTest, RefusedDocumentStartStillGivesTheScalesBack) {
+    AddRecords(2);
+    print.SetPrinterOverride(CMyPrinterSettings::PdfFile(dir.File("no/such/x.pdf"), 100, 148));
+    const double scale = layout.Items[5].Font.ScaleX;
+    EXPECT_EQ(prn.Print(nullptr, SaveLayout(u8"はがき", 2), 2, Condition(), Sort()),
+              CPrn::kNotStarted);
+    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "StartDoc");
+    EXPECT_EQ(layout.Items[5].Font.ScaleX, scale);
+}
+
+TEST_F(PrintRunTest, PdfFilesAreNeverMovedByACalibration) {
+    AddRecords(1);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    const std::vector<PdfWord> exact = PdfWords(pdf);
+    int asked = 0;
+    prn.PrinterOffset = [&](const std::string&) {
+        ++asked;
+        return PrintOffset{30, -20};
+    };
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    const std::vector<PdfWord> again = PdfWords(pdf);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(again.size(), exact.size());
+    ASSERT_FALSE(exact.empty());
+    for (size_t i = 0; i < exact.size(); ++i) {
+        EXPECT_NEAR(again[i].xMin, exact[i].xMin, 0.01) << exact[i].text;
+        EXPECT_NEAR(again[i].yMin, exact[i].yMin, 0.01) << exact[i].text;
+    }
+}
+
+TEST(PrintCalibration, OffsetsPerPrinterInTheUsersSettings) {
+    TempDir dir;
+    const std::string ini = dir.File("KivUser.ini");
+    WriteFileBytes(ini, "[OPT]\r\nRITU=120\r\n");
+    CMyPrintCalibration calibration(ini);
+    EXPECT_EQ(calibration.Offset("NorvelaQ"), (PrintOffset{0, 0}));
+    ASSERT_TRUE(calibration.SetOffset("NorvelaQ", {15, -7}));
+    ASSERT_TRUE(calibration.SetOffset("odd=name;[x]", {-50, 50}));
+    EXPECT_FALSE(calibration.SetOffset("NorvelaQ", {51, 0}));
+    EXPECT_FALSE(calibration.SetOffset("", {1, 1}));
+    EXPECT_EQ(calibration.Offset("NorvelaQ"), (PrintOffset{15, -7}));
+    EXPECT_EQ(calibration.Offset("odd=name;[x]"), (PrintOffset{-50, 50}));
+    EXPECT_EQ(calibration.Offset("Other"), (PrintOffset{0, 0}));
+    const std::string text = ReadFileBytes(ini);
+    EXPECT_NE(text.find("RITU=120\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[PRNPOS]\r\nNorvelaQ=+1.5,-0.7\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("odd%3Dname%3B%5Bx%5D=-5.0,+5.0"), std::string::npos) << text;
+    // A value edited out of range by hand counts as none.
+    WriteFileBytes(ini, "[PRNPOS]\r\nNorvelaQ=+9.0,0\r\n");
+    EXPECT_EQ(calibration.Offset("NorvelaQ"), (PrintOffset{0, 0}));
+
+    const struct {
+        const char* text;
+        bool ok;
+        int tenths;
+    } cases[] = {{"1.5", true, 15},   {"-0.3", true, -3}, {"+5", true, 50}, {"5.1", false, 0},
+                 {"-5.0", true, -50}, {"0", true, 0},     {"", false, 0},   {"1.", true, 10},
+                 {".5", true, 5},     {"1,5", false, 0},  {"x", false, 0},  {"1.55", false, 0}};
+    for (const auto& c : cases) {
+        int t = 99;
+        EXPECT_EQ(CMyPrintCalibration::Parse(c.text, t), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(t, c.tenths) << c.text;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintCalibration, ThePageHasItsRulersFromThePapersEdge) {
+    EnsureGuiApp();
+    TempDir dir;
+    const std::string pdf = dir.File("calibration.pdf");
+    CMyPdfDC dc(pdf, 100, 148);
+    ASSERT_TRUE(dc.StartDoc("calibration"));
+    ASSERT_TRUE(dc.StartPage());
+    CMyPrintCalibration::DrawPage(dc, 100, 148, "NorvelaQ", "2026/12/22");
+    ASSERT_TRUE(dc.EndDoc());
+    bool top20 = false, left30 = false, name = false, date = false;
+    for (const PdfWord& w : PdfWords(pdf)) {
+        const double cx = (w.xMin + w.xMax) / 2, cy = (w.yMin + w.yMax) / 2;
+        if (w.text == "20" && cy < 8 && std::abs(cx - 20) < 0.5) top20 = true;
+        if (w.text == "30" && cx < 10 && std::abs(cy - 30) < 0.7) left30 = true;
+        name = name || w.text == "NorvelaQ";
+        date = date || w.text == "2026/12/22";
+    }
+    EXPECT_TRUE(top20);
+    EXPECT_TRUE(left30);
+    EXPECT_TRUE(name);
+    EXPECT_TRUE(date);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+"""norvela-cli print on the demo book of a scratch user: --pdf pages match render --pdf page for
+page (pictures by pdftoppm), --pages picks pages, an existing file is replaced only with --yes,
+and the refusals."""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CLI = sys.argv[1]
+
+
+def run(*args, expect=0, env=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+    if p.returncode != expect:
+        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
+        sys.exit(1)
+    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+
+
+def check(cond, what):
+    if not cond:
+        print("FAILED:", what)
+        sys.exit(1)
+
+
+def pictures(pdf, prefix):
+    """Grey pictures of every page at 60 dpi, as (width, height, bytes)."""
+    subprocess.run(["pdftoppm", "-r", "60", "-gray", pdf, prefix], check=True)
+    out = []
+    for path in sorted(glob.glob(prefix + "*.pgm")):
+        with open(path, "rb") as f:
+            data = f.read()
+        parts = data.split(b"\n", 3)  # P5, size, maxval, pixels
+        w, h = (int(v) for v in parts[1].split())
+        out.append((w, h, parts[3]))
+    return out
+
+
+def same(a, b):
+    """Pictures alike but for anti-aliasing: at most 0.5 % of the pixels differ by more than 32."""
+    if a[0] != b[0] or a[1] != b[1]:
+        return False
+    far = sum(1 for x, y in zip(a[2], b[2]) if abs(x - y) > 32)
+    return far <= len(a[2]) * 0.005
+
+
+home = tempfile.mkdtemp()
+try:
+    env = dict(os.environ)
+    env.update(HOME=home, XDG_DATA_HOME=home + "/share", XDG_CONFIG_HOME=home + "/config",
+               XDG_DOCUMENTS_DIR=home + "/docs", XDG_RUNTIME_DIR=home + "/run",
+               QT_QPA_PLATFORM="offscreen")
+    run("demo", env=env)
+    printed = os.path.join(home, "print.pdf")
+    rendered = os.path.join(home, "render.pdf")
+    out, _ = run("print", "--layout", "年賀状", "--pdf", printed, env=env)
+    run("render", "--layout", "年賀状", "--pdf", rendered, env=env)
+    pages = int(out.split()[0])
+    p = pictures(printed, os.path.join(home, "p"))
+    r = pictures(rendered, os.path.join(home, "r"))
+    check(pages > 1 and len(p) == pages == len(r), "page counts %d %d %d" % (pages, len(p), len(r)))
+    for i in range(pages):
+        check(same(p[i], r[i]), "page %d as render draws it" % (i + 1))
+
+    # An existing file is kept without --yes, replaced with it.
+    before = open(printed, "rb").read()
+    _, err = run("print", "--layout", "年賀状", "--pdf", printed, "--pages", "2-3", expect=1,
+                 env=env)
+    check("--yes" in err and open(printed, "rb").read() == before, "kept without --yes: " + err)
+    out, _ = run("--yes", "print", "--layout", "年賀状", "--pdf", printed, "--pages", "2-3",
+                 env=env)
+    check(out.startswith("2 pages "), out)
+    two = pictures(printed, os.path.join(home, "two"))
+    check(len(two) == 2 and same(two[0], r[1]) and same(two[1], r[2]), "pages 2 and 3")
+    check(not glob.glob(printed + ".part*"), "no part file left")
+
+    _, err = run("print", "--layout", "年賀状", "--where", "名前='いない'", "--pdf",
+                 os.path.join(home, "none.pdf"), expect=1, env=env)
+    check("印刷データがありません。" in err and not os.path.exists(os.path.join(home, "none.pdf")),
+          err)
+    _, err = run("print", "--layout", "無い", "--pdf", printed, expect=2, env=env)
+    check("年賀状" in err, "the user's layouts are listed")
+    run("print", "--layout", "年賀状", "--pages", "3-2", "--pdf", printed, expect=2, env=env)
+    run("print", "--layout", "年賀状", "--pdf", printed, "--printer", "q", expect=2, env=env)
+    _, err = run("print", "--layout", "年賀状", "--printer", "no-such-queue", expect=2, env=env)
+    check("no-such-queue" in err, err)
+finally:
+    shutil.rmtree(home)
+print("ok")
