@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "AddressBookFields.h"
+#include "CMyCondition.h"
 #include "Collation.h"
 #include "Sjis.h"
 
@@ -12,18 +13,6 @@ namespace {
 // Lower bounds of the kana rows (half-width katakana); the last row includes ﾝ itself.
 const char8_t* const kKanaBounds[CMyViewCondition::kKanaRows + 1] = {
     u8"ｱ", u8"ｶ", u8"ｻ", u8"ﾀ", u8"ﾅ", u8"ﾊ", u8"ﾏ", u8"ﾔ", u8"ﾗ", u8"ﾜ", u8"ﾝ"};
-
-// A value placed inside quotes of a condition: its single quotes doubled. A quote byte (0x27)
-// is never the second byte of a Shift-JIS character, so the bytes can be scanned one by one.
-std::string Quoted(const std::string& value) {
-    std::string out;
-    out.reserve(value.size() + 4);
-    for (char c : value) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
-}
 
 // The collation keys of the bounds, in order.
 const std::vector<std::string>& BoundKeys() {
@@ -56,7 +45,8 @@ std::string CMyViewCondition::TabPart() const {
     if (SenderTab()) return Sjis(u8"and 宛名区分='1' ");
     std::string text = Sjis(u8"and 宛名区分='0' ");
     if (tab_ > 0) {
-        text += Sjis(u8"and 大分類='") + Quoted(captions_[static_cast<size_t>(tab_ - 1)]) + "' ";
+        text += Sjis(u8"and 大分類=") +
+                CMyCondition::QuoteValue(captions_[static_cast<size_t>(tab_ - 1)]) + " ";
     }
     return text;
 }
@@ -110,11 +100,9 @@ int CMyViewCondition::Extract(const std::string& field, const std::string& value
         if (extractionCount_ >= kMaxExtractions) return kTooManyAdds;
         if (all) return kAddOverAllFields;
     }
-    const std::string op = matchCase ? "=" : " ";
-    std::string pattern = Quoted(value);
-    if (kind == kEndsWith || kind == kContains) pattern = "*" + pattern;
-    if (kind == kStartsWith || kind == kContains) pattern += "*";
-    auto clause = [&](const std::string& name) { return name + "=" + op + "'" + pattern + "'"; };
+    auto clause = [&](const std::string& name) {
+        return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind), matchCase);
+    };
     if (all) {
         std::string text = " and (";
         bool first = true;

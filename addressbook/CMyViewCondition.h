@@ -8,8 +8,8 @@
 // What a caller may rely on:
 // - Tabs are numbered as the window shows them: 0 "[宛先（全て）]", 1 .. n the categories of
 //   SetTabs in order, n + 1 "[差出人]" (the senders).
-// - Every value placed inside quotes (a tab's caption, an extracted value) has its single
-//   quotes doubled, so it stands for itself.
+// - Every value placed inside quotes (a tab's caption, an extracted value) is quoted by
+//   CMyCondition (its single quotes doubled), so it stands for itself.
 // - The kana rows compare readings through the record set's ordering comparison
 //   (CompareTextIgnoreCase), so KanaRowOf puts a reading in exactly the row whose kana
 //   condition selects it, whether it is written in half-width katakana, full-width katakana
@@ -23,7 +23,8 @@
 
 class CMyViewCondition {
   public:
-    // The kinds of the detail extraction, in the order of cbo_SelKind.
+    // The kinds of the detail extraction, in the order of cbo_SelKind (the matches of
+    // CMyCondition::Clause, by the same numbers).
     enum MatchKind { kExact = 0, kStartsWith = 1, kEndsWith = 2, kContains = 3 };
 
     // Results of Extract.

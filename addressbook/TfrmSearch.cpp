@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AddressBookFields.h"
+#include "CMyCondition.h"
 #include "CMyDB.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
@@ -21,22 +22,6 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-
-std::string DoubledQuotes(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = CharLength(text.data() + i, text.size() - i);
-        if (n == 1 && text[i] == '\'') out += '\'';
-        out.append(text, i, n);
-        i += n;
-    }
-    return out;
-}
-
-}  // namespace
-
 const std::string& TfrmSearch::AllFieldsItem() {
     static const std::string item = Sjis(u8"（全項目）");
     return item;
@@ -44,12 +29,10 @@ const std::string& TfrmSearch::AllFieldsItem() {
 
 std::string TfrmSearch::BuildCondition(const std::string& field, const std::string& text,
                                        SearchKind kind, bool matchCase, const CMyGlobal& global) {
-    std::string pattern = field == Sjis(u8"生年月日") ? global.EraToYear(text) : text;
-    if (kind == kEndsWith || kind == kContains) pattern.insert(0, 1, '*');
-    if (kind == kStartsWith || kind == kContains) pattern += '*';
-    pattern = DoubledQuotes(pattern);
-    const char* op = matchCase ? "=" : " ";
-    auto clause = [&](const std::string& name) { return name + "=" + op + "'" + pattern + "'"; };
+    const std::string value = field == Sjis(u8"生年月日") ? global.EraToYear(text) : text;
+    auto clause = [&](const std::string& name) {
+        return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind), matchCase);
+    };
     if (field != AllFieldsItem()) return clause(field);
     std::string condition = "(";
     for (const std::string& name : AddressBookSearchFields()) {

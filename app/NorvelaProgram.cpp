@@ -5,7 +5,9 @@
 #include <QFontDatabase>
 
 #include "AddressBookFields.h"
+#include "CMyLabelStart.h"
 #include "CMyListPrint.h"
+#include "CMyObjFont.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintDialogs.h"
@@ -21,6 +23,7 @@
 #include "TfrmHyo.h"
 #include "TfrmInport.h"
 #include "TfrmInput.h"
+#include "TfrmLabelStart.h"
 #include "TfrmLog.h"
 #include "TfrmMailNew.h"
 #include "TfrmMailSend.h"
@@ -28,6 +31,7 @@
 #include "TfrmMaster.h"
 #include "TfrmNewRep.h"
 #include "TfrmOption.h"
+#include "TfrmPreSet.h"
 #include "TfrmPreview.h"
 #include "TfrmPrnPos.h"
 #include "TfrmPrnSelect.h"
@@ -87,6 +91,8 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 }
 
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
+    // Items made fresh (a new layout's, the designer's) take the real screen's scales.
+    CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
@@ -183,6 +189,31 @@ peers.printerCalibration = [](TfrmMain& main) {
     CMyPrintCalibration calibration(main.Global());
     TfrmPrnPos dialog(calibration, &main);
     dialog.exec();
+};
+// A run on a label layout starts at the label the user chooses (remembered per layout).
+printing_->Renderer().ChooseStart = [this] {
+    CPrn& prn = printing_->Renderer();
+    const PrintLayout& l = prn.Layout();
+    CMyLabelStart starts(main_->Global());
+    TfrmLabelStart dialog(l.Rows(), l.Columns(), starts.Get(prn.LayoutName, l.Rows(), l.Columns()),
+                          main_.get());
+    if (dialog.exec() != 1) return false;
+    if (!starts.Set(prn.LayoutName, dialog.Start()))
+        ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
+    prn.SetStartLabel(CMyLabelStart::Slot(dialog.Start(), l.Columns()));
+    return true;
+};
+peers.layoutSettings = [this](TfrmMain& main) {
+    TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
+    select.SetChoiceOnly(true);
+    select.exec();
+    const int index = select.SelectedIndex();
+    if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
+    TfrmPreSet designer(*printing_, &main);
+    designer.SetLayoutIndex(index);
+    designer.SetLayoutKind(LayoutKind(main.Global().LayoutNames().GetText(index)));
+    designer.Open();
+    designer.exec();
 };
 peers.newLayout = [this](TfrmMain& main) {
     TfrmNewRep dialog(main.Global(), printing_->Layout(), &main);

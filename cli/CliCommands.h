@@ -7,6 +7,7 @@
 #include <vector>
 
 using CliArgs = std::vector<std::string>;
+class CMyDB;
 
 // Value of "--name VALUE" or "--name=VALUE" in args, or fallback; found is set when present.
 std::string CliOption(const CliArgs& args, const std::string& name,
@@ -24,6 +25,9 @@ bool CliTakeProgramLock();
 bool CliTakeDataFolderLock(const std::string& dataFolder);
 // UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
 bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
+// True when the Shift-JIS condition compiles against table's fields; otherwise prints
+// "condition refused (MakeSql code N): reason" on stderr (the caller exits 2).
+bool CliConditionCompiles(const CMyDB& table, const std::string& where);
 
 int CmdList(const CliArgs& args);
 int CmdCount(const CliArgs& args);

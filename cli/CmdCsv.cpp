@@ -75,12 +75,9 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
     }
     std::string where;
     if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
-    const int frc = rows.SetFilter(where);
-    if (frc < -1) {
-        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d)\n", frc);
-        return 2;
-    }
-    if (frc == -1) return 1;  // a damaged record; the message went to stderr
+    if (!CliConditionCompiles(book, where)) return 2;
+    // The condition compiles, so a negative result is the table's: a damaged record.
+    if (rows.SetFilter(where) < 0) return 1;  // the message went to stderr
 
     CMyCsvFields chosen;
     chosen.Reset(book);

@@ -4,69 +4,13 @@
 #include <vector>
 
 #include "BookLoad.h"
+#include "CMyCondition.h"
 #include "CMyDB.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
 #include "Sjis.h"
 
 namespace {
-
-// Readable reasons for the compiler's codes, for a person at a terminal.
-const char* MakeSqlReason(int code) {
-    switch (code) {
-        case -1:
-            return "the condition ends right after AND or OR";
-        case -2:
-            return "a word in connector position is neither AND nor OR";
-        case -4:
-            return "the condition ends after a connector or '('";
-        case -5:
-            return "the condition ends inside a field name";
-        case -6:
-            return "no field has that name";
-        case -7:
-            return "nothing follows the field name";
-        case -8:
-            return "no comparison operator after the field name";
-        case -9:
-            return "invalid operator pair";
-        case -10:
-            return "nothing follows the operator";
-        case -13:
-            return "a text value needs single quotes around it";
-        case -14:
-            return "a text value is longer than 52 bytes";
-        case -15:
-            return "a number holds a byte other than a digit";
-        case -16:
-            return "a number has more than 9 digits";
-        case -17:
-            return "a field of an unknown type";
-        case -20:
-            return "more than 10 groups open at once";
-        case -21:
-            return "')' without an open group";
-        case -22:
-            return "a group is not closed";
-        default:
-            return "the condition cannot be compiled";
-    }
-}
-
-// "((名前='a'))" reads the field name "(名前": a '(' opens a group only where a condition
-// starts, so one right after another (even with a blank between) belongs to the name. Says
-// so, since nothing else on the screen would explain the unknown field.
-std::string GluedParenthesisNote(const std::string& where) {
-    size_t at = where.find('(');
-    if (at == std::string::npos) return std::string();
-    at = where.find_first_not_of(" \t", at + 1);
-    if (at == std::string::npos || where[at] != '(') return std::string();
-    const size_t end = where.find_first_of(" \t=<>", at);
-    const std::string name = where.substr(at, end == std::string::npos ? end : end - at);
-    return ": '" + ToUtf8(name) +
-           "' is not a field name; a '(' opens a group only at the start of the "
-           "condition or after AND / OR, never right after another '('";
-}
 
 // Values never hold TAB or line breaks in a well-formed book, but a TSV reader must not be
 // misled by one that does.
@@ -132,13 +76,9 @@ int Open(const CliArgs& args, Opened& o) {
     }
     std::string where;
     if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
-    const int frc = o.rows.SetFilter(where.c_str());
-    if (frc < 0 && frc != -1) {
-        std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d): %s%s\n", frc,
-                     MakeSqlReason(frc), frc == -6 ? GluedParenthesisNote(where).c_str() : "");
-        return 2;
-    }
-    if (frc == -1) return DamageExit(o, 1);  // damaged record; the message went to stderr
+    if (!CliConditionCompiles(o.table, where)) return 2;
+    // The condition compiles, so a negative result is the table's: a damaged record.
+    if (o.rows.SetFilter(where.c_str()) < 0) return DamageExit(o, 1);  // message on stderr
     return -1;
 }
 

@@ -93,12 +93,9 @@ int CmdListPrint(const CliArgs& args) {
         std::fprintf(stderr, "norvela-cli list-print: sort keys refused (code %d)\n", src);
         return 2;
     }
-    const int frc = rec.SetFilter(condition);
-    if (frc < -1) {
-        std::fprintf(stderr, "norvela-cli list-print: condition refused (MakeSql code %d)\n", frc);
-        return 2;
-    }
-    if (frc == -1) return 1;
+    if (!CliConditionCompiles(db, condition)) return 2;
+    // The condition compiles, so a negative result is the table's: a damaged record.
+    if (rec.SetFilter(condition) < 0) return 1;
 
     int printed = 0;
     if (hasPdf) {

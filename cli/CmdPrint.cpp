@@ -13,6 +13,7 @@
 
 #include "CMyDB.h"
 #include "CMyGlobal.h"
+#include "CMyLabelStart.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyRenderJob.h"
@@ -48,7 +49,14 @@ bool ParsePages(const std::string& text, int& first, int& last) {
 
 int CmdPrint(const CliArgs& args) {
     bool hasLayout = false, hasPdf = false, hasPrinter = false, hasWhere = false, hasSort = false,
-         hasPages = false;
+         hasPages = false, hasStart = false;
+    const std::string startArg = CliOption(args, "start", "", &hasStart);
+    LabelStart start;
+    if (hasStart && !CMyLabelStart::Parse(startArg, start)) {
+        std::fprintf(stderr, "norvela-cli print: --start takes ROW,COLUMN (from 1), not '%s'\n",
+                     startArg.c_str());
+        return 2;
+    }
     const std::string layoutArg = CliOption(args, "layout", "", &hasLayout);
     const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
     const std::string queue = CliOption(args, "printer", "", &hasPrinter);
@@ -60,7 +68,8 @@ int CmdPrint(const CliArgs& args) {
         (hasPdf && pdf.empty()) || (hasPrinter && queue.empty())) {
         std::fprintf(stderr,
                      "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
-                     "[--pages A-B] [--where CONDITION] [--sort KEYS] [--yes]\n");
+                     "[--pages A-B] [--start ROW,COLUMN] [--where CONDITION] [--sort KEYS] "
+                     "[--yes]\n");
         return 2;
     }
     std::string name, condition = CMyRenderJob::DefaultCondition(),
@@ -132,6 +141,20 @@ int CmdPrint(const CliArgs& args) {
         return CMyPrintCalibration(global).Offset(q);
     };
     if (hasPages) prn.SetPageLimit(first, last);
+    // A label sheet used in part: the run starts at that label (the layout's stored start
+    // otherwise, as the windows remembered it).
+    prn.ChooseStart = [&] {
+        const PrintLayout& l = prn.Layout();
+        const LabelStart s =
+            hasStart ? start : CMyLabelStart(global).Get(prn.LayoutName, l.Rows(), l.Columns());
+        if (s.row > l.Rows() || s.column > l.Columns()) {
+            std::fprintf(stderr, "norvela-cli print: the sheet has %d rows of %d labels\n",
+                         l.Rows(), l.Columns());
+            return false;
+        }
+        prn.SetStartLabel(CMyLabelStart::Slot(s, l.Columns()));
+        return true;
+    };
 
     // The page the layout prints on, for a queue or a file given here.
     const std::string partPath = pdfPath + ".part.pdf";

@@ -62,10 +62,11 @@ const Command kCommands[] = {
      "      --screen draws the pictures as the preview shows them"},
     {"print", CmdPrint,
      "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
-     "      [--sort KEYS]\n"
+     "      [--sort KEYS] [--start ROW,COLUMN]\n"
      "      print the address pages of a layout of the current user without dialogs: to the\n"
      "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
-     "      file needs --yes); calibrated printers get their offset, PDF files never"},
+     "      file needs --yes); calibrated printers get their offset, PDF files never; label\n"
+     "      layouts start at label ROW,COLUMN of the first sheet (default: as last chosen)"},
     {"list-print", CmdListPrint,
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"

@@ -8,6 +8,8 @@ function(norvela_add_fuzz_target)
   add_executable(${F_NAME}_corpus ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/RunCorpus.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/TestProcessEnv.cpp)
   target_link_libraries(${F_NAME}_corpus PRIVATE ${F_LIBS})
+  # FuzzFile.h: inputs as files of a memory file system.
+  target_include_directories(${F_NAME}_corpus PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
   if(NORVELA_TESTS)
     add_test(NAME fuzz_corpus.${F_NAME} COMMAND ${F_NAME}_corpus ${F_CORPUS})
     set_tests_properties(fuzz_corpus.${F_NAME} PROPERTIES LABELS unit TIMEOUT 300)
@@ -17,6 +19,7 @@ function(norvela_add_fuzz_target)
     target_compile_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${F_NAME}_fuzzer PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${F_NAME}_fuzzer PRIVATE ${F_LIBS})
+    target_include_directories(${F_NAME}_fuzzer PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
     # scripts/fuzz reads this list to know what to build and which corpus each one starts from.
     file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${F_NAME}_fuzzer ${F_CORPUS}\n")
   endif()

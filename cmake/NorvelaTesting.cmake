@@ -17,7 +17,10 @@ function(norvela_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     NORVELA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     NORVELA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}")
+  # Parameterised cases are named by their label (a name generator); the value printed after
+  # the name would only repeat it and widen every result line.
   gtest_discover_tests(${T_NAME}
+    NO_PRETTY_VALUES
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "LC_ALL=C.UTF-8"
     DISCOVERY_TIMEOUT 60)

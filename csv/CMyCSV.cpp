@@ -1,7 +1,6 @@
 #include "CMyCSV.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -11,9 +10,12 @@
 namespace {
 
 const char kEmptyCell[1] = {'\0'};
+// NUL bytes after every line, so a field's end always lies inside the buffer.
+constexpr size_t kLinePadding = 10;
 
-// Beyond this many cells the table of cell pointers alone would take gigabytes; such a file
-// (a header of a million commas over many lines) is treated as running out of memory.
+// Beyond this many cells (lines times columns) a file is treated as running out of memory:
+// whoever takes it in walks every cell, and a header of a million commas over many lines is
+// no address book.
 constexpr size_t kMaxCells = size_t{1} << 27;
 
 }  // namespace
@@ -21,20 +23,31 @@ constexpr size_t kMaxCells = size_t{1} << 27;
 void CMyCSV::Release() {
     lines_.clear();
     lines_.shrink_to_fit();
+    bytes_.clear();
+    bytes_.shrink_to_fit();
     cells_.clear();
     cells_.shrink_to_fit();
+    lineStart_.clear();
+    lineStart_.shrink_to_fit();
     fieldCount_ = 0;
     badLine_ = 0;
     badColumn_ = 0;
 }
 
-void CMyCSV::StoreLine(const std::string& bytes) {
+// All lines share one buffer, which grows by doubling: one allocation per file rather than per
+// line, and a file of one enormous line (LF-only line ends are dropped) is read in linear time.
+void CMyCSV::EndLine(size_t offset) {
     Line line;
-    line.length = bytes.size();
-    line.bytes = std::make_unique<char[]>(bytes.size() + 10);  // zero-filled
-    if (!bytes.empty()) std::memcpy(line.bytes.get(), bytes.data(), bytes.size());
-    if (lines_.size() == lines_.capacity()) lines_.reserve(lines_.size() + 100);
-    lines_.push_back(std::move(line));
+    line.offset = offset;
+    line.length = bytes_.size() - offset;
+    bytes_.insert(bytes_.end(), kLinePadding, '\0');
+    lines_.push_back(line);
+}
+
+void CMyCSV::StoreLine(const std::string& bytes) {
+    const size_t offset = bytes_.size();
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    EndLine(offset);
 }
 
 int CMyCSV::Load(const std::string& path, bool hasHeader) {
@@ -43,9 +56,11 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
     std::unique_ptr<IFile> file = Fs().OpenRead(path);
     if (!file) return 1;
     try {
+        const int64_t size = file->Size();
+        if (size > 0)
+            bytes_.reserve(static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 1024);
         if (!hasHeader) StoreLine(std::string());
-        std::string current;
-        current.reserve(1024);
+        size_t lineAt = bytes_.size();  // where the line being read begins
         char chunk[1024];
         bool skipLf = false;  // the previous byte was a CR, perhaps in the previous chunk
         for (;;) {
@@ -65,18 +80,16 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
                     if (c == '\n') continue;
                 }
                 if (c == '\r') {
-                    StoreLine(current);
-                    current.clear();
+                    EndLine(lineAt);
+                    lineAt = bytes_.size();
                     skipLf = true;
                 } else if (c != '\n') {
-                    if (current.size() == current.capacity())
-                        current.reserve(current.size() + 1024);
-                    current.push_back(c);
+                    bytes_.push_back(c);
                 }
             }
         }
         file->Close();
-        if (!current.empty()) StoreLine(current);
+        if (bytes_.size() > lineAt) EndLine(lineAt);
         if (lines_.size() < 2) {
             Release();
             return 2;
@@ -95,36 +108,39 @@ void CMyCSV::Parse() {
     const Line& counted = header.length > 0 ? header : lines_[1];
     size_t n = 1;
     for (size_t i = 0; i < counted.length; ++i)
-        if (counted.bytes[i] == ',') ++n;
+        if (bytes_[counted.offset + i] == ',') ++n;
     if (lines_.size() > kMaxCells / n) throw std::bad_alloc();
 
     if (header.length == 0) {
         std::string names = "FIELD1";
         for (size_t i = 2; i <= n; ++i) {
-            char buf[24];
-            std::snprintf(buf, sizeof buf, ",FIELD%zu", i);
-            names += buf;
+            names += ",FIELD";
+            names += std::to_string(i);
         }
-        Line replaced;
-        replaced.length = names.size();
-        replaced.bytes = std::make_unique<char[]>(names.size() + 10);
-        std::memcpy(replaced.bytes.get(), names.data(), names.size());
-        header = std::move(replaced);
+        StoreLine(names);
+        lines_[0] = lines_.back();
+        lines_.pop_back();
     }
 
-    cells_.assign(lines_.size() * n, kEmptyCell);
     fieldCount_ = static_cast<int>(n);
+    // Only the fields a line holds are kept (a line has at most one per comma and one more),
+    // so the table grows with the file, not with lines times columns.
+    cells_.clear();
+    cells_.reserve(lines_.size());
+    lineStart_.assign(lines_.size() + 1, 0);
     for (size_t l = 0; l < lines_.size(); ++l) {
+        lineStart_[l] = cells_.size();
         if (badLine_ == 0) CheckLine(l);
-        Split(lines_[l], &cells_[l * n]);
+        Split(lines_[l]);
     }
+    lineStart_[lines_.size()] = cells_.size();
 }
 
 // Looks at the line's bytes before Split closes up its quotes, so the column is counted as
 // Split counts it. Columns only grow along a line: the first bad byte decides.
 void CMyCSV::CheckLine(size_t index) {
     const Line& line = lines_[index];
-    const std::string_view bytes(line.bytes.get(), line.length);
+    const std::string_view bytes(bytes_.data() + line.offset, line.length);
     const size_t bad = std::min(FindNonSjis(bytes), bytes.find('\0'));
     if (bad == std::string_view::npos) return;
     int column = 0;
@@ -156,16 +172,16 @@ bool CMyCSV::FindUnusableChar(int& line, int& column) const {
     return badLine_ > 0;
 }
 
-// Cuts one line into fieldCount_ fields in place. The write position never passes the read
-// position, so closing up removed quotes overwrites only bytes already read; the NUL after
-// the last field lands at most on the line's end, inside the 10 spare bytes.
-void CMyCSV::Split(Line& line, const char** fields) const {
-    char* const begin = line.bytes.get();
+// Cuts one line into at most fieldCount_ fields in place, appended to cells_. The write position
+// never passes the read position, so closing up removed quotes overwrites only bytes already read;
+// the NUL after the last field lands at most on the line's end, inside the 10 spare bytes.
+void CMyCSV::Split(Line& line) {
+    char* const begin = bytes_.data() + line.offset;
     const char* p = begin;
     const char* const end = begin + line.length;
     char* w = begin;
     int k = 0;
-    fields[0] = w;
+    cells_.push_back(w);
     bool quoted = false;
     while (p < end) {
         const char c = *p;
@@ -184,7 +200,7 @@ void CMyCSV::Split(Line& line, const char** fields) const {
             *w++ = '\0';
             ++p;
             if (++k == fieldCount_) return;  // the rest of the line is ignored
-            fields[k] = w;
+            cells_.push_back(w);
             continue;
         } else if (c == '"') {
             quoted = true;
@@ -195,7 +211,12 @@ void CMyCSV::Split(Line& line, const char** fields) const {
         ++p;
     }
     *w = '\0';
-    // Fields beyond the end of the line keep the shared empty cell.
+    // Fields beyond the end of the line read as the shared empty cell.
+}
+
+const char* CMyCSV::At(size_t line, int column) const {
+    const size_t at = lineStart_[line] + static_cast<size_t>(column);
+    return at < lineStart_[line + 1] ? cells_[at] : kEmptyCell;
 }
 
 int CMyCSV::RowCount() const {
@@ -204,11 +225,10 @@ int CMyCSV::RowCount() const {
 
 const char* CMyCSV::FieldName(int i) const {
     if (i < 0 || i >= fieldCount_) return nullptr;
-    return cells_[static_cast<size_t>(i)];
+    return At(0, i);
 }
 
 const char* CMyCSV::Cell(int row, int column) const {
     if (row < 0 || row >= RowCount() || column < 0 || column >= fieldCount_) return nullptr;
-    return cells_[(static_cast<size_t>(row) + 1) * static_cast<size_t>(fieldCount_) +
-                  static_cast<size_t>(column)];
+    return At(static_cast<size_t>(row) + 1, column);
 }

@@ -43,21 +43,26 @@ class CMyCSV {
 
   private:
     struct Line {
-        std::unique_ptr<char[]> bytes;  // length + 10 bytes, NUL-padded
+        size_t offset = 0;  // in bytes_, followed by 10 NUL bytes
         size_t length = 0;
     };
     void Release();
+    void EndLine(size_t offset);
     void StoreLine(const std::string& bytes);
     void Parse();
-    void Split(Line& line, const char** fields) const;
+    void Split(Line& line);
+    const char* At(size_t line, int column) const;
 
     void CheckLine(size_t index);
 
     std::vector<Line> lines_;
+    std::vector<char> bytes_;  // every line; cells point into it once the file is parsed
     int fieldCount_ = 0;
     bool hasHeader_ = true;
     int badLine_ = 0;
     int badColumn_ = 0;
-    // (lines) x (fieldCount) pointers into the line buffers; line 0 holds the header names.
+    // The fields of every line in turn, pointers into the line buffers; line 0 holds the
+    // header names. Line l's fields are cells_[lineStart_[l]] up to lineStart_[l + 1].
     std::vector<const char*> cells_;
+    std::vector<size_t> lineStart_;
 };

@@ -1,25 +1,11 @@
 #include "CMyMail.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <strings.h>
-
-#include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "CMyMD5.h"
@@ -28,12 +14,6 @@
 #include "Sjis.h"
 
 namespace {
-
-constexpr size_t kReplyTextLimit = 1023;
-// A server that never ends its line or its reply must not make the client hoard memory; what
-// lies beyond these limits is read and dropped.
-constexpr size_t kLineLimit = 4096;
-constexpr size_t kLinesLimit = 200;
 
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
@@ -80,43 +60,6 @@ std::string MailText(std::string_view text, size_t limit) {
     return out;
 }
 
-// A BIO on the connection's socket that never raises SIGPIPE: the client lives in a desktop
-// program, which a server hanging up must not end.
-int SocketOf(BIO* b) {
-    return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(b)));
-}
-
-int BioWrite(BIO* b, const char* data, int length) {
-    BIO_clear_retry_flags(b);
-    const ssize_t n = send(SocketOf(b), data, static_cast<size_t>(length), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) BIO_set_retry_write(b);
-    return static_cast<int>(n);
-}
-
-int BioRead(BIO* b, char* data, int length) {
-    BIO_clear_retry_flags(b);
-    const ssize_t n = recv(SocketOf(b), data, static_cast<size_t>(length), 0);
-    if (n < 0 && errno == EINTR) BIO_set_retry_read(b);
-    return static_cast<int>(n);
-}
-
-long BioCtrl(BIO*, int command, long, void*) {
-    return command == BIO_CTRL_FLUSH ? 1 : 0;
-}
-
-BIO_METHOD* SocketMethod() {
-    static BIO_METHOD* method = [] {
-        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "mail socket");
-        if (m) {
-            BIO_meth_set_write(m, BioWrite);
-            BIO_meth_set_read(m, BioRead);
-            BIO_meth_set_ctrl(m, BioCtrl);
-        }
-        return m;
-    }();
-    return method;
-}
-
 int ServicePort() {
     servent entry{};
     servent* found = nullptr;
@@ -126,42 +69,12 @@ int ServicePort() {
     return 25;
 }
 
-// Connects within timeoutSeconds (0: the system's own limit).
-bool ConnectWithin(int fd, const addrinfo* ai, int timeoutSeconds) {
-    const int flags = fcntl(fd, F_GETFL, 0);
-    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int rc = connect(fd, ai->ai_addr, ai->ai_addrlen);
-    if (rc != 0 && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        do {
-            rc = poll(&p, 1, timeoutSeconds > 0 ? timeoutSeconds * 1000 : -1);
-        } while (rc < 0 && errno == EINTR);
-        int error = 0;
-        socklen_t len = sizeof error;
-        rc = (rc == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
-                 ? 0
-                 : -1;
-    }
-    fcntl(fd, F_SETFL, flags);
-    return rc == 0;
-}
-
-std::string OpenSslReason() {
-    const unsigned long e = ERR_get_error();
-    ERR_clear_error();
-    if (e == 0) return "connection closed or timed out during the handshake";
-    char text[256];
-    ERR_error_string_n(e, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
 CMyMail::CMyMail() = default;
 
 CMyMail::~CMyMail() {
     CloseSocket();
-    if (ctx_) SSL_CTX_free(ctx_);
     Wipe(password_);
 }
 
@@ -217,10 +130,7 @@ int CMyMail::SetTlsMode(int mode) {
 
 int CMyMail::SetCaFile(const std::string& path) {
     caFile_ = path;
-    if (ctx_) {  // the trust store is read when the context is made
-        SSL_CTX_free(ctx_);
-        ctx_ = nullptr;
-    }
+    connection_.ForgetTrustStore();  // the trust store is read when the context is made
     return 0;
 }
 
@@ -328,16 +238,8 @@ int CMyMail::SetBodyLine(int index, const std::string& text) {
 // ---- the connection ----
 
 void CMyMail::CloseSocket() {
-    if (ssl_) {
-        SSL_free(ssl_);
-        ssl_ = nullptr;
-    }
-    if (socket_ >= 0) {
-        close(socket_);
-        socket_ = -1;
-    }
-    started_ = false;
-    pending_.clear();
+    connection_.Close();
+    replies_.DropPending();
 }
 
 int CMyMail::Fail(int code, const std::string& text) {
@@ -346,27 +248,8 @@ int CMyMail::Fail(int code, const std::string& text) {
     return code;
 }
 
-bool CMyMail::WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = 0;
-        if (ssl_) {
-            size_t written = 0;
-            n = SSL_write_ex(ssl_, bytes.data(), bytes.size(), &written) == 1
-                    ? static_cast<ssize_t>(written)
-                    : -1;
-            if (n < 0) ERR_clear_error();
-        } else {
-            n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-        }
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 int CMyMail::Command(std::string_view line) {
-    if (!WriteAll(line)) {
+    if (!connection_.Write(line)) {
         CloseSocket();
         reply_ = Sjis(u8"送信(SMTP)サーバーとの接続が切れました。");
         replyCode_ = 0;
@@ -375,179 +258,49 @@ int CMyMail::Command(std::string_view line) {
     return ReadReply();
 }
 
-// The reply text keeps at most kReplyTextLimit bytes, never half a double-byte character.
-void CMyMail::AppendReply(const std::string& line) {
-    if (reply_.size() >= kReplyTextLimit) return;
-    reply_.append(line, 0, FitLength(line, kReplyTextLimit - reply_.size()));
-}
-
 int CMyMail::ReadReply() {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(timeout_ > 0 ? timeout_ : 0);
+    const bool limited = timeout_ > 0;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(limited ? timeout_ : 0);
     reply_.clear();
-    replyLines_.clear();
-    finalLine_.clear();
     replyCode_ = 0;
-    if (socket_ < 0) {
+    if (!connection_.IsOpen()) {
         reply_ = Sjis(u8"送信(SMTP)サーバーとの接続が切れました。");
         return replyCode_;
     }
-    std::string line;
-    bool overlong = false;
-    auto timeOver = [&] {
-        CloseSocket();
-        reply_ = Sjis(u8"999 タイムオーバー");
-        replyCode_ = 999;
-        return replyCode_;
-    };
-    for (;;) {
-        // Take the complete lines already received.
-        size_t start = 0;
-        for (size_t lf; (lf = pending_.find('\n', start)) != std::string::npos; start = lf + 1) {
-            std::string_view piece(pending_.data() + start, lf + 1 - start);
-            if (!overlong) {
-                const size_t room = kLineLimit - line.size();
-                line.append(piece.substr(0, std::min(room, piece.size())));
-            }
-            overlong = false;
-            AppendReply(line);
-            std::string bare = line;
-            while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
-            line.clear();
-            if (replyLines_.size() < kLinesLimit) replyLines_.push_back(bare);
-            const bool more = bare.size() >= 4 &&
-                              std::isdigit(static_cast<unsigned char>(bare[0])) &&
-                              std::isdigit(static_cast<unsigned char>(bare[1])) &&
-                              std::isdigit(static_cast<unsigned char>(bare[2])) && bare[3] == '-';
-            if (!more) {
-                finalLine_ = bare;
-                long long code = 0;
-                for (size_t i = 0;
-                     i < bare.size() && i < 10 && std::isdigit(static_cast<unsigned char>(bare[i]));
-                     ++i)
-                    code = code * 10 + (bare[i] - '0');
-                replyCode_ = code > INT_MAX ? INT_MAX : static_cast<int>(code);
-                pending_.erase(0, lf + 1);
-                return replyCode_;
-            }
-        }
-        pending_.erase(0, start);
-        if (!pending_.empty() && !overlong) {
-            const size_t room = kLineLimit - line.size();
-            line.append(pending_.substr(0, std::min(room, pending_.size())));
-            if (line.size() >= kLineLimit) overlong = true;
-            pending_.clear();
-        } else {
-            pending_.clear();
-        }
-
-        if (!(ssl_ && SSL_pending(ssl_) > 0)) {
-            int waitMs = -1;
-            if (timeout_ > 0) {
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                        .count();
-                if (left <= 0) return timeOver();
-                waitMs = static_cast<int>(left);
-            }
-            pollfd p{socket_, POLLIN, 0};
-            const int rc = poll(&p, 1, waitMs);
-            if (rc < 0 && errno == EINTR) continue;
-            if (rc == 0) return timeOver();
-            if (rc < 0) return timeOver();
-        }
+    bool complete = replies_.Begin();
+    while (!complete) {
         char buffer[1024];
-        ssize_t n = 0;
-        errno = 0;
-        if (ssl_) {
-            size_t got = 0;
-            if (SSL_read_ex(ssl_, buffer, sizeof buffer, &got) == 1) {
-                n = static_cast<ssize_t>(got);
-            } else {
-                // close_notify is an orderly end; anything else is an error or the time-out.
-                n = SSL_get_error(ssl_, 0) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
-                ERR_clear_error();
-            }
-        } else {
-            n = recv(socket_, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR) continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return timeOver();
-        if (n <= 0) {
-            // The server hung up inside a reply: what came is the reply, without a code unless
-            // its last line carried one.
-            AppendReply(line);
+        const int64_t n = connection_.Read(buffer, sizeof buffer, limited, deadline);
+        if (n == CMySmtpConnection::kTimedOut) {
             CloseSocket();
+            reply_ = Sjis(u8"999 タイムオーバー");
+            replyCode_ = 999;
+            return replyCode_;
+        }
+        if (n == 0) {
+            // The server hung up inside a reply: what came is the reply, without a code.
+            replies_.EndOfStream();
+            CloseSocket();
+            reply_ = replies_.Text();
             if (reply_.empty()) reply_ = Sjis(u8"送信(SMTP)サーバーとの接続が切れました。");
             return replyCode_ = 0;
         }
-        pending_.assign(buffer, static_cast<size_t>(n));
+        complete = replies_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
     }
-}
-
-bool CMyMail::Offers(const char* keyword) const {
-    const size_t k = std::strlen(keyword);
-    for (size_t i = 1; i < replyLines_.size(); ++i) {  // line 0 greets by name
-        const std::string& l = replyLines_[i];
-        if (l.size() >= 4 + k && strncasecmp(l.c_str() + 4, keyword, k) == 0 &&
-            (l.size() == 4 + k || l[4 + k] == ' '))
-            return true;
-    }
-    return false;
+    reply_ = replies_.Text();
+    replyCode_ = replies_.Code();
+    return replyCode_;
 }
 
 int CMyMail::StartTls() {
-    if (!ctx_) {
-        ctx_ = SSL_CTX_new(TLS_client_method());
-        if (!ctx_)
-            return Fail(-23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") +
-                                 OpenSslReason());
-        SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
-        SSL_CTX_set_default_verify_paths(ctx_);
-        if (!caFile_.empty() &&
-            SSL_CTX_load_verify_locations(ctx_, ToUtf8(caFile_).c_str(), nullptr) != 1) {
-            const std::string why = OpenSslReason();
-            SSL_CTX_free(ctx_);
-            ctx_ = nullptr;
-            return Fail(-23, Sjis(u8"証明書ファイルを読み込めません: ") + caFile_ + "\n" + why);
-        }
-        SSL_CTX_set_verify(ctx_, SSL_VERIFY_PEER, nullptr);
-    }
     // Plain bytes that came after the STARTTLS answer are the network's, not the server's.
-    pending_.clear();
-    ssl_ = SSL_new(ctx_);
-    BIO* bio = SocketMethod() ? BIO_new(SocketMethod()) : nullptr;
-    if (!ssl_ || !bio) {
-        if (bio) BIO_free(bio);
-        return Fail(
-            -23, Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") + OpenSslReason());
-    }
-    BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(socket_)));
-    BIO_set_init(bio, 1);
-    SSL_set_bio(ssl_, bio, bio);
-    in6_addr ip6{};
-    in_addr ip4{};
-    if (inet_pton(AF_INET, host_.c_str(), &ip4) == 1 ||
-        inet_pton(AF_INET6, host_.c_str(), &ip6) == 1) {
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl_), host_.c_str());
-    } else {
-        SSL_set_tlsext_host_name(ssl_, host_.c_str());
-        SSL_set1_host(ssl_, host_.c_str());
-    }
-    if (SSL_connect(ssl_) != 1) {
-        const long verify = SSL_get_verify_result(ssl_);
-        std::string text;
-        if (verify != X509_V_OK) {
-            text = Sjis(u8"送信(SMTP)サーバーの証明書を確認できません。\n理由: ") +
-                   X509_verify_cert_error_string(verify);
-            ERR_clear_error();
-        } else {
-            text = Sjis(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n") + OpenSslReason();
-        }
-        reply_ = text;
-        return Fail(-23, text);
-    }
-    return 0;
+    replies_.DropPending();
+    std::string text;
+    const int rc = connection_.StartTls(host_, caFile_, text);
+    if (rc == 0) return 0;
+    if (rc == CMySmtpConnection::kTlsHandshakeFailed) reply_ = text;
+    return Fail(-23, text);
 }
 
 int CMyMail::Open(int authMode) {
@@ -557,60 +310,34 @@ int CMyMail::Open(int authMode) {
         return -50;
     }
     const int port = port_ == -1 ? ServicePort() : port_;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host_.c_str(), service.c_str(), &hints, &list) != 0 || !list) {
+    const int rc = connection_.Open(host_, port, timeout_);
+    if (rc == 0 || rc == CMySmtpConnection::kRefused) authMode_ = authMode;
+    if (rc == CMySmtpConnection::kNotResolved) {
         ShowWarning(Sjis(u8"送信(SMTP)サーバーが見つかりません。"));
-        return -2;
+        return rc;
     }
-    // Every address of the host in turn: "localhost" may give ::1 first while the server
-    // listens on 127.0.0.1 only.
-    bool anySocket = false;
-    for (addrinfo* ai = list; ai && socket_ < 0; ai = ai->ai_next) {
-        const int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) continue;
-        anySocket = true;
-        started_ = true;
-        authMode_ = authMode;
-        if (ConnectWithin(fd, ai, timeout_)) {
-            socket_ = fd;
-        } else {
-            close(fd);
-        }
-    }
-    freeaddrinfo(list);
-    if (socket_ < 0) {
-        started_ = false;
-        ShowWarning(anySocket ? Sjis(u8"サーバーソケットに接続失敗。")
-                              : Sjis(u8"ソケットのオープンに失敗しました。"));
-        return anySocket ? -4 : -3;
-    }
-    if (timeout_ > 0) {
-        // Bounds every send and the TLS handshake, which wait outside ReadReply.
-        timeval tv{timeout_, 0};
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    if (rc != 0) {
+        ShowWarning(rc == CMySmtpConnection::kRefused
+                        ? Sjis(u8"サーバーソケットに接続失敗。")
+                        : Sjis(u8"ソケットのオープンに失敗しました。"));
+        return rc;
     }
     if (tlsMode_ == kTlsImplicit || (tlsMode_ == kTlsAuto && port == 465)) {
-        const int rc = StartTls();
-        if (rc != 0) return rc;
+        if (const int tls = StartTls(); tls != 0) return tls;
     }
     if (ReadReply() != 220) return Fail(-20, reply_);
     return 0;
 }
 
 int CMyMail::Identify(bool extended) {
-    const bool mustStartTls = !ssl_ && tlsMode_ == kTlsRequireStartTls;
+    const bool mustStartTls = !connection_.IsEncrypted() && tlsMode_ == kTlsRequireStartTls;
     if (!extended && !mustStartTls) {
         if (Command("HELO " + host_ + "\r\n") != 250) return Fail(-21, reply_);
         return 0;
     }
     if (Command("EHLO " + host_ + "\r\n") != 250) return Fail(-21, reply_);
-    if (ssl_ || tlsMode_ == kTlsNever) return 0;
-    if (!Offers("STARTTLS")) {
+    if (connection_.IsEncrypted() || tlsMode_ == kTlsNever) return 0;
+    if (!replies_.Offers("STARTTLS")) {
         if (!mustStartTls) return 0;
         const std::string text = Sjis(
             u8"送信(SMTP)サーバーが暗号化(STARTTLS)に対応していないため、接続を中止しました。");
@@ -634,11 +361,7 @@ int CMyMail::ConnectAuth(int mode) {
     if (const int rc = Identify(true); rc != 0) return rc;
     if (mode == 2) {
         if (Command("AUTH CRAM-MD5\r\n") != 334) return Fail(-21, reply_);
-        size_t p = 0;
-        while (p < finalLine_.size() && std::isdigit(static_cast<unsigned char>(finalLine_[p])))
-            ++p;
-        while (p < finalLine_.size() && finalLine_[p] == ' ') ++p;
-        const std::string challenge = base64_.Base64Decode(std::string_view(finalLine_).substr(p));
+        const std::string challenge = base64_.Base64Decode(replies_.Argument());
         CMyMD5 md5;
         const unsigned char* digest =
             md5.HmacMd5(challenge.data(), challenge.size(), password_.data(), password_.size());
@@ -671,10 +394,9 @@ int CMyMail::Reconnect() {
 }
 
 void CMyMail::Disconnect() {
-    if (socket_ >= 0) {
-        if (WriteAll("QUIT\r\n")) ReadReply();
-        if (ssl_) SSL_shutdown(ssl_);
-        ERR_clear_error();
+    if (connection_.IsOpen()) {
+        if (connection_.Write("QUIT\r\n")) ReadReply();
+        connection_.Shutdown();
     }
     CloseSocket();
 }

@@ -1,6 +1,8 @@
 // CMyMail: a small SMTP client that sends plain-text Japanese mail in ISO-2022-JP over one
 // connection: connect (without authentication, AUTH LOGIN or AUTH CRAM-MD5), send any number of
-// messages that share sender, subject and most of the body, disconnect with QUIT.
+// messages that share sender, subject and most of the body, disconnect with QUIT. It speaks
+// the protocol (the dialogue and the message); the bytes travel over a CMySmtpConnection and
+// its replies are read by a CMySmtpReply.
 //
 // What a caller may rely on:
 // - every operation returns an integer result (0 success); the connect operations show their
@@ -33,9 +35,8 @@
 
 #include "CMyBase64.h"
 #include "CMyLine.h"
-
-struct ssl_ctx_st;
-struct ssl_st;
+#include "CMySmtpConnection.h"
+#include "CMySmtpReply.h"
 
 class CMyMail {
   public:
@@ -97,8 +98,8 @@ class CMyMail {
     // QUIT and close, when connected.
     void Disconnect();
 
-    bool IsConnected() const { return started_ && socket_ >= 0; }
-    bool IsEncrypted() const { return ssl_ != nullptr; }
+    bool IsConnected() const { return connection_.IsOpen(); }
+    bool IsEncrypted() const { return connection_.IsEncrypted(); }
     const std::string& ReplyText() const { return reply_; }
     int ReplyCode() const { return replyCode_; }
     const std::string& SubjectText() const { return subjectText_; }
@@ -116,11 +117,8 @@ class CMyMail {
     int StartTls();
     int Fail(int code, const std::string& text);
     void CloseSocket();
-    bool WriteAll(std::string_view bytes);
     int Command(std::string_view line);
     int ReadReply();
-    void AppendReply(const std::string& line);
-    bool Offers(const char* keyword) const;
     int CheckAddress(const std::string& address, const std::string& label);
     std::string DateLine() const;
     void SendBodyLine(std::string& out, std::string_view stored);
@@ -142,15 +140,10 @@ class CMyMail {
     int tlsMode_ = kTlsAuto;
     std::string caFile_;
 
-    bool started_ = false;
-    int socket_ = -1;
+    CMySmtpConnection connection_;
+    CMySmtpReply replies_;
     int authMode_ = -1;
     std::string reply_;
     int replyCode_ = 0;
-    std::string finalLine_;
-    std::vector<std::string> replyLines_;
-    std::string pending_;  // bytes received after the end of the last reply
-    ssl_ctx_st* ctx_ = nullptr;
-    ssl_st* ssl_ = nullptr;
     CMyBase64 base64_;
 };

@@ -77,6 +77,14 @@ int CMyBitmap::Load(const std::string& path) {
         Error(u8"メモリ不足です。領域の確保に失敗しました。");
         return 0;
     }
+    // A header may claim far more than the file holds: such a file is cut short, found so
+    // before the claimed size is allocated.
+    const int64_t fileSize = file->Size();
+    if (fileSize >= 0 &&
+        static_cast<uint64_t>(fileSize) < 54 + static_cast<uint64_t>(colours) * 4 + pixelBytes) {
+        Error(u8"異なる形式のファイルオープンしました。");
+        return 0;
+    }
     std::vector<unsigned char> table(static_cast<size_t>(colours) * 4);
     std::vector<unsigned char> pixels(static_cast<size_t>(pixelBytes));
     if (!ReadFully(*file, table.data(), table.size()) ||

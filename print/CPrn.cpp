@@ -266,8 +266,11 @@ void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX, int offsetY
             PaperRect(layout.SheetWidth, layout.SheetHeight, f0.ScaleX, f0.ScaleY), Qt::white);
     }
     bool done = false;
+    // The first sheet of a run may start part-way down a used sheet.
+    const int skip = SheetOfRow(remembered) == 0 ? StartLabel() : 0;
     for (int r = 0; r < layout.Rows() && !done; ++r) {
         for (int c = 0; c < layout.Columns() && !done; ++c) {
+            if (r * layout.Columns() + c < skip) continue;
             DrawPage(
                 window, dc,
                 offsetX + LabelOffset(layout.SheetLeft, c, layout.PaperWidth, layout.LabelGapX),
@@ -310,8 +313,9 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
     int drawn = 0;
     if (Records.GoTo(0) < 0) return 0;
     for (int page = 1; Records.Eof() == 0; ++page) {
+        const int take = page == 1 && labels ? perPage - StartLabel() : perPage;
         if (page < first || page > last) {
-            for (int i = 0; i < perPage && Records.Eof() == 0; ++i) Records.Next();
+            for (int i = 0; i < take && Records.Eof() == 0; ++i) Records.Next();
             continue;
         }
         if (!dc.StartPage()) {
@@ -325,9 +329,31 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
         }
         dc.EndPage();
         ++drawn;
-        for (int i = 0; i < perPage && Records.Eof() == 0; ++i) Records.Next();
+        for (int i = 0; i < take && Records.Eof() == 0; ++i) Records.Next();
     }
     return drawn;
+}
+
+int CPrn::StartLabel() const {
+    const PrintLayout& l = *layout_;
+    if (l.LabelSheet != 1 || startLabel_ < 0 || startLabel_ >= l.RecordsPerPage()) return 0;
+    return startLabel_;
+}
+
+int CPrn::SheetOfRow(int row) const {
+    const int perPage = layout_->RecordsPerPage();
+    if (row < 0) return 0;
+    return (row + StartLabel()) / perPage;
+}
+
+int CPrn::FirstRowOfSheet(int sheet) const {
+    if (sheet <= 0) return 0;
+    return sheet * layout_->RecordsPerPage() - StartLabel();
+}
+
+int CPrn::SheetCount() const {
+    const int count = Records.Count();
+    return count <= 0 ? 0 : SheetOfRow(count - 1) + 1;
 }
 
 int CPrn::PageWidth() const {
@@ -410,6 +436,8 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
     LoadLayout(name, kind);
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);
+    startLabel_ = 0;
+    if (layout_->LabelSheet == 1 && ChooseStart && !ChooseStart()) return false;
     return true;
 }
 

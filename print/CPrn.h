@@ -85,6 +85,20 @@ class CPrn {
     // Pages the last run drew.
     int PagesPrinted() const { return pagesPrinted_; }
 
+    // Label layouts: the label (slot from 0, row by row) at which the first sheet of a run
+    // starts, so a partly used sheet can be printed on; later sheets start at their first
+    // label. Page layouts ignore it; a slot beyond the sheet counts as 0. Each PreparePreview
+    // starts again from 0 and then asks ChooseStart, when set, which may set it (false
+    // cancels the run or the preview).
+    void SetStartLabel(int slot) { startLabel_ = slot; }
+    int StartLabel() const;
+    std::function<bool()> ChooseStart;
+    // Sheets (pages) of the current records, the sheet (from 0) of a record row, and the first
+    // row of a sheet, with the start label counted in.
+    int SheetCount() const;
+    int SheetOfRow(int row) const;
+    int FirstRowOfSheet(int sheet) const;
+
     // Where a run on a printer queue moves every item (the user's calibration of that printer);
     // runs into PDF files are never moved. Unset: no offset.
     std::function<PrintOffset(const std::string& queue)> PrinterOffset;
@@ -129,6 +143,7 @@ class CPrn {
   private:
     // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
     int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
+    int startLabel_ = 0;
 
     PrintLayout* layout_ = nullptr;
     CMyPrint* printer_ = nullptr;

@@ -6,8 +6,9 @@
 // never own the table, which must outlive them. Row numbers are record numbers of the table;
 // they stay valid until the table is reloaded, after which the owner calls SetFilter again.
 //
-// Condition texts are Shift-JIS, e.g. "宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'". MakeSql
-// codes are negative (docs/format/conditions.md); compile errors show no message except -17.
+// Condition texts are Shift-JIS, e.g. "宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'", in the
+// language of CMyCondition, whose codes MakeSql and SetFilter return; compile errors show no
+// message except -17.
 #pragma once
 
 #include <cstdint>
@@ -72,7 +73,7 @@ class CMyRec {
     const char* GetValueAt(int field) const;
     int Delete();
 
-    // The compiler: text (may be null) into list against the bound table's fields.
+    // CMyCondition::Compile against the bound table's fields (text may be null).
     int MakeSql(const char* text, CMyLine& list);
     // Evaluates a compiled list on one record: 1 match, 0 no match, -1 unreadable field.
     int Matches(const CMyLine& list, int record);

@@ -133,8 +133,7 @@ TfrmPreview::TfrmPreview(CMyPrintContext& printing, const std::string& name, QWi
     char text[64];
     std::snprintf(text, sizeof text, "%s%d", Sjis(u8"表示数：").c_str(), count);
     StatusBar1[0]->setText(ToQString(text));
-    const int perPage = RecordsPerPage();
-    pages_ = perPage == 1 ? count : (count - 1) / perPage + 1;
+    pages_ = prn_.SheetCount();
     ShowPage();
 }
 
@@ -145,7 +144,8 @@ int TfrmPreview::RecordsPerPage() const {
 }
 
 int TfrmPreview::CurrentPage() const {
-    return prn_.Records.Position() / RecordsPerPage() + 1;
+    // A run that starts part-way down a sheet has a shorter first sheet.
+    return prn_.SheetOfRow(prn_.Records.Position()) + 1;
 }
 
 void TfrmPreview::ShowPage() {
@@ -229,8 +229,7 @@ void TfrmPreview::mnuPrevClick() {
         return;
     }
     if (CurrentPage() == 1) return;
-    for (int i = 0; i < perPage && prn_.PrevRecord(); ++i) {
-    }
+    prn_.Records.GoTo(prn_.FirstRowOfSheet(CurrentPage() - 2));
     ShowPage();
 }
 
@@ -240,9 +239,9 @@ void TfrmPreview::mnuNextClick() {
         if (prn_.NextRecord()) ShowPage();
         return;
     }
-    if (CurrentPage() * perPage >= prn_.Records.Count()) return;
-    for (int i = 0; i < perPage && prn_.NextRecord(); ++i) {
-    }
+    const int next = prn_.FirstRowOfSheet(CurrentPage());
+    if (next >= prn_.Records.Count()) return;
+    prn_.Records.GoTo(next);
     ShowPage();
 }
 

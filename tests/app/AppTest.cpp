@@ -233,10 +233,10 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
 
     // The windows that exist are reachable from their commands; the search window stays
     // beside the main window without waiting.
-    for (QAction* a :
-         {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
-          main->mnuNetMailSet, main->mnuHelpAbout, main->tcmd_Print, main->tcmd_Preview,
-          main->mnuPrint, main->mnuPreview, main->mnuNewPrn, main->mnuPrnPos}) {
+    for (QAction* a : {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
+                       main->mnuNetMailSet, main->mnuHelpAbout, main->tcmd_Print,
+                       main->tcmd_Preview, main->mnuPrint, main->mnuPreview, main->mnuNewPrn,
+                       main->mnuPrnPos, main->tcmd_PreSet, main->mnuPreSet}) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     ASSERT_NE(program.Search(), nullptr);

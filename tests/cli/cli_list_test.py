@@ -77,6 +77,11 @@ with tempfile.TemporaryDirectory() as d:
             "start of the condition or after AND / OR" in err, err
     out, _ = run("count", "--file", path, "--where", "名前='x' or (名前='O''Brien')")
     assert out == "1\n", repr(out)
+    # A condition ending right after its connector is refused like every other, not taken for
+    # a damaged record (exit 1 without a word).
+    for cmd in ("list", "count"):
+        _, err = run(cmd, "--file", path, "--where", "カナ>='ｱ' and", expect=2)
+        assert "MakeSql code -1" in err and "right after AND or OR" in err, err
     _, err = run("list", "--file", os.path.join(d, "none.ndb"), expect=1)
     assert "cannot open" in err, err
     _, err = run("list", "--file", path, "--where", "名前='😀'", expect=2)

@@ -17,6 +17,11 @@ struct ReaderCase {
     std::vector<std::string> names;
     std::vector<std::vector<std::string>> rows;
 };
+// gtest names each case by its label; without a printer it dumps the struct's bytes into
+// every test name.
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 

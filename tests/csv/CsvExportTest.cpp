@@ -171,6 +171,11 @@ struct WriteFault {
     bool failCreate;
     const char8_t* message;
 };
+// gtest names each case by its label; without a printer it dumps the struct's bytes into
+// every test name.
+void PrintTo(const WriteFault& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CsvExportFault : public CsvExport, public ::testing::WithParamInterface<WriteFault> {};
 

@@ -85,6 +85,11 @@ struct RefusedCase {
     std::string bytes;  // Shift-JIS file content
     std::string message;
 };
+// gtest names each case by its label; without a printer it dumps the struct's bytes into
+// every test name.
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class CsvImportRefused : public CsvImport, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -1,14 +1,13 @@
 // Any file handed to the CSV reader and to the whole import (header check, validation,
 // adding pass) of a small book.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "../store/FuzzFile.h"
 #include "CMyCSV.h"
 #include "CMyCsvImport.h"
 #include "FileSystem.h"
+#include "FuzzFile.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -16,9 +15,7 @@ namespace {
 
 class FuzzHost : public ICsvHost {
   public:
-    FuzzHost() : folder_("/tmp/norvela-fuzz-user-" + std::to_string(::getpid())) {
-        MakeDirectories(folder_);
-    }
+    FuzzHost() { MakeDirectories(folder_); }
     std::string DocumentFile(const std::string& name) override { return folder_ + "/" + name; }
     std::string UserFile(const std::string& name) override { return folder_ + "/" + name; }
     std::string FolderOf(const std::string&) override { return folder_; }
@@ -32,7 +29,7 @@ class FuzzHost : public ICsvHost {
     }
 
   private:
-    std::string folder_;
+    std::string folder_ = "/fuzz/user";
 };
 
 }  // namespace
@@ -43,22 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CMyCSV csv;
         if (csv.Load(path, header) != 0) continue;
         for (int i = 0; i < csv.FieldCount(); ++i) (void)csv.FieldName(i)[0];
-        for (int r = 0; r < csv.RowCount(); ++r)
-            for (int c = 0; c < csv.FieldCount(); ++c) (void)csv.Cell(r, c)[0];
+        // Every cell of the first rows, and the first columns of every row: a file of many
+        // lines and many commas would otherwise make each input cost lines times columns.
+        for (int r = 0; r < csv.RowCount(); ++r) {
+            const int columns = r < 4 ? csv.FieldCount() : std::min(csv.FieldCount(), 64);
+            for (int c = 0; c < columns; ++c) (void)csv.Cell(r, c)[0];
+        }
     }
 
     static FuzzHost host;
     RecordingMessageService recorder;
     IMessageService* previous = SetMessageService(&recorder);
+    static const CMyField fields = [] {
+        CMyField f;
+        f.Add(MakeFieldDef(Sjis(u8"名前"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"大分類"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"小分類"), 30));
+        f.Add(MakeFieldDef(Sjis(u8"生年月日"), 10));
+        f.Add(MakeFieldDef(Sjis(u8"宛名区分"), 1));
+        f.Add(MakeFieldDef(Sjis(u8"印字区分"), 1));
+        f.Add(MakeFieldDef("a", 5));
+        return f;
+    }();
     CMyDB book;
-    CMyField fields;
-    fields.Add(MakeFieldDef(Sjis(u8"名前"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"大分類"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"小分類"), 30));
-    fields.Add(MakeFieldDef(Sjis(u8"生年月日"), 10));
-    fields.Add(MakeFieldDef(Sjis(u8"宛名区分"), 1));
-    fields.Add(MakeFieldDef(Sjis(u8"印字区分"), 1));
-    fields.Add(MakeFieldDef("a", 5));
     book.SetFields(fields);
     CMyCsvImport importer(host, book);
     std::string typed = path;

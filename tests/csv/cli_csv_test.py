@@ -64,6 +64,9 @@ with tempfile.TemporaryDirectory() as d:
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == \
             '"名前","備考１"\r\n"鈴木",""\r\n"山田 ""T"" 太郎","a,b"\r\n'
+    _, err = run(env, "csv", "export", "cut", "--where", "宛名区分='0' or", expect=2)
+    assert "MakeSql code -1" in err, err
+    assert not os.path.exists(os.path.join(d, "docs", "cut.CSV"))
     # An existing file is only replaced with --yes.
     _, err = run(env, "csv", "export", "list", "--no-header", expect=1)
     assert "上書きしてよろしいですか" in err, err

@@ -1,14 +1,12 @@
 // Whatever a mail file or the last job's list.log holds: the composer's loader and the reader
 // of an interrupted job's deliveries must stay inside their buffers. The first byte picks the
 // load kind; the rest is the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
 #include "CMyMailFile.h"
 #include "CMyMailLog.h"
-#include "FileSystem.h"
+#include "FuzzFile.h"
 #include "Messages.h"
 
 namespace {
@@ -21,13 +19,9 @@ class QuietMessages : public IMessageService {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static QuietMessages quiet;
     SetMessageService(&quiet);
-    static const std::string folder = "/tmp/norvela-fuzz-mail-" + std::to_string(::getpid());
-    MakeDirectories(folder);
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string folder = "/fuzz/mail";
     const int kind = size ? data[0] % 5 : 0;
-    const std::string content = size ? bytes.substr(1) : std::string();
-    std::string path = folder + "/list.log";
-    WriteFileAtomic(path, content);
+    std::string path = FuzzFile(size ? data + 1 : data, size ? size - 1 : 0, folder + "/list.log");
     MailDocument doc;
     CMyMailFile::Load(path, kind, doc);
     CMyMailLog log(folder);

@@ -96,6 +96,34 @@ TEST_F(PreviewTest, LabelSheetsPageByPage) {
     EXPECT_EQ(printing_->Renderer().Records.Position(), 0);
 }
 
+// The start label the user chose before the preview: the first sheet holds the labels from
+// there on, and the sheets after it are whole.
+TEST_F(PreviewTest, ASheetStartedPartWayPagesFromItsStartLabel) {
+    AddRecords(13);
+    int asked = 0;
+    printing_->Renderer().ChooseStart = [&] {
+        ++asked;
+        printing_->Renderer().SetStartLabel(11);  // the last label of the first sheet
+        return true;
+    };
+    TfrmPreview w(*printing_, Prepare(u8"ラベル", 7), nullptr);
+    EXPECT_EQ(asked, 1);
+    // One record on the first sheet, twelve on the second.
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
+    w.mnuNextClick();
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
+    EXPECT_EQ(printing_->Renderer().Records.Position(), 1);
+    w.mnuNextClick();  // the last sheet: nothing
+    EXPECT_EQ(printing_->Renderer().Records.Position(), 1);
+    w.mnuPrevClick();
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
+    EXPECT_EQ(printing_->Renderer().Records.Position(), 0);
+    // Cancelling the question cancels the preview.
+    printing_->Renderer().ChooseStart = [] { return false; };
+    EXPECT_FALSE(printing_->Renderer().PreparePreview(
+        SJ(u8"ラベル"), 7, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
+}
+
 TEST_F(PreviewTest, PrevOnTheFirstRecordBeepsAndKeepsThePage) {
     AddRecords(2);
     TfrmPreview w(*printing_, Prepare(u8"はがき", 2), nullptr);

@@ -225,6 +225,38 @@ TEST_F(RenderTest, LabelSheetsFillRowByRow) {
     EXPECT_EQ(prn.Records.Position(), 0);
 }
 
+// A partly used sheet: a run started at label (2, 1) of a 2 x 6 sheet puts its first record
+// there, fills the rest of that sheet, and the next sheet starts at its first label.
+TEST_F(RenderTest, ARunStartedAtALabelFillsTheSheetFromThere) {
+    SetBuiltInLayout(layout, 7);
+    SetDrawInFrame(layout, 1);
+    for (int i = 1; i <= 13; ++i) {
+        const std::string name = "R" + std::to_string(100 + i);
+        AddContact(db,
+                   {{u8"宛名区分", u8"0"}, {u8"名前", std::u8string(name.begin(), name.end())}});
+    }
+    SelectRecipients();
+    prn.SetStartLabel(2);  // row 2, column 1
+    EXPECT_EQ(prn.SheetCount(), 2);
+    EXPECT_EQ(prn.FirstRowOfSheet(1), 10);
+    const std::string pdf = PdfPath("labels-started.pdf");
+    RenderPdf(pdf);
+    int found = 0;
+    for (const PdfWord& w : PdfWords(pdf)) {
+        if (w.text.size() != 4 || w.text[0] != 'R') continue;
+        const int slot = std::atoi(w.text.c_str() + 1) - 101 + 2;  // from the sheet's start
+        ++found;
+        const int page = slot / 12, row = (slot % 12) / 2, column = slot % 2;
+        EXPECT_EQ(w.page, page + 1) << w.text;
+        EXPECT_NEAR(w.xMin, (2030 + column * (8380 + 380) + 800) / 100.0, 1.0) << w.text;
+        EXPECT_NEAR(w.yMin, (2030 + row * 4230 + 2900) / 100.0, 1.0) << w.text;
+    }
+    EXPECT_EQ(found, 13);
+    // A page layout ignores the start.
+    SetBuiltInLayout(layout, 2);
+    EXPECT_EQ(prn.StartLabel(), 0);
+}
+
 // A printer whose origin is its printable area's corner: positions still count from the
 // paper's edge, so Left 1000 prints 10 mm from it, not 14.
 TEST_F(RenderTest, MarginRuleMeasuresFromThePaperEdge) {

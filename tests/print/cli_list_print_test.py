@@ -70,6 +70,10 @@ try:
                  env=env)
     check("印刷されるデータがありませんでした。" in err, "empty list: %r" % err)
     check(not os.path.exists(home + "/none.pdf"), "no file for an empty list")
+    _, err = run("list-print", "--pdf", home + "/cut.pdf", "--where", "名前='x' or", expect=2,
+                 env=env)
+    check("MakeSql code -1" in err and not os.path.exists(home + "/cut.pdf"),
+          "a condition ending in OR is refused with its code: %r" % err)
 finally:
     shutil.rmtree(home, ignore_errors=True)
 print("ok")

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "CMyGlobal.h"
+#include "FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The settings object makes its data folder on construction: in memory, never on disk.
+    FuzzFs();
     static CMyGlobal global("/nonexistent/");
     const std::string text(reinterpret_cast<const char*>(data), size);
     int y = 0, m = 0, d = 0;

@@ -1,6 +1,4 @@
 // Any file handed to the plain line reader.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 

@@ -21,8 +21,14 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The built-in layout is made once; each input starts from a copy of it.
+    static const PrintLayout builtIn = [] {
+        PrintLayout l;
+        SetBuiltInLayout(l, 1);
+        return l;
+    }();
     static PrintLayout layout;
-    SetBuiltInLayout(layout, 1);
+    layout = builtIn;
     ReadLayoutBytes(layout, std::string(reinterpret_cast<const char*>(data), size));
     Check(layout.PaperWidth >= 0 && layout.PaperWidth <= 100000);
     Check(layout.PaperHeight >= 0 && layout.PaperHeight <= 100000);

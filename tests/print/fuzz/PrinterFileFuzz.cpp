@@ -2,11 +2,10 @@
 // inside their buffers.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "CMyPrint.h"
-#include "FileSystem.h"
+#include "FuzzFile.h"
 #include "Messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,9 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)once;
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                             "/norvela_printer_fuzz.prd";
-    WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size));
+    const std::string path = FuzzFile(data, size, "/fuzz/norvela_printer_fuzz.prd");
     CMyPrint print;
     if (print.LoadPrinterFile(path) == 0) {
         const CMyPrinterSettings& s = print.LayoutSettings();
@@ -31,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)CMyPrinterSettings::PaperName(s.PaperSize());
     }
     quiet.Clear();
-    Fs().Remove(path);
     return 0;
 }

@@ -1,0 +1,109 @@
+// Dragging an item in the layout designer: 200 mouse moves over the New Year card, each with
+// the page repainted at once, at device pixel ratio 1 and (in a second run of this program
+// with QT_SCALE_FACTOR=2) 2. The figure is the time of one move, repaint included; the peer is
+// one full redraw of the page (what every other change costs), measured in the same run.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyPrintContext.h"
+#include "TfrmPreSet.h"
+
+namespace {
+
+struct Designer {
+    std::unique_ptr<CMyGlobal> global;
+    CMyDB db;
+    std::unique_ptr<CMyPrintContext> printing;
+    std::unique_ptr<TfrmPreSet> window;
+};
+Designer* g_designer = nullptr;
+
+Designer& Open() {
+    if (g_designer) return *g_designer;
+    const std::string root = std::filesystem::temp_directory_path().string() + "/norvela-bench-" +
+                             std::to_string(getpid());
+    std::filesystem::create_directories(root + "/prog");
+    setenv("HOME", root.c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    g_designer = new Designer;
+    g_designer->global = std::make_unique<CMyGlobal>(root + "/prog/");
+    g_designer->global->ReadSettings(true);
+    g_designer->printing = std::make_unique<CMyPrintContext>(*g_designer->global, &g_designer->db);
+    g_designer->window = std::make_unique<TfrmPreSet>(*g_designer->printing);
+    g_designer->window->SetLayoutIndex(0);
+    g_designer->window->SetLayoutKind(1);
+    g_designer->window->Open();
+    g_designer->window->resize(900, 700);
+    g_designer->window->show();
+    QApplication::processEvents();
+    return *g_designer;
+}
+
+void BM_DragMove(benchmark::State& state) {
+    Designer& d = Open();
+    TfrmPreSet& w = *d.window;
+    w.lst_Koumoku->setCurrentRow(1);
+    const PreSetFrame f = w.Designer().FrameOf(1);
+    const QPoint from((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+    QWidget* page = w.Page();
+    for (auto _ : state) {
+        w.PageMouseDown(Qt::LeftButton, from);
+        for (int i = 0; i < 200; ++i) {
+            w.PageMouseMove(from + QPoint(i % 40, i / 5), true);
+            page->repaint();
+        }
+        state.PauseTiming();
+        w.PageMouseUp(from);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+    // items_per_second is moves a second; one move takes its inverse.
+    state.SetLabel("dpr " + std::to_string(page->devicePixelRatioF()));
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+
+void BM_FullRedraw(benchmark::State& state) {
+    Designer& d = Open();
+    TfrmPreSet& w = *d.window;
+    for (auto _ : state) {
+        w.PageKey(Qt::Key_Right, false);
+        w.Page()->repaint();
+    }
+    state.SetLabel("dpr " + std::to_string(w.Page()->devicePixelRatioF()));
+}
+BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = std::getenv("NORVELA_BENCH_DPR2") != nullptr;
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        if (g_designer) {
+            g_designer->window.reset();
+            delete g_designer;
+        }
+    }
+    if (!child) {
+        // The same at device pixel ratio 2, in a fresh process.
+        const std::string self =
+            "NORVELA_BENCH_DPR2=1 QT_SCALE_FACTOR=2 '" + std::string(argv[0]) + "'";
+        status = std::system(self.c_str()) == 0 ? 0 : 1;
+    }
+    return status;
+}

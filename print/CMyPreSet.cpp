@@ -1,0 +1,327 @@
+#include "CMyPreSet.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Sjis.h"
+
+std::string CMyPreSet::SampleText(int item) {
+    static const char8_t* const kSamples[48] = {
+        u8"宛名_氏名",
+        u8"宛名_氏名　様",
+        u8"様",
+        u8"123-4567",
+        u8"1",
+        u8"2",
+        u8"3",
+        u8"4",
+        u8"5",
+        u8"6",
+        u8"7",
+        u8"ＸＸ県",
+        u8"宛名_都道府県＋住所１",
+        u8"宛名_住所１",
+        u8"宛名_住所２",
+        u8"1234-56-0001",
+        u8"1234-56-0002",
+        u8"1234-56-0003",
+        u8"1960/01/01",
+        u8"男",
+        u8"メール",
+        u8"ＨＰ",
+        u8"大分類",
+        u8"小分類",
+        u8"備考１",
+        u8"備考２",
+        u8"YYYY/MM/DD",
+        u8"YYYY/MM/DD",
+        u8"差出人_氏名",
+        u8"123-4567",
+        u8"1",
+        u8"2",
+        u8"3",
+        u8"4",
+        u8"5",
+        u8"6",
+        u8"7",
+        u8"ＹＹ県",
+        u8"差出人_都道府県＋住所１",
+        u8"差出人_住所１",
+        u8"差出人_住所２",
+        u8"1234-78-1001",
+        u8"1234-78-1002",
+        u8"1234-78-1003",
+        u8"差出人_メール",
+        u8"差出人_ＨＰ",
+        u8"差出人_備考１",
+        u8"差出人_備考２",
+    };
+    return item >= 0 && item < 48 ? Sjis(kSamples[item]) : std::string();
+}
+
+void CMyPreSet::SetSampleTexts() {
+    for (int i = 0; i < 48; ++i) layout_.Items[i].Font.SetText(SampleText(i));
+}
+
+std::string CMyPreSet::Message(int result) {
+    switch (result) {
+        case kEditTooLarge:
+            return Sjis(u8"サイズがオーバーしました。");
+        case kEditTooSmall:
+            return Sjis(u8"サイズが小さすぎます。");
+        case kPaperTooSmall:
+            return Sjis(u8"サイズが小さいです。");
+        case kPaperTooLarge:
+            return Sjis(u8"サイズが大きいです。");
+        default:
+            return std::string();
+    }
+}
+
+PreSetFrame CMyPreSet::FrameOf(int item) const {
+    PreSetFrame f;
+    if (item < 0 || item >= kLayoutItemCount) return f;
+    layout_.Items[item].Font.GetFrame(f.left, f.top, f.right, f.bottom);
+    return f;
+}
+
+int CMyPreSet::HandleAt(const PreSetFrame& f, int x, int y) {
+    if (x < f.left || x > f.right || y < f.top || y > f.bottom) return -2;
+    const int m = f.left + (f.right - f.left) / 2;
+    const int n = f.top + (f.bottom - f.top) / 2;
+    auto in = [&](int x0, int x1, int y0, int y1) {
+        return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    };
+    const bool zones[8] = {
+        in(f.left, f.left + 4, f.top, f.top + 4),
+        in(f.right - 4, f.right, f.top, f.top + 4),
+        in(f.left, f.left + 4, f.bottom - 4, f.bottom),
+        in(f.right - 4, f.right, f.bottom - 4, f.bottom),
+        in(m - 2, m + 2, f.top, f.top + 4),
+        in(m - 2, m + 2, f.bottom - 4, f.bottom),
+        in(f.left, f.left + 4, n - 2, n + 2),
+        in(f.right - 4, f.right, n - 2, n + 2),
+    };
+    int handle = -1;
+    for (int i = 0; i < 8; ++i)
+        if (zones[i]) handle = i;
+    return handle;
+}
+
+int CMyPreSet::HitTest(int x, int y, int& handle) const {
+    handle = -1;
+    auto hits = [&](int item) {
+        if (item < 0 || item >= kLayoutItemCount || layout_.Items[item].Enabled != 1) return false;
+        return HandleAt(FrameOf(item), x, y) != -2;
+    };
+    if (hits(selected_)) {
+        handle = HandleAt(FrameOf(selected_), x, y);
+        return selected_;
+    }
+    for (int i = 0; i < kLayoutItemCount; ++i)
+        if (hits(i)) return i;
+    return -1;
+}
+
+PreSetFrame CMyPreSet::DragFrame(const PreSetFrame& start, int handle, int mx, int my, int grabX,
+                                 int grabY) {
+    PreSetFrame f = start;
+    bool left = false, top = false, right = false, bottom = false;
+    switch (handle) {
+        case -1: {
+            const int w = start.right - start.left, h = start.bottom - start.top;
+            f.left = mx - grabX;
+            f.top = my - grabY;
+            f.right = f.left + w;
+            f.bottom = f.top + h;
+            return f;
+        }
+        case 0:
+            left = top = true;
+            break;
+        case 1:
+            right = top = true;
+            break;
+        case 2:
+            left = bottom = true;
+            break;
+        case 3:
+            right = bottom = true;
+            break;
+        case 4:
+            top = true;
+            break;
+        case 5:
+            bottom = true;
+            break;
+        case 6:
+            left = true;
+            break;
+        case 7:
+            right = true;
+            break;
+        default:
+            return f;
+    }
+    if (left) f.left = std::min(mx, f.right - 10);
+    if (right) f.right = std::max(mx, f.left + 10);
+    if (top) f.top = std::min(my, f.bottom - 10);
+    if (bottom) f.bottom = std::max(my, f.top + 10);
+    return f;
+}
+
+namespace {
+int RoundToMillimetre(int v) {
+    return (v + 50) / 100 * 100;
+}
+}  // namespace
+
+void CMyPreSet::Release(const PreSetFrame& rubber, int handle) {
+    if (selected_ < 0) return;
+    CMyObjFont& f = layout_.Items[selected_].Font;
+    if (f.ScaleX <= 0 || f.ScaleY <= 0) return;
+    const bool vertical = f.Vertical == 1;
+    int left = TruncToInt((vertical ? rubber.right : rubber.left) / f.ScaleX);
+    int top = TruncToInt(rubber.top / f.ScaleY);
+    left = std::min(RoundToMillimetre(left), layout_.PaperWidth - 100);
+    top = std::min(RoundToMillimetre(top), layout_.PaperHeight - 100);
+    f.SetPosition(left, top);
+    if (handle == -1) return;
+    int frameWidth = rubber.right - rubber.left;
+    if (vertical) frameWidth /= 2;
+    auto size = [](int v) {
+        const int q = (v + 50) / 100;
+        return q == 0 ? 10 : q * 100;
+    };
+    f.SetWidth(size(TruncToInt(frameWidth / f.ScaleX)));
+    f.SetHeight(size(TruncToInt((rubber.bottom - rubber.top) / f.ScaleY)));
+}
+
+int CMyPreSet::ParseHundredths(const std::string& text, int& value) {
+    double number = 0;
+    double fraction = 0.1;
+    bool point = false;
+    for (const char c : text) {
+        if (c == '.') {
+            if (point) return kEditBadCharacter;  // "1.2.3" is no number
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            if (point) {
+                number += (c - '0') * fraction;
+                fraction /= 10;
+            } else {
+                number = number * 10 + (c - '0');
+            }
+            if (number > 1e7) return kEditTooLarge;
+        } else {
+            return kEditBadCharacter;
+        }
+    }
+    // A tiny bias keeps 12.34 from becoming 1233 through binary fractions.
+    const double hundredths = number * 100 + 1e-7;
+    if (hundredths > 99999) return kEditTooLarge;
+    value = TruncToInt(hundredths);
+    return kEditApplied;
+}
+
+int CMyPreSet::ApplyEdit(Edit edit, const std::string& text, int& value) {
+    const bool paper = edit == kPaperWidth || edit == kPaperHeight;
+    if (!paper && selected_ < 0) return kEditNoItem;
+    int v = 0;
+    const int parsed = ParseHundredths(text, v);
+    if (parsed != kEditApplied) return parsed;
+    if (paper) {
+        if (v < 100) return kPaperTooSmall;
+        if (v > 60000) return kPaperTooLarge;
+        Checkpoint();
+        (edit == kPaperWidth ? layout_.PaperWidth : layout_.PaperHeight) = v;
+        value = v;
+        return kEditApplied;
+    }
+    CMyObjFont& f = layout_.Items[selected_].Font;
+    switch (edit) {
+        case kLeft:
+            v = std::min(v, layout_.PaperWidth - 100);
+            Checkpoint();
+            f.SetPosition(v, f.Top);
+            break;
+        case kTop:
+            v = std::min(v, layout_.PaperHeight - 100);
+            Checkpoint();
+            f.SetPosition(f.Left, v);
+            break;
+        case kWidth:
+        case kHeight:
+            if (v < 10) return kEditTooSmall;
+            Checkpoint();
+            if (edit == kWidth) {
+                f.SetWidth(v);
+            } else {
+                f.SetHeight(v);
+            }
+            break;
+        default:
+            break;
+    }
+    value = v;
+    return kEditApplied;
+}
+
+bool CMyPreSet::Nudge(int dx, int dy) {
+    if (selected_ < 0) return false;
+    CMyObjFont& f = layout_.Items[selected_].Font;
+    Checkpoint();
+    const int left = std::clamp(f.Left + dx, 0, std::max(layout_.PaperWidth - 100, 0));
+    const int top = std::clamp(f.Top + dy, 0, std::max(layout_.PaperHeight - 100, 0));
+    f.SetPosition(left, top);
+    return true;
+}
+
+std::string CMyPreSet::Millimetres(int hundredths) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%4.2f", hundredths / 100.0);
+    return text;
+}
+
+std::string CMyPreSet::LabelSummary() const {
+    if (layout_.LabelSheet != 1) return " ";
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%s x %s %s%d %s%d", Sjis(u8"用紙:").c_str(),
+                  Millimetres(layout_.SheetWidth).c_str(), Millimetres(layout_.SheetHeight).c_str(),
+                  Sjis(u8"列:").c_str(), layout_.LabelColumns, Sjis(u8"行:").c_str(),
+                  layout_.LabelRows);
+    return text;
+}
+
+void CMyPreSet::Checkpoint() {
+    undo_.push_back({layout_, selected_});
+    redo_.clear();
+}
+
+void CMyPreSet::Checkpoint(const PrintLayout& before) {
+    undo_.push_back({before, selected_});
+    redo_.clear();
+}
+
+bool CMyPreSet::Undo() {
+    if (undo_.empty()) return false;
+    redo_.push_back({layout_, selected_});
+    // The printer setup is a file of its own, outside the history.
+    const int hasPrinter = layout_.HasPrinter;
+    layout_ = undo_.back().layout;
+    layout_.HasPrinter = hasPrinter;
+    selected_ = undo_.back().selected;
+    undo_.pop_back();
+    return true;
+}
+
+bool CMyPreSet::Redo() {
+    if (redo_.empty()) return false;
+    undo_.push_back({layout_, selected_});
+    const int hasPrinter = layout_.HasPrinter;
+    layout_ = redo_.back().layout;
+    layout_.HasPrinter = hasPrinter;
+    selected_ = redo_.back().selected;
+    redo_.pop_back();
+    return true;
+}

@@ -1,0 +1,327 @@
+// The layout designer and the label dialog, offscreen, with synthetic mouse and key events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <filesystem>
+
+#include "CMyDB.h"
+#include "CMyGlobal.h"
+#include "CMyLayouts.h"
+#include "CMyPrintContext.h"
+#include "Messages.h"
+#include "TestEnv.h"
+#include "TfrmLabel.h"
+#include "TfrmPreSet.h"
+
+namespace {
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "print_windows_test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+}
+
+// Print setup that "chooses" the printer it was given.
+class AcceptingDialogs : public IPrintDialogs {
+  public:
+    int OwnPrintDialog(QWidget*, PrintRecord&, const std::string&, int) override { return 0; }
+    bool SystemPrintDialog(QWidget*, QPrinter&, PrintRecord&) override { return false; }
+    bool PrintSetupDialog(QWidget*, QPrinter& printer) override {
+        printer.setOutputFileName(QStringLiteral("/tmp/never-written.pdf"));
+        return true;
+    }
+};
+
+class PreSetWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureApp();
+        std::filesystem::create_directories(home.dir().File("prog"));
+        global = std::make_unique<CMyGlobal>(home.dir().File("prog/"));
+        global->ReadSettings(true);
+        MakeDirectories(global->UserFolder());
+        printing = std::make_unique<CMyPrintContext>(*global, &db);
+        printing->Printer().SetDialogs(&dialogs);
+    }
+    // The designer on entry index of the layout names (0 年賀状, kind 1).
+    TfrmPreSet& Open(int index = 0, int kind = 1) {
+        window = std::make_unique<TfrmPreSet>(*printing);
+        window->SetLayoutIndex(index);
+        window->SetLayoutKind(kind);
+        window->Open();
+        window->show();
+        // Focus moves (leaving an edit applies it) need the window to be the active one.
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    std::string LayoutFile() {
+        return CMyLayouts::LayoutFile(*global, global->LayoutNames().GetText(0));
+    }
+    std::string Bytes() {
+        const std::string path = home.dir().File("snapshot.ndp");
+        EXPECT_EQ(SaveLayoutFile(printing->Layout(), path), 0);
+        return ReadFileBytes(path);
+    }
+    QPoint CentreOf(int item) {
+        const PreSetFrame f = window->Designer().FrameOf(item);
+        return QPoint((f.left + f.right) / 2, (f.top + f.bottom) / 2);
+    }
+    void Type(QLineEdit* edit, const char* text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        window->Page()->setFocus();  // leaving the edit applies it
+    }
+
+    ScopedTestHome home;
+    ScopedMessageRecorder messages;
+    AcceptingDialogs dialogs;
+    CMyDB db;
+    std::unique_ptr<CMyGlobal> global;
+    std::unique_ptr<CMyPrintContext> printing;
+    std::unique_ptr<TfrmPreSet> window;
+};
+
+TEST_F(PreSetWindowTest, OpensTheLayoutWithItsSamplesAndClosesWithoutAQuestion) {
+    TfrmPreSet& w = Open();
+    EXPECT_EQ(w.windowTitle().toStdString(), Utf8(u8"印字設定(年賀状)"));
+    EXPECT_EQ(w.txt_RepWidth->text().toStdString(), "100.00");
+    EXPECT_EQ(w.txt_RepHeight->text().toStdString(), "148.00");
+    EXPECT_EQ(w.lst_Koumoku->count(), 53);
+    EXPECT_EQ(U8(printing->Layout().Items[1].Font.Text), Utf8(u8"宛名_氏名　様"));
+    EXPECT_EQ(w.Modified(), 0);
+    EXPECT_FALSE(w.cmd_PrnSetupDel->isEnabled());
+    w.cmd_Close->click();
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(PreSetWindowTest, CancelAfterAChangeAsksAndNoKeepsTheDesignerOpen) {
+    TfrmPreSet& w = Open();
+    QListWidgetItem* item = w.lst_Koumoku->item(20);
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    EXPECT_EQ(w.Modified(), 1);
+    messages.recorder.Answer(MsgResult::No);
+    w.cmd_Close->click();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"更新があります。破棄しますか？"));
+    EXPECT_TRUE(w.isVisible());
+    messages.recorder.Answer(MsgResult::Yes);
+    w.mnuFileClose->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(U8(LayoutFile())));  // nothing written
+}
+
+TEST_F(PreSetWindowTest, ADraggedItemIsStoredWhereItWasDroppedAndSavedByOk) {
+    TfrmPreSet& w = Open();
+    int item = 0;  // the first horizontal item shown
+    while (item < 53 && (printing->Layout().Items[item].Font.Vertical != 0 ||
+                         printing->Layout().Items[item].Enabled != 1))
+        ++item;
+    ASSERT_LT(item, 53);
+    w.lst_Koumoku->setCurrentRow(item);
+    const QPoint from = CentreOf(item);
+    const PreSetFrame before = w.Designer().FrameOf(item);
+    QWidget* page = w.Page();
+    QTest::mousePress(page, Qt::LeftButton, {}, from);
+    QTest::mouseMove(page, from + QPoint(-30, 40));
+    // Qt's offscreen mouse moves carry no button state; send the drag as the platform would.
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(-31, 41)),
+                     page->mapToGlobal(QPointF(from + QPoint(-31, 41))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QTest::mouseRelease(page, Qt::LeftButton, {}, from + QPoint(-31, 41));
+    const CMyObjFont& f = printing->Layout().Items[item].Font;
+    const int expectLeft = static_cast<int>((before.left - 31) / f.ScaleX);
+    EXPECT_EQ(f.Left, (expectLeft + 50) / 100 * 100);
+    EXPECT_EQ(f.Left % 100, 0);
+    EXPECT_EQ(f.Top % 100, 0);
+    EXPECT_EQ(w.txt_Left->text().toStdString(), CMyPreSet::Millimetres(f.Left));
+    EXPECT_EQ(w.Modified(), 1);
+    const int left = f.Left;
+
+    // Arrow keys: 0.1 mm, with Shift 1 mm.
+    QTest::keyClick(page, Qt::Key_Right);
+    QTest::keyClick(page, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(f.Left, left + 10);
+    EXPECT_EQ(w.txt_Left->text().toStdString(), CMyPreSet::Millimetres(left + 10));
+
+    w.cmd_Ok->click();
+    EXPECT_FALSE(w.isVisible());
+    PrintLayout saved;
+    ASSERT_EQ(ReadLayoutFile(saved, LayoutFile(), 1), kLayoutRead);
+    EXPECT_EQ(saved.Items[item].Font.Left, left + 10);
+}
+
+TEST_F(PreSetWindowTest, AFailedSaveSaysSoAndKeepsTheDesignerAndTheFile) {
+    TfrmPreSet& w = Open();
+    // Something that is no file stands where the layout file goes.
+    std::filesystem::create_directories(U8(LayoutFile()));
+    QTest::keyClick(w.Page(), Qt::Key_Right);
+    const int left = printing->Layout().Items[w.Designer().Selected()].Font.Left;
+    w.cmd_Ok->click();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存に失敗しました。"));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.Modified(), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(U8(LayoutFile())));
+    EXPECT_EQ(printing->Layout().Items[w.Designer().Selected()].Font.Left, left);
+}
+
+TEST_F(PreSetWindowTest, NumberEditsShowTheStoredValueOrSayWhy) {
+    TfrmPreSet& w = Open();
+    w.lst_Koumoku->setCurrentRow(0);
+    Type(w.txt_Left, "12.345");
+    EXPECT_EQ(w.txt_Left->text().toStdString(), "12.34");
+    EXPECT_EQ(printing->Layout().Items[0].Font.Left, 1234);
+    Type(w.txt_Left, "1000");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"サイズがオーバーしました。"));
+    Type(w.txt_Width, "0.09");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"サイズが小さすぎます。"));
+    const int beeps = messages.recorder.beeps;
+    Type(w.txt_Top, "1e2");
+    EXPECT_EQ(messages.recorder.beeps, beeps + 1);
+    Type(w.txt_RepWidth, "600.01");
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"サイズが大きいです。"));
+}
+
+TEST_F(PreSetWindowTest, AFontChosenForAVerticalItemKeepsItsVerticalFace) {
+    TfrmPreSet& w = Open();
+    const int item = 1;  // the name, vertical on a New Year card
+    ASSERT_EQ(printing->Layout().Items[item].Font.Vertical, 1);
+    w.lst_Koumoku->setCurrentRow(item);
+    w.chooseFont = [](QWidget*, QFont& font) {
+        font = QFont(QStringLiteral("IPAMincho"));
+        font.setPointSizeF(20);
+        return true;
+    };
+    w.cmd_FontClick();
+    const LogFontA& lf = printing->Layout().Items[item].Font.LogFont;
+    EXPECT_EQ(U8(lf.FaceName), Utf8(u8"@ＭＳ 明朝"));
+    EXPECT_LT(lf.Height, 0);
+    EXPECT_EQ(w.txt_Font->text().toStdString(), Utf8(u8"@ＭＳ 明朝"));
+    // Turning it horizontal swaps its size and keeps the face.
+    const int height = printing->Layout().Items[item].Font.Height;
+    w.cbo_Orient->setCurrentIndex(0);
+    w.cbo_OrientChange();
+    EXPECT_EQ(printing->Layout().Items[item].Font.Vertical, 0);
+    EXPECT_EQ(printing->Layout().Items[item].Font.Width, height);
+    EXPECT_EQ(w.txt_Width->text().toStdString(), CMyPreSet::Millimetres(height));
+}
+
+TEST_F(PreSetWindowTest, PrinterSetupGoesToTheWorkingCopyUntilOk) {
+    TfrmPreSet& w = Open();
+    w.cmd_PrnSetup->click();
+    EXPECT_TRUE(std::filesystem::exists(U8(w.TmpPrinterFile())));
+    EXPECT_FALSE(std::filesystem::exists(U8(w.LayoutPrinterFile())));
+    EXPECT_TRUE(w.cmd_PrnSetupDel->isEnabled());
+    messages.recorder.Answer(MsgResult::Yes);
+    w.cmd_Close->click();  // cancelled: the layout keeps no printer file
+    EXPECT_FALSE(std::filesystem::exists(U8(w.LayoutPrinterFile())));
+
+    TfrmPreSet& again = Open();
+    again.cmd_PrnSetup->click();
+    again.cmd_Ok->click();
+    EXPECT_TRUE(std::filesystem::exists(U8(again.LayoutPrinterFile())));
+    EXPECT_FALSE(std::filesystem::exists(U8(again.TmpPrinterFile())));
+
+    // Opening again copies it to the working file; deleting it asks, then removes it at once.
+    TfrmPreSet& third = Open();
+    EXPECT_TRUE(third.cmd_PrnSetupDel->isEnabled());
+    EXPECT_TRUE(std::filesystem::exists(U8(third.TmpPrinterFile())));
+    messages.recorder.Answer(MsgResult::Yes);
+    third.cmd_PrnSetupDel->click();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"プリンタ設定を削除します。よろしいですか？"));
+    EXPECT_FALSE(std::filesystem::exists(U8(third.LayoutPrinterFile())));
+    third.cmd_PrnSetupDel->click();
+    EXPECT_FALSE(third.cmd_PrnSetupDel->isEnabled());
+}
+
+TEST_F(PreSetWindowTest, UndoAndRedoOfAMoveAndALabelChangeRestoreTheExactLayout) {
+    TfrmPreSet& w = Open(4, 7);  // no such entry: the defaults of the label layout
+    const std::string original = Bytes();
+    w.lst_Koumoku->setCurrentRow(0);
+    QTest::keyClick(w.Page(), Qt::Key_Left, Qt::ShiftModifier);
+    const std::string moved = Bytes();
+    ASSERT_FALSE(moved == original);
+    // What the label button does after the dialog's OK.
+    const PrintLayout before = printing->Layout();
+    printing->Layout().LabelRows = 4;
+    w.Designer().Checkpoint(before);
+    const std::string labelled = Bytes();
+    EXPECT_TRUE(w.mnuEditUndo->isEnabled());
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Bytes() == moved);
+    QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Bytes() == original);
+    EXPECT_FALSE(w.mnuEditUndo->isEnabled());
+    QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(Bytes() == moved);
+    w.mnuEditRedo->trigger();
+    EXPECT_TRUE(Bytes() == labelled);
+    EXPECT_EQ(w.Modified(), 1);
+}
+
+class LabelWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureApp();
+        SetBuiltInLayout(layout, 7);
+    }
+    ScopedMessageRecorder messages;
+    PrintLayout layout;
+};
+
+TEST_F(LabelWindowTest, OkStopsAtTheFirstBadFieldWithItsFocus) {
+    TfrmLabel d(layout);
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_TRUE(d.chk_Label->isChecked());
+    EXPECT_EQ(d.txt_Sx->text().toStdString(), "20.30");
+    d.txt_Width->setText(QStringLiteral("210.01"));
+    d.txt_Col->setText(QStringLiteral("0"));
+    d.cmd_OkClick();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"「用紙幅」が「幅」より小さいです。"));
+    EXPECT_EQ(QApplication::focusWidget(), d.txt_Pw);
+    d.txt_Width->setText(QStringLiteral("100"));
+    d.cmd_OkClick();
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"列数に０以上の値を入力して下さい。"));
+    EXPECT_EQ(QApplication::focusWidget(), d.txt_Col);
+    EXPECT_EQ(layout.PaperWidth, 8380);  // nothing stored yet
+    d.txt_Col->setText(QStringLiteral("3"));
+    d.cmd_OkClick();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(layout.PaperWidth, 10000);
+    EXPECT_EQ(layout.LabelColumns, 3);
+}
+
+TEST_F(LabelWindowTest, APresetFillsTheEditsAndUncheckedOkOnlyTurnsLabelsOff) {
+    TfrmLabel d(layout);
+    d.show();
+    d.cbo_Preset->setCurrentIndex(1);
+    d.cbo_PresetChange(1);
+    int count = 0;
+    const CMyLabelSheet::Preset& first = CMyLabelSheet::Presets(count)[0];
+    EXPECT_EQ(d.txt_Width->text().toStdString(), CMyPreSet::Millimetres(first.width));
+    EXPECT_EQ(d.txt_Row->text().toStdString(), std::to_string(first.rows));
+    d.chk_Label->click();
+    EXPECT_FALSE(d.txt_Pw->isEnabled());
+    const PrintLayout before = layout;
+    d.cmd_OkClick();
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(layout.LabelSheet, 0);
+    EXPECT_EQ(layout.PaperWidth, before.PaperWidth);
+    EXPECT_EQ(layout.LabelRows, before.LabelRows);
+}
+
+}  // namespace
