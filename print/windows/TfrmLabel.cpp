@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,16 +12,13 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "CMyEnterMovesFocus.h"
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "QtText.h"
 #include "Sjis.h"
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 const char8_t* const kLabels[CMyLabelSheet::kFieldCount] = {
     u8"用紙幅", u8"用紙高さ", u8"横余白",   u8"上余白", u8"幅",
@@ -59,7 +56,7 @@ class ExplainPicture : public QWidget {
             p.drawLine(x0, y, x0 + 4, y + 3);
             p.drawLine(x1, y, x1 - 4, y - 3);
             p.drawLine(x1, y, x1 - 4, y + 3);
-            p.drawText(QRect(x0 - 30, y - 15, x1 - x0 + 60, 13), Qt::AlignCenter, U(text));
+            p.drawText(QRect(x0 - 30, y - 15, x1 - x0 + 60, 13), Qt::AlignCenter, ToQString(text));
         };
         auto vArrow = [&](int x, int y0, int y1, const char8_t* text, bool left) {
             p.drawLine(x, y0, x, y1);
@@ -69,7 +66,8 @@ class ExplainPicture : public QWidget {
             p.drawLine(x, y1, x + 3, y1 - 4);
             const QRect box = left ? QRect(x - 62, (y0 + y1) / 2 - 7, 58, 14)
                                    : QRect(x + 4, (y0 + y1) / 2 - 7, 58, 14);
-            p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, U(text));
+            p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                       ToQString(text));
         };
         hArrow(sheet.left(), sheet.right(), sheet.top() - 8, u8"用紙幅");
         vArrow(sheet.left() - 8, sheet.top(), sheet.bottom(), u8"用紙高さ", true);
@@ -81,21 +79,21 @@ class ExplainPicture : public QWidget {
         vArrow(lx + lw + gx + lw / 2, ly + lh, ly + lh + gy, u8"垂直間隔", false);
         p.setPen(Qt::black);
         p.drawText(QRect(sheet.left(), sheet.bottom() + 4, sheet.width(), 14), Qt::AlignCenter,
-                   U(u8"列数 × 行数 のラベル"));
+                   ToQString(u8"列数 × 行数 のラベル"));
     }
 };
 
 }  // namespace
 
 TfrmLabel::TfrmLabel(PrintLayout& layout, QWidget* owner) : QDialog(owner), layout_(layout) {
-    setWindowTitle(U(u8"ラベル設定"));
+    setWindowTitle(ToQString(u8"ラベル設定"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
-    chk_Label = new QCheckBox(U(u8"ラベルを使用する。"), this);
+    chk_Label = new QCheckBox(ToQString(u8"ラベルを使用する。"), this);
     cbo_Preset = new QComboBox(this);
-    cbo_Preset->addItem(U(u8"（ラベル用紙を選ぶ）"));
+    cbo_Preset->addItem(ToQString(u8"（ラベル用紙を選ぶ）"));
     int count = 0;
     const CMyLabelSheet::Preset* presets = CMyLabelSheet::Presets(count);
-    for (int i = 0; i < count; ++i) cbo_Preset->addItem(U(presets[i].name));
+    for (int i = 0; i < count; ++i) cbo_Preset->addItem(ToQString(presets[i].name));
     auto* grid = new QGridLayout;
     QLineEdit** members[CMyLabelSheet::kFieldCount] = {&txt_Pw,    &txt_Ph,     &txt_Sx, &txt_Sy,
                                                        &txt_Width, &txt_Height, &txt_Dw, &txt_Dh,
@@ -106,17 +104,18 @@ TfrmLabel::TfrmLabel(PrintLayout& layout, QWidget* owner) : QDialog(owner), layo
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         e->installEventFilter(this);
+        CMyEnterMovesFocus::Attach({e});
         connect(e, &QLineEdit::textEdited, this,
                 [this, i] { edited_[static_cast<size_t>(i)] = true; });
         *members[i] = e;
         edits_[static_cast<size_t>(i)] = e;
         const int row = i / 2, column = (i % 2) * 2;
-        grid->addWidget(new QLabel(U(kLabels[i]), this), row, column);
+        grid->addWidget(new QLabel(ToQString(kLabels[i]), this), row, column);
         grid->addWidget(e, row, column + 1);
     }
     img_Explain = new ExplainPicture(this);
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Close->setAutoDefault(false);
     auto* left = new QVBoxLayout;
@@ -201,13 +200,6 @@ bool TfrmLabel::eventFilter(QObject* watched, QEvent* event) {
         if (watched != edits_[static_cast<size_t>(i)]) continue;
         if (event->type() == QEvent::FocusIn) edited_[static_cast<size_t>(i)] = false;
         if (event->type() == QEvent::FocusOut) Leave(i);
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
