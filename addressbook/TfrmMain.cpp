@@ -236,6 +236,9 @@ void TfrmMain::AfterUserChange() {
     view_.ClearExtraction();
     BuildColumns();
     RefreshList();
+    // The new book's list starts on its first row, as at start-up: 編集 edits that contact
+    // rather than opening an empty form, and the position panel counts from 1.
+    SetGridRow(1);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

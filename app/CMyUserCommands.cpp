@@ -67,6 +67,11 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             book.ClearRecords();
             break;
         case 2: {
+            // The new user is current from here, but the open book and settings are still the
+            // previous user's (already saved). A program close before the copy is done (a quit
+            // signal) would write them into the new user's folder: the new user starts empty.
+            global.ReadSettings(false);
+            book.ClearRecords();
             TfrmDataBack copy(global, &main);
             copy.SetJob(0, dialog.SourceFolder(), global.UserFile(""));
             copy.exec();

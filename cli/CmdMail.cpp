@@ -242,7 +242,9 @@ int MailSend(const CliArgs& args) {
     MailDocument doc;
     doc.subject = subject;
     doc.body = CMyMailFile::SplitLines(body);
-    CliQuestions questions(CliFlag(args, "yes"));
+    // --yes may stand before the command too (norvela-cli --yes mail send), as for the others.
+    const auto* outer = dynamic_cast<const StderrMessageService*>(&Messages());
+    CliQuestions questions(CliFlag(args, "yes") || (outer && outer->AssumeYes()));
     IMessageService* previous = SetMessageService(&questions);
     CMyMailComposer composer(global);
     composer.SetSender(senderName, senderAddress);

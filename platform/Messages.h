@@ -66,6 +66,7 @@ class StderrMessageService : public IMessageService {
     explicit StderrMessageService(bool assumeYes = false) : assumeYes_(assumeYes) {}
     MsgResult Show(const MessageBoxRequest& request) override;
     void SetAssumeYes(bool yes) { assumeYes_ = yes; }
+    bool AssumeYes() const { return assumeYes_; }
 
   private:
     bool assumeYes_ = false;

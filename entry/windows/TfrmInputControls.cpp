@@ -138,6 +138,9 @@ void TfrmInput::CreateControls() {
     cmd_Address = button(client, "cmd_Address", u8"検索", 188, 111, 65, 22);
     cbo_Ken = combo("cbo_Ken", true, 72, 136, 81, 20);
     for (const std::string& p : CMyEntry::Prefectures()) cbo_Ken->addItem(ToQString(p));
+    // An editable box shows its first item once filled: the first new contact would be stored
+    // in 北海道 without the user choosing it.
+    cbo_Ken->setCurrentIndex(-1);
     CMySjisValidator::Attach(cbo_Ken->lineEdit(), 15);
     ImeOn(cbo_Ken->lineEdit());
     txt_Zyusyo1 = edit("txt_Zyusyo1", 100, true, 152, 136, 273, 20);
@@ -174,6 +177,10 @@ void TfrmInput::CreateControls() {
     for (QWidget* w : client->findChildren<QWidget*>()) {
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) w->installEventFilter(this);
     }
+    // The two check boxes stand in the chain of fields: Enter passes them too, or a user
+    // typing from field to field would be stuck on 差出人 with the next keys going nowhere.
+    chk_Sender->installEventFilter(this);
+    chk_Print->installEventFilter(this);
     ZoomForm(100);
 }
 

@@ -240,9 +240,13 @@ void TfrmMaster::reject() {
 
 void TfrmMaster::done(int result) {
     QDialog::done(result);
-    if (ListChanged && !CMyCategoryList::Save(path_, Items())) {
-        ShowWarning(Sjis(u8"データの保存に失敗しました。"));
-    }
+    WriteChangedList();
+}
+
+void TfrmMaster::WriteChangedList() {
+    if (!ListChanged || listWritten_) return;
+    listWritten_ = true;
+    if (!CMyCategoryList::Save(path_, Items())) ShowWarning(Sjis(u8"データの保存に失敗しました。"));
 }
 
 TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, QWidget* parent,
@@ -252,6 +256,9 @@ TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, 
     TfrmMaster editor(table, global.UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title, title,
                       parent);
     editor.exec();
+    // The program's close ends every loop without closing the window: the names registered
+    // here (and the contacts already renamed to them) must still reach the list file.
+    editor.WriteChangedList();
     if (editor.ListChanged && onChanged) onChanged();
     return editor.GetRenames();
 }

@@ -5,7 +5,9 @@
 // What a caller may rely on:
 // - The list file is written when the window closes after a change (ListChanged), replaced
 //   atomically: a failed write shows "データの保存に失敗しました。" and keeps the old file.
-//   The opener then rebuilds what shows the list (Edit does it through onChanged).
+//   The opener then rebuilds what shows the list (Edit does it through onChanged). A
+//   program that ends while the window is open (a signal, the session's end) still gets the
+//   changed list written by Edit.
 // - Renames() tells which names were renamed (old, new), in order, for windows that hold a
 //   choice of the old name.
 // - The table must outlive the window; records are changed only by a rename.
@@ -76,10 +78,13 @@ class TfrmMaster : public QDialog {
     int SelectedRow() const;
     void StartNewItem();
     bool CanClose();
+    // Writes a changed list once, however the window ended.
+    void WriteChangedList();
 
     CMyDB& table_;
     std::string path_;
     std::string field_;
     Renames renames_;
     bool loading_ = false;
+    bool listWritten_ = false;
 };

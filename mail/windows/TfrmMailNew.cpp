@@ -260,6 +260,12 @@ bool TfrmMailNew::FormCloseQuery() {
     return true;
 }
 
+int TfrmMailNew::exec() {
+    const int result = QDialog::exec();
+    if (isVisible()) composer_.SaveFormMail(Document());
+    return result;
+}
+
 void TfrmMailNew::closeEvent(QCloseEvent* event) {
     if (!closing_ && !FormCloseQuery()) {
         event->ignore();

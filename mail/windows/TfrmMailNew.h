@@ -69,6 +69,10 @@ class TfrmMailNew : public QDialog {
     void txt_MemoChange();
     // The close question; true when the window may close (FormMail.mlt is then written).
     bool FormCloseQuery();
+    // Shows the window modally. When the program's close ends the loop with the window still
+    // open (a quit signal, the session's end), the text is kept as FormMail.mlt, as a close
+    // that discards it keeps it.
+    int exec() override;
 
   protected:
     void showEvent(QShowEvent* event) override;

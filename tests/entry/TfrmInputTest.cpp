@@ -45,6 +45,16 @@ TEST_F(EntryFormTest, NewRecordFollowsTheTabAndKeepsThePrefectureShownBefore) {
     }
 }
 
+TEST_F(EntryFormTest, FirstNewContactOfTheSessionGetsNoPrefectureUnchosen) {
+    OpenForm(kThree);
+    Show(-1);
+    EXPECT_EQ(Shown(F().cbo_Ken), "");
+    Type(F().txt_Name, u8"江藤");
+    F().cmd_InputClick();
+    ASSERT_EQ(W().Table().RecordCount(), 4);
+    EXPECT_EQ(Stored(3, u8"都道府県"), "");
+}
+
 TEST_F(EntryFormTest, TypingANewContactSavesItAndTheListShowsIt) {
     OpenForm(kThree);
     SetFixedClock(2024, 6, 1, 23, 59);
@@ -224,8 +234,15 @@ TEST_F(EntryFormTest, EnterMovesToTheNextFieldAndUnencodableTextIsRefused) {
     OpenForm(kThree);
     Show(-1);
     F().txt_Name->setFocus();
-    QTest::keyClick(F().txt_Name, Qt::Key_Return);
-    EXPECT_TRUE(F().txt_Kana->hasFocus());
+    // Enter walks the fields, the check boxes among them, without stopping.
+    const QWidget* chain[] = {F().txt_Kana,        F().cbo_Keisyou, F().cbo_Seibetu, F().chk_Sender,
+                              F().txt_Seinengappi, F().chk_Print,   F().txt_Yubin};
+    for (size_t i = 0; i < std::size(chain); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), chain[i]) << "Enter number " << i + 1;
+    }
+    EXPECT_FALSE(F().chk_Sender->isChecked());
+    EXPECT_TRUE(F().chk_Print->isChecked());
     EXPECT_TRUE(F().isVisible());
 
     TypeText(F().txt_Name, QString::fromUtf8("\xF0\x9F\x98\x80"));  // an emoji

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "CMyTabRows.h"
 
@@ -163,6 +164,21 @@ TEST_F(MasterTest, UnsavedTextAsksBeforeClosingAndAFailedWriteKeepsTheFile) {
     }
     EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"データの保存に失敗しました。")});
     EXPECT_EQ(File(), SJ(u8"東京\r\n大阪\r\n名古屋\r\n"));
+}
+
+TEST_F(MasterTest, ProgramEndingWhileTheEditorIsOpenStillWritesTheChangedList) {
+    OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"東京"}}});
+    QTimer::singleShot(0, [] {
+        auto* editor = qobject_cast<TfrmMaster*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->lst_ListDblClick(0);
+        editor->txt_Data->setText(QString::fromUtf8("関東"));
+        editor->cmd_InputClick();
+        QCoreApplication::exit(0);  // as a quit signal ends the program's loops
+    });
+    TfrmMaster::Edit(W().Global(), W().Table(), 1, &W(), {});
+    EXPECT_EQ(Stored(0, u8"大分類"), Utf8(u8"関東"));
+    EXPECT_EQ(File(), SJ(u8"関東\r\n大阪\r\n名古屋\r\n"));
 }
 
 TEST_F(MasterTest, RenameFromTheEntryFormKeepsTheContactsCategory) {

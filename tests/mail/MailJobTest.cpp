@@ -361,6 +361,13 @@ TEST(MailCli, SendsToTheMarkedRecipientsOnlyWithYes) {
     EXPECT_NE(server.Decoded(2).find(Utf8(u8"乙様\nよいお年を")), std::string::npos);
     EXPECT_EQ(Lines(ReadFileBytes(U8(global.UserFile("mail/list.log"))))[3],
               Utf8(u8"2通を送信しました。"));
+
+    // The program-wide form, --yes before the command, answers the question too.
+    std::vector<std::string> yesFirst = argv;
+    yesFirst.insert(yesFirst.begin() + 1, "--yes");
+    EXPECT_EQ(RunProgram(yesFirst, {}, out, err), 0) << err;
+    EXPECT_EQ(out, "result: 0\nsent: 2\nrecipients: 2\n") << err;
+    EXPECT_EQ(server.Count(), 4);
 }
 
 // Personalisation, without a server.

@@ -254,6 +254,17 @@ TEST_F(MailWindows, CloseAsksWhenModifiedAndKeepsTheTextOnlyWhenThereIsSome) {
     EXPECT_EQ(rec.LastTextUtf8(), Utf8(u8"前回送信したメールが存在しません。"));
 }
 
+TEST_F(MailWindows, ProgramEndingWhileComposingKeepsTheText) {
+    QTimer::singleShot(0, [this] {
+        form->txt_Memo->setPlainText(Q(u8"書きかけ"));
+        QCoreApplication::exit(0);  // as a quit signal ends the program's loops
+    });
+    form->exec();
+    EXPECT_TRUE(rec.boxes.empty()) << "nobody is asked";
+    EXPECT_EQ(ReadFileBytes(U8(form->Composer().FormMailPath())),
+              SJ(u8"ML\t1\t\t0\t\r\n書きかけ\r\n"));
+}
+
 TEST_F(MailWindows, BodyRefusesWhatShiftJisCannotCarry) {
     form->txt_Memo->setPlainText(Q(u8"よい"));
     form->txt_Memo->insertPlainText(Q(u8"😀"));

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 #include "CMyBackup.h"
+#include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyProfile.h"
 #include "Clock.h"
@@ -60,7 +62,12 @@ class UserFlowTest : public ::testing::Test {
         backup_ = home_.dir().File("backup");
         fs::create_directories(backup_);
     }
-    ~UserFlowTest() override { ClearFixedClock(); }
+    ~UserFlowTest() override {
+        // A window a test expected and never saw leaves its watcher behind: it must not act
+        // on the next test's windows with this test's state.
+        qDeleteAll(qApp->findChildren<QTimer*>(Qt::FindDirectChildrenOnly));
+        ClearFixedClock();
+    }
 
     TfrmMain& Start() {
         program_.CreateWindows(home_.dir().File("prog/"));
@@ -143,6 +150,9 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(Title(w), "Norvela（次郎）");
     EXPECT_EQ(Names(w), std::vector<std::string>{"次郎の友達"});
     EXPECT_EQ(w.Rec().Count(), 1);
+    // The list of the opened book stands on its first contact, which 編集 then shows.
+    EXPECT_EQ(w.GridRow(), 1);
+    EXPECT_EQ(w.StatusBar1[1]->text(), QU(u8"位置：1"));
 
     w.Global().SetHBackOn(1);
     w.Global().SetHBackPath(backup_);
@@ -217,6 +227,40 @@ TEST_F(UserFlowTest, TheFirstStartOnlyStartsTheInterval) {
     QTest::qWait(50);
     EXPECT_FALSE(*ran);
     EXPECT_EQ(w.Global().HBackYmd(), 20260401);
+}
+
+TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheNewUser) {
+    {
+        CMyGlobal global(home_.dir().File("prog/"));
+        global.ReadSettings(true);
+        int records = 0;
+        ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
+    }
+    TfrmMain& w = Start();
+    w.show();
+    w.Global().SetHBackOn(1);  // a setting of the main user's only
+    const std::string set = backup_ + "/SV1/kiv.ndb";
+    fs::create_directories(backup_ + "/SV1");
+    fs::copy_file(U8(w.Global().UserFile("kiv.ndb")), set);
+    // The session ends while the copying window waits to start.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [this, timer] {
+        if (!qobject_cast<TfrmDataBack*>(QApplication::activeModalWidget())) return;
+        timer->stop();
+        timer->deleteLater();
+        program_.CloseWithoutQuestions();
+    });
+    timer->start();
+    NewUser(w, u8"三郎", set);
+    const std::string folder = U8(w.Global().DataFile(SJ(u8"三郎")));
+    CMyDB left;
+    EXPECT_TRUE(!fs::exists(folder + "/kiv.ndb") ||
+                (left.Load(folder + "/kiv.ndb") == 0 && left.RecordCount() == 0))
+        << "the main user's contacts were written as the new user's book";
+    CMyProfile ini;
+    if (ini.Load(w.Global().DataFile(SJ(u8"三郎") + "/KivUser.ini")))
+        EXPECT_EQ(ini.GetString("HBACK", "ON"), "0") << "the main user's settings were written";
 }
 
 }  // namespace
