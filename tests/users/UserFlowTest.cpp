@@ -259,8 +259,9 @@ TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheN
                 (left.Load(folder + "/kiv.ndb") == 0 && left.RecordCount() == 0))
         << "the main user's contacts were written as the new user's book";
     CMyProfile ini;
-    if (ini.Load(w.Global().DataFile(SJ(u8"三郎") + "/KivUser.ini")))
+    if (ini.Load(w.Global().DataFile(SJ(u8"三郎") + "/KivUser.ini"))) {
         EXPECT_EQ(ini.GetString("HBACK", "ON"), "0") << "the main user's settings were written";
+    }
 }
 
 }  // namespace
