@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVariant>
 #include <filesystem>
 
 #include "CMyDB.h"
@@ -303,6 +304,29 @@ TEST_F(LabelWindowTest, OkStopsAtTheFirstBadFieldWithItsFocus) {
     EXPECT_EQ(d.result(), 1);
     EXPECT_EQ(layout.PaperWidth, 10000);
     EXPECT_EQ(layout.LabelColumns, 3);
+}
+
+// The picture that explains the distances: every name is readable, inside the picture, clear
+// of the others, and either clear of the drawn labels or wholly inside one.
+TEST_F(LabelWindowTest, TheExplainingPictureKeepsEveryNameReadable) {
+    TfrmLabel d(layout);
+    d.show();
+    d.img_Explain->grab();
+    const QVariantList texts = d.img_Explain->property("textBoxes").toList();
+    const QVariantList labels = d.img_Explain->property("labelBoxes").toList();
+    ASSERT_EQ(texts.size(), 9);  // the eight distances and the caption
+    ASSERT_EQ(labels.size(), 6);
+    const QRect area = d.img_Explain->rect();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRect t = texts[i].toRect();
+        EXPECT_TRUE(area.contains(t)) << i;
+        for (int j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(t.intersects(texts[j].toRect())) << i << " " << j;
+        for (const QVariant& l : labels) {
+            const QRect label = l.toRect();
+            EXPECT_TRUE(!t.intersects(label) || label.adjusted(1, 1, -1, -1).contains(t)) << i;
+        }
+    }
 }
 
 TEST_F(LabelWindowTest, APresetFillsTheEditsAndUncheckedOkOnlyTurnsLabelsOff) {
