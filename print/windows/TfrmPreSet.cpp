@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -72,6 +74,12 @@ class TfrmPreSetPage : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         owner_->PaintPage(p);
+    }
+    // The wheel scrolls a page taller (with Shift, wider) than the window, as the bars would.
+    void wheelEvent(QWheelEvent* e) override {
+        QScrollBar* bar =
+            e->modifiers() & Qt::ShiftModifier ? owner_->scr_Bottom : owner_->scr_Right;
+        if (bar->isEnabled()) QCoreApplication::sendEvent(bar, e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         setFocus();
@@ -431,6 +439,7 @@ void TfrmPreSet::UpdateScrollBars() {
         if (extent > visible + 1) {
             bar->setRange(0, extent - visible);
             bar->setPageStep(visible);
+            bar->setSingleStep(16);
             bar->setEnabled(true);
         } else {
             bar->setRange(0, 0);

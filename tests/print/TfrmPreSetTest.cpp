@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVariant>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "CMyDB.h"
@@ -105,6 +107,23 @@ TEST_F(PreSetWindowTest, OpensTheLayoutWithItsSamplesAndClosesWithoutAQuestion) 
     w.cmd_Close->click();
     EXPECT_TRUE(messages.recorder.boxes.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// An envelope is taller than the window: the wheel over the page scrolls it, in steps a
+// person can use.
+TEST_F(PreSetWindowTest, TheWheelScrollsAPageTallerThanTheWindow) {
+    TfrmPreSet& w = Open(3, 3);
+    w.resize(800, 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.scr_Right->isEnabled());
+    EXPECT_GE(w.scr_Right->singleStep(), 10);
+    const QPointF at(20, 20);
+    QWheelEvent down(at, w.Page()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Page(), &down);
+    EXPECT_GT(w.scr_Right->value(), 10);
+    EXPECT_EQ(w.scr_Bottom->value(), 0);
+    w.cmd_Close->click();
 }
 
 TEST_F(PreSetWindowTest, CancelAfterAChangeAsksAndNoKeepsTheDesignerOpen) {
