@@ -182,7 +182,7 @@ int CmdPrint(const CliArgs& args) {
     if (rc != CPrn::kPrinted || prn.PagesPrinted() == 0) {
         if (hasPdf) Fs().Remove(partPath);
         // Pages beyond the run: nothing was printed, and an earlier file stays as it was.
-        if (rc == CPrn::kPrinted) {
+        if (rc == CPrn::kPrinted || rc == CPrn::kNoPages) {
             const int total = prn.SheetCount();
             std::fprintf(stderr,
                          "norvela-cli print: pages %s print nothing; the run has %d page%s\n",

@@ -127,6 +127,28 @@ TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {
     EXPECT_EQ(got, expected);
 }
 
+// A range past the last page (or backwards) would feed one blank card through the printer:
+// the run says there is nothing to print and starts no document.
+TEST_F(PrintRunTest, ARangeWithoutPagesStartsNoDocument) {
+    AddRecords(3);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    const struct { int from, to; } ranges[] = {{5, 9}, {3, 2}};
+    for (const auto& r : ranges) {
+        dialogs.from = r.from;
+        dialogs.to = r.to;
+        messages.recorder.Clear();
+        EXPECT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kNoPages) << r.from;
+        EXPECT_EQ(prn.PagesPrinted(), 0);
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << r.from;
+        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
+        EXPECT_EQ(print.DeviceContext(), nullptr);
+    }
+    dialogs.from = 3;
+    dialogs.to = 9;
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    EXPECT_EQ(Pages(), (Names{{"R03"}}));
+}
+
 TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
     AddRecords(5);
     const std::string name = SaveLayout(u8"はがき", 2);
