@@ -29,3 +29,17 @@ int SetAddressBookFields(CMyDB& db) {
     const int rc = AddressBookFields(fields);
     return rc != 0 ? rc : db.SetFields(fields);
 }
+
+const std::vector<std::string>& AddressBookSearchFields() {
+    static const std::vector<std::string> fields = [] {
+        static const char8_t* const names[] = {
+            u8"名前",     u8"カナ",     u8"敬称",   u8"性別",   u8"生年月日",
+            u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２", u8"電話番号",
+            u8"ＦＡＸ",   u8"携帯番号", u8"メール", u8"ＨＰ",   u8"大分類",
+            u8"小分類",   u8"備考１",   u8"備考２", u8"更新日", u8"登録日"};
+        std::vector<std::string> v;
+        for (const char8_t* name : names) v.push_back(Sjis(name));
+        return v;
+    }();
+    return fields;
+}

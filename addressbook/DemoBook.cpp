@@ -58,20 +58,16 @@ const char8_t* const kMinor[] = {u8"学生時代", u8"近所", u8"取引先", u8
 const char8_t* const kDigits[] = {u8"０", u8"１", u8"２", u8"３", u8"４",
                                   u8"５", u8"６", u8"７", u8"８", u8"９"};
 
-std::string S(const char8_t* utf8) {
-    return Sjis(utf8);
-}
-
 // A number in full-width digits, as addresses are usually written.
 std::string Wide(int n) {
     const std::string digits = std::to_string(n);
     std::string out;
-    for (char c : digits) out += S(kDigits[c - '0']);
+    for (char c : digits) out += Sjis(kDigits[c - '0']);
     return out;
 }
 
 void Put(CMyDB& db, const char8_t* field, const std::string& value) {
-    db.SetValueByName(S(field), value);
+    db.SetValueByName(Sjis(field), value);
 }
 
 // Adds names missing from a category list file, keeping the names and order already there.
@@ -80,7 +76,7 @@ bool MergeCategories(const std::string& path, const char8_t* const* names, int c
     if (lines.ReadLines(path) < 0) lines.Clear();
     bool changed = false;
     for (int i = 0; i < count; ++i) {
-        const std::string name = S(names[i]);
+        const std::string name = Sjis(names[i]);
         bool found = false;
         for (int j = 0; j < lines.Count() && !found; ++j) found = name == lines.GetText(j);
         if (!found) {
@@ -117,14 +113,14 @@ int AddDemoRecords(CMyDB& db) {
     db.NewRecord();
     Put(db, u8"宛名区分", "1");
     Put(db, u8"印字区分", "1");
-    Put(db, u8"名前", S(u8"見本　太郎"));
-    Put(db, u8"カナ", S(u8"ﾐﾎﾝ ﾀﾛｳ"));
-    Put(db, u8"敬称", S(u8"様"));
-    Put(db, u8"性別", S(u8"男"));
+    Put(db, u8"名前", Sjis(u8"見本　太郎"));
+    Put(db, u8"カナ", Sjis(u8"ﾐﾎﾝ ﾀﾛｳ"));
+    Put(db, u8"敬称", Sjis(u8"様"));
+    Put(db, u8"性別", Sjis(u8"男"));
     Put(db, u8"生年月日", "1980/04/01");
-    Put(db, u8"郵便番号", S(kPlaces[0].zip));
-    Put(db, u8"都道府県", S(kPlaces[0].prefecture));
-    Put(db, u8"住所１", S(kPlaces[0].city) + S(u8"１－１－１"));
+    Put(db, u8"郵便番号", Sjis(kPlaces[0].zip));
+    Put(db, u8"都道府県", Sjis(kPlaces[0].prefecture));
+    Put(db, u8"住所１", Sjis(kPlaces[0].city) + Sjis(u8"１－１－１"));
     Put(db, u8"電話番号", "03-1111-0000");
     Put(db, u8"メール", "taro.mihon@example.jp");
     Put(db, u8"更新日", today);
@@ -147,17 +143,18 @@ int AddDemoRecords(CMyDB& db) {
         db.NewRecord();
         Put(db, u8"宛名区分", "0");
         Put(db, u8"印字区分", i % 4 == 0 ? "1" : "0");
-        Put(db, u8"名前", S(p.surname) + S(u8"　") + S(g.name));
-        Put(db, u8"カナ", S(p.surnameKana) + " " + S(g.kana));
-        Put(db, u8"敬称", S(u8"様"));
-        Put(db, u8"性別", S(g.sex));
+        Put(db, u8"名前", Sjis(p.surname) + Sjis(u8"　") + Sjis(g.name));
+        Put(db, u8"カナ", Sjis(p.surnameKana) + " " + Sjis(g.kana));
+        Put(db, u8"敬称", Sjis(u8"様"));
+        Put(db, u8"性別", Sjis(g.sex));
         if (i % 3 != 2) Put(db, u8"生年月日", birth);
-        Put(db, u8"郵便番号", S(place.zip));
-        Put(db, u8"都道府県", S(place.prefecture));
+        Put(db, u8"郵便番号", Sjis(place.zip));
+        Put(db, u8"都道府県", Sjis(place.prefecture));
         Put(db, u8"住所１",
-            S(place.city) + Wide(1 + i % 9) + S(u8"－") + Wide(2 + i % 20) + S(u8"－") +
+            Sjis(place.city) + Wide(1 + i % 9) + Sjis(u8"－") + Wide(2 + i % 20) + Sjis(u8"－") +
                 Wide(3 + i));
-        if (i % 5 == 1) Put(db, u8"住所２", S(u8"サンプルビル") + Wide(2 + i % 8) + S(u8"階"));
+        if (i % 5 == 1)
+            Put(db, u8"住所２", Sjis(u8"サンプルビル") + Wide(2 + i % 8) + Sjis(u8"階"));
         Put(db, u8"電話番号", phone);
         if (i % 4 == 1) Put(db, u8"携帯番号", mobile);
         if (i % 3 == 0) {
@@ -165,9 +162,9 @@ int AddDemoRecords(CMyDB& db) {
             std::snprintf(mail, sizeof mail, "contact%02d@example.jp", i + 1);
             Put(db, u8"メール", mail);
         }
-        Put(db, u8"大分類", S(kMajor[i % 4]));
-        if (i % 2 == 0) Put(db, u8"小分類", S(kMinor[i % 5]));
-        if (i % 6 == 0) Put(db, u8"備考１", S(u8"サンプルデータです。"));
+        Put(db, u8"大分類", Sjis(kMajor[i % 4]));
+        if (i % 2 == 0) Put(db, u8"小分類", Sjis(kMinor[i % 5]));
+        if (i % 6 == 0) Put(db, u8"備考１", Sjis(u8"サンプルデータです。"));
         Put(db, u8"更新日", today);
         Put(db, u8"登録日", today);
         if (db.WriteRecord() >= 0) ++written;

@@ -24,6 +24,7 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
+#include "CMyViewCondition.h"
 #include "IFormWindow.h"
 #include "ISearchHost.h"
 
@@ -117,8 +118,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void ApplyZoom(int percent);
     void UncheckSortMenu();
 
-    const std::string& ExtractionText() const { return extraction_; }
-    int ExtractionCount() const { return extractionCount_; }
+    const std::string& ExtractionText() const { return view_.Extraction(); }
+    int ExtractionCount() const { return view_.ExtractionCount(); }
     const std::string& SortText() const { return sortText_; }
     bool SenderTabSelected() const;
 
@@ -264,7 +265,6 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void UpdatePositionPanel();
     // Sets 印字区分 of grid rows (ascending) to marked; false after a failed read-back.
     bool MarkRows(const std::vector<int>& gridRows, bool marked);
-    std::string TabCondition() const;
     int ListColumnWidth(int index) const;
     void SetListColumnWidth(int index, int width);
 
@@ -273,13 +273,12 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     CMyRec rec_;
     Peers peers_;
     CMyListModel* model_ = nullptr;
+    // The tab, the kana row and the extraction, and the conditions built from them.
+    CMyViewCondition view_;
 
-    std::vector<std::string> tabCaptions_;  // Shift-JIS captions of the category tabs
     std::vector<std::string> minorCategories_;
     std::vector<QAction*> sortItems_;
 
-    std::string extraction_;
-    int extractionCount_ = 0;
     std::string sortText_;
     QPoint lastMouse_;
     bool mouseDown_ = false;

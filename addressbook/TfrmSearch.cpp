@@ -4,15 +4,16 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "AddressBookFields.h"
 #include "CMyCondition.h"
 #include "CMyDB.h"
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
 #include "CMySjisValidator.h"
@@ -20,20 +21,6 @@
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
-
-const std::vector<std::string>& TfrmSearch::SearchFields() {
-    static const std::vector<std::string> fields = [] {
-        static const char8_t* const names[] = {
-            u8"名前",     u8"カナ",     u8"敬称",   u8"性別",   u8"生年月日",
-            u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２", u8"電話番号",
-            u8"ＦＡＸ",   u8"携帯番号", u8"メール", u8"ＨＰ",   u8"大分類",
-            u8"小分類",   u8"備考１",   u8"備考２", u8"更新日", u8"登録日"};
-        std::vector<std::string> v;
-        for (const char8_t* name : names) v.push_back(Sjis(name));
-        return v;
-    }();
-    return fields;
-}
 
 const std::string& TfrmSearch::AllFieldsItem() {
     static const std::string item = Sjis(u8"（全項目）");
@@ -48,7 +35,7 @@ std::string TfrmSearch::BuildCondition(const std::string& field, const std::stri
     };
     if (field != AllFieldsItem()) return clause(field);
     std::string condition = "(";
-    for (const std::string& name : SearchFields()) {
+    for (const std::string& name : AddressBookSearchFields()) {
         if (condition.size() > 1) condition += " or ";
         condition += clause(name);
     }
@@ -112,10 +99,7 @@ TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidge
     setTabOrder(cmd_UpFind, cmd_DownFind);
     setTabOrder(cmd_DownFind, cmd_Close);
 
-    for (QWidget* w : {static_cast<QWidget*>(cbo_Name), static_cast<QWidget*>(txt_Data),
-                       static_cast<QWidget*>(cbo_Kind)}) {
-        w->installEventFilter(this);
-    }
+    CMyEnterMovesFocus::Attach({cbo_Name, txt_Data, cbo_Kind});
 
     FormCreate();
 
@@ -130,7 +114,7 @@ TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidge
 
 void TfrmSearch::FormCreate() {
     cbo_Name->addItem(ToQString(AllFieldsItem()));
-    for (const std::string& name : SearchFields()) cbo_Name->addItem(ToQString(name));
+    for (const std::string& name : AddressBookSearchFields()) cbo_Name->addItem(ToQString(name));
     for (const char8_t* kind :
          {u8"完全に一致", u8"先頭文字が一致", u8"最後の文字が一致", u8"一致する文字がある"}) {
         cbo_Kind->addItem(ToQString(Sjis(kind)));
@@ -158,17 +142,6 @@ void TfrmSearch::FormShow() {
     setWindowTitle(ToQString(Sjis(u8"検索")));
 }
 
-bool TfrmSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void TfrmSearch::ControlChange() {
     changed_ = 1;
 }
@@ -192,13 +165,14 @@ void TfrmSearch::Find(bool down) {
     // The field refuses what Shift-JIS cannot carry, so the conversion only fails on an empty
     // text, which is missing input as well.
     if (!FromQString(txt_Data->text(), text)) text.clear();
-    if (fieldItem < 0 || fieldItem > static_cast<int>(SearchFields().size()) || kind < 0 ||
-        kind > kContains || text.empty()) {
+    if (fieldItem < 0 || fieldItem > static_cast<int>(AddressBookSearchFields().size()) ||
+        kind < 0 || kind > kContains || text.empty()) {
         Messages().Beep();
         return;
     }
     const bool allFields = fieldItem == 0;
-    const std::string& field = allFields ? AllFieldsItem() : SearchFields()[fieldItem - 1];
+    const std::string& field =
+        allFields ? AllFieldsItem() : AddressBookSearchFields()[fieldItem - 1];
     if (!allFields && (!rec_.Table() || rec_.Table()->FieldIndex(field) < 0)) {
         ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
         return;

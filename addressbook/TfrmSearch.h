@@ -43,16 +43,13 @@ class TfrmSearch : public QDialog {
     // the text to find.
     void ShowSearch();
 
-    // The 20 fields that follow "（全項目）" in cbo_Name, Shift-JIS, in order. The main
-    // window's detail extraction over "（全項目）" builds its clauses from the same list.
-    static const std::vector<std::string>& SearchFields();
     // "（全項目）", Shift-JIS.
     static const std::string& AllFieldsItem();
 
     // The condition of a search: for one field "field=" + ("=" with matchCase, else " ") +
-    // quoted pattern; for AllFieldsItem() the same clause for each of SearchFields() joined by
-    // " or " inside parentheses. Quotes in text are doubled; for 生年月日 the text is first
-    // read as an era date (EraToYear).
+    // quoted pattern; for AllFieldsItem() the same clause for each of AddressBookSearchFields()
+    // joined by " or " inside parentheses. Quotes in text are doubled; for 生年月日 the text is
+    // first read as an era date (EraToYear).
     static std::string BuildCondition(const std::string& field, const std::string& text,
                                       SearchKind kind, bool matchCase, const CMyGlobal& global);
 
@@ -73,7 +70,6 @@ class TfrmSearch : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FormCreate();

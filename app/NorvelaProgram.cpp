@@ -15,6 +15,7 @@
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "ProgramLock.h"
+#include "QtText.h"
 #include "QuitSignals.h"
 #include "SingleInstanceLock.h"
 #include "Sjis.h"
@@ -39,10 +40,12 @@
 #include "TfrmYubinInport.h"
 
 namespace {
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+// The entry form's category boxes follow the user's category lists. The stand-in form that
+// keeps the entry form's place has no boxes, so this does nothing until the real form is built.
+template <typename Form>
+void ReloadEntryCategories(Form& form) {
+    if constexpr (requires { form.ReloadCategories(); }) form.ReloadCategories();
 }
-
 }  // namespace
 
 NorvelaProgram::NorvelaProgram() = default;
@@ -80,7 +83,8 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
         {u8"MS UI Gothic", "IPAPGothic"},    {u8"MS Shell Dlg", "IPAPGothic"},
         {u8"MS Shell Dlg 2", "IPAPGothic"},
     };
-    for (const auto& f : faces) QFont::insertSubstitution(Q(f.windows), QString::fromLatin1(f.ipa));
+    for (const auto& f : faces)
+        QFont::insertSubstitution(ToQString(f.windows), QString::fromLatin1(f.ipa));
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(12);
     app.setFont(font);

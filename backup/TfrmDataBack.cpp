@@ -13,28 +13,22 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-QString S(const char8_t* utf8) {
-    return ToQString(Sjis(utf8));
-}
-}  // namespace
-
 TfrmDataBack::TfrmDataBack(CMyGlobal& global, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       global_(global) {
     setObjectName(QStringLiteral("frmDataBack"));
-    setWindowTitle(S(u8"バックアップ"));
+    setWindowTitle(ToQString(u8"バックアップ"));
     setModal(true);
 
-    lbl_Msg = new QLabel(S(u8"バックアップします。よろしいですか？"), this);
+    lbl_Msg = new QLabel(ToQString(u8"バックアップします。よろしいですか？"), this);
     txt_Path = new QLineEdit(this);
     txt_Path->setReadOnly(true);
     txt_Path->setMinimumWidth(420);
-    cmd_Ok = new QPushButton(S(u8"Ok(&O)"), this);
+    cmd_Ok = new QPushButton(ToQString(u8"Ok(&O)"), this);
     cmd_Ok->setDefault(true);
-    cmd_Cancel = new QPushButton(S(u8"キャンセル(&C)"), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(1000);
@@ -102,7 +96,7 @@ void TfrmDataBack::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (mode_ != 0 || started_) return;
     started_ = true;
-    lbl_Msg->setText(S(u8"コピー中です・・・"));
+    lbl_Msg->setText(ToQString(u8"コピー中です・・・"));
     cmd_Ok->hide();
     cmd_Cancel->hide();
     Timer1->start();

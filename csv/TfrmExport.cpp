@@ -4,13 +4,13 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
 #include "CsvWindowText.h"
 #include "Messages.h"
@@ -53,7 +53,7 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     chk_Field = new QCheckBox(QStringLiteral("フィールド名を付けて出力する。"), this);
     txt_Path = new QLineEdit(this);
     txt_Path->setMinimumWidth(320);
-    txt_Path->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Path});
     cmd_FileName = new QPushButton(QStringLiteral("..."), this);
     cmd_Ok = new QPushButton(QStringLiteral("エクスポート(&E)"), this);
     cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
@@ -134,19 +134,6 @@ void TfrmExport::ShowLists(int selectTo) {
     for (const std::string& f : fields_.From()) lst_From->addItem(ToQString(f));
     for (const std::string& f : fields_.To()) lst_To->addItem(ToQString(f));
     if (selectTo >= 0) lst_To->setCurrentRow(selectTo);
-}
-
-bool TfrmExport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
-        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmExport::txt_PathKeyPress(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    focusNextChild();
-    return true;
 }
 
 namespace {

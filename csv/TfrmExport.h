@@ -59,12 +59,6 @@ class TfrmExport : public QDialog {
     void cmd_FileNameClick();
     void cmd_OkClick();
 
-    // Enter moves the focus on instead of pressing a button; true when the key was taken.
-    bool txt_PathKeyPress(int key);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent);
 

@@ -3,12 +3,12 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
 #include "CsvWindowText.h"
 #include "QtText.h"
@@ -35,7 +35,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     txt_Path = new QLineEdit(this);
     txt_Path->setMinimumWidth(320);
     txt_Path->setText(ToQString(host_.GetRecentPath(1)));
-    txt_Path->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Path});
     cmd_FileName = new QPushButton(QStringLiteral("..."), this);
     cmd_Inport = new QPushButton(QStringLiteral("インポート(&I)"), this);
     cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
@@ -65,19 +65,6 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     connect(cmd_FileName, &QPushButton::clicked, this, &TfrmInport::cmd_FileNameClick);
     connect(cmd_Inport, &QPushButton::clicked, this, &TfrmInport::cmd_InportClick);
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-bool TfrmInport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
-        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key()))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmInport::txt_PathKeyPress(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    focusNextChild();
-    return true;
 }
 
 void TfrmInport::cmd_FileNameClick() {

@@ -39,12 +39,6 @@ class TfrmInport : public QDialog {
     void cmd_FileNameClick();
     void cmd_InportClick();
 
-    // Enter moves the focus on instead of pressing a button; true when the key was taken.
-    bool txt_PathKeyPress(int key);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     TfrmInport(std::unique_ptr<ICsvHost> host, CMyDB& book, QWidget* parent);
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-QString Text(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
 struct Geometry {
     int left, top, width, height;
 };
@@ -62,19 +58,19 @@ TfrmAddress::TfrmAddress(CMyPostal& postal, int zoom, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    cmd_Todo = button(Text(u8"都道府県"), "cmd_Todo");
-    cmd_Sityo = button(Text(u8"市区町村"), "cmd_Sityo");
-    cmd_all = button(Text(u8"全て"), "cmd_all");
-    cmd_a = button(Text(u8"ア"), "cmd_a");
-    cmd_k = button(Text(u8"カ"), "cmd_k");
-    cmd_s = button(Text(u8"サ"), "cmd_s");
-    cmd_t = button(Text(u8"タ"), "cmd_t");
-    cmd_n = button(Text(u8"ナ"), "cmd_n");
-    cmd_h = button(Text(u8"ハ"), "cmd_h");
-    cmd_m = button(Text(u8"マ"), "cmd_m");
-    cmd_y = button(Text(u8"ヤ"), "cmd_y");
-    cmd_r = button(Text(u8"ラ"), "cmd_r");
-    cmd_w = button(Text(u8"ワ"), "cmd_w");
+    cmd_Todo = button(ToQString(u8"都道府県"), "cmd_Todo");
+    cmd_Sityo = button(ToQString(u8"市区町村"), "cmd_Sityo");
+    cmd_all = button(ToQString(u8"全て"), "cmd_all");
+    cmd_a = button(ToQString(u8"ア"), "cmd_a");
+    cmd_k = button(ToQString(u8"カ"), "cmd_k");
+    cmd_s = button(ToQString(u8"サ"), "cmd_s");
+    cmd_t = button(ToQString(u8"タ"), "cmd_t");
+    cmd_n = button(ToQString(u8"ナ"), "cmd_n");
+    cmd_h = button(ToQString(u8"ハ"), "cmd_h");
+    cmd_m = button(ToQString(u8"マ"), "cmd_m");
+    cmd_y = button(ToQString(u8"ヤ"), "cmd_y");
+    cmd_r = button(ToQString(u8"ラ"), "cmd_r");
+    cmd_w = button(ToQString(u8"ワ"), "cmd_w");
     Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::Box);
     Bevel1->setFrameShadow(QFrame::Sunken);
@@ -82,16 +78,17 @@ TfrmAddress::TfrmAddress(CMyPostal& postal, int zoom, QWidget* parent)
     lbl_Zyusyo->setObjectName(QStringLiteral("lbl_Zyusyo"));
     griMain = new QTableWidget(1, 3, this);
     griMain->setObjectName(QStringLiteral("griMain"));
-    griMain->setHorizontalHeaderLabels({Text(u8"郵便番号"), Text(u8"住所"), Text(u8"住所カナ")});
+    griMain->setHorizontalHeaderLabels(
+        {ToQString(u8"郵便番号"), ToQString(u8"住所"), ToQString(u8"住所カナ")});
     griMain->verticalHeader()->hide();
     griMain->setSelectionBehavior(QAbstractItemView::SelectRows);
     griMain->setSelectionMode(QAbstractItemView::SingleSelection);
     griMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lbl_Kensu = new QLabel(Text(u8"件数："), this);
+    lbl_Kensu = new QLabel(ToQString(u8"件数："), this);
     lbl_Ken = new QLabel(this);
     lbl_Ken->setObjectName(QStringLiteral("lbl_Ken"));
-    cmd_Ok = button(Text(u8"選択"), "cmd_Ok");
-    cmd_Close = button(Text(u8"キャンセル(&C)"), "cmd_Close");
+    cmd_Ok = button(ToQString(u8"選択"), "cmd_Ok");
+    cmd_Close = button(ToQString(u8"キャンセル(&C)"), "cmd_Close");
 
     QPushButton* const kana[] = {cmd_all, cmd_a, cmd_k, cmd_s, cmd_t, cmd_n,
                                  cmd_h,   cmd_m, cmd_y, cmd_r, cmd_w};
@@ -355,7 +352,7 @@ void TfrmAddress::cmd_SityoClick() {
 void TfrmAddress::UpdateLabels() {
     static const char8_t* const captions[] = {u8"Norvela（都道府県）", u8"Norvela（市町村）",
                                               u8"Norvela（町域）"};
-    setWindowTitle(Text(captions[level_]));
+    setWindowTitle(ToQString(captions[level_]));
     if (level_ == 0) {
         lbl_Zyusyo->clear();
     } else if (level_ == 1) {
@@ -363,7 +360,7 @@ void TfrmAddress::UpdateLabels() {
     } else {
         lbl_Zyusyo->setText(ToQString(prefectureName_ + cityName_));
     }
-    cmd_Ok->setText(level_ == 2 ? Text(u8"決定") : Text(u8"選択"));
+    cmd_Ok->setText(level_ == 2 ? ToQString(u8"決定") : ToQString(u8"選択"));
     if (level_ < 2) cmd_Ok->setFocus();
     cmd_Todo->setEnabled(level_ >= 1);
     cmd_Sityo->setEnabled(level_ == 2);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
@@ -21,10 +22,6 @@
 #include "Sjis.h"
 
 namespace {
-
-QString Text(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 // The folder part of a path, or the documents folder when it has none.
 std::string FolderOf(const std::string& path, const std::string& documentFolder) {
@@ -45,7 +42,7 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
 
     txt_Path = new QLineEdit(this);
     txt_Path->setObjectName(QStringLiteral("txt_Path"));
-    cmd_FileName = new QPushButton(Text(u8"参照..."), this);
+    cmd_FileName = new QPushButton(ToQString(u8"参照..."), this);
     cmd_FileName->setObjectName(QStringLiteral("cmd_FileName"));
     txt_Post = new QLineEdit(this);
     txt_Post->setObjectName(QStringLiteral("txt_Post"));
@@ -54,9 +51,9 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
     txt_Post->setCursor(Qt::PointingHandCursor);
     txt_Post->setStyleSheet(QStringLiteral("QLineEdit { color: navy; background: transparent; }"));
     txt_Post->setText(ToQString(context_.downloadPage));
-    cmd_Inport = new QPushButton(Text(u8"インポート(&I)"), this);
+    cmd_Inport = new QPushButton(ToQString(u8"インポート(&I)"), this);
     cmd_Inport->setObjectName(QStringLiteral("cmd_Inport"));
-    cmd_Close = new QPushButton(Text(u8"閉じる(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"閉じる(&C)"), this);
     cmd_Close->setObjectName(QStringLiteral("cmd_Close"));
     // Enter belongs to the path box (it moves on); no button takes it as a default.
     for (QPushButton* b : {cmd_FileName, cmd_Inport, cmd_Close}) {
@@ -65,19 +62,22 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(Text(u8"郵便番号入力による住所検索用データを作成します。"), this));
-    layout->addWidget(new QLabel(Text(u8"１．ゆうびんホームページウェブサイトより該当都道府県、もし"
-                                      u8"くは全ての郵便番号データ情報を"),
-                                 this));
-    layout->addWidget(txt_Post);
-    layout->addWidget(new QLabel(Text(u8"ダウンロードします。"), this));
-    layout->addWidget(new QLabel(Text(u8"２．ダウンロードしたファイルを解凍して出来たファイルを「郵"
-                                      u8"便番号データの場所」に入力します。"),
-                                 this));
     layout->addWidget(
-        new QLabel(Text(u8"３．インポートボタンを押して、正常終了したら完了です。"), this));
+        new QLabel(ToQString(u8"郵便番号入力による住所検索用データを作成します。"), this));
+    layout->addWidget(
+        new QLabel(ToQString(u8"１．ゆうびんホームページウェブサイトより該当都道府県、もし"
+                             u8"くは全ての郵便番号データ情報を"),
+                   this));
+    layout->addWidget(txt_Post);
+    layout->addWidget(new QLabel(ToQString(u8"ダウンロードします。"), this));
+    layout->addWidget(
+        new QLabel(ToQString(u8"２．ダウンロードしたファイルを解凍して出来たファイルを「郵"
+                             u8"便番号データの場所」に入力します。"),
+                   this));
+    layout->addWidget(
+        new QLabel(ToQString(u8"３．インポートボタンを押して、正常終了したら完了です。"), this));
     auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(new QLabel(Text(u8"郵便番号データの場所"), this));
+    pathRow->addWidget(new QLabel(ToQString(u8"郵便番号データの場所"), this));
     pathRow->addWidget(txt_Path, 1);
     pathRow->addWidget(cmd_FileName);
     layout->addLayout(pathRow);
@@ -89,14 +89,14 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     if (context_.recentPath) txt_Path->setText(ToQString(context_.recentPath()));
-    txt_Path->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Path});
     txt_Post->installEventFilter(this);
     connect(cmd_Inport, &QPushButton::clicked, this, &TfrmYubinInport::cmd_InportClick);
     connect(cmd_FileName, &QPushButton::clicked, this, &TfrmYubinInport::cmd_FileNameClick);
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     chooseFile = [this](const QString& folder) {
-        QFileDialog dialog(this, QString(), folder, Text(u8"CSVファイル(*.CSV *.csv)"));
+        QFileDialog dialog(this, QString(), folder, ToQString(u8"CSVファイル(*.CSV *.csv)"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("CSV"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -120,18 +120,8 @@ TfrmYubinInport::Context TfrmYubinInport::ContextOf(CMyGlobal& global) {
 }
 
 bool TfrmYubinInport::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Path && event->type() == QEvent::KeyPress &&
-        txt_PathKeyPress(static_cast<QKeyEvent*>(event)->key())) {
-        return true;
-    }
     if (watched == txt_Post && event->type() == QEvent::MouseButtonRelease) txt_PostClick();
     return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmYubinInport::txt_PathKeyPress(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    focusNextChild();
-    return true;
 }
 
 void TfrmYubinInport::txt_PostClick() {

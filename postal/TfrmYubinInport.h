@@ -53,8 +53,6 @@ class TfrmYubinInport : public QDialog {
     void cmd_InportClick();
     void cmd_FileNameClick();
     void txt_PostClick();
-    // Enter moves to the next control and is swallowed (true); other keys go on.
-    bool txt_PathKeyPress(int key);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -65,18 +65,14 @@ QString Value(const CMyRec& rec, const char8_t* field) {
     return v ? ToQString(std::string(v)) : QString();
 }
 
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
 void DrawHeadings(QPainter& p, const Mapper& m) {
     const int bottom = kHeadingTop + CMyListPrint::kRowHeight + 137;  // 1262, as the rule
-    DrawCell(p, m.Rect(kTitle.left, 100, kTitle.right, 662), Q(u8"＜住所一覧＞"));
-    DrawCell(p, m.Rect(kName.left, kHeadingTop, kName.right, bottom), Q(u8"名　前"));
-    DrawCell(p, m.Rect(kPostal.left, kHeadingTop, kPostal.right, bottom), Q(u8"〒"));
+    DrawCell(p, m.Rect(kTitle.left, 100, kTitle.right, 662), ToQString(u8"＜住所一覧＞"));
+    DrawCell(p, m.Rect(kName.left, kHeadingTop, kName.right, bottom), ToQString(u8"名　前"));
+    DrawCell(p, m.Rect(kPostal.left, kHeadingTop, kPostal.right, bottom), ToQString(u8"〒"));
     DrawCell(p, m.Rect(kAddressHeading.left, kHeadingTop, kAddressHeading.right, bottom),
-             Q(u8"住　所"));
-    DrawCell(p, m.Rect(kPhone.left, kHeadingTop, kPhone.right, bottom), Q(u8"電話番号"));
+             ToQString(u8"住　所"));
+    DrawCell(p, m.Rect(kPhone.left, kHeadingTop, kPhone.right, bottom), ToQString(u8"電話番号"));
     const QRectF rule = m.Rect(0, kRuleY, 21000, kRuleY);
     p.drawLine(QLineF(rule.left(), rule.top(), rule.right(), rule.top()));
 }
@@ -99,10 +95,10 @@ void DrawFoot(QPainter& p, const Mapper& m, int page, int pages) {
     const QRectF centre = m.Rect(0, top, m.area.width, bottom);
     p.drawText(centre, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, number);
     const LocalDateTime now = Now();
-    const QString date = Q(u8"印刷日 ") + QStringLiteral("%1/%2/%3")
-                                              .arg(now.year)
-                                              .arg(now.month, 2, 10, QLatin1Char('0'))
-                                              .arg(now.day, 2, 10, QLatin1Char('0'));
+    const QString date = ToQString(u8"印刷日 ") + QStringLiteral("%1/%2/%3")
+                                                      .arg(now.year)
+                                                      .arg(now.month, 2, 10, QLatin1Char('0'))
+                                                      .arg(now.day, 2, 10, QLatin1Char('0'));
     const QRectF right = m.Rect(0, top, std::min(m.area.width, kPhone.right), bottom);
     p.drawText(right, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, date);
 }

@@ -1,7 +1,8 @@
 // CMyGlobal: the one application-wide object. It knows the folders (program, data, documents,
 // the current user's), builds every file path from them, holds every setting of kiv.ini and
-// KivUser.ini, the state the main window hands to the entry form, the era table and the date
-// conversions, and the user's list columns (HyoList.dat) and layout names (KivRepList.dat).
+// KivUser.ini, the state the main window hands to the entry form, and the user's list columns
+// (HyoList.dat) and layout names (KivRepList.dat). It forwards the date conversions to its era
+// table (CMyEra) and the postal lookups to its CMyPostal.
 //
 // The main window creates it first and destroys it last; every other window borrows it.
 //
@@ -24,18 +25,10 @@
 #include <cstdint>
 #include <string>
 
+#include "CMyEra.h"
 #include "CMyLine.h"
 #include "CMyPostal.h"
 #include "IFormWindow.h"
-
-struct EraEntry {
-    int32_t startYear = 0;
-    int32_t endYear = 0;  // the year in which the next era starts
-    int32_t startMonth = 0;
-    int32_t startDay = 0;
-    char letter[3] = {};
-    char name[13] = {};  // Shift-JIS; kept for reference, the conversions use the letter
-};
 
 struct FormRect {
     int left = 0;
@@ -48,7 +41,7 @@ class CMyGlobal {
   public:
     static constexpr int kMaxPath = 260;  // a path holds fewer bytes than this
     static constexpr int kDataVersion = 190;
-    static constexpr int kEraSlots = 10;
+    static constexpr int kEraSlots = CMyEra::kEraSlots;
 
     // Capacities in bytes, terminator included (a value holds one byte less).
     static constexpr int kUserNameCapacity = 31;
@@ -135,20 +128,19 @@ class CMyGlobal {
     static constexpr int kListColumnSize = 36;
 
     // ---- Dates ----------------------------------------------------------------------------
-    const EraEntry* EraTable() const { return eraTable_; }
-    int EraCount() const { return eraCount_; }
-    // "y/m/d" or "m/d" (the current year, from the program clock) with the rules of the date
-    // entry: spaces around numbers and slashes, a one- or two-digit year placed in the hundred
-    // years starting 50 years before the current year, one trailing "/". false when the text
-    // is no existing date of the years 1 to 9999.
-    static bool ReadDateText(const std::string& text, int& year, int& month, int& day);
-    // "H1/1/8" → "1989/1/8"; a text that does not start with a known era letter (or is longer
-    // than 10 bytes) comes back unchanged.
-    std::string EraToYear(const std::string& text) const;
-    bool IsDate(const std::string& text) const;
-    // "yyyy/mm/dd", or with useEra "H01/01/08" (years before the first era stay Western);
-    // empty for an empty text or a text that is no date.
-    std::string FormatDate(const std::string& text, bool useEra) const;
+    // The era table and the date conversions are CMyEra's (settings/CMyEra.h), where each is
+    // described; these forward to it.
+    const CMyEra& Era() const { return era_; }
+    const EraEntry* EraTable() const { return era_.Table(); }
+    int EraCount() const { return era_.Count(); }
+    static bool ReadDateText(const std::string& text, int& year, int& month, int& day) {
+        return CMyEra::ReadDateText(text, year, month, day);
+    }
+    std::string EraToYear(const std::string& text) const { return era_.EraToYear(text); }
+    bool IsDate(const std::string& text) const { return era_.IsDate(text); }
+    std::string FormatDate(const std::string& text, bool useEra) const {
+        return era_.FormatDate(text, useEra);
+    }
 
     // ---- Path and name helpers ------------------------------------------------------------
     // Position of the last '/' in path, or 0 when there is none.
@@ -235,11 +227,10 @@ class CMyGlobal {
     int HBackYmd() const { return hbackYmd_; }
     void SetHBackYmd(int v) { hbackYmd_ = v; }
 
-    // ---- Current print layout (printing subsystem) ----------------------------------------
-    // Added by the printing subsystem: the current PrintLayout with its 53 items, set to the
-    // default built-in layout at construction (after the folders and lists) and released at
-    // destruction, and the LayoutNames operations beyond reading (add, rename, delete, save to
-    // KivRepList.dat). LayoutNames itself is read here with the settings.
+    // The current print layout is not kept here: CMyPrintContext (print/CMyPrintContext.h)
+    // owns it beside the printer and the renderer, because the settings sit below the
+    // printing subsystem. LayoutNames is read here with the settings; the print code edits
+    // and saves it.
 
     // ---- Postal lookup (postal subsystem) -------------------------------------------------
     // The choice of the "yubin" folder (data folder or program folder) is made at
@@ -266,7 +257,6 @@ class CMyGlobal {
     static const KeyDef* UserKeys(size_t& count);
 
     void Construct(const std::string& programFolder);
-    void FillEraTable();
     // Shows "ファイル名が長すぎます。" and applies the fallback when path is too long.
     std::string CheckedPath(std::string path, const std::string& name) const;
 
@@ -276,8 +266,7 @@ class CMyGlobal {
     std::string userName_;
     std::string userFolder_;
 
-    EraEntry eraTable_[kEraSlots] = {};
-    int eraCount_ = 5;
+    CMyEra era_;
 
     CMyLine listColumns_{2048};
     CMyLine layoutNames_{2048};

@@ -10,18 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMySjisValidator.h"
 #include "IOpenBook.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
-
-namespace {
-QString S(const char8_t* utf8) {
-    return ToQString(Sjis(utf8));
-}
-}  // namespace
 
 TfrmNew::TfrmNew(CMyGlobal& global, IOpenBook& book, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -31,30 +26,30 @@ TfrmNew::TfrmNew(CMyGlobal& global, IOpenBook& book, QWidget* parent)
       book_(book),
       users_(global) {
     setObjectName(QStringLiteral("frmNew"));
-    setWindowTitle(S(u8"新規ユーザー作成"));
+    setWindowTitle(ToQString(u8"新規ユーザー作成"));
     setModal(true);
     users_.Load();
 
-    lbl_Msg =
-        new QLabel(S(u8"全角１５文字（半角３０文字）以内でユーザー名を入力して下さい。"), this);
-    auto* before = new QLabel(S(u8"使用可能な文字は全角と「"), this);
+    lbl_Msg = new QLabel(
+        ToQString(u8"全角１５文字（半角３０文字）以内でユーザー名を入力して下さい。"), this);
+    auto* before = new QLabel(ToQString(u8"使用可能な文字は全角と「"), this);
     lbl_Chars =
         new QLabel(QStringLiteral("! # $ % ' . * + , - / : ; < = > ? [ \\ ] { | } ~ \""), this);
     lbl_Chars->setStyleSheet(QStringLiteral("color: maroon;"));
-    auto* after = new QLabel(S(u8"」以外の半角英数字のみです。"), this);
-    lbl_User = new QLabel(S(u8"ユーザー名"), this);
+    auto* after = new QLabel(ToQString(u8"」以外の半角英数字のみです。"), this);
+    lbl_User = new QLabel(ToQString(u8"ユーザー名"), this);
     txt_User = new QLineEdit(this);
     CMySjisValidator::Attach(txt_User, CMyUsers::kMaxNameBytes);
     lbl_User->setBuddy(txt_User);
     txt_User->installEventFilter(this);
-    chk_Copy = new QCheckBox(S(u8"コピー元指定"), this);
+    chk_Copy = new QCheckBox(ToQString(u8"コピー元指定"), this);
     txt_CopyPath = new QLineEdit(this);
     CMySjisValidator::Attach(txt_CopyPath, CMyGlobal::kMaxPath - 1);
     txt_CopyPath->setMinimumWidth(300);
-    cmd_CopyPath = new QPushButton(S(u8"ファイル選択..."), this);
-    cmd_Ok = new QPushButton(S(u8"作成"), this);
+    cmd_CopyPath = new QPushButton(ToQString(u8"ファイル選択..."), this);
+    cmd_Ok = new QPushButton(ToQString(u8"作成"), this);
     cmd_Ok->setDefault(true);
-    cmd_Close = new QPushButton(S(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
 
     auto* chars = new QHBoxLayout;
     chars->setSpacing(0);
@@ -108,7 +103,7 @@ void TfrmNew::chk_CopyClick() {
 bool TfrmNew::txt_UserKeyPress(int key, const QString& text) {
     if (key == Qt::Key_Backspace) return false;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        focusNextChild();
+        CMyEnterMovesFocus::MoveOn(txt_User);
         return true;
     }
     // Only single-byte characters can be refused; a double-byte one, half-width katakana and

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include <QVBoxLayout>
 #include <climits>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMySjisValidator.h"
 #include "Messages.h"
@@ -22,10 +22,6 @@
 #include "Sjis.h"
 
 namespace {
-
-QString Q(const char8_t* utf8) {
-    return ToQString(Sjis(utf8));
-}
 
 // The fields refuse what Shift-JIS cannot carry, so every text they hold converts.
 std::string TextOf(const QLineEdit* edit) {
@@ -81,17 +77,17 @@ TfrmOption::TfrmOption(CMyGlobal& global, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       global_(global) {
     setObjectName(QStringLiteral("frmOption"));
-    setWindowTitle(Q(u8"オプション"));
+    setWindowTitle(ToQString(u8"オプション"));
     setModal(true);
 
     pgc_Option = new QTabWidget(this);
     tab_General = BuildGeneralPage();
     tab_Mail = BuildMailPage();
-    pgc_Option->addTab(tab_General, Q(u8"一般"));
-    pgc_Option->addTab(tab_Mail, Q(u8"メール"));
+    pgc_Option->addTab(tab_General, ToQString(u8"一般"));
+    pgc_Option->addTab(tab_Mail, ToQString(u8"メール"));
 
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    cmd_Close = new QPushButton(Q(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -102,10 +98,8 @@ TfrmOption::TfrmOption(CMyGlobal& global, QWidget* parent)
     layout->addWidget(pgc_Option, 1);
     layout->addLayout(buttons);
 
-    for (QLineEdit* edit : {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser,
-                            txt_MailPassword, txt_MailTurn}) {
-        edit->installEventFilter(this);
-    }
+    CMyEnterMovesFocus::Attach(
+        {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser, txt_MailPassword, txt_MailTurn});
 
     connect(chk_MailSMTP, &QCheckBox::toggled, this, [this] { chk_MailSMTPClick(); });
     connect(chk_HBackOn, &QCheckBox::toggled, this, [this] { chk_HBackOnClick(); });
@@ -121,18 +115,18 @@ TfrmOption::TfrmOption(CMyGlobal& global, QWidget* parent)
 
 QWidget* TfrmOption::BuildGeneralPage() {
     auto* page = new QWidget;
-    chk_Wareki = new QCheckBox(Q(u8"生年月日を和暦表示する"), page);
-    chk_Furigana = new QCheckBox(Q(u8"自動フリガナ機能を使用する"), page);
-    chk_Full = new QCheckBox(Q(u8"起動時最大化で表示する"), page);
-    chk_HBackOn =
-        new QCheckBox(Q(u8"バックアップの使用(7日に一度バックアップの確認をします）"), page);
-    lbl_BackPath = new QLabel(Q(u8"保存先フォルダ"), page);
+    chk_Wareki = new QCheckBox(ToQString(u8"生年月日を和暦表示する"), page);
+    chk_Furigana = new QCheckBox(ToQString(u8"自動フリガナ機能を使用する"), page);
+    chk_Full = new QCheckBox(ToQString(u8"起動時最大化で表示する"), page);
+    chk_HBackOn = new QCheckBox(
+        ToQString(u8"バックアップの使用(7日に一度バックアップの確認をします）"), page);
+    lbl_BackPath = new QLabel(ToQString(u8"保存先フォルダ"), page);
     txt_HBackPath = new QLineEdit(page);
-    lbl_PrintKind = new QLabel(Q(u8"印刷方法"), page);
+    lbl_PrintKind = new QLabel(ToQString(u8"印刷方法"), page);
     cbo_PrintKind = new QComboBox(page);
     for (const char8_t* item :
          {u8"独自印刷ダイアログ(22H2対応)", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
-        cbo_PrintKind->addItem(Q(item));
+        cbo_PrintKind->addItem(ToQString(item));
     }
     CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
     lbl_BackPath->setBuddy(txt_HBackPath);
@@ -160,30 +154,30 @@ QWidget* TfrmOption::BuildGeneralPage() {
 
 QWidget* TfrmOption::BuildMailPage() {
     auto* page = new QWidget;
-    lbl_Host = new QLabel(Q(u8"送信(SMTP)ｻｰﾊﾞｰ"), page);
+    lbl_Host = new QLabel(ToQString(u8"送信(SMTP)ｻｰﾊﾞｰ"), page);
     txt_Host = new QLineEdit(page);
-    lbl_MailPortNo = new QLabel(Q(u8"ポート番号"), page);
+    lbl_MailPortNo = new QLabel(ToQString(u8"ポート番号"), page);
     txt_MailPortNo = new QLineEdit(page);
-    lbl_MailTimeOut = new QLabel(Q(u8"サーバータイムアウト"), page);
+    lbl_MailTimeOut = new QLabel(ToQString(u8"サーバータイムアウト"), page);
     txt_MailTimeOut = new QLineEdit(page);
-    lbl_MailTls = new QLabel(Q(u8"暗号化"), page);
+    lbl_MailTls = new QLabel(ToQString(u8"暗号化"), page);
     cbo_MailTls = new QComboBox(page);
     for (const char8_t* item :
          {u8"自動", u8"STARTTLSを必須にする", u8"SSL/TLS（接続時から暗号化）", u8"暗号化しない"}) {
-        cbo_MailTls->addItem(Q(item));
+        cbo_MailTls->addItem(ToQString(item));
     }
-    cbo_MailTls->setToolTip(Q(
+    cbo_MailTls->setToolTip(ToQString(
         u8"自動：ポート465ではSSL/TLS、それ以外ではサーバーが対応していればSTARTTLSを使います。"));
-    chk_MailSMTP = new QCheckBox(Q(u8"SMTP認証"), page);
+    chk_MailSMTP = new QCheckBox(ToQString(u8"SMTP認証"), page);
     grp_MailSMTP = new QGroupBox(page);
     rdo_MailSMTPLogin = new QRadioButton(QStringLiteral("LOGIN"), grp_MailSMTP);
     rdo_MailSMTPCram = new QRadioButton(QStringLiteral("CRAM-MD5"), grp_MailSMTP);
     rdo_MailSMTPCram->setChecked(true);
-    lbl_MailUser = new QLabel(Q(u8"ユーザ名"), page);
+    lbl_MailUser = new QLabel(ToQString(u8"ユーザ名"), page);
     txt_MailUser = new QLineEdit(page);
-    lbl_MailPassword = new QLabel(Q(u8"パスワード"), page);
+    lbl_MailPassword = new QLabel(ToQString(u8"パスワード"), page);
     txt_MailPassword = new QLineEdit(page);
-    lbl_MailTurn = new QLabel(Q(u8"メール折り返し桁数(10-255)"), page);
+    lbl_MailTurn = new QLabel(ToQString(u8"メール折り返し桁数(10-255)"), page);
     txt_MailTurn = new QLineEdit(page);
 
     txt_MailPassword->setEchoMode(QLineEdit::Password);
@@ -216,11 +210,11 @@ QWidget* TfrmOption::BuildMailPage() {
 
     auto* port = new QHBoxLayout;
     port->addWidget(txt_MailPortNo);
-    port->addWidget(new QLabel(Q(u8"（例 25、587）"), page));
+    port->addWidget(new QLabel(ToQString(u8"（例 25、587）"), page));
     port->addStretch();
     auto* timeout = new QHBoxLayout;
     timeout->addWidget(txt_MailTimeOut);
-    timeout->addWidget(new QLabel(Q(u8"秒"), page));
+    timeout->addWidget(new QLabel(ToQString(u8"秒"), page));
     timeout->addStretch();
 
     auto* grid = new QGridLayout(page);
@@ -296,17 +290,6 @@ void TfrmOption::chk_HBackOnClick() {
     const bool on = chk_HBackOn->isChecked();
     lbl_BackPath->setEnabled(on);
     txt_HBackPath->setEnabled(on);
-}
-
-bool TfrmOption::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmOption::cmd_OkClick() {

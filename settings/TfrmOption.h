@@ -84,8 +84,6 @@ class TfrmOption : public QDialog {
     QPushButton* cmd_Close = nullptr;
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     QWidget* BuildGeneralPage();
     QWidget* BuildMailPage();

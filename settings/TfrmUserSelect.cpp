@@ -9,29 +9,23 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-QString S(const char8_t* utf8) {
-    return ToQString(Sjis(utf8));
-}
-}  // namespace
-
 TfrmUserSelect::TfrmUserSelect(CMyGlobal& global, IOpenBook& book, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       book_(book),
       users_(global) {
     setObjectName(QStringLiteral("frmUserSelect"));
-    setWindowTitle(S(u8"ユーザーを開く"));
+    setWindowTitle(ToQString(u8"ユーザーを開く"));
     setModal(true);
     users_.Load();
 
     lst_List = new QListWidget(this);
-    lst_List->addItem(S(u8"（メインユーザー）"));
+    lst_List->addItem(ToQString(u8"（メインユーザー）"));
     for (const std::string& name : users_.Names()) lst_List->addItem(ToQString(name));
-    cmd_Del = new QPushButton(S(u8"削除(&D)"), this);
-    cmd_Ok = new QPushButton(S(u8"開く(&O)"), this);
+    cmd_Del = new QPushButton(ToQString(u8"削除(&D)"), this);
+    cmd_Ok = new QPushButton(ToQString(u8"開く(&O)"), this);
     cmd_Ok->setDefault(true);
-    cmd_Cancel = new QPushButton(S(u8"キャンセル(&C)"), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmd_Del);

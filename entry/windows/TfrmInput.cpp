@@ -30,10 +30,6 @@ namespace {
 
 constexpr int kKanaLimit = 30;
 
-std::string S(const char8_t* utf8) {
-    return Sjis(utf8);
-}
-
 std::string Text(const QString& q) {
     std::string out;
     FromQString(q, out);
@@ -164,7 +160,7 @@ void TfrmInput::SelectItem(QComboBox* box, const std::vector<std::string>& items
 void TfrmInput::ShowRecord() {
     loading_ = true;
     const bool isNew = global_.EditIndex == -1;
-    static const std::vector<std::string> sexes = {S(u8"男"), S(u8"女")};
+    static const std::vector<std::string> sexes = {Sjis(u8"男"), Sjis(u8"女")};
     if (isNew) {
         shownRecord_ = -1;
         cbo_Div1->setCurrentIndex(-1);
@@ -306,7 +302,7 @@ bool TfrmInput::SaveRecord() {
 
 void TfrmInput::cmd_InputClick() {
     if (global_.Modified == 0 && global_.EditIndex == -1) {
-        ShowWarning(S(u8"データが登録されていません。"));
+        ShowWarning(Sjis(u8"データが登録されていません。"));
         return;
     }
     LocateShownRecord();
@@ -352,7 +348,7 @@ void TfrmInput::cmd_MoveClick(int step) {
 }
 
 void TfrmInput::cmd_DelClick() {
-    if (ShowMessage(S(u8"削除します。よろしいですか？"), S(u8"確認"), MsgIcon::Warning,
+    if (ShowMessage(Sjis(u8"削除します。よろしいですか？"), Sjis(u8"確認"), MsgIcon::Warning,
                     MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return;
     if (LocateShownRecord() < 0) return;
@@ -418,7 +414,7 @@ void TfrmInput::txt_SeinengappiExit() {
         return;
     }
     if (!global_.IsDate(text)) {
-        ShowWarning(S(u8"不正な日付です。"));
+        ShowWarning(Sjis(u8"不正な日付です。"));
         txt_Seinengappi->setFocus();
         return;
     }
@@ -451,7 +447,7 @@ void TfrmInput::cmd_AddressClick() {
     }
     const PostalIndexEntry* entry = global_.FindPostalCode(code);
     if (!entry) {
-        ShowWarning(S(u8"該当住所が見つかりません。"));
+        ShowWarning(Sjis(u8"該当住所が見つかりません。"));
         OpenAddressBrowser();
         return;
     }
@@ -476,9 +472,10 @@ void TfrmInput::cmd_AddressClick() {
             SetText(txt_Zyusyo1, plan.line1);
             break;
         case CMyAddressText::LookupPlan::AskLine1: {
-            const std::string question = S(u8"住所を変更します。よろしいですか？\n　【変更前】") +
-                                         Text(txt_Zyusyo1) + S(u8"\n　【変更後】") + plan.line1;
-            if (ShowMessage(question, S(u8"確認"), MsgIcon::Question, MsgButtons::YesNo,
+            const std::string question =
+                Sjis(u8"住所を変更します。よろしいですか？\n　【変更前】") + Text(txt_Zyusyo1) +
+                Sjis(u8"\n　【変更後】") + plan.line1;
+            if (ShowMessage(question, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNo,
                             MsgResult::Yes) != MsgResult::Yes) {
                 OpenAddressBrowser();
                 return;
@@ -510,7 +507,7 @@ void TfrmInput::cmd_MailClick() {
         return;
     }
     if (!CMyEntry::IsMailAddress(address)) {
-        ShowWarning(S(u8"不正なメールアドレスです。"));
+        ShowWarning(Sjis(u8"不正なメールアドレスです。"));
         return;
     }
     QUrl url;
@@ -531,7 +528,7 @@ void TfrmInput::cmd_WWWClick() {
     const QString scheme = url.scheme().toLower();
     if (address.empty() || !url.isValid() ||
         (scheme != QStringLiteral("http") && scheme != QStringLiteral("https"))) {
-        ShowWarning(S(u8"不正なHPアドレスです。"));
+        ShowWarning(Sjis(u8"不正なHPアドレスです。"));
         return;
     }
     if (hooks_.openUrl) hooks_.openUrl(url);
@@ -570,7 +567,7 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfrmInput::CanClose() {
     if (global_.Modified != 1) return true;
-    if (ShowMessage(S(u8"更新があります。破棄しますか？"), S(u8"確認"), MsgIcon::Warning,
+    if (ShowMessage(Sjis(u8"更新があります。破棄しますか？"), Sjis(u8"確認"), MsgIcon::Warning,
                     MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
     global_.Modified = 0;

@@ -21,10 +21,6 @@ namespace {
 constexpr int kClientWidth = 545;
 constexpr int kClientHeight = 432;
 
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
 void WhiteOnNavy(QWidget* w) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, QColor(0, 0, 128));
@@ -61,15 +57,15 @@ void TfrmInput::CreateControls() {
     setSizeGripEnabled(false);
 
     MainMenu = new QMenuBar(this);
-    QMenu* file = MainMenu->addMenu(Q(u8"ファイル(&F)"));
-    mnu_Input = file->addAction(Q(u8"登録(&I)"));
+    QMenu* file = MainMenu->addMenu(ToQString(u8"ファイル(&F)"));
+    mnu_Input = file->addAction(ToQString(u8"登録(&I)"));
     mnu_Input->setShortcut(QKeySequence(Qt::Key_F5));
-    mnu_Close = file->addAction(Q(u8"キャンセル(&C)"));
+    mnu_Close = file->addAction(ToQString(u8"キャンセル(&C)"));
     addAction(mnu_Input);  // F5 works with the menu closed
     client = new QWidget(this);
 
     auto label = [this](const char8_t* text, int left, int top, int width, int height) {
-        auto* l = new QLabel(Q(text), client);
+        auto* l = new QLabel(ToQString(text), client);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setIndent(4);
         WhiteOnNavy(l);
@@ -96,7 +92,7 @@ void TfrmInput::CreateControls() {
     };
     auto button = [this](QWidget* parent, const char* name, const char8_t* text, int left, int top,
                          int width, int height) {
-        auto* b = new QPushButton(Q(text), parent);
+        auto* b = new QPushButton(ToQString(text), parent);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         return Place(b, left, top, width, height);
@@ -121,12 +117,13 @@ void TfrmInput::CreateControls() {
     txt_Name = edit("txt_Name", 30, true, 72, 8, 273, 24, 16);
     txt_Kana = edit("txt_Kana", 30, true, 72, 40, 169, 20);
     cbo_Keisyou = combo("cbo_Keisyou", true, 288, 40, 57, 20);
-    for (const char8_t* k : {u8"様", u8"殿", u8"御中", u8"先生"}) cbo_Keisyou->addItem(Q(k));
+    for (const char8_t* k : {u8"様", u8"殿", u8"御中", u8"先生"})
+        cbo_Keisyou->addItem(ToQString(k));
     CMySjisValidator::Attach(cbo_Keisyou->lineEdit(), 4);
     cbo_Seibetu = combo("cbo_Seibetu", false, 72, 63, 57, 20);
-    cbo_Seibetu->addItem(Q(u8"男"));
-    cbo_Seibetu->addItem(Q(u8"女"));
-    chk_Sender = Place(new QCheckBox(Q(u8"差出人"), client), 336, 72, 73, 17);
+    cbo_Seibetu->addItem(ToQString(u8"男"));
+    cbo_Seibetu->addItem(ToQString(u8"女"));
+    chk_Sender = Place(new QCheckBox(ToQString(u8"差出人"), client), 336, 72, 73, 17);
     txt_Seinengappi = edit("txt_Seinengappi", 10, false, 72, 88, 113, 20);
     lbl_Age = Place(new QLabel(client), 192, 88, 33, 17);
     lbl_Age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -135,8 +132,8 @@ void TfrmInput::CreateControls() {
         p.setColor(QPalette::WindowText, QColor(0, 0, 128));
         lbl_Age->setPalette(p);
     }
-    lbl_Sai = Place(new QLabel(Q(u8"歳"), client), 232, 88, 25, 17);
-    chk_Print = Place(new QCheckBox(Q(u8"印刷する"), client), 336, 96, 73, 17);
+    lbl_Sai = Place(new QLabel(ToQString(u8"歳"), client), 232, 88, 25, 17);
+    chk_Print = Place(new QCheckBox(ToQString(u8"印刷する"), client), 336, 96, 73, 17);
     txt_Yubin = edit("txt_Yubin", 0, false, 72, 112, 113, 20);
     cmd_Address = button(client, "cmd_Address", u8"検索", 188, 111, 65, 22);
     cbo_Ken = combo("cbo_Ken", true, 72, 136, 81, 20);
@@ -150,10 +147,10 @@ void TfrmInput::CreateControls() {
     txt_Tel3 = edit("txt_Tel3", 15, false, 72, 232, 129, 20);
     txt_EMail = edit("txt_EMail", 100, false, 72, 256, 313, 20);
     cmd_Mail = button(client, "cmd_Mail", u8"…", 388, 256, 25, 19);
-    cmd_Mail->setToolTip(Q(u8"メールを作成"));
+    cmd_Mail->setToolTip(ToQString(u8"メールを作成"));
     txt_URL = edit("txt_URL", 100, false, 72, 280, 313, 20);
     cmd_WWW = button(client, "cmd_WWW", u8"…", 388, 280, 25, 19);
-    cmd_WWW->setToolTip(Q(u8"ホームページを開く"));
+    cmd_WWW->setToolTip(ToQString(u8"ホームページを開く"));
     cbo_Div1 = combo("cbo_Div1", false, 72, 312, 185, 20);
     cmd_Db1 = button(client, "cmd_Db1", u8"編集...", 260, 312, 53, 20);
     cbo_Div2 = combo("cbo_Div2", false, 72, 336, 185, 20);
@@ -165,12 +162,12 @@ void TfrmInput::CreateControls() {
     WhiteOnNavy(pan_Ctl);
     cmd_New = button(pan_Ctl, "cmd_New", u8"新規作成(&N)", 8, 8, 97, 25);
     cmd_Left = button(pan_Ctl, "cmd_Left", u8"◀", 8, 40, 41, 25);
-    cmd_Left->setToolTip(Q(u8"前のデータ"));
+    cmd_Left->setToolTip(ToQString(u8"前のデータ"));
     cmd_Right = button(pan_Ctl, "cmd_Right", u8"▶", 64, 40, 41, 25);
-    cmd_Right->setToolTip(Q(u8"次のデータ"));
+    cmd_Right->setToolTip(ToQString(u8"次のデータ"));
     cmd_Input = button(pan_Ctl, "cmd_Input", u8"登録(&I)", 8, 88, 97, 25);
     cmd_Del = button(pan_Ctl, "cmd_Del", u8"削除(&D)", 8, 112, 97, 25);
-    chk_Continu = Place(new QCheckBox(Q(u8"連続処理"), pan_Ctl), 32, 136, 73, 17);
+    chk_Continu = Place(new QCheckBox(ToQString(u8"連続処理"), pan_Ctl), 32, 136, 73, 17);
     cmd_Close = button(pan_Ctl, "cmd_Close", u8"キャンセル(&C)", 8, 160, 97, 25);
 
     // Text the name-shaped fields hold in their field; the Enter key moves on.

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "CMyCategoryList.h"
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMySjisValidator.h"
 #include "Messages.h"
@@ -19,14 +20,6 @@
 namespace {
 
 constexpr int kMaxName = 20;
-
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-
-std::string S(const char8_t* utf8) {
-    return Sjis(utf8);
-}
 
 void WhiteOnNavy(QWidget* w) {
     QPalette p = w->palette();
@@ -43,7 +36,7 @@ TfrmMaster::TfrmMaster(CMyDB& table, const std::string& path, const std::string&
     : QDialog(parent), table_(table), path_(path), field_(field) {
     CreateControls();
     lbl_Title->setText(ToQString(title));
-    setWindowTitle(ToQString(title) + Q(u8"の編集"));
+    setWindowTitle(ToQString(title) + ToQString(u8"の編集"));
     loading_ = true;
     for (const std::string& name : CMyCategoryList::Load(path_)) {
         lst_List->addItem(ToQString(name));
@@ -64,7 +57,7 @@ void TfrmMaster::CreateControls() {
     titleFont.setBold(true);
     lbl_Title->setFont(titleFont);
 
-    lbl_Kind = new QLabel(Q(u8"新　規"), this);
+    lbl_Kind = new QLabel(ToQString(u8"新　規"), this);
     lbl_Kind->setGeometry(344, 8, 65, 17);
     lbl_Kind->setAlignment(Qt::AlignCenter);
     QFont kindFont = lbl_Kind->font();
@@ -77,19 +70,19 @@ void TfrmMaster::CreateControls() {
     lst_List->setGeometry(8, 40, 273, 161);
     lst_List->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    auto* caption = new QLabel(Q(u8"項目名"), this);
+    auto* caption = new QLabel(ToQString(u8"項目名"), this);
     caption->setGeometry(8, 218, 45, 17);
     txt_Data = new QLineEdit(this);
     txt_Data->setObjectName(QStringLiteral("txt_Data"));
     txt_Data->setGeometry(56, 216, 225, 20);
     CMySjisValidator::Attach(txt_Data, kMaxName);
-    txt_Data->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Data});
 
     auto* panel = new QFrame(this);
     panel->setGeometry(296, 32, 113, 217);
     WhiteOnNavy(panel);
     auto button = [panel](const char* name, const char8_t* text, int top) {
-        auto* b = new QPushButton(Q(text), panel);
+        auto* b = new QPushButton(ToQString(text), panel);
         b->setObjectName(QString::fromLatin1(name));
         b->setGeometry(8, top, 97, 25);
         b->setAutoDefault(false);
@@ -134,7 +127,7 @@ void TfrmMaster::StartNewItem() {
     loading_ = true;
     txt_Data->clear();
     loading_ = false;
-    lbl_Kind->setText(Q(u8"新　規"));
+    lbl_Kind->setText(ToQString(u8"新　規"));
     EditItem = -1;
     TextChanged = false;
 }
@@ -144,15 +137,15 @@ void TfrmMaster::lst_ListDblClick(int row) {
     loading_ = true;
     txt_Data->setText(lst_List->item(row)->text());
     loading_ = false;
-    lbl_Kind->setText(Q(u8"更　新"));
+    lbl_Kind->setText(ToQString(u8"更　新"));
     EditItem = row;
     TextChanged = false;
 }
 
 void TfrmMaster::cmd_NewClick() {
     if (TextChanged &&
-        ShowMessage(S(u8"データの更新があります。破棄しますか？"), S(u8"確認"), MsgIcon::Warning,
-                    MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        ShowMessage(Sjis(u8"データの更新があります。破棄しますか？"), Sjis(u8"確認"),
+                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return;
     StartNewItem();
     txt_Data->setFocus();
@@ -162,14 +155,14 @@ void TfrmMaster::cmd_InputClick() {
     std::string text;
     FromQString(txt_Data->text(), text);
     if (text.empty()) {
-        ShowWarning(S(u8"項目名を入力して下さい。"));
+        ShowWarning(Sjis(u8"項目名を入力して下さい。"));
         txt_Data->setFocus();
         return;
     }
     const std::vector<std::string> items = Items();
     for (size_t i = 0; i < items.size(); ++i) {
         if (static_cast<int>(i) != EditItem && items[i] == text) {
-            ShowWarning(S(u8"既に登録されている項目名です。"));
+            ShowWarning(Sjis(u8"既に登録されている項目名です。"));
             return;
         }
     }
@@ -185,7 +178,7 @@ void TfrmMaster::cmd_InputClick() {
         if (old != text) {
             WaitCursor wait;
             if (CMyCategoryList::Rename(table_, field_, old, text) < 0) {
-                ShowWarning(S(u8"分類の更新に失敗しました。"));
+                ShowWarning(Sjis(u8"分類の更新に失敗しました。"));
             }
             renames_.emplace_back(old, text);
         }
@@ -214,7 +207,7 @@ void TfrmMaster::cmd_UpClick(int tag) {
 void TfrmMaster::cmd_DelClick() {
     const int row = SelectedRow();
     if (row >= 0) {
-        if (ShowMessage(S(u8"削除します。よろしいですか？"), S(u8"確認"), MsgIcon::Question,
+        if (ShowMessage(Sjis(u8"削除します。よろしいですか？"), Sjis(u8"確認"), MsgIcon::Question,
                         MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
             return;
         delete lst_List->takeItem(row);
@@ -223,21 +216,10 @@ void TfrmMaster::cmd_DelClick() {
     ListChanged = true;
 }
 
-bool TfrmMaster::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Data && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 bool TfrmMaster::CanClose() {
     if (!TextChanged) return true;
-    if (ShowMessage(S(u8"データの更新があります。破棄しますか？"), S(u8"確認"), MsgIcon::Warning,
-                    MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+    if (ShowMessage(Sjis(u8"データの更新があります。破棄しますか？"), Sjis(u8"確認"),
+                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
     TextChanged = false;
     return true;
@@ -259,14 +241,14 @@ void TfrmMaster::reject() {
 void TfrmMaster::done(int result) {
     QDialog::done(result);
     if (ListChanged && !CMyCategoryList::Save(path_, Items())) {
-        ShowWarning(S(u8"データの保存に失敗しました。"));
+        ShowWarning(Sjis(u8"データの保存に失敗しました。"));
     }
 }
 
 TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, QWidget* parent,
                                      const std::function<void()>& onChanged) {
     const bool major = list == 1;
-    const std::string title = major ? S(u8"大分類") : S(u8"小分類");
+    const std::string title = major ? Sjis(u8"大分類") : Sjis(u8"小分類");
     TfrmMaster editor(table, global.UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title, title,
                       parent);
     editor.exec();

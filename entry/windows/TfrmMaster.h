@@ -66,7 +66,6 @@ class TfrmMaster : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   public slots:
     void reject() override;

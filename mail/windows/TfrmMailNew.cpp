@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
 #include "CMyRec.h"
@@ -27,9 +28,6 @@
 #include "TfrmMailSend.h"
 
 namespace {
-QString Q(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 // Caption and the placeholder each item of the field menu inserts. The book has no field
 // 小分類１: the item captioned so stands for the minor category 小分類.
@@ -63,8 +61,8 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     mnuFileClose = mnuFile->addAction(QStringLiteral("キャンセル(&C)"));
     mnuField = MainMenu1->addMenu(QStringLiteral("フィールドの挿入(&I)"));
     for (const auto& item : kFieldItems) {
-        QAction* a = mnuField->addAction(Q(item.caption));
-        a->setData(Q(item.field));
+        QAction* a = mnuField->addAction(ToQString(item.caption));
+        a->setData(ToQString(item.field));
     }
     connect(mnuFileLoad, &QAction::triggered, this, [this] { mnuFileLoadClick(); });
     connect(mnuFilePrevLoad, &QAction::triggered, this, [this] { mnuFilePrevLoadClick(0); });
@@ -76,10 +74,10 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     auto* lblTitle = new QLabel(QStringLiteral("タイトル"), this);
     txt_Title = new QLineEdit(this);
     CMySjisValidator::Attach(txt_Title, static_cast<int>(CMyMailFile::kSubjectLimit));
-    txt_Title->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Title});
     chk_Zyun = new QCheckBox(QStringLiteral("優先高"), this);
     txt_Memo = new QPlainTextEdit(this);
-    QFont fixed(Q(u8"ＭＳ ゴシック"));
+    QFont fixed(ToQString(u8"ＭＳ ゴシック"));
     fixed.setStyleHint(QFont::TypeWriter);
     txt_Memo->setFont(fixed);
     txt_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -185,19 +183,6 @@ void TfrmMailNew::txt_MemoChange() {
     }
     lastGoodBody_ = text;
     modified_ = true;
-}
-
-bool TfrmMailNew::txt_TitleKeyPress(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-    focusNextChild();
-    return true;
-}
-
-bool TfrmMailNew::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Title && event->type() == QEvent::KeyPress &&
-        txt_TitleKeyPress(static_cast<QKeyEvent*>(event)->key()))
-        return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmMailNew::mnuField1Click(QAction* item) {

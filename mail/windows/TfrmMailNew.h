@@ -67,8 +67,6 @@ class TfrmMailNew : public QDialog {
     void mnuFileSaveAsClick();
     void mnuField1Click(QAction* item);
     void txt_MemoChange();
-    // Enter in the subject moves the focus on; true when the key was taken.
-    bool txt_TitleKeyPress(int key);
     // The close question; true when the window may close (FormMail.mlt is then written).
     bool FormCloseQuery();
 
@@ -76,7 +74,6 @@ class TfrmMailNew : public QDialog {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     bool AskDiscard(const char8_t* question);

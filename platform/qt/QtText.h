@@ -6,6 +6,10 @@
 #include <string_view>
 
 QString ToQString(std::string_view sjis);
+// The program's own texts, written as UTF-8 literals in the source: ToQString(u8"検索").
+inline QString ToQString(const char8_t* utf8) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+}
 // False when the text holds a character that Shift-JIS cannot carry; out is then empty and
 // badChar (when given) names the first such character, for the refusal message.
 bool FromQString(const QString& text, std::string& out, QString* badChar = nullptr);

@@ -1,7 +1,8 @@
 // Draws the background pictures of the built-in layouts (repbk01.BMP …) at the design scale,
 // one picture pixel per screen pixel at 100 % (320 x 470 for a postcard): the outline of the
 // postcard or envelope, the red postal-code boxes where the printed forms have them (fronts, and
-// the sender's on postcards), the stamp area, the New Year mark, and the flap of envelope backs. Run at build time; the pictures are installed beside the program.
+// the sender's on postcards), the stamp area, the New Year mark, and the flap of envelope backs.
+// Run at build time; the pictures are installed beside the program.
 //
 // usage: make_back_images OUTPUT_FOLDER
 #include <QFont>

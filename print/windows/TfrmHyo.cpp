@@ -13,15 +13,9 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
-}  // namespace
-
 TfrmHyo::TfrmHyo(const CMyDB& table, CMyLine& columns, QWidget* owner)
     : QDialog(owner), columns_(columns) {
-    setWindowTitle(U(u8"Norvela（項目設定）"));
+    setWindowTitle(ToQString(u8"Norvela（項目設定）"));
     lst_From = new QListWidget(this);
     lst_To = new QListWidget(this);
     lst_From->setObjectName(QStringLiteral("lst_From"));
@@ -36,7 +30,7 @@ TfrmHyo::TfrmHyo(const CMyDB& table, CMyLine& columns, QWidget* owner)
     cmd_Up->setArrowType(Qt::UpArrow);
     cmd_Down->setArrowType(Qt::DownArrow);
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setDefault(true);
     for (QPushButton* b : {cmd_RightAll, cmd_Right, cmd_Left, cmd_LeftAll, cmd_Ok, cmd_Close})
         b->setAutoDefault(false);
@@ -51,8 +45,8 @@ TfrmHyo::TfrmHyo(const CMyDB& table, CMyLine& columns, QWidget* owner)
     order->addWidget(cmd_Down);
     order->addStretch();
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(U(u8"全項目"), this), 0, 0);
-    grid->addWidget(new QLabel(U(u8"表示項目"), this), 0, 2);
+    grid->addWidget(new QLabel(ToQString(u8"全項目"), this), 0, 0);
+    grid->addWidget(new QLabel(ToQString(u8"表示項目"), this), 0, 2);
     grid->addWidget(lst_From, 1, 0);
     grid->addLayout(moves, 1, 1);
     grid->addWidget(lst_To, 1, 2);

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,16 +13,13 @@
 #include <QVariant>
 #include <cstdio>
 
+#include "CMyEnterMovesFocus.h"
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "QtText.h"
 #include "Sjis.h"
 
 namespace {
-
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 const char8_t* const kLabels[CMyLabelSheet::kFieldCount] = {
     u8"用紙幅", u8"用紙高さ", u8"横余白",   u8"上余白", u8"幅",
@@ -61,7 +58,7 @@ class ExplainPicture : public QWidget {
         p.setPen(QPen(QColor(200, 0, 0), 1));
         auto text = [&](const QRect& box, int align, const char8_t* name) {
             QRect drawn;
-            p.drawText(box, align, U(name), &drawn);
+            p.drawText(box, align, ToQString(name), &drawn);
             texts.append(drawn);
         };
         auto hLine = [&](int x0, int x1, int y) {
@@ -122,14 +119,14 @@ class ExplainPicture : public QWidget {
 }  // namespace
 
 TfrmLabel::TfrmLabel(PrintLayout& layout, QWidget* owner) : QDialog(owner), layout_(layout) {
-    setWindowTitle(U(u8"ラベル設定"));
+    setWindowTitle(ToQString(u8"ラベル設定"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint & ~Qt::WindowCloseButtonHint);
-    chk_Label = new QCheckBox(U(u8"ラベルを使用する。"), this);
+    chk_Label = new QCheckBox(ToQString(u8"ラベルを使用する。"), this);
     cbo_Preset = new QComboBox(this);
-    cbo_Preset->addItem(U(u8"（ラベル用紙を選ぶ）"));
+    cbo_Preset->addItem(ToQString(u8"（ラベル用紙を選ぶ）"));
     int count = 0;
     const CMyLabelSheet::Preset* presets = CMyLabelSheet::Presets(count);
-    for (int i = 0; i < count; ++i) cbo_Preset->addItem(U(presets[i].name));
+    for (int i = 0; i < count; ++i) cbo_Preset->addItem(ToQString(presets[i].name));
     auto* grid = new QGridLayout;
     QLineEdit** members[CMyLabelSheet::kFieldCount] = {&txt_Pw,    &txt_Ph,     &txt_Sx, &txt_Sy,
                                                        &txt_Width, &txt_Height, &txt_Dw, &txt_Dh,
@@ -140,17 +137,18 @@ TfrmLabel::TfrmLabel(PrintLayout& layout, QWidget* owner) : QDialog(owner), layo
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
         e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         e->installEventFilter(this);
+        CMyEnterMovesFocus::Attach({e});
         connect(e, &QLineEdit::textEdited, this,
                 [this, i] { edited_[static_cast<size_t>(i)] = true; });
         *members[i] = e;
         edits_[static_cast<size_t>(i)] = e;
         const int row = i / 2, column = (i % 2) * 2;
-        grid->addWidget(new QLabel(U(kLabels[i]), this), row, column);
+        grid->addWidget(new QLabel(ToQString(kLabels[i]), this), row, column);
         grid->addWidget(e, row, column + 1);
     }
     img_Explain = new ExplainPicture(this);
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Close->setAutoDefault(false);
     auto* left = new QVBoxLayout;
@@ -235,13 +233,6 @@ bool TfrmLabel::eventFilter(QObject* watched, QEvent* event) {
         if (watched != edits_[static_cast<size_t>(i)]) continue;
         if (event->type() == QEvent::FocusIn) edited_[static_cast<size_t>(i)] = false;
         if (event->type() == QEvent::FocusOut) Leave(i);
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextChild();
-                return true;
-            }
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

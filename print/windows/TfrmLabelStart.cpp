@@ -10,11 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+#include "QtText.h"
 
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
+namespace {
 
 // The sheet as a grid of labels: those before the start are grey (used), the start is marked.
 class SheetPicture : public QWidget {
@@ -61,19 +59,19 @@ class SheetPicture : public QWidget {
 
 TfrmLabelStart::TfrmLabelStart(int rows, int columns, LabelStart start, QWidget* owner)
     : QDialog(owner), rows_(std::max(rows, 1)), columns_(std::max(columns, 1)) {
-    setWindowTitle(U(u8"開始位置"));
+    setWindowTitle(ToQString(u8"開始位置"));
     txt_Row = new QSpinBox(this);
     txt_Col = new QSpinBox(this);
     txt_Row->setRange(1, rows_);
     txt_Col->setRange(1, columns_);
     img_Sheet = new SheetPicture(this);
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setDefault(true);
     auto* form = new QFormLayout;
-    form->addRow(new QLabel(U(u8"最初のシートで印刷を始めるラベル"), this));
-    form->addRow(U(u8"行"), txt_Row);
-    form->addRow(U(u8"列"), txt_Col);
+    form->addRow(new QLabel(ToQString(u8"最初のシートで印刷を始めるラベル"), this));
+    form->addRow(ToQString(u8"行"), txt_Row);
+    form->addRow(ToQString(u8"列"), txt_Col);
     auto* top = new QHBoxLayout;
     top->addLayout(form);
     top->addWidget(img_Sheet);

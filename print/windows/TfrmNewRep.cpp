@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <iterator>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyLayoutList.h"
 #include "CMyLayoutNameValidator.h"
 #include "Messages.h"
@@ -17,10 +18,6 @@
 #include "Sjis.h"
 
 namespace {
-
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
 
 const struct {
     const char8_t* caption;
@@ -42,21 +39,21 @@ TfrmNewRep::TfrmNewRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       global_(global),
       layout_(layout) {
-    setWindowTitle(U(u8"印刷の新規作成"));
+    setWindowTitle(ToQString(u8"印刷の新規作成"));
     cbo_Kind = new QComboBox(this);
-    for (const auto& k : kKinds) cbo_Kind->addItem(U(k.caption));
+    for (const auto& k : kKinds) cbo_Kind->addItem(ToQString(k.caption));
     cbo_Kind->setCurrentIndex(-1);
     txt_Name = new QLineEdit(this);
     CMyLayoutNameValidator::Attach(txt_Name);
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    cmd_Cancel = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Cancel->setAutoDefault(false);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(U(u8"印刷種類"), this), 0, 0);
+    grid->addWidget(new QLabel(ToQString(u8"印刷種類"), this), 0, 0);
     grid->addWidget(cbo_Kind, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(U(u8"印刷名"), this), 2, 0);
+    grid->addWidget(new QLabel(ToQString(u8"印刷名"), this), 2, 0);
     grid->addWidget(txt_Name, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -65,22 +62,10 @@ TfrmNewRep::TfrmNewRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent)
     grid->addLayout(buttons, 4, 0, 1, 2);
     setMinimumWidth(300);
 
-    cbo_Kind->installEventFilter(this);
-    txt_Name->installEventFilter(this);
+    // Enter in the kind or the name moves on, as in every entry field of the program.
+    CMyEnterMovesFocus::Attach({cbo_Kind, txt_Name});
     connect(cmd_Ok, &QPushButton::clicked, this, [this] { cmd_OkClick(); });
     connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_CancelClick(); });
-}
-
-bool TfrmNewRep::eventFilter(QObject* watched, QEvent* event) {
-    // Enter in the kind or the name moves on, as in every entry field of the program.
-    if ((watched == cbo_Kind || watched == txt_Name) && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmNewRep::cmd_OkClick() {

@@ -28,9 +28,6 @@ class TfrmNewRep : public QDialog {
     void cmd_OkClick();
     void cmd_CancelClick();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     CMyGlobal& global_;
     PrintLayout& layout_;

@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "CMyDC.h"
+#include "CMyEnterMovesFocus.h"
 #include "CMyFontFace.h"
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
@@ -40,9 +41,6 @@
 #include "TfrmPreSetDetail.h"
 
 namespace {
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 
 // The faces layouts store, by the family this machine draws them with.
 std::string StoredFace(const QString& family) {
@@ -110,26 +108,26 @@ class TfrmPreSetPage : public QWidget {
 
 TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     : QDialog(owner), printing_(printing), designer_(printing.Layout()) {
-    setWindowTitle(U(u8"印字設定"));
+    setWindowTitle(ToQString(u8"印字設定"));
     setMinimumSize(750, 600);
     chooseFont = [](QWidget* parent, QFont& font) {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, parent, U(u8"フォント"));
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent, ToQString(u8"フォント"));
         if (ok) font = chosen;
         return ok;
     };
 
     MainMenu = new QMenuBar(this);
-    QMenu* file = MainMenu->addMenu(U(u8"ファイル(&F)"));
-    mnuFileClose = file->addAction(U(u8"キャンセル(&C)"));
-    QMenu* edit = MainMenu->addMenu(U(u8"編集(&E)"));
-    mnuEditUndo = edit->addAction(U(u8"元に戻す(&U)"));
-    mnuEditRedo = edit->addAction(U(u8"やり直し(&R)"));
+    QMenu* file = MainMenu->addMenu(ToQString(u8"ファイル(&F)"));
+    mnuFileClose = file->addAction(ToQString(u8"キャンセル(&C)"));
+    QMenu* edit = MainMenu->addMenu(ToQString(u8"編集(&E)"));
+    mnuEditUndo = edit->addAction(ToQString(u8"元に戻す(&U)"));
+    mnuEditRedo = edit->addAction(ToQString(u8"やり直し(&R)"));
     mnuEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     mnuEditRedo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     PopupMenu1 = new QMenu(this);
-    mnusOrient = PopupMenu1->addAction(U(u8"文字の向きを変更する"));
-    mnusFontChg = PopupMenu1->addAction(U(u8"フォント変更..."));
+    mnusOrient = PopupMenu1->addAction(ToQString(u8"文字の向きを変更する"));
+    mnusFontChg = PopupMenu1->addAction(ToQString(u8"フォント変更..."));
 
     page_ = new TfrmPreSetPage(this);
     scr_Right = new QScrollBar(Qt::Vertical, this);
@@ -137,24 +135,24 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
 
     pan_Param = new QWidget(this);
     pan_Param->setFixedWidth(250);
-    auto* whole = new QGroupBox(U(u8" 全体設定"), pan_Param);
+    auto* whole = new QGroupBox(ToQString(u8" 全体設定"), pan_Param);
     txt_RepWidth = new QLineEdit(whole);
     txt_RepHeight = new QLineEdit(whole);
-    cmd_Label = new QPushButton(U(u8"ラベル設定..."), whole);
+    cmd_Label = new QPushButton(ToQString(u8"ラベル設定..."), whole);
     txt_Label = new QLineEdit(whole);
     txt_Label->setReadOnly(true);
-    cmd_SetDetail = new QPushButton(U(u8"詳細設定..."), whole);
-    cmd_PrnSetup = new QPushButton(U(u8"プリンタ設定..."), whole);
+    cmd_SetDetail = new QPushButton(ToQString(u8"詳細設定..."), whole);
+    cmd_PrnSetup = new QPushButton(ToQString(u8"プリンタ設定..."), whole);
     cmd_PrnSetupDel = new QToolButton(whole);
     cmd_PrnSetupDel->setText(QStringLiteral("×"));
-    cmd_PrnSetupDel->setToolTip(U(u8"プリンタ設定の削除"));
+    cmd_PrnSetupDel->setToolTip(ToQString(u8"プリンタ設定の削除"));
     cmd_PrnSetupDel->setEnabled(false);
-    cmd_PrintDlg = new QPushButton(U(u8"印刷設定"), whole);
+    cmd_PrintDlg = new QPushButton(ToQString(u8"印刷設定"), whole);
     cmd_PrintDlg->hide();
     auto* wholeGrid = new QGridLayout(whole);
-    wholeGrid->addWidget(new QLabel(U(u8"幅"), whole), 0, 0);
+    wholeGrid->addWidget(new QLabel(ToQString(u8"幅"), whole), 0, 0);
     wholeGrid->addWidget(txt_RepWidth, 0, 1);
-    wholeGrid->addWidget(new QLabel(U(u8"高さ"), whole), 0, 2);
+    wholeGrid->addWidget(new QLabel(ToQString(u8"高さ"), whole), 0, 2);
     wholeGrid->addWidget(txt_RepHeight, 0, 3);
     wholeGrid->addWidget(cmd_Label, 1, 0, 1, 2);
     wholeGrid->addWidget(txt_Label, 2, 0, 1, 4);
@@ -175,11 +173,11 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     txt_Height = new QLineEdit(pan_Param);
     txt_Font = new QLineEdit(pan_Param);
     txt_Font->setReadOnly(true);
-    cmd_Font = new QPushButton(U(u8"選択..."), pan_Param);
+    cmd_Font = new QPushButton(ToQString(u8"選択..."), pan_Param);
     cbo_Orient = new QComboBox(pan_Param);
-    cbo_Orient->addItem(U(u8"横向き"));
-    cbo_Orient->addItem(U(u8"縦向き"));
-    lbl_Text = new QLabel(U(u8"テキスト"), pan_Param);
+    cbo_Orient->addItem(ToQString(u8"横向き"));
+    cbo_Orient->addItem(ToQString(u8"縦向き"));
+    lbl_Text = new QLabel(ToQString(u8"テキスト"), pan_Param);
     txt_Text = new QLineEdit(pan_Param);
     CMySjisValidator::Attach(txt_Text, 200);
     for (QLineEdit* e : {txt_RepWidth, txt_RepHeight, txt_Left, txt_Top, txt_Width, txt_Height}) {
@@ -193,23 +191,25 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
         });
     }
     txt_Text->installEventFilter(this);
+    CMyEnterMovesFocus::Attach(
+        {txt_RepWidth, txt_RepHeight, txt_Left, txt_Top, txt_Width, txt_Height, txt_Text});
     auto* props = new QGridLayout;
-    props->addWidget(new QLabel(U(u8"位置(XY)"), pan_Param), 0, 0);
+    props->addWidget(new QLabel(ToQString(u8"位置(XY)"), pan_Param), 0, 0);
     props->addWidget(txt_Left, 0, 1);
     props->addWidget(txt_Top, 0, 2);
-    props->addWidget(new QLabel(U(u8"サイズ(WH)"), pan_Param), 1, 0);
+    props->addWidget(new QLabel(ToQString(u8"サイズ(WH)"), pan_Param), 1, 0);
     props->addWidget(txt_Width, 1, 1);
     props->addWidget(txt_Height, 1, 2);
-    props->addWidget(new QLabel(U(u8"フォント"), pan_Param), 2, 0);
+    props->addWidget(new QLabel(ToQString(u8"フォント"), pan_Param), 2, 0);
     props->addWidget(txt_Font, 2, 1);
     props->addWidget(cmd_Font, 2, 2);
-    props->addWidget(new QLabel(U(u8"文字向き"), pan_Param), 3, 0);
+    props->addWidget(new QLabel(ToQString(u8"文字向き"), pan_Param), 3, 0);
     props->addWidget(cbo_Orient, 3, 1, 1, 2);
     props->addWidget(lbl_Text, 4, 0);
     props->addWidget(txt_Text, 4, 1, 1, 2);
 
     cmd_Ok = new QPushButton(QStringLiteral("OK"), pan_Param);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), pan_Param);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), pan_Param);
     for (QPushButton* b : {cmd_Ok, cmd_Close, cmd_Label, cmd_SetDetail, cmd_PrnSetup, cmd_Font})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -305,7 +305,8 @@ void TfrmPreSet::Open() {
         }
     }
     if (layoutIndex_ < names.Count())
-        setWindowTitle(U(u8"印字設定(") + ToQString(names.GetText(layoutIndex_)) + U(u8")"));
+        setWindowTitle(ToQString(u8"印字設定(") + ToQString(names.GetText(layoutIndex_)) +
+                       ToQString(u8")"));
     ShowPaper();
     LoadBackground();
     for (int i = 0; i < kLayoutItemCount; ++i)
@@ -566,12 +567,6 @@ bool TfrmPreSet::eventFilter(QObject* watched, QEvent* event) {
             }
         } else {
             LeaveNumberEdit(edit);
-        }
-    } else if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -3,38 +3,35 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMySjisValidator.h"
 #include "PrintLayout.h"
 #include "QtText.h"
 #include "Sjis.h"
 
 namespace {
-QString U(const char8_t* utf8) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8));
-}
 const uint16_t kDashes[4] = {0, 0x815B, 0x815C, 0x815D};
 }  // namespace
 
 TfrmPreSetDetail::TfrmPreSetDetail(PrintLayout& layout, QWidget* owner)
     : QDialog(owner), layout_(layout) {
-    setWindowTitle(U(u8"印字設定詳細"));
+    setWindowTitle(ToQString(u8"印字設定詳細"));
     cbo_AdChg = new QComboBox(this);
     for (const char8_t* t : {u8"未変換", u8"ー(0x815B)", u8"―(0x815C)", u8"‐(0x815D)"})
-        cbo_AdChg->addItem(U(t));
+        cbo_AdChg->addItem(ToQString(t));
     txt_RepBack = new QLineEdit(this);
     CMySjisValidator::Attach(txt_RepBack, 200);
-    txt_RepBack->installEventFilter(this);
-    chk_KanNum = new QCheckBox(U(u8"数字を漢数字変換する（１２３　→　一二三）"), this);
+    CMyEnterMovesFocus::Attach({txt_RepBack});
+    chk_KanNum = new QCheckBox(ToQString(u8"数字を漢数字変換する（１２３　→　一二三）"), this);
     chk_KanNum->hide();
     cmd_Ok = new QPushButton(QStringLiteral("OK"), this);
-    cmd_Close = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Close->setAutoDefault(false);
 
@@ -43,10 +40,11 @@ TfrmPreSetDetail::TfrmPreSetDetail(PrintLayout& layout, QWidget* owner)
     buttons->addWidget(cmd_Ok);
     buttons->addWidget(cmd_Close);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(new QLabel(U(u8"■「住所」を縦向き印字するとき '－'文字を変換する"), this));
-    main->addWidget(cbo_AdChg);
     main->addWidget(
-        new QLabel(U(u8"■背景イメージ（プレビュー時の背景。実際には印刷しません。）"), this));
+        new QLabel(ToQString(u8"■「住所」を縦向き印字するとき '－'文字を変換する"), this));
+    main->addWidget(cbo_AdChg);
+    main->addWidget(new QLabel(
+        ToQString(u8"■背景イメージ（プレビュー時の背景。実際には印刷しません。）"), this));
     main->addWidget(txt_RepBack);
     main->addWidget(chk_KanNum);
     main->addLayout(buttons);
@@ -60,17 +58,6 @@ TfrmPreSetDetail::TfrmPreSetDetail(PrintLayout& layout, QWidget* owner)
     chk_KanNum->setChecked(layout_.KanjiDigits != 0);
     txt_RepBack->setText(ToQString(
         std::string(layout_.BackImage, strnlen(layout_.BackImage, sizeof layout_.BackImage))));
-}
-
-bool TfrmPreSetDetail::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_RepBack && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPreSetDetail::cmd_OkClick() {

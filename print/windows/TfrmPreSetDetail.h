@@ -23,9 +23,6 @@ class TfrmPreSetDetail : public QDialog {
 
     void cmd_OkClick();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     PrintLayout& layout_;
 };

@@ -24,12 +24,6 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-}  // namespace
-
 // The page area: paints the page image at the scroll position and offers the zoom pop-up.
 class CMyPreviewArea : public QWidget {
   public:
@@ -56,7 +50,7 @@ class CMyPreviewArea : public QWidget {
 
 TfrmPreview::TfrmPreview(CMyPrintContext& printing, const std::string& name, QWidget* parent)
     : QDialog(parent), printing_(printing), prn_(printing.Renderer()) {
-    setWindowTitle(U(u8"プレビュー(") + ToQString(name) + QLatin1Char(')'));
+    setWindowTitle(ToQString(u8"プレビュー(") + ToQString(name) + QLatin1Char(')'));
     setMinimumSize(500, 400);
     // The window colour is the button shadow, so the white page stands out.
     QPalette pal = palette();
@@ -65,13 +59,13 @@ TfrmPreview::TfrmPreview(CMyPrintContext& printing, const std::string& name, QWi
     setAutoFillBackground(true);
 
     MainMenu1 = new QMenuBar(this);
-    QMenu* file = MainMenu1->addMenu(U(u8"ファイル(&F)"));
-    mnuFilePrint = file->addAction(U(u8"印刷(&P)..."));
-    N1 = file->addAction(U(u8"表示しているページの印刷(&V)..."));
+    QMenu* file = MainMenu1->addMenu(ToQString(u8"ファイル(&F)"));
+    mnuFilePrint = file->addAction(ToQString(u8"印刷(&P)..."));
+    N1 = file->addAction(ToQString(u8"表示しているページの印刷(&V)..."));
     file->addSeparator();
-    mnuFileClose = file->addAction(U(u8"閉じる(&C)"));
-    mnuPrev = MainMenu1->addAction(U(u8"前の宛名(&P)"));
-    mnuNext = MainMenu1->addAction(U(u8"次の宛名(&N)"));
+    mnuFileClose = file->addAction(ToQString(u8"閉じる(&C)"));
+    mnuPrev = MainMenu1->addAction(ToQString(u8"前の宛名(&P)"));
+    mnuNext = MainMenu1->addAction(ToQString(u8"次の宛名(&N)"));
 
     PopupMenu1 = new QMenu(this);
     auto* sizes = new QActionGroup(this);

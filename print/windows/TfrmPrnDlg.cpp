@@ -16,10 +16,6 @@
 
 namespace {
 
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-
 // The edit's number, or fallback when it holds none.
 int PageNumber(const QLineEdit* edit, int fallback) {
     bool ok = false;
@@ -41,37 +37,37 @@ void SetEditEnabled(QLineEdit* edit, bool on) {
 TfrmPrnDlg::TfrmPrnDlg(QWidget* owner, PrintRecord* record, const std::string& title,
                        int currentPage, SetupDialog setup)
     : QDialog(owner), record_(record), currentPage_(currentPage), setup_(std::move(setup)) {
-    setWindowTitle(U(u8"印刷"));
+    setWindowTitle(ToQString(u8"印刷"));
     if (!title.empty() && title.size() <= 49)
-        setWindowTitle(U(u8"印刷（") + ToQString(title) + U(u8"）"));
+        setWindowTitle(ToQString(u8"印刷（") + ToQString(title) + ToQString(u8"）"));
     if (owner != nullptr) move(owner->geometry().topLeft() + QPoint(60, 100));
 
     txt_DevName = new QLineEdit(this);
     txt_Paper = new QLineEdit(this);
     txt_Orientation = new QLineEdit(this);
     for (QLineEdit* e : {txt_DevName, txt_Paper, txt_Orientation}) e->setReadOnly(true);
-    cmd_Setting = new QPushButton(U(u8"プリンタ設定..."), this);
+    cmd_Setting = new QPushButton(ToQString(u8"プリンタ設定..."), this);
 
-    grp_Range = new QGroupBox(U(u8"印刷範囲"), this);
-    rdo_PageAll = new QRadioButton(U(u8"全て"), grp_Range);
-    rdo_PageGen = new QRadioButton(U(u8"現在のページ"), grp_Range);
-    rdo_PageSel = new QRadioButton(U(u8"ページ指定"), grp_Range);
+    grp_Range = new QGroupBox(ToQString(u8"印刷範囲"), this);
+    rdo_PageAll = new QRadioButton(ToQString(u8"全て"), grp_Range);
+    rdo_PageGen = new QRadioButton(ToQString(u8"現在のページ"), grp_Range);
+    rdo_PageSel = new QRadioButton(ToQString(u8"ページ指定"), grp_Range);
     txt_PageFrom = new QLineEdit(QStringLiteral("1"), grp_Range);
     txt_PageTo = new QLineEdit(QStringLiteral("9999"), grp_Range);
     txt_PageFrom->setMaxLength(4);
     txt_PageTo->setMaxLength(4);
     rdo_PageAll->setChecked(true);
 
-    cmd_Run = new QPushButton(U(u8"印刷(&P)"), this);
-    cmd_Close = new QPushButton(U(u8"閉じる(&C)"), this);
+    cmd_Run = new QPushButton(ToQString(u8"印刷(&P)"), this);
+    cmd_Close = new QPushButton(ToQString(u8"閉じる(&C)"), this);
     cmd_Run->setDefault(true);
 
     auto* printer = new QGridLayout;
-    printer->addWidget(new QLabel(U(u8"プリンタ名"), this), 0, 0);
+    printer->addWidget(new QLabel(ToQString(u8"プリンタ名"), this), 0, 0);
     printer->addWidget(txt_DevName, 0, 1);
-    printer->addWidget(new QLabel(U(u8"用紙"), this), 1, 0);
+    printer->addWidget(new QLabel(ToQString(u8"用紙"), this), 1, 0);
     printer->addWidget(txt_Paper, 1, 1);
-    printer->addWidget(new QLabel(U(u8"印刷の向き"), this), 2, 0);
+    printer->addWidget(new QLabel(ToQString(u8"印刷の向き"), this), 2, 0);
     printer->addWidget(txt_Orientation, 2, 1);
     printer->addWidget(cmd_Setting, 3, 1, Qt::AlignRight);
     auto* range = new QGridLayout(grp_Range);
@@ -79,7 +75,7 @@ TfrmPrnDlg::TfrmPrnDlg(QWidget* owner, PrintRecord* record, const std::string& t
     range->addWidget(rdo_PageGen, 1, 0);
     range->addWidget(rdo_PageSel, 2, 0);
     range->addWidget(txt_PageFrom, 2, 1);
-    range->addWidget(new QLabel(U(u8"～"), grp_Range), 2, 2);
+    range->addWidget(new QLabel(ToQString(u8"～"), grp_Range), 2, 2);
     range->addWidget(txt_PageTo, 2, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -118,7 +114,7 @@ void TfrmPrnDlg::ShowPrinter() {
     const std::string device = s.Device().empty() ? s.DeviceName() : s.Device();
     txt_DevName->setText(ToQString(device));
     txt_Paper->setText(ToQString(CMyPrinterSettings::PaperName(s.PaperSize())));
-    txt_Orientation->setText(s.Orientation() == 2 ? U(u8"横") : U(u8"縦"));
+    txt_Orientation->setText(s.Orientation() == 2 ? ToQString(u8"横") : ToQString(u8"縦"));
 }
 
 void TfrmPrnDlg::rdo_PageClick() {

@@ -14,9 +14,6 @@
 #include "Sjis.h"
 
 namespace {
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
 int Tenths(const QDoubleSpinBox* box) {
     return static_cast<int>(std::lround(box->value() * 10));
 }
@@ -24,12 +21,12 @@ int Tenths(const QDoubleSpinBox* box) {
 
 TfrmPrnPos::TfrmPrnPos(CMyPrintCalibration& calibration, QWidget* parent)
     : QDialog(parent), calibration_(calibration) {
-    setWindowTitle(U(u8"印刷位置の調整"));
+    setWindowTitle(ToQString(u8"印刷位置の調整"));
     cbo_Printer = new QComboBox(this);
     const QString standard = QPrinterInfo::defaultPrinterName();
     for (const QString& name : QPrinterInfo::availablePrinterNames()) cbo_Printer->addItem(name);
     if (const int i = cbo_Printer->findText(standard); i >= 0) cbo_Printer->setCurrentIndex(i);
-    cmd_PrintPage = new QPushButton(U(u8"調整用紙の印刷(&P)"), this);
+    cmd_PrintPage = new QPushButton(ToQString(u8"調整用紙の印刷(&P)"), this);
     auto spin = [this] {
         auto* box = new QDoubleSpinBox(this);
         box->setRange(-CMyPrintCalibration::kLimit / 10.0, CMyPrintCalibration::kLimit / 10.0);
@@ -41,23 +38,23 @@ TfrmPrnPos::TfrmPrnPos(CMyPrintCalibration& calibration, QWidget* parent)
     txt_X = spin();
     txt_Y = spin();
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    cmd_Cancel = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setDefault(true);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(U(u8"プリンタ"), this), 0, 0);
+    grid->addWidget(new QLabel(ToQString(u8"プリンタ"), this), 0, 0);
     grid->addWidget(cbo_Printer, 0, 1);
     grid->addWidget(cmd_PrintPage, 1, 1);
-    auto* help =
-        new QLabel(U(u8"はがきに調整用紙を印刷し、十字の中心と用紙の端との距離を"
-                     u8"定規で測ります（印刷位置は端から20mm）。\n"
-                     u8"ずれた分を逆向きに入力して下さい（例: 右に1.5mmずれたら横 -1.5）。"),
-                   this);
+    auto* help = new QLabel(
+        ToQString(u8"はがきに調整用紙を印刷し、十字の中心と用紙の端との距離を"
+                  u8"定規で測ります（印刷位置は端から20mm）。\n"
+                  u8"ずれた分を逆向きに入力して下さい（例: 右に1.5mmずれたら横 -1.5）。"),
+        this);
     help->setWordWrap(true);
     grid->addWidget(help, 2, 0, 1, 2);
-    grid->addWidget(new QLabel(U(u8"横（右へ＋）"), this), 3, 0);
+    grid->addWidget(new QLabel(ToQString(u8"横（右へ＋）"), this), 3, 0);
     grid->addWidget(txt_X, 3, 1);
-    grid->addWidget(new QLabel(U(u8"縦（下へ＋）"), this), 4, 0);
+    grid->addWidget(new QLabel(ToQString(u8"縦（下へ＋）"), this), 4, 0);
     grid->addWidget(txt_Y, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -85,7 +82,7 @@ void TfrmPrnPos::cbo_PrinterChange() {
     txt_Y->setValue(offset.y / 10.0);
     const bool any = cbo_Printer->count() > 0;
     // Everything but キャンセル is disabled then: the empty box says why.
-    if (!any) cbo_Printer->setPlaceholderText(U(u8"（プリンタが設定されていません）"));
+    if (!any) cbo_Printer->setPlaceholderText(ToQString(u8"（プリンタが設定されていません）"));
     for (QWidget* w : {static_cast<QWidget*>(cmd_PrintPage), static_cast<QWidget*>(txt_X),
                        static_cast<QWidget*>(txt_Y), static_cast<QWidget*>(cmd_Ok)})
         w->setEnabled(any);

@@ -13,21 +13,15 @@
 #include "TfrmNewRep.h"
 #include "TfrmReNameRep.h"
 
-namespace {
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-}  // namespace
-
 TfrmPrnSelect::TfrmPrnSelect(CMyGlobal& global, PrintLayout& layout, QWidget* parent)
     : QDialog(parent), global_(global), layout_(layout) {
-    setWindowTitle(U(u8"用紙リスト"));
+    setWindowTitle(ToQString(u8"用紙リスト"));
     lst_List = new QListWidget(this);
-    cmd_Ok = new QPushButton(U(u8"選択(&S)..."), this);
-    cmd_Cancel = new QPushButton(U(u8"キャンセル(&C)"), this);
-    cmd_New = new QPushButton(U(u8"新規用紙(&N)..."), this);
-    cmd_ReName = new QPushButton(U(u8"名前変更(&C)..."), this);
-    cmd_Del = new QPushButton(U(u8"削除(&D)"), this);
+    cmd_Ok = new QPushButton(ToQString(u8"選択(&S)..."), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
+    cmd_New = new QPushButton(ToQString(u8"新規用紙(&N)..."), this);
+    cmd_ReName = new QPushButton(ToQString(u8"名前変更(&C)..."), this);
+    cmd_Del = new QPushButton(ToQString(u8"削除(&D)"), this);
     cmd_Ok->setDefault(true);
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {cmd_Ok, cmd_Cancel}) side->addWidget(b);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyLayoutList.h"
 #include "CMyLayoutNameValidator.h"
@@ -15,25 +16,19 @@
 #include "QtText.h"
 #include "Sjis.h"
 
-namespace {
-QString U(const char8_t* text) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
-}  // namespace
-
 TfrmReNameRep::TfrmReNameRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       global_(global),
       layout_(layout) {
-    setWindowTitle(U(u8"印刷名を変更する"));
+    setWindowTitle(ToQString(u8"印刷名を変更する"));
     txt_Name = new QLineEdit(this);
     CMyLayoutNameValidator::Attach(txt_Name);
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    cmd_Cancel = new QPushButton(U(u8"キャンセル(&C)"), this);
+    cmd_Cancel = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
     cmd_Ok->setAutoDefault(false);
     cmd_Cancel->setAutoDefault(false);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(new QLabel(U(u8"印刷名"), this));
+    main->addWidget(new QLabel(ToQString(u8"印刷名"), this));
     main->addWidget(txt_Name);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -41,7 +36,7 @@ TfrmReNameRep::TfrmReNameRep(CMyGlobal& global, PrintLayout& layout, QWidget* pa
     buttons->addWidget(cmd_Cancel);
     main->addLayout(buttons);
     setMinimumWidth(300);
-    txt_Name->installEventFilter(this);
+    CMyEnterMovesFocus::Attach({txt_Name});
     connect(cmd_Ok, &QPushButton::clicked, this, [this] { cmd_OkClick(); });
     connect(cmd_Cancel, &QPushButton::clicked, this, [this] { cmd_CancelClick(); });
 }
@@ -55,17 +50,6 @@ void TfrmReNameRep::SetIndex(int index) {
 int TfrmReNameRep::exec() {
     if (index_ < 0 || index_ >= global_.LayoutNames().Count()) return 0;
     return QDialog::exec();
-}
-
-bool TfrmReNameRep::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txt_Name && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmReNameRep::cmd_OkClick() {

@@ -26,9 +26,6 @@ class TfrmReNameRep : public QDialog {
     void cmd_OkClick();
     void cmd_CancelClick();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
     CMyGlobal& global_;
     PrintLayout& layout_;

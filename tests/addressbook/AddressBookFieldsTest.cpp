@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Sjis.h"
 #include "TestEnv.h"
@@ -49,6 +51,22 @@ TEST(AddressBookFields, TheTwentyFourFieldsInFileOrder) {
     db.WriteRecord();
     ASSERT_EQ(SetAddressBookFields(db), 0);
     EXPECT_EQ(db.RecordCount(), 0);
+}
+
+// The search fields are the book's fields in file order, less the two flags, the second minor
+// category and the photo path.
+TEST(AddressBookFields, TheSearchFieldsAreTheTwentyFieldsAUserSearches) {
+    CMyDB db;
+    ASSERT_EQ(SetAddressBookFields(db), 0);
+    std::vector<std::string> expected;
+    for (int i = 0; i < db.FieldCount(); ++i) {
+        const std::string name = db.FieldDefs()[i].name;
+        if (name != Sjis(u8"宛名区分") && name != Sjis(u8"印字区分") &&
+            name != Sjis(u8"小分類２") && name != Sjis(u8"顔写真"))
+            expected.push_back(name);
+    }
+    EXPECT_EQ(AddressBookSearchFields(), expected);
+    EXPECT_EQ(AddressBookSearchFields().size(), 20u);
 }
 
 }  // namespace

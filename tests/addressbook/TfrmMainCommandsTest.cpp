@@ -97,6 +97,31 @@ TEST_F(MarksTest, LetterKeysJumpToTheNextReadingOfTheirRowAndWrapAround) {
     }
 }
 
+// Readings imported from other programs are often hiragana or full-width katakana; the kana
+// buttons list them in their rows, and the letter keys used to miss them.
+TEST_F(MainWindowFixture, LetterKeysFindReadingsInHiraganaAndFullWidthKatakana) {
+    WriteBook({
+        {{u8"名前", u8"青木"}, {u8"カナ", u8"あおき"}},
+        {{u8"名前", u8"加藤"}, {u8"カナ", u8"カトウ"}},
+        {{u8"名前", u8"小林"}, {u8"カナ", u8"ｺﾊﾞﾔｼ"}},
+        {{u8"名前", u8"佐藤"}, {u8"カナ", u8"さとう"}},
+        {{u8"名前", u8"渡辺"}, {u8"カナ", u8"わたなべ"}},
+        {{u8"名前", u8"小川"}, {u8"カナ", u8"ヲガワ"}},
+    });
+    TfrmMain& w = Open();
+    w.griMain->setFocus();
+    w.SetGridRow(6);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_A, 1}, {Qt::Key_K, 2}, {Qt::Key_K, 3}, {Qt::Key_S, 4},
+                 {Qt::Key_W, 5}, {Qt::Key_W, 6}, {Qt::Key_W, 5}};
+    for (const auto& s : steps) {
+        QTest::keyClick(w.griMain, s.key);
+        EXPECT_EQ(w.GridRow(), s.row) << s.key;
+    }
+}
+
 TEST_F(MarksTest, EmptyingTheBookKeepsTheOldBookInBk2) {
     TfrmMain& w = Open();
     Click(1, 0);  // an unsaved change belongs in the safety copy too

@@ -395,6 +395,40 @@ TEST_F(ExtractionTest, TextThatShiftJisCannotCarryIsRefusedWhenTyped) {
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
 }
 
+TEST_F(ExtractionTest, EnterInTheExtractionFieldsMovesToTheNextShownControl) {
+    TfrmMain& w = Open();
+    w.PageControl1->setCurrentIndex(1);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cbo_SelName->setFocus();
+    QTest::keyClick(w.cbo_SelName, Qt::Key_Return);
+    EXPECT_TRUE(w.txt_SelText->hasFocus());
+    QTest::keyClicks(w.txt_SelText, QStringLiteral("a"));
+    QTest::keyClick(w.txt_SelText, Qt::Key_Enter);
+    EXPECT_TRUE(w.cbo_SelKind->hasFocus());  // the hidden lists are passed over
+    EXPECT_EQ(w.txt_SelText->text(), QStringLiteral("a"));
+    EXPECT_TRUE(w.ExtractionText().empty());  // Enter runs nothing
+}
+
+// 27 kanji fitted a limit of 30 characters and then failed as "条件作成に失敗しました(-14)".
+TEST_F(ExtractionTest, TheExtractionTextIsLimitedTo30BytesSoLongKanjiTextsStillExtract) {
+    TfrmMain& w = Open();
+    w.txt_SelText->setFocus();
+    const QString kanji = QString::fromUtf8(reinterpret_cast<const char*>(u8"山"));
+    for (int i = 0; i < 27; ++i) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, kanji);
+        QApplication::sendEvent(w.txt_SelText, &key);
+    }
+    EXPECT_EQ(w.txt_SelText->text(), kanji.repeated(15));
+    QTest::keyClicks(w.txt_SelText, QStringLiteral("a"));
+    EXPECT_EQ(w.txt_SelText->text(), kanji.repeated(15));
+    w.cbo_SelKind->setCurrentIndex(3);
+    w.cmd_SelRun->click();
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
+    EXPECT_FALSE(w.ExtractionText().empty());
+    EXPECT_EQ(w.Rec().Count(), 0);
+}
+
 TEST_F(MainListTest, AConditionThatCannotBeBuiltIsReportedAndTheGridStays) {
     // A book from elsewhere without the field メール.
     CMyDB db;

@@ -122,7 +122,7 @@ TEST_F(SearchTest, OpensWithAllFieldsAndContainsAndTheFieldList) {
     EXPECT_EQ(w.cmd_UpFind->text(), QU(u8"上へ検索(&U)"));
     EXPECT_EQ(w.cmd_DownFind->text(), QU(u8"下へ検索(&D)"));
     EXPECT_EQ(w.cmd_Close->text(), QU(u8"閉じる(&C)"));
-    EXPECT_EQ(TfrmSearch::SearchFields().size(), 20u);
+    EXPECT_EQ(AddressBookSearchFields().size(), 20u);
 }
 
 TEST_F(SearchTest, DownStepsThroughMatchesThenReportsNoneThenStartsOver) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CMyEra.h"
 #include "CMyGlobal.h"
 #include "Clock.h"
 #include "Messages.h"
@@ -11,9 +12,8 @@ class DatesTest : public ::testing::Test {
   protected:
     void SetUp() override { SetFixedClock(2024, 6, 1); }
     void TearDown() override { ClearFixedClock(); }
-    ScopedTestHome home_;
     ScopedMessageRecorder messages_;
-    CMyGlobal g_{home_.dir().File("prog/")};
+    CMyEra g_;  // needs no folder
 };
 
 TEST_F(DatesTest, ReadDateText) {
@@ -55,7 +55,7 @@ TEST_F(DatesTest, ReadDateText) {
     };
     for (const auto& c : cases) {
         int y = 0, m = 0, d = 0;
-        EXPECT_EQ(CMyGlobal::ReadDateText(c.text, y, m, d), c.ok) << c.text;
+        EXPECT_EQ(CMyEra::ReadDateText(c.text, y, m, d), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ((std::vector<int>{y, m, d}), (std::vector<int>{c.y, c.m, c.d})) << c.text;
         }
@@ -118,8 +118,24 @@ TEST_F(DatesTest, FormatDate) {
     for (const auto& c : cases) {
         EXPECT_EQ(g_.FormatDate(c.text, c.era), c.result) << c.text << " " << c.era;
     }
-    EXPECT_EQ(g_.EraCount(), 5);
-    EXPECT_EQ(U8(g_.EraTable()[3].name), Utf8(u8"平成"));
+    EXPECT_EQ(g_.Count(), 5);
+    EXPECT_EQ(U8(g_.Table()[3].name), Utf8(u8"平成"));
+}
+
+// CMyGlobal keeps its date operations for its callers and answers them from its era table.
+TEST(GlobalDates, CMyGlobalForwardsToItsEraTable) {
+    ScopedTestHome home;
+    SetFixedClock(2024, 6, 1);
+    CMyGlobal global(home.dir().File("prog/"));
+    EXPECT_EQ(global.EraToYear("R6/6/1"), "2024/6/1");
+    EXPECT_TRUE(global.IsDate("1/8"));
+    EXPECT_EQ(global.FormatDate("2019/5/1", true), "R01/05/01");
+    int y = 0, m = 0, d = 0;
+    EXPECT_TRUE(CMyGlobal::ReadDateText("24/2/29", y, m, d));
+    EXPECT_EQ(y, 2024);
+    EXPECT_EQ(global.EraTable(), global.Era().Table());
+    EXPECT_EQ(global.EraCount(), 5);
+    ClearFixedClock();
 }
 
 }  // namespace
