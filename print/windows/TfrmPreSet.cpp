@@ -207,6 +207,13 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     props->addWidget(cbo_Orient, 3, 1, 1, 2);
     props->addWidget(lbl_Text, 4, 0);
     props->addWidget(txt_Text, 4, 1, 1, 2);
+    // The text row keeps its place while hidden: the item list above it never changes height,
+    // so an entry chosen at its end stays in sight.
+    for (QWidget* w : {static_cast<QWidget*>(lbl_Text), static_cast<QWidget*>(txt_Text)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     cmd_Ok = new QPushButton(QStringLiteral("OK"), pan_Param);
     cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), pan_Param);

@@ -126,6 +126,21 @@ TEST_F(PreSetWindowTest, TheWheelScrollsAPageTallerThanTheWindow) {
     w.cmd_Close->click();
 }
 
+// Choosing a fixed text (items 48-52) shows its text edit without shrinking the item list,
+// so the chosen entry at the list's end stays in sight.
+TEST_F(PreSetWindowTest, AFixedTextItemStaysInSightWhenItsTextEditAppears) {
+    TfrmPreSet& w = Open();
+    QApplication::processEvents();
+    const int height = w.lst_Koumoku->height();
+    w.lst_Koumoku->setCurrentRow(52);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.txt_Text->isVisible());
+    EXPECT_EQ(w.lst_Koumoku->height(), height);
+    const QRect row = w.lst_Koumoku->visualItemRect(w.lst_Koumoku->item(52));
+    EXPECT_TRUE(w.lst_Koumoku->viewport()->rect().contains(row)) << row.y();
+    w.cmd_Close->click();
+}
+
 TEST_F(PreSetWindowTest, CancelAfterAChangeAsksAndNoKeepsTheDesignerOpen) {
     TfrmPreSet& w = Open();
     QListWidgetItem* item = w.lst_Koumoku->item(20);
