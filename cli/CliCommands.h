@@ -3,10 +3,15 @@
 // words); a handler returns the process exit code and writes results to stdout in UTF-8.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 using CliArgs = std::vector<std::string>;
+
+class QGuiApplication;
+// The Qt application of a command that draws, on the offscreen platform unless one is set.
+std::unique_ptr<QGuiApplication> CliGuiApplication();
 class CMyDB;
 
 // Value of "--name VALUE" or "--name=VALUE" in args, or fallback; found is set when present.

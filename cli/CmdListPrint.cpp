@@ -68,12 +68,7 @@ int CmdListPrint(const CliArgs& args) {
     if (hasWhere && !CliToSjis(where, condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, keys, "the sort keys")) return 2;
 
-    // Fonts and painting need a Qt application, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "norvela-cli";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto app = CliGuiApplication();
 
     CMyGlobal global;
     global.ReadSettings(true);

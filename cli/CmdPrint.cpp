@@ -79,11 +79,7 @@ int CmdPrint(const CliArgs& args) {
     if (hasSort && !CliToSjis(sort, sortKeys, "the sort keys")) return 2;
     if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char argv0[] = "norvela-cli";
-    static char* argv[] = {argv0, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto app = CliGuiApplication();
 
     CMyGlobal global;
     global.ReadSettings(true);

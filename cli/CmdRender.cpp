@@ -44,12 +44,7 @@ int CmdRender(const CliArgs& args) {
     request.dpi = static_cast<int>(resolution);
     request.screen = CliFlag(args, "screen");
 
-    // Fonts and painting need a Qt application, never a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "norvela-cli";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto app = CliGuiApplication();
 
     CMyGlobal global;
     global.ReadSettings(true);

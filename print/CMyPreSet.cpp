@@ -294,8 +294,7 @@ std::string CMyPreSet::LabelSummary() const {
 }
 
 void CMyPreSet::Checkpoint() {
-    undo_.push_back({layout_, selected_});
-    redo_.clear();
+    Checkpoint(layout_);
 }
 
 void CMyPreSet::Checkpoint(const PrintLayout& before) {
@@ -303,25 +302,23 @@ void CMyPreSet::Checkpoint(const PrintLayout& before) {
     redo_.clear();
 }
 
-bool CMyPreSet::Undo() {
-    if (undo_.empty()) return false;
-    redo_.push_back({layout_, selected_});
+// Moves one step from one history to the other.
+bool CMyPreSet::Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+    if (from.empty()) return false;
+    to.push_back({layout_, selected_});
     // The printer setup is a file of its own, outside the history.
     const int hasPrinter = layout_.HasPrinter;
-    layout_ = undo_.back().layout;
+    layout_ = from.back().layout;
     layout_.HasPrinter = hasPrinter;
-    selected_ = undo_.back().selected;
-    undo_.pop_back();
+    selected_ = from.back().selected;
+    from.pop_back();
     return true;
 }
 
+bool CMyPreSet::Undo() {
+    return Step(undo_, redo_);
+}
+
 bool CMyPreSet::Redo() {
-    if (redo_.empty()) return false;
-    undo_.push_back({layout_, selected_});
-    const int hasPrinter = layout_.HasPrinter;
-    layout_ = redo_.back().layout;
-    layout_.HasPrinter = hasPrinter;
-    selected_ = redo_.back().selected;
-    redo_.pop_back();
-    return true;
+    return Step(redo_, undo_);
 }

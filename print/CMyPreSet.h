@@ -90,6 +90,8 @@ class CMyPreSet {
         PrintLayout layout;
         int selected = -1;
     };
+    bool Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+
     PrintLayout& layout_;
     int selected_ = -1;
     std::vector<Snapshot> undo_;

@@ -728,19 +728,14 @@ void TfrmPreSet::cmd_PrnSetupDelClick() {
 void TfrmPreSet::mnuEditUndoClick() {
     // An edit being typed into is taken first, so that undo takes it back too.
     if (QLineEdit* e = qobject_cast<QLineEdit*>(focusWidget())) LeaveNumberEdit(e);
-    if (!designer_.Undo()) return;
-    ShowPaper();
-    ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
-    filling_ = true;
-    for (int i = 0; i < kLayoutItemCount; ++i)
-        lst_Koumoku->item(i)->setCheckState(
-            printing_.Layout().Items[i].Enabled == 1 ? Qt::Checked : Qt::Unchecked);
-    filling_ = false;
-    SetModified();
+    if (designer_.Undo()) ShowHistoryStep();
 }
 
 void TfrmPreSet::mnuEditRedoClick() {
-    if (!designer_.Redo()) return;
+    if (designer_.Redo()) ShowHistoryStep();
+}
+
+void TfrmPreSet::ShowHistoryStep() {
     ShowPaper();
     ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
     filling_ = true;

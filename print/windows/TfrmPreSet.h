@@ -122,6 +122,8 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     void Redraw();
     void UpdateScrollBars();
     void UpdateHistoryActions();
+    // The window after an undo or redo: paper, item, checks.
+    void ShowHistoryStep();
     void LeaveNumberEdit(QLineEdit* edit);
     void ApplyFont(const QFont& font);
     void SetModified() { modified_ = 1; }
