@@ -203,9 +203,9 @@ printing_->Renderer().ChooseStart = [this] {
     prn.SetStartLabel(CMyLabelStart::Slot(dialog.Start(), l.Columns()));
     return true;
 };
+// 印字設定 is where the user manages the list: new, rename and delete stay usable.
 peers.layoutSettings = [this](TfrmMain& main) {
     TfrmPrnSelect select(main.Global(), printing_->Layout(), &main);
-    select.SetChoiceOnly(true);
     select.exec();
     const int index = select.SelectedIndex();
     if (index < 0 || index >= main.Global().LayoutNames().Count()) return;

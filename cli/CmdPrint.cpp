@@ -123,6 +123,8 @@ int CmdPrint(const CliArgs& args) {
                      ToUtf8(book).c_str(), rc);
         return 1;
     }
+    // A malformed condition is the user's typing, not an empty selection.
+    if (!CliConditionCompiles(db, condition)) return 2;
 
     PrintLayout layout;
     SetBuiltInLayout(layout, 2);
@@ -173,8 +175,15 @@ int CmdPrint(const CliArgs& args) {
     }
 
     const int rc = prn.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
-    if (rc != CPrn::kPrinted) {
+    if (rc != CPrn::kPrinted || prn.PagesPrinted() == 0) {
         if (hasPdf) Fs().Remove(partPath);
+        // Pages beyond the run: nothing was printed, and an earlier file stays as it was.
+        if (rc == CPrn::kPrinted || rc == CPrn::kNoPages) {
+            const int total = prn.SheetCount();
+            std::fprintf(stderr,
+                         "norvela-cli print: pages %s print nothing; the run has %d page%s\n",
+                         pages.c_str(), total, total == 1 ? "" : "s");
+        }
         return 1;
     }
     if (hasPdf) {

@@ -49,3 +49,22 @@ bool CMyLabelStart::Set(const std::string& layout, LabelStart start) {
     profile.SetString(kSection, CMyPrintCalibration::Key(layout), text);
     return profile.Save(file_);
 }
+
+bool CMyLabelStart::Rename(const std::string& from, const std::string& to) {
+    CMyProfile profile;
+    if (from.empty() || to.empty() || !profile.Load(file_)) return true;
+    const std::string key = CMyPrintCalibration::Key(from);
+    if (!profile.HasKey(kSection, key)) return true;
+    profile.SetString(kSection, CMyPrintCalibration::Key(to), profile.GetString(kSection, key));
+    profile.SetString(kSection, key, "");
+    return profile.Save(file_);
+}
+
+bool CMyLabelStart::Forget(const std::string& layout) {
+    CMyProfile profile;
+    if (layout.empty() || !profile.Load(file_)) return true;
+    const std::string key = CMyPrintCalibration::Key(layout);
+    if (!profile.HasKey(kSection, key)) return true;
+    profile.SetString(kSection, key, "");
+    return profile.Save(file_);
+}

@@ -25,6 +25,11 @@ class CMyLabelStart {
     LabelStart Get(const std::string& layout, int rows, int columns) const;
     // False when the file cannot be written.
     bool Set(const std::string& layout, LabelStart start);
+    // The layout list's renames and deletes: the remembered start moves to the new name, or
+    // is forgotten (an empty value, which Get reads as nothing stored). False when the file
+    // cannot be written.
+    bool Rename(const std::string& from, const std::string& to);
+    bool Forget(const std::string& layout);
 
     // "R,C" (norvela-cli --start and the settings file); false for anything else.
     static bool Parse(const std::string& text, LabelStart& start);

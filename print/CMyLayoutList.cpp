@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CMyGlobal.h"
+#include "CMyLabelStart.h"
 #include "CMyLayouts.h"
 #include "Collation.h"
 #include "FileSystem.h"
@@ -157,6 +158,9 @@ int CMyLayoutList::Rename(PrintLayout& layout, int index, const std::string& new
         return kListNotWritten;
     }
     Fs().Remove(oldFile);
+    // A convenience of the print runs: a settings file that cannot be written loses nothing
+    // but the remembered start label.
+    CMyLabelStart(global_).Rename(oldName, newName);
 
     const std::string oldPrinter = CMyLayouts::PrinterFile(global_, oldName);
     if (Fs().Exists(oldPrinter)) {
@@ -187,5 +191,6 @@ int CMyLayoutList::Delete(int index) {
     }
     Fs().Remove(CMyLayouts::PrinterFile(global_, name));
     Fs().Remove(CMyLayouts::LayoutFile(global_, name));
+    CMyLabelStart(global_).Forget(name);
     return kOk;
 }

@@ -187,6 +187,14 @@ int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
     CMyPrinterDC* dc = print.OpenPrinter(owner, -2, title, 1);
     if (dc == nullptr) return 0;
     const ListPageArea area = AreaOf(*dc);
+    // A document without pages still comes out of the printer as a blank sheet.
+    if (print.FirstPage() > print.LastPage() ||
+        print.FirstPage() > PageCount(rec.Count(), area.height)) {
+        print.EndDocument();
+        rec.GoTo(rec.Count());
+        ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+        return 0;
+    }
     int drawn = 0;
     bool failed = false;
     if (print.StartDocument(title) != 0) {

@@ -207,7 +207,10 @@ CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
     lastPage_ = record_.toPage;
     TakeNames(record_.settings);
     if (CMyPrinterDC* dc = CreateContext(record_.settings)) return dc;
-    return OpenDefault(owner);
+    if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
+    // The user pressed 印刷: a job that cannot start says so instead of doing nothing.
+    ShowMessage(Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning);
+    return nullptr;
 }
 
 CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {

@@ -400,6 +400,12 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
         first = std::max(first, limitFirst_);
         last = std::min(last, limitLast_);
     }
+    // A document without pages still comes out of the printer as one blank card.
+    if (first > last || first > SheetCount()) {
+        printer_->EndDocument();
+        ShowWarning(Sjis(u8"印刷データがありません。"));
+        return kNoPages;
+    }
     // The user's calibration of a real printer; a PDF file is exact.
     PrintOffset offset;
     const std::string queue = dc->Queue();

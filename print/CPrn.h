@@ -58,6 +58,7 @@ class CPrn {
         kNotOpened = -2,   // no printer, or the user cancelled a dialog (no message of its own)
         kNotStarted = -3,  // the document start was refused (its message was shown)
         kJobFailed = -4,   // the job failed at its end (its message was shown)
+        kNoPages = -5,  // the range holds no page: "印刷データがありません。", no document
     };
 
     // One run from the main window: the records of condition in the order of sortKeys, in the
@@ -71,7 +72,8 @@ class CPrn {
                         const std::string& sortKeys);
     // Prints from the preview: page -1 the dialog's range, a page number that page only,
     // whatever the dialog says. The cursor comes back to where it was. 1 printed; 0 when the
-    // printer could not be opened (or the dialog was closed); kNotStarted or kJobFailed.
+    // printer could not be opened (or the dialog was closed); kNotStarted, kJobFailed or
+    // kNoPages.
     int PrintFromPreview(QWidget* owner, int page);
     // The preview's cursor steps; at either end a beep and false.
     bool PrevRecord();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <cstdio>
 
 #include "CMyEnterMovesFocus.h"
@@ -27,59 +28,91 @@ const char* const kInitial[CMyLabelSheet::kFieldCount] = {"100.0", "25.0", "0.0"
                                                           "23.0",  "0.0",  "0.0", "2",   "3"};
 
 // A sheet with a few labels, one of them marked, and the eight distances with their names.
+// Every name stands in free space beside its arrow, inside the picture; the boxes drawn are
+// kept in the properties "textBoxes" and "labelBoxes" so that this stays checkable.
 class ExplainPicture : public QWidget {
   public:
-    explicit ExplainPicture(QWidget* parent) : QWidget(parent) { setFixedSize(300, 250); }
+    explicit ExplainPicture(QWidget* parent) : QWidget(parent) { setFixedSize(340, 270); }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), palette().window());
-        const QRect sheet(40, 30, 200, 200);
+        const QRect sheet(70, 30, 200, 215);
         p.setPen(QPen(Qt::black, 1));
         p.setBrush(Qt::white);
         p.drawRect(sheet);
         const int lx = sheet.left() + 24, ly = sheet.top() + 28, lw = 76, lh = 44, gx = 14, gy = 12;
+        QVariantList labels, texts;
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 2; ++c) {
+                const QRect label(lx + c * (lw + gx), ly + r * (lh + gy), lw, lh);
                 p.setBrush(r == 0 && c == 0 ? QColor(255, 235, 200) : QColor(235, 240, 255));
-                p.drawRoundedRect(QRect(lx + c * (lw + gx), ly + r * (lh + gy), lw, lh), 4, 4);
+                p.drawRoundedRect(label, 4, 4);
+                labels.append(label);
             }
         QFont f = font();
         f.setPixelSize(11);
         p.setFont(f);
         p.setPen(QPen(QColor(200, 0, 0), 1));
-        auto hArrow = [&](int x0, int x1, int y, const char8_t* text) {
+        auto text = [&](const QRect& box, int align, const char8_t* name) {
+            QRect drawn;
+            p.drawText(box, align, ToQString(name), &drawn);
+            texts.append(drawn);
+        };
+        auto hLine = [&](int x0, int x1, int y) {
             p.drawLine(x0, y, x1, y);
             p.drawLine(x0, y, x0 + 4, y - 3);
             p.drawLine(x0, y, x0 + 4, y + 3);
             p.drawLine(x1, y, x1 - 4, y - 3);
             p.drawLine(x1, y, x1 - 4, y + 3);
-            p.drawText(QRect(x0 - 30, y - 15, x1 - x0 + 60, 13), Qt::AlignCenter, ToQString(text));
         };
-        auto vArrow = [&](int x, int y0, int y1, const char8_t* text, bool left) {
+        auto vLine = [&](int x, int y0, int y1) {
             p.drawLine(x, y0, x, y1);
             p.drawLine(x, y0, x - 3, y0 + 4);
             p.drawLine(x, y0, x + 3, y0 + 4);
             p.drawLine(x, y1, x - 3, y1 - 4);
             p.drawLine(x, y1, x + 3, y1 - 4);
-            const QRect box = left ? QRect(x - 62, (y0 + y1) / 2 - 7, 58, 14)
-                                   : QRect(x + 4, (y0 + y1) / 2 - 7, 58, 14);
-            p.drawText(box, (left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                       ToQString(text));
         };
-        hArrow(sheet.left(), sheet.right(), sheet.top() - 8, u8"用紙幅");
-        vArrow(sheet.left() - 8, sheet.top(), sheet.bottom(), u8"用紙高さ", true);
-        hArrow(sheet.left(), lx, ly + lh + 6, u8"横余白");
-        vArrow(lx + lw / 2, sheet.top(), ly, u8"上余白", false);
-        hArrow(lx, lx + lw, ly + lh / 2, u8"幅");
-        vArrow(lx + 10, ly, ly + lh, u8"高さ", false);
-        hArrow(lx + lw, lx + lw + gx, ly + lh + gy + lh / 2, u8"水平間隔");
-        vArrow(lx + lw + gx + lw / 2, ly + lh, ly + lh + gy, u8"垂直間隔", false);
+        // The sheet: width above it, height at its left.
+        hLine(sheet.left(), sheet.right(), sheet.top() - 8);
+        text(QRect(sheet.left(), sheet.top() - 23, sheet.width(), 13), Qt::AlignCenter, u8"用紙幅");
+        vLine(sheet.left() - 8, sheet.top(), sheet.bottom());
+        text(QRect(0, sheet.center().y() - 7, sheet.left() - 12, 14),
+             Qt::AlignRight | Qt::AlignVCenter, u8"用紙高さ");
+        // The margins: the top one above the first label, the left one in the free strip
+        // below the last row (the first column's edge runs down to it).
+        vLine(lx + lw / 2, sheet.top(), ly);
+        text(QRect(lx + lw / 2 + 4, sheet.top() + 7, 60, 14), Qt::AlignLeft | Qt::AlignVCenter,
+             u8"上余白");
+        const int strip = ly + 3 * lh + 2 * gy + 16;
+        p.drawLine(lx, ly + 3 * lh + 2 * gy, lx, strip + 4);
+        hLine(sheet.left(), lx, strip);
+        text(QRect(lx + 4, strip - 7, 60, 14), Qt::AlignLeft | Qt::AlignVCenter, u8"横余白");
+        // The first label's own size, inside it.
+        hLine(lx, lx + lw, ly + lh - 8);
+        text(QRect(lx + 20, ly + lh - 22, lw - 24, 13), Qt::AlignCenter, u8"幅");
+        vLine(lx + 8, ly, ly + lh);
+        text(QRect(lx + 12, ly + 3, 40, 13), Qt::AlignLeft | Qt::AlignVCenter, u8"高さ");
+        // The gaps: across in the free strip, down at the sheet's right.
+        const int gapLeft = lx + lw, gapRight = lx + lw + gx;
+        p.drawLine(gapLeft, ly + 3 * lh + 2 * gy, gapLeft, strip + 4);
+        p.drawLine(gapRight, ly + 3 * lh + 2 * gy, gapRight, strip + 4);
+        hLine(gapLeft, gapRight, strip);
+        text(QRect(gapRight + 4, strip - 7, 70, 14), Qt::AlignLeft | Qt::AlignVCenter,
+             u8"水平間隔");
+        const int gapTop = ly + lh, gapBottom = ly + lh + gy, x = sheet.right() + 8;
+        p.drawLine(lx + 2 * lw + gx, gapTop, x + 4, gapTop);
+        p.drawLine(lx + 2 * lw + gx, gapBottom, x + 4, gapBottom);
+        vLine(x, gapTop, gapBottom);
+        text(QRect(x + 4, (gapTop + gapBottom) / 2 - 7, width() - x - 4, 14),
+             Qt::AlignLeft | Qt::AlignVCenter, u8"垂直間隔");
         p.setPen(Qt::black);
-        p.drawText(QRect(sheet.left(), sheet.bottom() + 4, sheet.width(), 14), Qt::AlignCenter,
-                   ToQString(u8"列数 × 行数 のラベル"));
+        text(QRect(sheet.left(), sheet.bottom() + 4, sheet.width(), 14), Qt::AlignCenter,
+             u8"列数 × 行数 のラベル");
+        setProperty("textBoxes", texts);
+        setProperty("labelBoxes", labels);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -70,6 +72,12 @@ class TfrmPreSetPage : public QWidget {
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         owner_->PaintPage(p);
+    }
+    // The wheel scrolls a page taller (with Shift, wider) than the window, as the bars would.
+    void wheelEvent(QWheelEvent* e) override {
+        QScrollBar* bar =
+            e->modifiers() & Qt::ShiftModifier ? owner_->scr_Bottom : owner_->scr_Right;
+        if (bar->isEnabled()) QCoreApplication::sendEvent(bar, e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         setFocus();
@@ -199,6 +207,13 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     props->addWidget(cbo_Orient, 3, 1, 1, 2);
     props->addWidget(lbl_Text, 4, 0);
     props->addWidget(txt_Text, 4, 1, 1, 2);
+    // The text row keeps its place while hidden: the item list above it never changes height,
+    // so an entry chosen at its end stays in sight.
+    for (QWidget* w : {static_cast<QWidget*>(lbl_Text), static_cast<QWidget*>(txt_Text)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     cmd_Ok = new QPushButton(QStringLiteral("OK"), pan_Param);
     cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), pan_Param);
@@ -432,6 +447,7 @@ void TfrmPreSet::UpdateScrollBars() {
         if (extent > visible + 1) {
             bar->setRange(0, extent - visible);
             bar->setPageStep(visible);
+            bar->setSingleStep(16);
             bar->setEnabled(true);
         } else {
             bar->setRange(0, 0);

@@ -81,6 +81,8 @@ void TfrmPrnPos::cbo_PrinterChange() {
     txt_X->setValue(offset.x / 10.0);
     txt_Y->setValue(offset.y / 10.0);
     const bool any = cbo_Printer->count() > 0;
+    // Everything but キャンセル is disabled then: the empty box says why.
+    if (!any) cbo_Printer->setPlaceholderText(ToQString(u8"（プリンタが設定されていません）"));
     for (QWidget* w : {static_cast<QWidget*>(cmd_PrintPage), static_cast<QWidget*>(txt_X),
                        static_cast<QWidget*>(txt_Y), static_cast<QWidget*>(cmd_Ok)})
         w->setEnabled(any);

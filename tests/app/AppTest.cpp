@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "TfrmInput.h"
 #include "TfrmMailSend.h"
 #include "TfrmMain.h"
+#include "TfrmPrnSelect.h"
 
 namespace {
 
@@ -246,6 +248,42 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     QTest::keyClick(main->griMain, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(program.Search()->isVisible());
     EXPECT_FALSE(program.Search()->isModal());
+}
+
+}  // namespace
+
+namespace {
+
+// The print and preview commands only want a choice; 印字設定 is where the user manages the
+// list, so it offers new, rename and delete as well.
+TEST_F(AppTest, TheLayoutListManagesLayoutsOnlyFromTheLayoutSettings) {
+    std::filesystem::create_directories(home_.dir().File("prog"));
+    NorvelaProgram program;
+    program.CreateWindows(home_.dir().File("prog/"));
+    TfrmMain* main = program.Main();
+    ASSERT_NE(main, nullptr);
+    const struct {
+        QAction* command;
+        bool manages;
+    } cases[] = {{main->tcmd_Print, false},
+                 {main->tcmd_Preview, false},
+                 {main->tcmd_PreSet, true},
+                 {main->mnuPreSet, true}};
+    for (const auto& c : cases) {
+        int seen = -1;
+        QTimer::singleShot(0, [&] {
+            auto* list = dynamic_cast<TfrmPrnSelect*>(QApplication::activeModalWidget());
+            if (list == nullptr) return;
+            seen = list->cmd_New->isEnabled() && list->cmd_ReName->isEnabled() &&
+                           list->cmd_Del->isEnabled()
+                       ? 1
+                       : 0;
+            EXPECT_TRUE(list->cmd_Ok->isEnabled());
+            list->cmd_CancelClick();
+        });
+        c.command->trigger();
+        EXPECT_EQ(seen, c.manages ? 1 : 0) << c.command->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CMyGlobal.h"
+#include "CMyLabelStart.h"
 #include "CMyLayoutList.h"
 #include "CMyLayouts.h"
 #include "FileSystem.h"
@@ -163,6 +164,19 @@ TEST_F(LayoutListTest, RenameMovesTheLayoutAndPrinterFiles) {
     PrintLayout read;
     ASSERT_EQ(ReadLayoutFile(read, LayoutFile(u8"年賀２０２７"), 1), kLayoutRead);
     EXPECT_EQ(read.Items[1].Font.Left, 4321);
+}
+
+// The start label remembered for a partly used sheet belongs to the layout: it follows the
+// layout to its new name, and a later layout of a deleted one's name starts afresh.
+TEST_F(LayoutListTest, TheRememberedStartLabelFollowsARenameAndGoesWithADelete) {
+    CMyLabelStart starts(global_);
+    ASSERT_TRUE(starts.Set(SJ(u8"年賀状"), {3, 2}));
+    ASSERT_TRUE(starts.Set(SJ(u8"普通はがき(２)"), {2, 2}));
+    ASSERT_EQ(list_.Rename(layout_, 0, SJ(u8"ラベル年賀")), CMyLayoutList::kOk);
+    EXPECT_EQ(starts.Get(SJ(u8"ラベル年賀"), 6, 2), (LabelStart{3, 2}));
+    EXPECT_EQ(starts.Get(SJ(u8"年賀状"), 6, 2), (LabelStart{1, 1}));
+    ASSERT_EQ(list_.Delete(2), CMyLayoutList::kOk);
+    EXPECT_EQ(starts.Get(SJ(u8"普通はがき(２)"), 6, 2), (LabelStart{1, 1}));
 }
 
 TEST_F(LayoutListTest, AFailedLayoutCopyLeavesTheOldLayoutAndTheList) {

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <regex>
 
+#include "CMyListPrint.h"
 #include "CMyPdfDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyRec.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
 #include "PrintLayout.h"
@@ -125,6 +127,51 @@ TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {
     std::vector<std::string> got = pages[0];
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// A range past the last page (or backwards) would feed one blank card through the printer:
+// the run says there is nothing to print and starts no document.
+TEST_F(PrintRunTest, ARangeWithoutPagesStartsNoDocument) {
+    AddRecords(3);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    const struct { int from, to; } ranges[] = {{5, 9}, {3, 2}};
+    for (const auto& r : ranges) {
+        dialogs.from = r.from;
+        dialogs.to = r.to;
+        messages.recorder.Clear();
+        EXPECT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kNoPages) << r.from;
+        EXPECT_EQ(prn.PagesPrinted(), 0);
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << r.from;
+        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
+        EXPECT_EQ(print.DeviceContext(), nullptr);
+    }
+    dialogs.from = 3;
+    dialogs.to = 9;
+    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    EXPECT_EQ(Pages(), (Names{{"R03"}}));
+}
+
+// List printing likewise: an empty list, or a range past its pages, sends no empty job.
+TEST_F(PrintRunTest, AListWithoutPagesInTheRangeStartsNoDocument) {
+    CMyRec rec;
+    rec.Bind(&db);
+    rec.SetFilter("");
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷されるデータがありませんでした。"));
+    AddRecords(3);
+    rec.SetFilter("");
+    dialogs.from = 2;
+    dialogs.to = 9;
+    messages.recorder.Clear();
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷されるデータがありませんでした。"));
+    EXPECT_EQ(rec.Eof(), 1);
+    EXPECT_EQ(print.DeviceContext(), nullptr);
+    dialogs.from = 1;
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 1);
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {

@@ -244,12 +244,17 @@ TEST_F(PrinterFileTest, OpeningThroughTheDialogsSetsThePageRange) {
     dialogs.systemOk = false;
     EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
 
-    // Without the layout's printer in force there is no printer at all here.
-    print.SetPrintKind(2);
+    // Without the layout's printer in force there is no printer at all here: printing
+    // without a dialog, and 印刷 pressed in the own dialog, both say the job failed.
     layout.HasPrinter = 0;
-    messages.recorder.Clear();
-    EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr);
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷に失敗しました。"));
+    for (const int kind : {2, 0}) {
+        print.SetPrintKind(kind);
+        dialogs.ownResult = 1;
+        messages.recorder.Clear();
+        EXPECT_EQ(print.OpenPrinter(nullptr, 0, "t", 0), nullptr) << kind;
+        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷に失敗しました。")) << kind;
+        EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "Print") << kind;
+    }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVariant>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "CMyDB.h"
@@ -104,6 +107,38 @@ TEST_F(PreSetWindowTest, OpensTheLayoutWithItsSamplesAndClosesWithoutAQuestion) 
     w.cmd_Close->click();
     EXPECT_TRUE(messages.recorder.boxes.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// An envelope is taller than the window: the wheel over the page scrolls it, in steps a
+// person can use.
+TEST_F(PreSetWindowTest, TheWheelScrollsAPageTallerThanTheWindow) {
+    TfrmPreSet& w = Open(3, 3);
+    w.resize(800, 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.scr_Right->isEnabled());
+    EXPECT_GE(w.scr_Right->singleStep(), 10);
+    const QPointF at(20, 20);
+    QWheelEvent down(at, w.Page()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.Page(), &down);
+    EXPECT_GT(w.scr_Right->value(), 10);
+    EXPECT_EQ(w.scr_Bottom->value(), 0);
+    w.cmd_Close->click();
+}
+
+// Choosing a fixed text (items 48-52) shows its text edit without shrinking the item list,
+// so the chosen entry at the list's end stays in sight.
+TEST_F(PreSetWindowTest, AFixedTextItemStaysInSightWhenItsTextEditAppears) {
+    TfrmPreSet& w = Open();
+    QApplication::processEvents();
+    const int height = w.lst_Koumoku->height();
+    w.lst_Koumoku->setCurrentRow(52);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.txt_Text->isVisible());
+    EXPECT_EQ(w.lst_Koumoku->height(), height);
+    const QRect row = w.lst_Koumoku->visualItemRect(w.lst_Koumoku->item(52));
+    EXPECT_TRUE(w.lst_Koumoku->viewport()->rect().contains(row)) << row.y();
+    w.cmd_Close->click();
 }
 
 TEST_F(PreSetWindowTest, CancelAfterAChangeAsksAndNoKeepsTheDesignerOpen) {
@@ -303,6 +338,29 @@ TEST_F(LabelWindowTest, OkStopsAtTheFirstBadFieldWithItsFocus) {
     EXPECT_EQ(d.result(), 1);
     EXPECT_EQ(layout.PaperWidth, 10000);
     EXPECT_EQ(layout.LabelColumns, 3);
+}
+
+// The picture that explains the distances: every name is readable, inside the picture, clear
+// of the others, and either clear of the drawn labels or wholly inside one.
+TEST_F(LabelWindowTest, TheExplainingPictureKeepsEveryNameReadable) {
+    TfrmLabel d(layout);
+    d.show();
+    d.img_Explain->grab();
+    const QVariantList texts = d.img_Explain->property("textBoxes").toList();
+    const QVariantList labels = d.img_Explain->property("labelBoxes").toList();
+    ASSERT_EQ(texts.size(), 9);  // the eight distances and the caption
+    ASSERT_EQ(labels.size(), 6);
+    const QRect area = d.img_Explain->rect();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QRect t = texts[i].toRect();
+        EXPECT_TRUE(area.contains(t)) << i;
+        for (int j = i + 1; j < texts.size(); ++j)
+            EXPECT_FALSE(t.intersects(texts[j].toRect())) << i << " " << j;
+        for (const QVariant& l : labels) {
+            const QRect label = l.toRect();
+            EXPECT_TRUE(!t.intersects(label) || label.adjusted(1, 1, -1, -1).contains(t)) << i;
+        }
+    }
 }
 
 TEST_F(LabelWindowTest, APresetFillsTheEditsAndUncheckedOkOnlyTurnsLabelsOff) {

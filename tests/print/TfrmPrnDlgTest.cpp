@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -9,8 +10,10 @@
 #include <QScreen>
 
 #include "CMyObjFont.h"
+#include "CMyPrintCalibration.h"
 #include "TestEnv.h"
 #include "TfrmPrnDlg.h"
+#include "TfrmPrnPos.h"
 
 namespace {
 
@@ -145,6 +148,25 @@ TEST(ScreenScale, FreshItemsTakeTheScreens) {
     const CMyObjFont fresh;
     EXPECT_DOUBLE_EQ(fresh.ScaleX, CMyObjFont::ScreenScaleX());
     CMyObjFont::SetScreenScale(96.0 / 2540, 96.0 / 2540);
+}
+
+}  // namespace
+
+namespace {
+
+// With no printer set up (as on this test machine) the calibration window says why all it
+// offers is キャンセル.
+TEST(PrnPosWindow, WithoutAnyPrinterItSaysSo) {
+    EnsureApp();
+    ScopedTestHome home;
+    TempDir dir;
+    CMyPrintCalibration calibration(dir.File("KivUser.ini"));
+    TfrmPrnPos dialog(calibration);
+    if (dialog.cbo_Printer->count() > 0) GTEST_SKIP() << "a printer is set up here";
+    EXPECT_FALSE(dialog.cmd_Ok->isEnabled());
+    EXPECT_FALSE(dialog.cmd_PrintPage->isEnabled());
+    EXPECT_EQ(dialog.cbo_Printer->placeholderText().toStdString(),
+              Utf8(u8"（プリンタが設定されていません）"));
 }
 
 }  // namespace

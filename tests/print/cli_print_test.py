@@ -80,6 +80,21 @@ try:
                  os.path.join(home, "none.pdf"), expect=1, env=env)
     check("印刷データがありません。" in err and not os.path.exists(os.path.join(home, "none.pdf")),
           err)
+    # A malformed condition is named as such, not taken for an empty selection.
+    _, err = run("print", "--layout", "年賀状", "--where", "名前=", "--pdf",
+                 os.path.join(home, "none.pdf"), expect=2, env=env)
+    check("condition refused" in err and not os.path.exists(os.path.join(home, "none.pdf")),
+          err)
+    # Pages beyond the run print nothing: said so, and neither a blank file nor a lost one.
+    empty = os.path.join(home, "empty.pdf")
+    _, err = run("print", "--layout", "年賀状", "--pdf", empty, "--pages", "900-901", expect=1,
+                 env=env)
+    check("900-901" in err and not os.path.exists(empty), "nothing to print: " + err)
+    before = open(printed, "rb").read()
+    run("--yes", "print", "--layout", "年賀状", "--pdf", printed, "--pages", "900", expect=1,
+        env=env)
+    check(open(printed, "rb").read() == before, "the old file stays")
+    check(not glob.glob(home + "/*.part*"), "no part file left")
     _, err = run("print", "--layout", "無い", "--pdf", printed, expect=2, env=env)
     check("年賀状" in err, "the user's layouts are listed")
     run("print", "--layout", "年賀状", "--pages", "3-2", "--pdf", printed, expect=2, env=env)
