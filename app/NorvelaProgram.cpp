@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "AddressBookFields.h"
 #include "CMyLabelStart.h"
@@ -88,6 +91,12 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
     QFont font(QStringLiteral("IPAPGothic"));
     font.setPixelSize(12);
     app.setFont(font);
+    // The program speaks Japanese, so do the system's dialogs it opens (fonts, printing,
+    // files, the buttons of message boxes), whatever the session's language.
+    static QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtbase);
 }
 
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {

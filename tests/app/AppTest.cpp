@@ -287,3 +287,15 @@ TEST_F(AppTest, TheLayoutListManagesLayoutsOnlyFromTheLayoutSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The system's dialogs the program opens (fonts, print setup, files) speak Japanese too.
+TEST(AppSetupTest, QtsOwnDialogsSpeakJapanese) {
+    NorvelaProgram::SetupApplication(*qApp);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
+              Utf8(u8"キャンセル"));
+    EXPECT_EQ(QApplication::font().family().toStdString(), "IPAPGothic");
+}
+
+}  // namespace
