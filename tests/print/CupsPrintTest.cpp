@@ -60,22 +60,51 @@ QImage Soft(const QImage& image) {
                         Qt::SmoothTransformation);
 }
 
-TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
-    if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
-        GTEST_SKIP() << "CUPS or cups-pdf is not installed";
-    // A private cupsd runs its backends as root; without root it cannot start them.
-    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
-    EnsureGuiApp();
+// A private cupsd with one cups-pdf queue. The job's owner has no account, so cups-pdf files
+// it with the anonymous jobs and never in anyone's home.
+class CupsPrint : public testing::Test {
+  protected:
+    void StartQueue(const std::string& queue) {
+        if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
+            GTEST_SKIP() << "CUPS or cups-pdf is not installed";
+        // A private cupsd runs its backends as root; without root it cannot start them.
+        if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+        EnsureGuiApp();
+        cups = std::make_unique<PrivateCups>(dir.File("cups"));
+        ASSERT_TRUE(cups->Running());
+        ASSERT_EQ(Shell("lpadmin -p " + queue +
+                        " -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+                  0)
+            << cups->ErrorLog();
+        cupsSetUser("norvela-e2e-nobody");
+    }
+    // Moves the job titled title, once cups-pdf has written it whole, to local; false when it
+    // never arrives.
+    bool TakeArrived(const std::string& title, const std::string& local) {
+        for (int i = 0; i < 600; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(kAnonymousFolder, ec)) {
+                if (e.path().filename().string().rfind(title, 0) != 0) continue;
+                // cups-pdf writes in place; wait until the file stops growing.
+                const auto size = fs::file_size(e.path(), ec);
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (fs::file_size(e.path(), ec) != size || size == 0) continue;
+                fs::copy_file(e.path(), local);
+                fs::remove(e.path());
+                return true;
+            }
+        }
+        return false;
+    }
     TempDir dir;
-    PrivateCups cups(dir.File("cups"));
-    ASSERT_TRUE(cups.Running());
-    ASSERT_EQ(Shell("lpadmin -p NorvelaQ -E -v cups-pdf:/ -P "
-                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
-              0)
-        << cups.ErrorLog();
-    // The job's owner has no account: cups-pdf files it with the anonymous jobs.
+    std::unique_ptr<PrivateCups> cups;
+};
+
+TEST_F(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
+    StartQueue("NorvelaQ");
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::string title = "norvela-e2e-" + std::to_string(getpid());
-    cupsSetUser("norvela-e2e-nobody");
 
     CMyDB db;
     MakeDemoBook(db);
@@ -135,23 +164,8 @@ TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
     CMyRenderJob job;
     ASSERT_EQ(job.Run(db, request), 0);
 
-    std::string arrived;
-    for (int i = 0; i < 600 && arrived.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(kAnonymousFolder, ec)) {
-            if (e.path().filename().string().rfind(title, 0) == 0) {
-                // cups-pdf writes in place; wait until the file stops growing.
-                const auto size = fs::file_size(e.path(), ec);
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                if (fs::file_size(e.path(), ec) == size && size > 0) arrived = e.path().string();
-            }
-        }
-    }
-    ASSERT_FALSE(arrived.empty()) << cups.ErrorLog();
     const std::string local = dir.File("arrived.pdf");
-    fs::copy_file(arrived, local);
-    fs::remove(arrived);
+    ASSERT_TRUE(TakeArrived(title, local)) << cups->ErrorLog();
 
     if (const char* keep = std::getenv("NORVELA_KEEP_RENDER")) {
         fs::create_directories(keep);
@@ -190,19 +204,9 @@ TEST(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
 
 // The contact list of 250 contacts through the queue: the job arrives whole, with the pages
 // the queue's printable area takes.
-TEST(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
-    if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/lib/cups/backend/cups-pdf"))
-        GTEST_SKIP() << "CUPS or cups-pdf is not installed";
-    if (geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
-    EnsureGuiApp();
-    TempDir dir;
-    PrivateCups cups(dir.File("cups"));
-    ASSERT_TRUE(cups.Running());
-    ASSERT_EQ(Shell("lpadmin -p NorvelaList -E -v cups-pdf:/ -P "
-                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
-              0)
-        << cups.ErrorLog();
-    cupsSetUser("norvela-e2e-nobody");
+TEST_F(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
+    StartQueue("NorvelaList");
+    if (IsSkipped() || HasFatalFailure()) return;
     CMyDB db;
     MakeAddressBook(db);
     for (int i = 0; i < 250; ++i)
@@ -225,22 +229,8 @@ TEST(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
         << messages.recorder.LastTextUtf8();
     EXPECT_TRUE(messages.recorder.boxes.empty()) << messages.recorder.LastTextUtf8();
 
-    std::string arrived;
-    for (int i = 0; i < 600 && arrived.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(kAnonymousFolder, ec)) {
-            const std::string file = e.path().filename().string();
-            if (file.rfind(title, 0) != 0) continue;
-            const auto size = fs::file_size(e.path(), ec);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            if (fs::file_size(e.path(), ec) == size && size > 0) arrived = e.path().string();
-        }
-    }
-    ASSERT_FALSE(arrived.empty()) << cups.ErrorLog();
     const std::string local = dir.File("list.pdf");
-    fs::copy_file(arrived, local);
-    fs::remove(arrived);
+    ASSERT_TRUE(TakeArrived(title, local)) << cups->ErrorLog();
     EXPECT_EQ(Shell("pdfinfo '" + local + "' | grep -q '^Pages: *" + std::to_string(pages) + "$'"),
               0);
 }

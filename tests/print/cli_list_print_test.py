@@ -5,18 +5,8 @@ import re
 import shutil
 import stat
 import subprocess
-import sys
-import tempfile
 
-CLI = sys.argv[1]
-
-
-def run(*args, expect=0, env=None):
-    p = subprocess.run([CLI, *args], capture_output=True, env=env)
-    if p.returncode != expect:
-        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
-        sys.exit(1)
-    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+from cli_common import check, run, scratch_user
 
 
 def pages(pdf):
@@ -24,20 +14,8 @@ def pages(pdf):
     return int(re.search(r"Pages:\s+(\d+)", info).group(1))
 
 
-def check(cond, what):
-    if not cond:
-        print("FAILED:", what)
-        sys.exit(1)
-
-
-home = tempfile.mkdtemp()
+home, env = scratch_user()
 try:
-    env = dict(os.environ)
-    env.update(HOME=home, XDG_DATA_HOME=home + "/share", XDG_CONFIG_HOME=home + "/config",
-               XDG_DOCUMENTS_DIR=home + "/docs", XDG_RUNTIME_DIR=home + "/run",
-               QT_QPA_PLATFORM="offscreen")
-    os.makedirs(home + "/docs")
-    os.makedirs(home + "/run", mode=0o700)
     csv = home + "/docs/list.csv"
     with open(csv, "wb") as f:
         f.write("名前,カナ,郵便番号,住所１\r\n".encode("cp932"))

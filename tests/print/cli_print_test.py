@@ -5,24 +5,8 @@ import glob
 import os
 import shutil
 import subprocess
-import sys
-import tempfile
 
-CLI = sys.argv[1]
-
-
-def run(*args, expect=0, env=None):
-    p = subprocess.run([CLI, *args], capture_output=True, env=env)
-    if p.returncode != expect:
-        print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
-        sys.exit(1)
-    return p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
-
-
-def check(cond, what):
-    if not cond:
-        print("FAILED:", what)
-        sys.exit(1)
+from cli_common import check, run, scratch_user
 
 
 def pictures(pdf, prefix):
@@ -46,12 +30,8 @@ def same(a, b):
     return far <= len(a[2]) * 0.005
 
 
-home = tempfile.mkdtemp()
+home, env = scratch_user()
 try:
-    env = dict(os.environ)
-    env.update(HOME=home, XDG_DATA_HOME=home + "/share", XDG_CONFIG_HOME=home + "/config",
-               XDG_DOCUMENTS_DIR=home + "/docs", XDG_RUNTIME_DIR=home + "/run",
-               QT_QPA_PLATFORM="offscreen")
     run("demo", env=env)
     printed = os.path.join(home, "print.pdf")
     rendered = os.path.join(home, "render.pdf")
