@@ -111,7 +111,18 @@ const char* CMyDB::SortKey(int field, int record) const {
     return slot;
 }
 
+void CMyDB::RecordsChanged() {
+    recordsStamp_ = ++stamp_;
+}
+
+uint64_t CMyDB::FieldStamp(int field) const {
+    if (field < 0 || static_cast<size_t>(field) >= fieldStamps_.size()) return recordsStamp_;
+    return std::max(recordsStamp_, fieldStamps_[static_cast<size_t>(field)]);
+}
+
 void CMyDB::ReleaseFields() {
+    RecordsChanged();
+    fieldStamps_.clear();
     DropSortKeys();
     delete[] fields_;
     fields_ = nullptr;
@@ -219,7 +230,19 @@ int CMyDB::WriteRecord() {
         at += static_cast<size_t>(len);
         w[at++] = '\0';
     }
-    if (current_ >= 0) DropSortKeys(current_);
+    if (current_ >= 0) {
+        DropSortKeys(current_);
+        if (fieldStamps_.size() < static_cast<size_t>(fieldCount_))
+            fieldStamps_.resize(static_cast<size_t>(fieldCount_), 0);
+        for (int i = 0; i < fieldCount_; ++i) {
+            const char* old = GetValue(i, current_);
+            const size_t len = static_cast<size_t>(buffer_.Length(i));
+            if (!old || std::strlen(old) != len || std::memcmp(old, buffer_.Get(i), len) != 0)
+                fieldStamps_[static_cast<size_t>(i)] = ++stamp_;
+        }
+    } else {
+        RecordsChanged();
+    }
     const int ok = current_ < 0 ? records_.Add(w, static_cast<int>(at))
                                 : records_.Set(current_, w, static_cast<int>(at));
     return ok ? 0 : 51;
@@ -252,6 +275,7 @@ int CMyDB::DeleteRecord(int record) {
 }
 
 int CMyDB::ClearRecords() {
+    RecordsChanged();
     DropSortKeys();
     records_.Clear();
     current_ = -1;

@@ -117,6 +117,12 @@ class CMyDB {
     // the table's records change as a whole. Equal values share one key (the same pointer).
     const char* SortKey(int field, int record) const;
 
+    // Change counters for the record sets that keep a sorted order of the whole table:
+    // RecordsStamp moves on when records are added or the records change as a whole,
+    // FieldStamp(field) when a written record changes that field's value. Both only grow.
+    uint64_t RecordsStamp() const { return recordsStamp_; }
+    uint64_t FieldStamp(int field) const;
+
     // 0, 300 (cannot open; the table is untouched), 302, 303, 304, or 51 when memory for the
     // records ran out (the table is then empty, as a partial book must not be saved).
     int Load(const std::string& path);
@@ -128,6 +134,7 @@ class CMyDB {
 
   private:
     void ReleaseFields();
+    void RecordsChanged();
     void DropSortKeys() const;
     void DropSortKeys(int record) const;
 
@@ -143,6 +150,10 @@ class CMyDB {
     mutable std::vector<std::vector<const char*>> keyOf_;
     mutable std::vector<std::unordered_map<std::string, const char*>> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
+
+    uint64_t stamp_ = 0;  // the last stamp handed out
+    uint64_t recordsStamp_ = 0;
+    std::vector<uint64_t> fieldStamps_;
 
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;

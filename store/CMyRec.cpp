@@ -17,6 +17,7 @@ CMyRec::CMyRec() {
 
 int CMyRec::Bind(CMyDB* table) {
     table_ = table;
+    order_ = Order{};
     return 0;
 }
 

@@ -100,6 +100,17 @@ class CMyRec {
         // such term at once (an extraction over all fields ORs twenty of them).
         int needle = -1;
     };
+    // The rank of each of a list of records under the sort keys: equal ranks for rows the
+    // comparison finds equal, and rank order is the comparison's order (descending keys
+    // included). Ranks run from 0 without gaps; the number of ranks is returned.
+    uint32_t RankRecords(const int* records, size_t n, int nkeys,
+                         std::vector<uint32_t>& rank) const;
+    // The whole table in sort order, made once per key list and kept while no record is
+    // added and no sorted value changes, so that a new filter derives its rows from it.
+    bool OrderFresh(int nkeys) const;
+    void MakeOrder(int nkeys);
+    static void SortProcedure(uint64_t* rows, int count);
+
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
@@ -111,6 +122,14 @@ class CMyRec {
     int position_ = -1;
     int eof_ = 1;
     SortKey keys_[11];
+    struct Order {
+        bool made = false;
+        SortKey keys[10];
+        uint64_t stamp = 0;          // the table's stamps were not above this when it was made
+        std::vector<uint32_t> rank;  // by record number
+        std::vector<int> records;    // every record of the table, in rank order
+    };
+    Order order_;
     CMyLine filter_{2048};
     CMyLine search_{2048};
     int matched_ = -1;
