@@ -109,7 +109,9 @@ class CMyRec {
     // added and no sorted value changes, so that a new filter derives its rows from it.
     bool OrderFresh(int nkeys) const;
     void MakeOrder(int nkeys);
-    static void SortProcedure(uint64_t* rows, int count);
+    // The procedure the rows are sorted by, on (rank << 32 | payload) items with ranks below
+    // the given count.
+    static void SortProcedure(uint64_t* rows, int count, uint32_t ranks);
 
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
@@ -127,6 +129,7 @@ class CMyRec {
         SortKey keys[10];
         uint64_t stamp = 0;          // the table's stamps were not above this when it was made
         std::vector<uint32_t> rank;  // by record number
+        uint32_t ranks = 0;          // ranks given
         std::vector<int> records;    // every record of the table, in rank order
     };
     Order order_;

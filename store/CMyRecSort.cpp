@@ -201,6 +201,7 @@ void CMyRec::MakeOrder(int nkeys) {
     for (int r = 0; r < total; ++r) all[static_cast<size_t>(r)] = r;
     order_ = Order{};
     const uint32_t ranks = RankRecords(all.data(), all.size(), nkeys, order_.rank);
+    order_.ranks = ranks;
     std::vector<uint32_t> positions(all.size());
     for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<uint32_t>(p);
     std::vector<uint32_t> sorted;
@@ -238,9 +239,11 @@ void CMyRec::Sort() {
     const auto total = static_cast<size_t>(table_->RecordCount());
     std::vector<uint32_t> slotRank;
     const std::vector<uint32_t>* rank = nullptr;
+    uint32_t ranks = 0;
     if (OrderFresh(nkeys) || n * 4 >= total) {
         if (!OrderFresh(nkeys)) MakeOrder(nkeys);
         rank = &order_.rank;
+        ranks = order_.ranks;
         std::vector<int> sorted;
         sorted.reserve(n);
         if (n * 16 < total) {
@@ -263,7 +266,7 @@ void CMyRec::Sort() {
             return;
         }
     } else {
-        RankRecords(rows_.data(), n, nkeys, slotRank);
+        ranks = RankRecords(rows_.data(), n, nkeys, slotRank);
     }
 
     // The procedure runs on (rank, row slot) pairs in the rows' present order; it only ever
@@ -273,13 +276,13 @@ void CMyRec::Sort() {
         const uint64_t r = rank ? (*rank)[static_cast<size_t>(rows_[s])] : slotRank[s];
         items[s] = (r << 32) | s;
     }
-    SortProcedure(items.data(), static_cast<int>(n));
+    SortProcedure(items.data(), static_cast<int>(n), ranks);
     std::vector<int> sorted(n);
     for (size_t s = 0; s < n; ++s) sorted[s] = rows_[static_cast<size_t>(items[s] & 0xFFFFFFFFu)];
     rows_.swap(sorted);
 }
 
-void CMyRec::SortProcedure(uint64_t* rows, int count) {
+void CMyRec::SortProcedure(uint64_t* rows, int count, uint32_t ranks) {
     auto cmp = [](uint64_t a, uint64_t b) -> int {
         const uint64_t x = a >> 32;
         const uint64_t y = b >> 32;
@@ -332,23 +335,15 @@ void CMyRec::SortProcedure(uint64_t* rows, int count) {
         if (full) break;
     }
     // Insertion phase over all rows: row k moves to the front past every preceding row that
-    // does not compare below it. The rows before k are in order by then, so it comes to rest
-    // just after the last row below it: found by binary search instead of swap by swap, which
-    // matters when many rows share a key.
-    for (int k = 1; k < count; ++k) {
-        const uint64_t row = rows[k];
-        if (cmp(rows[k - 1], row) < 0) continue;
-        int first = 0;
-        int last = k - 1;  // rows[last] does not compare below row
-        while (first < last) {
-            const int mid = first + (last - first) / 2;
-            if (cmp(rows[mid], row) < 0) {
-                first = mid + 1;
-            } else {
-                last = mid;
-            }
-        }
-        std::memmove(rows + first + 1, rows + first, static_cast<size_t>(k - first) * sizeof *rows);
-        rows[first] = row;
-    }
+    // does not compare below it, so it comes to rest in front of all its equals that came
+    // before it, and no later step changes the order of rows already placed. Equal rows
+    // therefore end in the reverse of the order the partition left them in, and the whole
+    // phase is a stable sort by rank of the rows taken from the back: a counting sort, where
+    // moving rows one by one costs the square of the number of equals.
+    std::vector<uint32_t> start(static_cast<size_t>(ranks) + 1, 0);
+    for (int k = 0; k < count; ++k) ++start[(rows[k] >> 32) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint64_t> placed(static_cast<size_t>(count));
+    for (int k = count - 1; k >= 0; --k) placed[start[rows[k] >> 32]++] = rows[k];
+    std::copy(placed.begin(), placed.end(), rows);
 }

@@ -207,7 +207,7 @@ void BM_RenameCategory(benchmark::State& state) {
     state.counters["contacts"] = changed;
 }
 
-#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+#define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllRecipients)->SIZES;
 BENCHMARK(BM_RefreshListOnly)->SIZES;
 BENCHMARK(BM_PaintOnly)->SIZES;
