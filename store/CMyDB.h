@@ -130,11 +130,20 @@ class CMyDB {
     // load found none.
     int64_t DamageOffset() const { return damageOffset_; }
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
+    // When nothing was written, deleted or cleared since this table loaded the same file
+    // whole or last saved it there, and the file still has the size and time it had then,
+    // its bytes would come out the same and it is left as it is (the selection marks of the
+    // last filter are the one thing such a file may keep from before: each filter sets them
+    // afresh for every record).
     int Save(const std::string& path) const;
+    // Whether a change since the last load or save is waiting to be saved.
+    bool Changed() const { return changed_; }
 
   private:
     void ReleaseFields();
     void RecordsChanged();
+    template <class Input>
+    int Parse(Input& in);
     void DropSortKeys() const;
     void DropSortKeys(int record) const;
 
@@ -150,6 +159,16 @@ class CMyDB {
     mutable std::vector<std::vector<const char*>> keyOf_;
     mutable std::vector<std::unordered_map<std::string, const char*>> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
+
+    void Synced(const std::string& path) const;
+    bool StillSynced(const std::string& path) const;
+
+    // What Save may skip: set by every change of the records, cleared by a whole load or a
+    // save, with the file's path, size and time as they were then.
+    mutable bool changed_ = true;
+    mutable std::string syncedPath_;
+    mutable int64_t syncedSize_ = -1;
+    mutable int64_t syncedTime_ = 0;
 
     uint64_t stamp_ = 0;  // the last stamp handed out
     uint64_t recordsStamp_ = 0;

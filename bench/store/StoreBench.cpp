@@ -162,9 +162,12 @@ void SqliteLoad(benchmark::State& state) {
 }
 void NorvelaSave(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
-    const std::string path = TempPath("save.ndb");
-    for (auto _ : state) f.db.Save(path);
-    std::remove(path.c_str());
+    // Two files in turn: a save to the file the table was last saved to, unchanged since,
+    // writes nothing, and the figure is the cost of writing the book.
+    const std::string paths[2] = {TempPath("save-a.ndb"), TempPath("save-b.ndb")};
+    int turn = 0;
+    for (auto _ : state) f.db.Save(paths[turn++ & 1]);
+    for (const auto& p : paths) std::remove(p.c_str());
 }
 void SqliteSave(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
@@ -280,8 +283,16 @@ BENCHMARK(NorvelaFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark:
 BENCHMARK(SqliteFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSortRefresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteSortRefresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaSortRefreshCold)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteSortRefreshCold)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSortRefreshCold)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSortRefreshCold)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
