@@ -51,8 +51,9 @@ const Command kCommands[] = {
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
      "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
-     "  mail send --subject S --body-file F [--where CONDITION] [--yes]\n"
-     "      mail merge to the marked recipients with the [MAIL] settings (logs as the window)"},
+     "  mail send --subject S --body-file F [--where CONDITION] [--batch N] [--rest SECONDS]\n"
+     "      [--yes]  mail merge to the marked recipients with the [MAIL] settings (logs as the\n"
+     "      window); a rest of SECONDS after every N messages (default the settings', 100/60)"},
     {"demo", CmdDemo,
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", CmdRender,

@@ -127,6 +127,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
         send_.SetTemplateList(&templates);
         send_.SetRecipients(&recipients);
         send_.SetMailFolder(composer_.MailFolder());
+        send_.SetPacing(global_.MailBatch(), CMyMailJob::RestMs(global_.MailRest()));
         send_.exec();
         send_.SetMailObject(nullptr);
         send_.SetTemplateList(nullptr);
