@@ -19,6 +19,7 @@
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
+#include "CMyMailJob.h"
 #include "CMyRec.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
