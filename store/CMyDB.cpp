@@ -115,6 +115,25 @@ const char* CMyDB::SortKey(int field, int record) const {
 void CMyDB::RecordsChanged() {
     recordsStamp_ = ++stamp_;
     changed_ = true;
+    orders_.clear();  // none can be used any more
+}
+
+std::shared_ptr<const CMyDB::SortOrder> CMyDB::FindOrder(const std::vector<int>& keys) const {
+    for (const auto& o : orders_)
+        if (o->keys == keys) return o;
+    return nullptr;
+}
+
+void CMyDB::KeepOrder(std::shared_ptr<const SortOrder> order) const {
+    constexpr size_t kKept = 3;
+    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+        if ((*it)->keys == order->keys) {
+            orders_.erase(it);
+            break;
+        }
+    }
+    orders_.insert(orders_.begin(), std::move(order));
+    if (orders_.size() > kKept) orders_.resize(kKept);
 }
 
 void CMyDB::Synced(const std::string& path) const {

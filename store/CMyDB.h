@@ -123,6 +123,21 @@ class CMyDB {
     uint64_t RecordsStamp() const { return recordsStamp_; }
     uint64_t FieldStamp(int field) const;
 
+    // The whole table in the order of one list of sort keys, as a record set made it
+    // (CMyRec), kept here so that every record set on the table sorting by the same keys
+    // uses it: the main list, the print preview, the list print. Whoever uses one checks its
+    // stamp against RecordsStamp and the sorted fields' FieldStamp.
+    struct SortOrder {
+        std::vector<int> keys;       // field, flags and prefix of each key
+        uint64_t stamp = 0;          // no stamp of the table was above this when it was made
+        std::vector<uint32_t> rank;  // by record number: equal keys, equal rank
+        uint32_t ranks = 0;          // ranks given
+        std::vector<int> records;    // every record, in rank order
+    };
+    // The order last kept for these keys, or null. A few orders are kept, the newest first.
+    std::shared_ptr<const SortOrder> FindOrder(const std::vector<int>& keys) const;
+    void KeepOrder(std::shared_ptr<const SortOrder> order) const;
+
     // 0, 300 (cannot open; the table is untouched), 302, 303, 304, or 51 when memory for the
     // records ran out (the table is then empty, as a partial book must not be saved).
     int Load(const std::string& path);
@@ -165,6 +180,7 @@ class CMyDB {
 
     // What Save may skip: set by every change of the records, cleared by a whole load or a
     // save, with the file's path, size and time as they were then.
+    mutable std::vector<std::shared_ptr<const SortOrder>> orders_;
     mutable bool changed_ = true;
     mutable std::string syncedPath_;
     mutable int64_t syncedSize_ = -1;

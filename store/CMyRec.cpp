@@ -17,7 +17,7 @@ CMyRec::CMyRec() {
 
 int CMyRec::Bind(CMyDB* table) {
     table_ = table;
-    order_ = Order{};
+    order_.reset();
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ class CMyRec {
                          std::vector<uint32_t>& rank) const;
     // The whole table in sort order, made once per key list and kept while no record is
     // added and no sorted value changes, so that a new filter derives its rows from it.
-    bool OrderFresh(int nkeys) const;
+    bool OrderFresh(int nkeys);
     void MakeOrder(int nkeys);
     // The procedure the rows are sorted by, on (rank << 32 | payload) items with ranks below
     // the given count.
@@ -124,15 +125,9 @@ class CMyRec {
     int position_ = -1;
     int eof_ = 1;
     SortKey keys_[11];
-    struct Order {
-        bool made = false;
-        SortKey keys[10];
-        uint64_t stamp = 0;          // the table's stamps were not above this when it was made
-        std::vector<uint32_t> rank;  // by record number
-        uint32_t ranks = 0;          // ranks given
-        std::vector<int> records;    // every record of the table, in rank order
-    };
-    Order order_;
+    std::vector<int> KeySignature(int nkeys) const;
+    bool Fresh(const CMyDB::SortOrder& order, int nkeys) const;
+    std::shared_ptr<const CMyDB::SortOrder> order_;
     CMyLine filter_{2048};
     CMyLine search_{2048};
     int matched_ = -1;

@@ -182,36 +182,53 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
     return ranks;
 }
 
-bool CMyRec::OrderFresh(int nkeys) const {
-    if (!order_.made || order_.rank.size() != static_cast<size_t>(table_->RecordCount()))
-        return false;
-    if (table_->RecordsStamp() > order_.stamp) return false;
-    for (int k = 0; k < 10; ++k) {
-        const SortKey& a = keys_[k];
-        const SortKey& b = order_.keys[k];
-        if (a.field != b.field || a.flags != b.flags || a.prefix != b.prefix) return false;
-        if (k < nkeys && table_->FieldStamp(a.field) > order_.stamp) return false;
+std::vector<int> CMyRec::KeySignature(int nkeys) const {
+    std::vector<int> keys;
+    for (int k = 0; k < nkeys; ++k) {
+        keys.push_back(keys_[k].field);
+        keys.push_back(keys_[k].flags);
+        keys.push_back(keys_[k].prefix);
     }
+    return keys;
+}
+
+bool CMyRec::Fresh(const CMyDB::SortOrder& order, int nkeys) const {
+    if (order.rank.size() != static_cast<size_t>(table_->RecordCount())) return false;
+    if (table_->RecordsStamp() > order.stamp) return false;
+    for (int k = 0; k < nkeys; ++k)
+        if (table_->FieldStamp(keys_[k].field) > order.stamp) return false;
     return true;
+}
+
+bool CMyRec::OrderFresh(int nkeys) {
+    const std::vector<int> keys = KeySignature(nkeys);
+    if (order_ && order_->keys == keys && Fresh(*order_, nkeys)) return true;
+    // Another record set on the table may have made it already.
+    std::shared_ptr<const CMyDB::SortOrder> kept = table_->FindOrder(keys);
+    if (kept && Fresh(*kept, nkeys)) {
+        order_ = std::move(kept);
+        return true;
+    }
+    return false;
 }
 
 void CMyRec::MakeOrder(int nkeys) {
     const int total = table_->RecordCount();
     std::vector<int> all(static_cast<size_t>(total));
     for (int r = 0; r < total; ++r) all[static_cast<size_t>(r)] = r;
-    order_ = Order{};
-    const uint32_t ranks = RankRecords(all.data(), all.size(), nkeys, order_.rank);
-    order_.ranks = ranks;
+    auto order = std::make_shared<CMyDB::SortOrder>();
+    order->keys = KeySignature(nkeys);
+    order->ranks = RankRecords(all.data(), all.size(), nkeys, order->rank);
     std::vector<uint32_t> positions(all.size());
     for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<uint32_t>(p);
     std::vector<uint32_t> sorted;
-    OrderBy(order_.rank, ranks, positions, sorted);
-    order_.records.assign(sorted.begin(), sorted.end());
-    for (int k = 0; k < 10; ++k) order_.keys[k] = keys_[k];
-    order_.stamp = table_->RecordsStamp();
+    OrderBy(order->rank, order->ranks, positions, sorted);
+    order->records.assign(sorted.begin(), sorted.end());
+    order->stamp = table_->RecordsStamp();
     for (int k = 0; k < nkeys; ++k)
-        order_.stamp = std::max(order_.stamp, table_->FieldStamp(keys_[k].field));
-    order_.made = true;
+        order->stamp = std::max(order->stamp, table_->FieldStamp(keys_[k].field));
+    table_->KeepOrder(order);
+    order_ = std::move(order);
 }
 
 void CMyRec::Sort() {
@@ -240,10 +257,12 @@ void CMyRec::Sort() {
     std::vector<uint32_t> slotRank;
     const std::vector<uint32_t>* rank = nullptr;
     uint32_t ranks = 0;
-    if (OrderFresh(nkeys) || n * 4 >= total) {
-        if (!OrderFresh(nkeys)) MakeOrder(nkeys);
-        rank = &order_.rank;
-        ranks = order_.ranks;
+    const bool fresh = OrderFresh(nkeys);
+    if (fresh || n * 4 >= total) {
+        if (!fresh) MakeOrder(nkeys);
+        const CMyDB::SortOrder& order = *order_;
+        rank = &order.rank;
+        ranks = order.ranks;
         std::vector<int> sorted;
         sorted.reserve(n);
         if (n * 16 < total) {
@@ -254,7 +273,7 @@ void CMyRec::Sort() {
         } else {
             std::vector<unsigned char> in(total, 0);
             for (int r : rows_) in[static_cast<size_t>(r)] = 1;
-            for (int r : order_.records)
+            for (int r : order.records)
                 if (in[static_cast<size_t>(r)]) sorted.push_back(r);
         }
         bool ties = false;

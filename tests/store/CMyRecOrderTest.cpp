@@ -160,6 +160,17 @@ TEST_F(RecOrderTest, ViewsMatchTheSortOfTheirRowsAcrossFiltersAndChanges) {
                 ASSERT_GE(rec.SetFilter(SJ(f)), 0);
                 Check(s.keys, name + " / " + U8(SJ(f)) + " / round " + std::to_string(round));
             }
+            // A second record set with the same keys takes the order the first one made.
+            CMyRec other;
+            other.Bind(&db);
+            other.SetSort(SJ(s.text), 0);
+            ASSERT_GE(other.SetFilter(SJ(filters[1])), 0);
+            std::vector<int> theirs;
+            for (int r = 0; r < other.Count(); ++r) theirs.push_back(other.RecordAt(r));
+            ASSERT_GE(rec.SetFilter(SJ(filters[1])), 0);
+            std::vector<int> ours;
+            for (int r = 0; r < rec.Count(); ++r) ours.push_back(rec.RecordAt(r));
+            EXPECT_EQ(theirs, ours) << name << " / round " << round;
             // Between rounds: rewrite a few records (sorted fields and others), append one
             // and delete one, so the kept order must be made again or stay right.
             for (int i = 0; i < 3; ++i) {
