@@ -45,7 +45,8 @@ class CMyUsers {
         kCreateBadFolder,   // the folder cannot be written: "不正なユーザー名です。"
         kCreateKeptData,    // "No" to overwriting a deleted user's data
         kCreateListFailed,  // userlist.dat could not be written
-        kCreateSetAsideFailed,  // the old files could not be set aside: "既存データを退避できませんでした。"
+        // the old files could not be set aside: "既存データを退避できませんでした。"
+        kCreateSetAsideFailed,
     };
 
     explicit CMyUsers(CMyGlobal& global);

@@ -267,8 +267,9 @@ TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
     messages_.recorder.Answer(MsgResult::Yes);  // ユーザーを作成します。
     messages_.recorder.Answer(MsgResult::Yes);  // 既存データが存在します。…
     NewUser(w, u8"ghost");
-    EXPECT_THAT(messages_.recorder.TextsUtf8(),
-                ::testing::Contains(Utf8(u8"既存データが存在します。\n上書きしますがよろしいですか？")));
+    EXPECT_THAT(
+        messages_.recorder.TextsUtf8(),
+        ::testing::Contains(Utf8(u8"既存データが存在します。\n上書きしますがよろしいですか？")));
     EXPECT_EQ(Title(w), "Norvela（ghost）");
     EXPECT_EQ(w.Table().RecordCount(), 0);
     // Saved at once, and nothing of the old book is lost.
