@@ -276,7 +276,7 @@ TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
     EXPECT_TRUE(fs::exists(folder + "/kiv.ndb"));
     EXPECT_TRUE(Names(folder + "/kiv.ndb").empty());
     EXPECT_EQ(Names(folder + ".20260402-093005.old/kiv.ndb"), std::vector<std::string>{"Old"});
-    program_.CloseWithoutQuestions();
+    w.close();
 
     NorvelaProgram again;
     again.CreateWindows(home_.dir().File("prog/"));
