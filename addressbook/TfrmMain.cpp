@@ -33,6 +33,7 @@
 #include "CMyTabRows.h"
 #include "Clock.h"
 #include "FileSystem.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -801,7 +802,8 @@ void TfrmMain::mnuNetSendClick() {
 
 void TfrmMain::MailLogClick(bool sendList) {
     if (!peers_.showLog) return;
-    const std::string path = global_->UserFile(sendList ? "mail/mail.log" : "mail/list.log");
+    const std::string path =
+        MailFolderIn(global_->UserFile("")) + (sendList ? "/mail.log" : "/list.log");
     if (!CMyGlobal::FileExists(path)) {
         ShowWarning(sendList ? Sjis(u8"送信リストが見つかりません。")
                              : Sjis(u8"送信ログが見つかりません。"));
