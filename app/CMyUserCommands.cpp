@@ -73,7 +73,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             global.ReadSettings(false);
             book.ClearRecords();
             TfrmDataBack copy(global, &main);
-            copy.SetJob(0, dialog.SourceFolder(), global.UserFile(""));
+            copy.SetJob(0, dialog.SourceFolder(), global.Path().UserFile(""));
             copy.exec();
             CMyBackup::FinishRestore(global, book, copy.LastResult() == CMyBackup::kDone);
             break;
@@ -86,7 +86,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
 
 void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
     TfrmDataBack dialog(main.Global(), &main);
-    dialog.SetJob(1, main.Global().UserFile(""), folder);
+    dialog.SetJob(1, main.Global().Path().UserFile(""), folder);
     dialog.exec();
 }
 

@@ -51,7 +51,7 @@ bool IsField(const CMyDB* table, const std::string& name) {
 }  // namespace
 
 std::string CMyMailComposer::MailFolder() const {
-    return global_.UserFile("mail");
+    return global_.Path().UserFile("mail");
 }
 
 void CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
