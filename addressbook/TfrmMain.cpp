@@ -28,6 +28,7 @@
 #include "AddressBookFields.h"
 #include "BookLoad.h"
 #include "CMyListModel.h"
+#include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
 #include "Clock.h"
@@ -779,12 +780,10 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    recipients.Bind(&table_);
-    if (recipients.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'")) != 0) {
+    if (CMySender::Select(recipients, &table_) != 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return;
     }
-    recipients.GoTo(0);
     const char* name = recipients.GetValue(Sjis(u8"名前"));
     const char* mail = recipients.GetValue(Sjis(u8"メール"));
     const std::string senderName = name ? name : "";
