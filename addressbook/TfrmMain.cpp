@@ -33,6 +33,7 @@
 #include "CMyTabRows.h"
 #include "Clock.h"
 #include "FileSystem.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -802,7 +803,8 @@ void TfrmMain::mnuNetSendClick() {
 
 void TfrmMain::MailLogClick(bool sendList) {
     if (!peers_.showLog) return;
-    const std::string path = global_->Path().UserFile(sendList ? "mail/mail.log" : "mail/list.log");
+    const std::string path =
+        MailFolderIn(global_->Path().UserFile("")) + (sendList ? "/mail.log" : "/list.log");
     if (!CMyPath::FileExists(path)) {
         ShowWarning(sendList ? Sjis(u8"送信リストが見つかりません。")
                              : Sjis(u8"送信ログが見つかりません。"));
