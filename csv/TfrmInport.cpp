@@ -1,5 +1,6 @@
 #include "TfrmInport.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,11 +9,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyCSV.h"
+#include "CMyCsvMapping.h"
+#include "CMyCsvText.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
+#include "CsvPath.h"
 #include "CsvWindowText.h"
+#include "FileSystem.h"
 #include "QtText.h"
 #include "Sjis.h"
+#include "TfrmCsvMap.h"
 
 TfrmInport::TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent)
     : TfrmInport(std::make_unique<CMyGlobalCsvHost>(global), book, parent) {}
@@ -26,6 +33,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       host_(host),
+      book_(book),
       import_(host, book) {
     setWindowTitle(QStringLiteral("Norvela（インポート）"));
     setModal(true);
@@ -37,6 +45,10 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     txt_Path->setText(ToQString(host_.GetRecentPath(1)));
     CMyEnterMovesFocus::Attach({txt_Path});
     cmd_FileName = new QPushButton(QStringLiteral("..."), this);
+    lbl_Encoding = new QLabel(QStringLiteral("文字コード"), this);
+    cbo_Encoding = new QComboBox(this);
+    cbo_Encoding->addItems({QStringLiteral("自動判定"), QStringLiteral("Shift-JIS"),
+                            QStringLiteral("UTF-8"), QStringLiteral("UTF-16")});
     cmd_Inport = new QPushButton(QStringLiteral("インポート(&I)"), this);
     cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     for (QPushButton* b : {cmd_FileName, cmd_Inport, cmd_Close}) b->setAutoDefault(false);
@@ -52,6 +64,10 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     pathRow->addWidget(lbl_Path);
     pathRow->addWidget(txt_Path, 1);
     pathRow->addWidget(cmd_FileName);
+    auto* encodingRow = new QHBoxLayout;
+    encodingRow->addWidget(lbl_Encoding);
+    encodingRow->addWidget(cbo_Encoding);
+    encodingRow->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmd_Inport);
@@ -59,6 +75,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbl_Title);
     layout->addLayout(pathRow);
+    layout->addLayout(encodingRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -83,7 +100,32 @@ void TfrmInport::cmd_InportClick() {
         txt_Path->setFocus();
         return;
     }
+    import_.encoding = static_cast<CsvEncoding>(cbo_Encoding->currentIndex());
+    // A header in another program's words opens the mapping step first; a file that cannot
+    // be read is left to the import, which says why.
+    CMyCsvMapping mapping;
+    import_.mapping = nullptr;
+    const std::string resolved = path.empty() ? path : ResolveCsvPath(host_, path);
+    if (!resolved.empty() && Fs().Exists(resolved) && !Fs().IsDirectory(resolved)) {
+        CMyCsvText text;
+        CMyCSV csv;
+        if (text.LoadCsv(resolved, import_.encoding, csv) == 0 &&
+            !CMyCsvMapping::IsOwnHeader(csv, book_)) {
+            mapping.Reset(csv);
+            mapping.AutoMap();
+            TfrmCsvMap step(host_, csv, mapping, this);
+            const int shown = showMapping ? showMapping(step) : step.exec();
+            if (shown != QDialog::Accepted) return;
+            import_.mapping = &mapping;
+        }
+    }
     lastResult_ = import_.Run(path);
+    import_.mapping = nullptr;
+    // What the bytes said, for the user to change when a file was read as the wrong one.
+    if (import_.encoding == CsvEncoding::kAuto && import_.DetectedEncoding() != CsvEncoding::kAuto)
+        cbo_Encoding->setItemText(
+            0, QStringLiteral("自動判定（%1）")
+                   .arg(QLatin1String(CMyCsvText::Name(import_.DetectedEncoding()))));
     if (lastResult_ == CMyCsvImport::kEmptyPath) {
         txt_Path->setFocus();
         return;

@@ -7,15 +7,18 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "CMyCsvImport.h"
 
 class CMyGlobal;
+class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TfrmCsvMap;
 
 class TfrmInport : public QDialog {
     Q_OBJECT
@@ -25,6 +28,9 @@ class TfrmInport : public QDialog {
     TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent = nullptr);
 
     CMyCsvImport& Import() { return import_; }
+    // Shows the mapping step of a file whose header is another program's (modal; tests drive
+    // it instead). Returns the dialog's result.
+    std::function<int(TfrmCsvMap&)> showMapping;
     // Result of the last import (CMyCsvImport::Result), -1 before the first.
     int LastResult() const { return lastResult_; }
 
@@ -32,6 +38,10 @@ class TfrmInport : public QDialog {
     QLabel* lbl_Path = nullptr;
     QLineEdit* txt_Path = nullptr;
     QPushButton* cmd_FileName = nullptr;
+    // 自動判定 (the import decides from the bytes and shows what it found), Shift-JIS, UTF-8,
+    // UTF-16: in the order of CsvEncoding.
+    QLabel* lbl_Encoding = nullptr;
+    QComboBox* cbo_Encoding = nullptr;
     QPushButton* cmd_Inport = nullptr;
     QPushButton* cmd_Close = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
@@ -44,6 +54,7 @@ class TfrmInport : public QDialog {
 
     std::unique_ptr<ICsvHost> ownedHost_;
     ICsvHost& host_;
+    CMyDB& book_;
     CMyCsvImport import_;
     int lastResult_ = -1;
 };

@@ -47,14 +47,15 @@ with tempfile.TemporaryDirectory() as d:
     run(env, "demo", expect=1)
     assert not os.path.exists(stale), os.listdir(user)
 
-    # A refused file adds nothing and says why, naming line and column.
+    # A value that is no date is named by line and field; without --yes nothing comes in.
     bad = os.path.join(d, "bad.csv")
     with open(bad, "wb") as f:
         f.write("名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n".encode("cp932"))
     _, err = run(env, "csv", "import", bad, expect=1)
-    assert "取り込みに失敗しました。 3行目：[生年月日]\n不正な日付です。" in err, err
+    assert "3行目：[生年月日] 1989/2/30" in err, err
     out, _ = run(env, "count", "--file", book)
     assert out == "2\n", out
+
 
     # Export: a bare name goes to the documents folder; the values come back quoted.
     out, _ = run(env, "csv", "export", "list", "--fields", "名前,備考１", "--sort", "カナ",
@@ -74,12 +75,26 @@ with tempfile.TemporaryDirectory() as d:
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == '"山田 ""T"" 太郎"\r\n"鈴木"\r\n'
 
+    # A UTF-8 file with LF line ends (LibreOffice, web exports) and a character Shift-JIS
+    # cannot hold: refused with the character named, stored as 〓 only when asked for.
+    utf8 = os.path.join(d, "utf8.csv")
+    with open(utf8, "wb") as f:
+        f.write("名前,カナ\n𠮷田 一,ﾖｼﾀﾞ\n".encode("utf-8"))
+    _, err = run(env, "csv", "import", utf8, expect=1)
+    assert "3行目" not in err and "2行目 [名前] 𠮷: no Shift-JIS form" in err, err
+    out, _ = run(env, "count", "--file", book)
+    assert out == "2\n", out
+    out, _ = run(env, "csv", "import", utf8, "--replace-unmappable")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞ'", "--fields", "名前,敬称")
+    assert out == "名前\t敬称\n〓田 一\t様\n", repr(out)
+
     # The whole book goes out and into a second user's empty book unchanged.
     run(env, "--yes", "csv", "export", os.path.join(d, "all.csv"))
     with open(os.path.join(d, "data", "tavrin", "kiv", "kiv.ini"), "wb") as f:
         f.write("[USER]\r\nNAME=別の人\r\n".encode("cp932"))
     out, _ = run(env, "csv", "import", os.path.join(d, "all.csv"))
-    assert out == "2 added, 0 skipped\n", out
+    assert out == "3 added, 0 skipped\n", out
     other = os.path.join(d, "data", "tavrin", "kiv", "別の人", "kiv.ndb")
     a, _ = run(env, "list", "--file", book)
     b, _ = run(env, "list", "--file", other)
@@ -108,4 +123,31 @@ with tempfile.TemporaryDirectory() as d:
 
     _, err = run(env, "csv", "frobnicate", expect=2)
     assert "usage" in err, err
+
+# A sheet saved by LibreOffice (UTF-8, LF, its own column names) needs --map.
+with tempfile.TemporaryDirectory() as d:
+    env = dict(os.environ, HOME=d + "/home", XDG_DATA_HOME=d + "/data",
+               XDG_DOCUMENTS_DIR=d + "/docs", LC_ALL="C.UTF-8")
+    os.makedirs(env["XDG_DOCUMENTS_DIR"])
+    book = os.path.join(d, "data", "tavrin", "kiv", "メインユーザー", "kiv.ndb")
+    lo = os.path.join(d, "lo.csv")
+    with open(lo, "wb") as f:
+        f.write("氏名,フリガナ,郵便番号,住所,電話番号\n"
+                "山田 太郎,やまだ たろう,100-0001,東京都千代田区千代田1-1,090-1234-5678\n"
+                .encode("utf-8"))
+    _, err = run(env, "csv", "import", lo, expect=1)
+    assert "フィールド「氏名」は対象外のデータです。" in err, err
+    _, err = run(env, "csv", "import", lo, "--map", "年齢=名前", expect=2)
+    assert "ファイルに列「年齢」はありません。" in err, err
+    _, err = run(env, "csv", "import", lo, "--map", "saved", expect=2)
+    assert "no saved mapping named saved" in err, err
+    out, _ = run(env, "csv", "import", lo, "--map", "auto")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "csv", "import", lo, "--map", "auto,電話番号=携帯番号,郵便番号=-")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book,
+                 "--fields", "名前,カナ,郵便番号,都道府県,住所１,電話番号,携帯番号,敬称")
+    assert out == "名前\tカナ\t郵便番号\t都道府県\t住所１\t電話番号\t携帯番号\t敬称\n" \
+                  "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t100-0001\t東京都\t千代田区千代田1-1\t090-1234-5678\t\t様\n" \
+                  "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t\t東京都\t千代田区千代田1-1\t\t090-1234-5678\t様\n", repr(out)
 print("1 passed, 0 failed")

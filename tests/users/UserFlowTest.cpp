@@ -74,6 +74,15 @@ class UserFlowTest : public ::testing::Test {
         return *program_.Main();
     }
     static std::string Title(TfrmMain& w) { return w.windowTitle().toStdString(); }
+    // 名前 of every record of a book file; {"<unreadable>"} when it does not load.
+    static std::vector<std::string> Names(const std::string& book) {
+        CMyDB db;
+        if (db.Load(book) != 0 || db.FieldCount() == 0) return {"<unreadable>"};
+        std::vector<std::string> out;
+        for (int r = 0; r < db.RecordCount(); ++r)
+            out.push_back(U8(db.GetValueByName(SJ(u8"名前"), r)));
+        return out;
+    }
     static std::vector<std::string> Names(TfrmMain& w) {
         std::vector<std::string> out;
         for (int r = 0; r < w.Table().RecordCount(); ++r)
@@ -165,7 +174,7 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_TRUE(fs::exists(sets + "/SV1/kiv.ndb"));
     EXPECT_TRUE(fs::exists(sets + "/SV2/kiv.ndb"));
     EXPECT_FALSE(fs::exists(sets + "/SV3"));
-    EXPECT_EQ(U8(ReadFileBytes(U8(w.Global().UserFile("back.ls2")))),
+    EXPECT_EQ(U8(ReadFileBytes(U8(w.Global().Path().UserFile("back.ls2")))),
               "1:保存日：2026/04/03\r\n2:保存日：2026/04/02\r\n");
     EXPECT_EQ(w.Global().HBackSuCu(), 1);
 
@@ -183,9 +192,9 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(Names(w), mainBook);
     w.close();
     CMyProfile ini;
-    ASSERT_TRUE(ini.Load(w.Global().DataFile("kiv.ini")));
+    ASSERT_TRUE(ini.Load(w.Global().Path().DataFile("kiv.ini")));
     EXPECT_EQ(U8(ini.GetString("USER", "NAME")), "メインユーザー");
-    EXPECT_EQ(ReadFileBytes(U8(w.Global().DataFile("userlist.dat"))),
+    EXPECT_EQ(ReadFileBytes(U8(w.Global().Path().DataFile("userlist.dat"))),
               SJ(u8"次郎") + "\r\n" + SJ(u8"三郎") + "\r\n");
 }
 
@@ -196,11 +205,11 @@ TEST_F(UserFlowTest, TheAutomaticBackupIsOfferedOnceTheIntervalHasPassed) {
         int records = 0;
         ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
         CMyProfile ini;
-        ini.Load(global.UserFile("KivUser.ini"));
+        ini.Load(global.Path().UserFile("KivUser.ini"));
         ini.SetInt("HBACK", "ON", 1);
         ini.SetString("HBACK", "PATH", backup_);
         ini.SetInt("HBACK", "YMD", 20260325);  // HINDO 7 by default
-        ASSERT_TRUE(ini.Save(global.UserFile("KivUser.ini")));
+        ASSERT_TRUE(ini.Save(global.Path().UserFile("KivUser.ini")));
     }
     TfrmMain& w = Start();
     std::string offered;
@@ -229,6 +238,52 @@ TEST_F(UserFlowTest, TheFirstStartOnlyStartsTheInterval) {
     EXPECT_EQ(w.Global().HBackYmd(), 20260401);
 }
 
+TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
+    TfrmMain& w = Start();
+    w.show();
+    NewUser(w, u8"ghost");
+    w.ChangeBook([](CMyDB& t) {
+        t.NewRecord();
+        t.SetValueByName(SJ(u8"名前"), "Old");
+        t.SetValueByName(SJ(u8"宛名区分"), "0");
+        return t.WriteRecord();
+    });
+    w.RefreshList();
+    OpenUser(w, 0);  // ghost's book is written as the main user opens
+    auto deleted = OnNextModal([](QWidget* dialog) {
+        auto* d = qobject_cast<TfrmUserSelect*>(dialog);
+        ASSERT_NE(d, nullptr);
+        d->lst_List->setCurrentRow(1);
+        QTest::mouseClick(d->cmd_Del, Qt::LeftButton);
+        QTest::mouseClick(d->cmd_Cancel, Qt::LeftButton);
+    });
+    w.mnuFileRead->trigger();
+    ASSERT_TRUE(*deleted);
+    const std::string folder = U8(w.Global().Path().DataFile("ghost"));
+    ASSERT_EQ(Names(folder + "/kiv.ndb"), std::vector<std::string>{"Old"});
+
+    SetFixedClock(2026, 4, 2, 9, 30, 5);
+    messages_.recorder.Clear();
+    messages_.recorder.Answer(MsgResult::Yes);  // ユーザーを作成します。
+    messages_.recorder.Answer(MsgResult::Yes);  // 既存データが存在します。…
+    NewUser(w, u8"ghost");
+    EXPECT_THAT(
+        messages_.recorder.TextsUtf8(),
+        ::testing::Contains(Utf8(u8"既存データが存在します。\n上書きしますがよろしいですか？")));
+    EXPECT_EQ(Title(w), "Norvela（ghost）");
+    EXPECT_EQ(w.Table().RecordCount(), 0);
+    // Saved at once, and nothing of the old book is lost.
+    EXPECT_TRUE(fs::exists(folder + "/kiv.ndb"));
+    EXPECT_TRUE(Names(folder + "/kiv.ndb").empty());
+    EXPECT_EQ(Names(folder + ".20260402-093005.old/kiv.ndb"), std::vector<std::string>{"Old"});
+    w.close();
+
+    NorvelaProgram again;
+    again.CreateWindows(home_.dir().File("prog/"));
+    EXPECT_EQ(Title(*again.Main()), "Norvela（ghost）");
+    EXPECT_EQ(again.Main()->Table().RecordCount(), 0);
+}
+
 TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheNewUser) {
     {
         CMyGlobal global(home_.dir().File("prog/"));
@@ -241,7 +296,7 @@ TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheN
     w.Global().SetHBackOn(1);  // a setting of the main user's only
     const std::string set = backup_ + "/SV1/kiv.ndb";
     fs::create_directories(backup_ + "/SV1");
-    fs::copy_file(U8(w.Global().UserFile("kiv.ndb")), set);
+    fs::copy_file(U8(w.Global().Path().UserFile("kiv.ndb")), set);
     // The session ends while the copying window waits to start.
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -253,13 +308,13 @@ TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheN
     });
     timer->start();
     NewUser(w, u8"三郎", set);
-    const std::string folder = U8(w.Global().DataFile(SJ(u8"三郎")));
+    const std::string folder = U8(w.Global().Path().DataFile(SJ(u8"三郎")));
     CMyDB left;
     EXPECT_TRUE(!fs::exists(folder + "/kiv.ndb") ||
                 (left.Load(folder + "/kiv.ndb") == 0 && left.RecordCount() == 0))
         << "the main user's contacts were written as the new user's book";
     CMyProfile ini;
-    if (ini.Load(w.Global().DataFile(SJ(u8"三郎") + "/KivUser.ini"))) {
+    if (ini.Load(w.Global().Path().DataFile(SJ(u8"三郎") + "/KivUser.ini"))) {
         EXPECT_EQ(ini.GetString("HBACK", "ON"), "0") << "the main user's settings were written";
     }
 }
