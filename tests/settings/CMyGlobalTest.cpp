@@ -400,7 +400,7 @@ TEST_F(SettingsTest, MailPacingIsWrittenOnceItLeavesItsDefaults) {
     EXPECT_EQ(g.MailBatch(), 100);
     EXPECT_EQ(g.MailRest(), 60);
     ASSERT_EQ(g.WriteSettings(), 0);
-    const auto written = [&] { return ReadFileBytes(U8(g.UserFile("KivUser.ini"))); };
+    const auto written = [&] { return ReadFileBytes(U8(g.Path().UserFile("KivUser.ini"))); };
     EXPECT_EQ(written().find("BATCH="), std::string::npos) << "a file that never set them";
     EXPECT_EQ(written().find("REST="), std::string::npos);
 
