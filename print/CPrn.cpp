@@ -58,12 +58,16 @@ void CPrn::SetFolders(const std::string& userFolder, const std::string& programF
 void CPrn::LoadLayout(const std::string& name, int kind) {
     PrintLayout& layout = *layout_;
     const std::string printerFile = PrinterFilePath(userFolder_, name);
-    ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, [&](PrintLayout& l) {
+    auto printerStep = [&](PrintLayout& l) {
         l.HasPrinter = 0;
         if (printer_ != nullptr && Fs().Exists(printerFile) &&
             printer_->LoadPrinterFile(printerFile) == 0)
             l.HasPrinter = 1;
-    });
+    };
+    // A built-in layout never saved still keeps the paper chosen for it in a print dialog.
+    if (ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, printerStep) ==
+        kLayoutNoFile)
+        printerStep(layout);
     const std::string picture = BackImagePath(layout, programFolder_);
     if (!picture.empty()) Background.Load(picture);
 }
@@ -397,6 +401,17 @@ std::string CPrn::SenderCaption() const {
     return std::string();
 }
 
+void CPrn::KeepDialogPrinter() {
+    if (LayoutName.empty()) return;
+    const CMyPrinterSettings& chosen = printer_->DialogSettings();
+    if (CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
+        ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
+        return;
+    }
+    printer_->SetLayoutSettings(chosen);
+    layout_->HasPrinter = 1;
+}
+
 int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
     if (printer_ == nullptr) return kNotOpened;
@@ -404,6 +419,7 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
     printer_->SetSenderCaption(std::string());
     if (dc == nullptr) return kNotOpened;
+    if (printer_->ChangedInDialog()) KeepDialogPrinter();
     int first = printer_->FirstPage(), last = printer_->LastPage();
     if (onlyPage > 0) first = last = onlyPage;
     if (limitFirst_ > 0 && limitLast_ > 0) {

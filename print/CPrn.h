@@ -153,6 +153,9 @@ class CPrn {
   private:
     // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
     int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
+    // The printer and paper chosen in the print dialog become the layout's printer file, so
+    // the next run starts from them.
+    void KeepDialogPrinter();
     int startLabel_ = 0;
 
     PrintLayout* layout_ = nullptr;
