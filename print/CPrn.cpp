@@ -58,16 +58,13 @@ void CPrn::SetFolders(const std::string& userFolder, const std::string& programF
 void CPrn::LoadLayout(const std::string& name, int kind) {
     PrintLayout& layout = *layout_;
     const std::string printerFile = PrinterFilePath(userFolder_, name);
-    auto printerStep = [&](PrintLayout& l) {
+    layoutKind_ = kind;
+    ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, [&](PrintLayout& l) {
         l.HasPrinter = 0;
         if (printer_ != nullptr && Fs().Exists(printerFile) &&
             printer_->LoadPrinterFile(printerFile) == 0)
             l.HasPrinter = 1;
-    };
-    // A built-in layout never saved still keeps the paper chosen for it in a print dialog.
-    if (ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, printerStep) ==
-        kLayoutNoFile)
-        printerStep(layout);
+    });
     const std::string picture = BackImagePath(layout, programFolder_);
     if (!picture.empty()) Background.Load(picture);
 }
@@ -404,7 +401,17 @@ std::string CPrn::SenderCaption() const {
 void CPrn::KeepDialogPrinter() {
     if (LayoutName.empty()) return;
     const CMyPrinterSettings& chosen = printer_->DialogSettings();
-    if (CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
+    // A printer file is read only beside its layout file: a built-in layout never saved gets
+    // its kind's defaults written, as the designer's OK would write them.
+    const std::string layoutFile = LayoutFilePath(userFolder_, LayoutName);
+    bool written = true;
+    if (!Fs().Exists(layoutFile)) {
+        PrintLayout defaults;
+        SetBuiltInLayout(defaults, layoutKind_);
+        written = SaveLayoutFile(defaults, layoutFile) == 0;
+    }
+    if (!written ||
+        CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
         ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
         return;
     }

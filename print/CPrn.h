@@ -157,6 +157,7 @@ class CPrn {
     // the next run starts from them.
     void KeepDialogPrinter();
     int startLabel_ = 0;
+    int layoutKind_ = 2;  // the kind of the layout LoadLayout made current
 
     PrintLayout* layout_ = nullptr;
     CMyPrint* printer_ = nullptr;

@@ -298,20 +298,18 @@ void TfrmPreSet::Open() {
     if (layoutIndex_ >= 0 && layoutIndex_ < names.Count()) {
         const std::string name = names.GetText(layoutIndex_);
         const std::string file = CMyLayouts::LayoutFile(printing_.Global(), name);
-        const std::string tmp = TmpPrinterFile();
-        const std::string printer = LayoutPrinterFile();
-        auto printerStep = [&](PrintLayout& l) {
-            Fs().Remove(tmp);
-            if (Fs().Exists(printer) && CopyFileReplacing(printer, tmp)) {
-                l.HasPrinter = 1;
-                cmd_PrnSetupDel->setEnabled(true);
-            }
-        };
-        // A layout never saved may still have a printer file: the paper chosen for it when
-        // it was printed.
-        if (ReadLayoutFile(layout, file, layoutKind_, printerStep) == kLayoutNoFile)
-            printerStep(layout);
-        SetDrawInFrame(layout, 1);
+        if (Fs().Exists(file)) {
+            const std::string tmp = TmpPrinterFile();
+            const std::string printer = LayoutPrinterFile();
+            ReadLayoutFile(layout, file, layoutKind_, [&](PrintLayout& l) {
+                Fs().Remove(tmp);
+                if (Fs().Exists(printer) && CopyFileReplacing(printer, tmp)) {
+                    l.HasPrinter = 1;
+                    cmd_PrnSetupDel->setEnabled(true);
+                }
+            });
+            SetDrawInFrame(layout, 1);
+        }
     }
     if (layoutIndex_ < names.Count())
         setWindowTitle(ToQString(u8"印字設定(") + ToQString(names.GetText(layoutIndex_)) +

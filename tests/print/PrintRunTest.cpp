@@ -149,8 +149,8 @@ TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
     EXPECT_EQ(prn.SenderCaption(), "");
 }
 
-// A paper chosen through プリンタ設定... becomes the layout's printer file, even for a built-in
-// layout never saved, and the next run's dialog opens on it.
+// A paper chosen through プリンタ設定... becomes the layout's printer file (a built-in layout
+// never saved gets its defaults saved beside it), and the next run's dialog opens on it.
 TEST_F(PrintRunTest, APaperChosenInTheDialogIsKeptForTheLayout) {
     AddRecords(2);
     const std::string name = SJ(u8"年賀状");
@@ -161,6 +161,7 @@ TEST_F(PrintRunTest, APaperChosenInTheDialogIsKeptForTheLayout) {
     ASSERT_EQ(prn.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")), CPrn::kPrinted)
         << messages.recorder.LastTextUtf8();
     ASSERT_TRUE(Fs().Exists(printerFile));
+    EXPECT_TRUE(Fs().Exists(LayoutFilePath(user, name)));
     EXPECT_EQ(prn.PagesPrinted(), 2);
 
     dialogs.choose = CMyPrinterSettings();
