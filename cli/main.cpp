@@ -128,7 +128,7 @@ void SayDataFolderBusy(const std::string& dataFolder) {
 
 bool CliTakeProgramLock() {
     // The data folder as the commands find it: beside the tool when portable, else the user's.
-    const std::string dataFolder = CMyGlobal().DataFolder();
+    const std::string dataFolder = CMyGlobal().Path().DataFolder();
     switch (ProgramLock::Take(dataFolder)) {
         case ProgramLock::kTaken:
             // Under the lock no other Norvela writes here: what a killed save left can go.
