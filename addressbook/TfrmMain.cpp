@@ -28,10 +28,12 @@
 #include "AddressBookFields.h"
 #include "BookLoad.h"
 #include "CMyListModel.h"
+#include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
 #include "Clock.h"
 #include "FileSystem.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -778,12 +780,10 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    recipients.Bind(&table_);
-    if (recipients.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'")) != 0) {
+    if (CMySender::Select(recipients, &table_) != 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return;
     }
-    recipients.GoTo(0);
     const char* name = recipients.GetValue(Sjis(u8"名前"));
     const char* mail = recipients.GetValue(Sjis(u8"メール"));
     const std::string senderName = name ? name : "";
@@ -802,7 +802,8 @@ void TfrmMain::mnuNetSendClick() {
 
 void TfrmMain::MailLogClick(bool sendList) {
     if (!peers_.showLog) return;
-    const std::string path = global_->UserFile(sendList ? "mail/mail.log" : "mail/list.log");
+    const std::string path =
+        MailFolderIn(global_->UserFile("")) + (sendList ? "/mail.log" : "/list.log");
     if (!CMyGlobal::FileExists(path)) {
         ShowWarning(sendList ? Sjis(u8"送信リストが見つかりません。")
                              : Sjis(u8"送信ログが見つかりません。"));

@@ -19,6 +19,7 @@
 #include "CMyMailFile.h"
 #include "CMyMailJob.h"
 #include "CMyRec.h"
+#include "CMySender.h"
 #include "CliCommands.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -217,12 +218,10 @@ int MailSend(const CliArgs& args) {
     }
     // The sender and the recipients, as the main window gathers them.
     CMyRec rows;
-    rows.Bind(&book);
-    if (rows.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'")) != 0 || rows.Count() == 0) {
+    if (CMySender::Select(rows, &book) != 0 || rows.Count() == 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return 1;
     }
-    rows.GoTo(0);
     const char* name = rows.GetValue(Sjis(u8"名前"));
     const char* address = rows.GetValue(Sjis(u8"メール"));
     const std::string senderName = name ? name : "";

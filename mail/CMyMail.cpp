@@ -485,7 +485,18 @@ int CMyMail::Send() {
     if (const int r = CheckAddress(fromAddress_, Sjis(u8"送信元")); r != 0) return -149 - r;
     if (const int r = CheckAddress(toAddress_, Sjis(u8"宛先")); r != 0) return -154 - r;
     if (Command("MAIL FROM: <" + fromAddress_ + ">\r\n") != 250) return -101;
-    if (Command("RCPT TO: <" + toAddress_ + ">\r\n") != 250) return -102;
+    if (Command("RCPT TO: <" + toAddress_ + ">\r\n") != 250) {
+        // The transaction still holds its sender: reset it, so that the next recipient can
+        // start anew on this connection. The refusal stays the reply.
+        if (IsConnected()) {
+            const std::string reply = reply_;
+            const int code = replyCode_;
+            Command("RSET\r\n");
+            reply_ = reply;
+            replyCode_ = code;
+        }
+        return -102;
+    }
     if (Command("DATA\r\n") != 354) return -103;
 
     std::string data;

@@ -93,7 +93,8 @@ class CMyMail {
     int ConnectAuth(int mode);
     // Repeats the last connection with its authentication mode (none before the first one).
     int Reconnect();
-    // One message to the current recipient. A refused step leaves the connection open.
+    // One message to the current recipient. A refused step leaves the connection open; a
+    // refused recipient (-102) also resets the transaction, so the next Send can follow.
     int Send();
     // QUIT and close, when connected.
     void Disconnect();

@@ -8,11 +8,13 @@
 #include "CMyLine.h"
 #include "CMyMail.h"
 #include "CMyMailJob.h"
+#include "CMyMailLog.h"
 #include "CMyMailTemplate.h"
 #include "CMyRec.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "IbmExtension.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -51,7 +53,7 @@ bool IsField(const CMyDB* table, const std::string& name) {
 }  // namespace
 
 std::string CMyMailComposer::MailFolder() const {
-    return global_.UserFile("mail");
+    return MailFolderIn(global_.UserFile(""));
 }
 
 void CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
@@ -147,6 +149,12 @@ int CMyMailComposer::Send(const MailDocument& doc) {
                     MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
         return kNotSent;
 
+    // A job whose log cannot be written would mail people it cannot record: found out before
+    // any connection is made.
+    if (!CMyMailLog(MailFolder()).CanWrite()) {
+        ShowWarning(Sjis(u8"ログファイル作成に失敗しました。") + "\n" + MailFolder() + "/list.log");
+        return kNotSent;
+    }
     auto mail = std::make_unique<CMyMail>();
     mail->SetLineWidth(global_.MailTurn());
     for (size_t i = 0; i < doc.body.size(); ++i)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "CMyMail.h"
 #include "CMyMailLog.h"
@@ -16,6 +16,13 @@ namespace {
 std::string ValueOf(const CMyRec& rec, const char* field) {
     const char* v = rec.GetValue(field);
     return v ? v : "";
+}
+
+// The server refused this one recipient (RCPT TO answered 4xx or 5xx) and the connection is
+// still usable: the job logs it and goes on, as for an empty address. 421 closes the service.
+bool RecipientRefused(const CMyMail& mail, int rc) {
+    const int code = mail.ReplyCode();
+    return rc == -102 && mail.IsConnected() && code >= 400 && code < 600 && code != 421;
 }
 }  // namespace
 
@@ -63,25 +70,29 @@ int CMyMailJob::Run() {
     CMyMailLog log(folder_);
     const std::string subject = mail_->SubjectText();
 
-    // A job that stopped part-way with the same subject: its delivered addresses, read before
-    // list.log is recreated.
-    std::unordered_set<std::string> delivered;
+    // A job that stopped part-way with the same subject: its deliveries, read before list.log
+    // is recreated, and copied into the new list.log before anything is sent, so a stop at any
+    // later point still knows them.
+    std::unordered_map<std::string, std::string> delivered;
+    std::string start = CMyMailLog::Heading(Now(), subject);
     const CMyMailLog::Previous previous = log.ReadPrevious();
     if (previous.found && !previous.finished) {
         // Killed before its summary: its detail never reached the month file.
         log.AppendToMonth(Now(), previous.text);
     }
-    if (previous.found && !previous.complete && previous.subject == subject &&
+    if (previous.found && !previous.complete && previous.subject == CMyMailLog::Clean(subject) &&
         !previous.delivered.empty() &&
         AskYesNo(Sjis(u8"前回中断した送信の続きから送信しますか？"))) {
-        delivered.insert(previous.delivered.begin(), previous.delivered.end());
+        for (const CMyMailLog::Delivery& d : previous.delivered) {
+            if (delivered.emplace(d.address, d.name).second)
+                start += CMyMailLog::SentLine(d.name, d.address);
+        }
     }
 
-    if (!log.Create()) {
+    if (!log.Create(start)) {
         ShowWarning(Sjis(u8"ログファイル作成に失敗しました。"));
         return kFailed;
     }
-    log.Write(CMyMailLog::Heading(Now(), subject));
 
     CMyMailTemplate templates;
     if (templates_ && recipients_->Table()) templates.Prepare(*templates_, *recipients_->Table());
@@ -104,7 +115,7 @@ int CMyMailJob::Run() {
             }
             taken = 0;
             if (mail_->Reconnect() != 0) {
-                log.Write(CMyMailLog::ReconnectLine());
+                (void)log.Write(CMyMailLog::ReconnectLine());
                 failed = true;
                 break;
             }
@@ -114,14 +125,14 @@ int CMyMailJob::Run() {
         const std::string name = ValueOf(*recipients_, nameField.c_str());
         bool stop = false;
         bool usedConnection = true;
+        std::string line;
         if (!address.empty() && address == previousAddress) {
             failed = true;
-            log.Write(CMyMailLog::DuplicateLine(name, address));
-        } else if (!address.empty() && delivered.count(address)) {
-            // Delivered by the interrupted job: kept as sent, so a later resume knows it too.
+            line = CMyMailLog::DuplicateLine(name, address);
+        } else if (!address.empty() && delivered.count(CMyMailLog::Clean(address))) {
+            // Delivered by the interrupted job, and already in list.log as sent.
             ++sent_;
             usedConnection = false;
-            log.Write(CMyMailLog::SentLine(name, address));
         } else {
             mail_->SetTo(address, name);
             for (int i = 0; i < templates.LineCount(); ++i) {
@@ -133,15 +144,22 @@ int CMyMailJob::Run() {
             const int rc = mail_->Send();
             if (rc == 0) {
                 ++sent_;
-                log.Write(CMyMailLog::SentLine(name, address));
-            } else if (rc == -155 || rc == -156) {
+                line = CMyMailLog::SentLine(name, address);
+            } else if (rc == -155 || rc == -156 || RecipientRefused(*mail_, rc)) {
                 failed = true;
-                log.Write(CMyMailLog::RefusedLine(name, address, mail_->ReplyText(), rc));
+                line = CMyMailLog::RefusedLine(name, address, mail_->ReplyText(), rc);
             } else {
                 failed = true;
-                log.Write(CMyMailLog::StopLine(name, address, mail_->ReplyText(), rc));
+                line = CMyMailLog::StopLine(name, address, mail_->ReplyText(), rc);
                 stop = true;
             }
+        }
+        if (!line.empty() && !log.Write(line)) {
+            // What is not in list.log would be mailed again by a resume: no further mail
+            // goes out unrecorded.
+            ShowWarning(Sjis(u8"ログファイルに書き込めません: ") + log.ListPath());
+            failed = true;
+            stop = true;
         }
         previousAddress = address;
         ++done;
@@ -159,8 +177,7 @@ int CMyMailJob::Run() {
     }
 
     const std::string summary = CMyMailLog::Summary(canceled, failed, total, sent_);
-    log.Write(summary + "\r\n");
-    log.Write("\r\n");
+    (void)(log.Write(summary + "\r\n") && log.Write("\r\n"));
     mail_->Disconnect();
     log.Close();
     const LocalDateTime now = Now();

@@ -1,5 +1,6 @@
 #include "CMyMailLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Sjis.h"
@@ -14,8 +15,7 @@ std::string Fmt(const char* pattern, int a, int b, int c, int d, int e, int f) {
 
 // A server's reply ends in CR LF and may hold several lines; in a log line it is one line.
 std::string OneLine(const std::string& reply) {
-    std::string out;
-    for (char c : reply) out += (c == '\r' || c == '\n') ? ' ' : c;
+    std::string out = CMyMailLog::Clean(reply);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
@@ -34,19 +34,45 @@ std::string CMyMailLog::MonthPath(const LocalDateTime& when) const {
     return folder_ + name;
 }
 
-bool CMyMailLog::Create() {
-    MakeDirectories(folder_);
-    written_.clear();
-    list_ = Fs().Create(ListPath());
+std::string CMyMailLog::Clean(const std::string& field) {
+    std::string out = field;
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+bool CMyMailLog::Create(const std::string& start) {
+    list_.reset();
+    written_ = start;
+    // Written beside and renamed over: a stop while a resumed job copies the earlier
+    // deliveries forward must not leave a list.log that knows only some of them.
+    if (!MakeDirectories(folder_) || !WriteFileAtomic(ListPath(), start)) return false;
+    list_ = Fs().OpenAppend(ListPath());
     return list_ != nullptr;
 }
 
-void CMyMailLog::Write(const std::string& line) {
+bool CMyMailLog::Write(const std::string& line) {
     written_ += line;
-    if (list_ && !list_->Write(line.data(), line.size())) {
+    if (!list_) return false;
+    if (!list_->Write(line.data(), line.size())) {
         list_->Close();
         list_.reset();
+        return false;
     }
+    return true;
+}
+
+bool CMyMailLog::CanWrite() const {
+    if (!MakeDirectories(folder_)) return false;
+    const std::string probe = folder_ + "/list.chk";
+    auto f = Fs().Create(probe);
+    if (!f) return false;
+    // As much as a heading and a few lines: a folder with no room left refuses it.
+    const std::string bytes(4096, ' ');
+    const bool ok = f->Write(bytes.data(), bytes.size()) && f->Sync();
+    const bool closed = f->Close();
+    const bool removed = Fs().Remove(probe);
+    return ok && closed && removed;
 }
 
 void CMyMailLog::Close() {
@@ -86,14 +112,14 @@ CMyMailLog::Previous CMyMailLog::ReadPrevious() const {
     Previous p;
     if (!Fs().Exists(ListPath()) || !ReadWholeFile(ListPath(), p.text)) return p;
     p.found = true;
+    // Lines end in CR LF; a lone CR or LF is part of a line, and a last line cut short by a
+    // stop (no CR LF) is no line.
     std::vector<std::string> lines;
     for (size_t start = 0; start < p.text.size();) {
-        size_t end = p.text.find('\n', start);
-        if (end == std::string::npos) end = p.text.size();
-        std::string l = p.text.substr(start, end - start);
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(std::move(l));
-        start = end + 1;
+        const size_t end = p.text.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(p.text.substr(start, end - start));
+        start = end + 2;
     }
     const std::string o = Sjis(u8"　『");
     const std::string c = Sjis(u8"』■");
@@ -109,8 +135,15 @@ CMyMailLog::Previous CMyMailLog::ReadPrevious() const {
         const std::string& l = lines[i];
         const size_t t1 = l.find('\t');
         if (t1 != std::string::npos) {
-            // A sent line has exactly two fields: name and address.
-            if (l.find('\t', t1 + 1) == std::string::npos) p.delivered.push_back(l.substr(t1 + 1));
+            // A sent line has exactly two fields: name and an address, which holds no space
+            // or control byte (a cleaned CR LF or TAB, or a refusal's reply, would).
+            const std::string address = l.substr(t1 + 1);
+            const bool plain =
+                !address.empty() && std::none_of(address.begin(), address.end(), [](char ch) {
+                    return static_cast<unsigned char>(ch) <= ' ' || ch == 0x7f;
+                });
+            if (plain && l.find('\t', t1 + 1) == std::string::npos)
+                p.delivered.push_back({l.substr(0, t1), address});
             continue;
         }
         const bool canceled =
@@ -133,26 +166,28 @@ std::string CMyMailLog::Heading(const LocalDateTime& w, const std::string& subje
                              Fmt("%02d", w.month, 0, 0, 0, 0, 0) + Sjis(u8"月") +
                              Fmt("%02d", w.day, 0, 0, 0, 0, 0) + Sjis(u8"日 ") +
                              Fmt("%02d:%02d:%02d ", w.hour, w.minute, w.second, 0, 0, 0);
-    return Sjis(u8"■") + when + Sjis(u8"　『") + subject + Sjis(u8"』■") + "\r\n";
+    return Sjis(u8"■") + when + Sjis(u8"　『") + Clean(subject) + Sjis(u8"』■") + "\r\n";
 }
 
 std::string CMyMailLog::SentLine(const std::string& name, const std::string& address) {
-    return name + "\t" + address + "\r\n";
+    return Clean(name) + "\t" + Clean(address) + "\r\n";
 }
 
 std::string CMyMailLog::DuplicateLine(const std::string& name, const std::string& address) {
-    return name + "\t" + address + "\t" + Sjis(u8"メールアドレスが重複しています。") + "\r\n";
+    return Clean(name) + "\t" + Clean(address) + "\t" + Sjis(u8"メールアドレスが重複しています。") +
+           "\r\n";
 }
 
 std::string CMyMailLog::RefusedLine(const std::string& name, const std::string& address,
                                     const std::string& reply, int code) {
-    return name + "\t" + address + "\t" + OneLine(reply) + "(" + std::to_string(code) + ")\r\n";
+    return Clean(name) + "\t" + Clean(address) + "\t" + OneLine(reply) + "(" +
+           std::to_string(code) + ")\r\n";
 }
 
 std::string CMyMailLog::StopLine(const std::string& name, const std::string& address,
                                  const std::string& reply, int code) {
-    return name + "\t" + address + "\t" + Sjis(u8"（処理中断）") + "(" + std::to_string(code) +
-           ")" + OneLine(reply) + "\r\n";
+    return Clean(name) + "\t" + Clean(address) + "\t" + Sjis(u8"（処理中断）") + "(" +
+           std::to_string(code) + ")" + OneLine(reply) + "\r\n";
 }
 
 std::string CMyMailLog::ReconnectLine() {
@@ -171,5 +206,5 @@ std::string CMyMailLog::MailLogLine(const LocalDateTime& w, const std::string& s
                                     const std::string& summary) {
     return Fmt("%04d/%02d/%02d %02d:%02d:%02d", w.year, w.month, w.day, w.hour, w.minute,
                w.second) +
-           "\t" + subject + "\t\t\t" + summary + "\r\n";
+           "\t" + Clean(subject) + "\t\t\t" + summary + "\r\n";
 }

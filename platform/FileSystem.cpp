@@ -221,6 +221,7 @@ class BudgetFile : public IFile {
         : base_(std::move(base)), owner_(owner) {}
     int64_t Read(void* buffer, size_t size) override { return base_->Read(buffer, size); }
     bool Write(const void* data, size_t size) override {
+        if (!owner_.Step()) return false;
         if (owner_.writeBudget < 0) return base_->Write(data, size);
         const auto allowed = static_cast<size_t>(owner_.writeBudget);
         if (size <= allowed) {
@@ -231,7 +232,7 @@ class BudgetFile : public IFile {
         owner_.writeBudget = 0;
         return false;
     }
-    bool Sync() override { return !owner_.failSync && base_->Sync(); }
+    bool Sync() override { return !owner_.failSync && !owner_.Stopped() && base_->Sync(); }
     bool Close() override {
         const bool ok = base_->Close();
         return ok && !owner_.failClose;
@@ -391,28 +392,28 @@ std::unique_ptr<IFile> FaultyFileSystem::OpenRead(const std::string& path) {
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::Create(const std::string& path) {
-    if (failCreate || Stopped()) return nullptr;
+    if (failCreate || !Step()) return nullptr;
     auto f = base_.Create(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 std::unique_ptr<IFile> FaultyFileSystem::OpenAppend(const std::string& path) {
-    if (failCreate || Stopped()) return nullptr;
+    if (failCreate || !Step()) return nullptr;
     auto f = base_.OpenAppend(path);
     if (!f) return nullptr;
     return std::make_unique<BudgetFile>(std::move(f), *this);
 }
 
 bool FaultyFileSystem::Rename(const std::string& from, const std::string& to) {
-    if (Stopped()) return false;
+    if (!Step()) return false;
     ++renames;
     if (failRename) return false;
     return base_.Rename(from, to);
 }
 
 bool FaultyFileSystem::Exchange(const std::string& a, const std::string& b) {
-    if (Stopped() || failExchange) return false;
+    if (failExchange || !Step()) return false;
     ++renames;
     if (failRename) return false;
     return base_.Exchange(a, b);

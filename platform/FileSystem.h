@@ -164,6 +164,11 @@ class FaultyFileSystem : public IFileSystem {
     // had been killed right there; -1 never. Lets a test stop an operation between two steps.
     int stopAfterRenames = -1;
     int renames = 0;
+    // The same for every change (create, write, rename, remove, folder made or removed): after
+    // this many, every later change fails; -1 never. A test walks k over every step of an
+    // operation to find the points where a kill would leave something half-made.
+    int stopAfterSteps = -1;
+    int steps = 0;
     int directorySyncs = 0;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
@@ -171,14 +176,14 @@ class FaultyFileSystem : public IFileSystem {
     std::unique_ptr<IFile> OpenAppend(const std::string& path) override;
     bool Rename(const std::string& from, const std::string& to) override;
     bool Exchange(const std::string& a, const std::string& b) override;
-    bool Remove(const std::string& path) override { return !Stopped() && base_.Remove(path); }
+    bool Remove(const std::string& path) override { return Step() && base_.Remove(path); }
     bool Exists(const std::string& path) override { return base_.Exists(path); }
     bool IsDirectory(const std::string& path) override { return base_.IsDirectory(path); }
     bool MakeDirectory(const std::string& path) override {
-        return !Stopped() && base_.MakeDirectory(path);
+        return Step() && base_.MakeDirectory(path);
     }
     bool RemoveDirectory(const std::string& path) override {
-        return !Stopped() && base_.RemoveDirectory(path);
+        return Step() && base_.RemoveDirectory(path);
     }
     bool ModifiedTime(const std::string& path, int64_t& s) override {
         return base_.ModifiedTime(path, s);
@@ -196,8 +201,18 @@ class FaultyFileSystem : public IFileSystem {
         return !failSyncDirectory && base_.SyncDirectory(path);
     }
 
+    bool Stopped() const {
+        return (stopAfterRenames >= 0 && renames >= stopAfterRenames) ||
+               (stopAfterSteps >= 0 && steps >= stopAfterSteps);
+    }
+    // Counts one change; false when the process counts as killed before it.
+    bool Step() {
+        if (Stopped()) return false;
+        ++steps;
+        return true;
+    }
+
   private:
-    bool Stopped() const { return stopAfterRenames >= 0 && renames >= stopAfterRenames; }
     IFileSystem& base_;
 };
 

@@ -193,6 +193,7 @@ void CMyPrint::ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage) {
         record_.maxPage = maxPage;
     }
     record_.settings = chosen;
+    record_.senderCaption = senderCaption_;
 }
 
 CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,

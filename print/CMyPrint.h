@@ -32,6 +32,8 @@ struct PrintRecord {
     bool startPageSet = false;  // from = the start page offered
     bool pageNumbersChosen = false;
     CMyPrinterSettings settings;
+    // "差出人: …" when the job prints a sender's items, shown by the own dialog; else "".
+    std::string senderCaption;
 };
 
 // The dialogs, provided by the window layer (print_windows).
@@ -64,6 +66,8 @@ class CMyPrint {
     // Settings that stand in for the layout's and the default printer in every open until
     // cleared (norvela-cli --printer and --pdf); empty settings clear it.
     void SetPrinterOverride(const CMyPrinterSettings& settings) { override_ = settings; }
+    // What the next dialogs show about the sender (PrintRecord::senderCaption); "" for none.
+    void SetSenderCaption(const std::string& caption) { senderCaption_ = caption; }
 
     // 1 or 0; with onlyOnce 1 and the default known, nothing is fetched again.
     int GetDefaultPrinter(QWidget* owner, int onlyOnce);
@@ -114,6 +118,7 @@ class CMyPrint {
 
     PrintLayout* layout_ = nullptr;
     CMyPrinterSettings override_;
+    std::string senderCaption_;
     int printKind_ = 0;
     IPrintDialogs* dialogs_ = nullptr;
     std::unique_ptr<CMyPrinterDC> dc_;

@@ -11,6 +11,7 @@
 #include "CMyDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMySender.h"
 #include "CMyTextLayout.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -71,8 +72,7 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
 int CPrn::LoadSender() {
     Sender = SenderData();
     if (table_ == nullptr) return -1;
-    Records.Bind(table_);
-    const int rc = Records.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'"));
+    const int rc = CMySender::Select(Records, table_);
     if (rc != 0) return rc;
     auto get = [&](const char8_t* field) { return Value(Records.GetValue(Sjis(field))); };
     Sender.Name = get(u8"名前");
@@ -445,10 +445,20 @@ void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
     }
 }
 
+std::string CPrn::SenderCaption() const {
+    for (int item = kFirstSenderItem; item <= kLastSenderItem; ++item) {
+        if (layout_->Items[item].Enabled == 1)
+            return CMySender::Caption(Sender.Name.empty() ? Sjis(u8"なし") : Sender.Name);
+    }
+    return std::string();
+}
+
 int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
     if (printer_ == nullptr) return kNotOpened;
+    printer_->SetSenderCaption(SenderCaption());
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
+    printer_->SetSenderCaption(std::string());
     if (dc == nullptr) return kNotOpened;
     int first = printer_->FirstPage(), last = printer_->LastPage();
     if (onlyPage > 0) first = last = onlyPage;

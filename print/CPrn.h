@@ -44,6 +44,10 @@ struct SenderData {
 
 class CPrn {
   public:
+    // The items that print the sender's data (差出人_氏名 … 差出人_備考２).
+    static constexpr int kFirstSenderItem = 28;
+    static constexpr int kLastSenderItem = 47;
+
     CPrn(PrintLayout* layout, CMyPrint* printer = nullptr);
 
     // Shift-JIS program paths: the user folder holds layouts and printer files, the program
@@ -58,6 +62,10 @@ class CPrn {
     void LoadLayout(const std::string& name, int kind);
     // Fills Sender from the first marked sender: 0, or the record set's code (no sender).
     int LoadSender();
+
+    // "差出人: " and the sender's name ("なし" when none is marked) when the current layout
+    // prints one of the sender's items; "" when it prints none.
+    std::string SenderCaption() const;
 
     // Result of the print runs.
     enum PrintResult {

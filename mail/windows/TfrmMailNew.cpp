@@ -20,6 +20,7 @@
 #include "CMyGlobal.h"
 #include "CMyMail.h"
 #include "CMyRec.h"
+#include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -71,6 +72,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     connect(mnuFileClose, &QAction::triggered, this, [this] { close(); });
     connect(mnuField, &QMenu::triggered, this, [this](QAction* a) { mnuField1Click(a); });
 
+    lbl_Sender = new QLabel(this);
     auto* lblTitle = new QLabel(QStringLiteral("タイトル"), this);
     txt_Title = new QLineEdit(this);
     CMySjisValidator::Attach(txt_Title, static_cast<int>(CMyMailFile::kSubjectLimit));
@@ -115,6 +117,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     buttons->addWidget(cmd_Close);
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(MainMenu1);
+    layout->addWidget(lbl_Sender);
     layout->addLayout(titleRow);
     layout->addWidget(txt_Memo, 1);
     layout->addLayout(buttons);
@@ -133,6 +136,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
 
 void TfrmMailNew::SetSender(const std::string& name, const std::string& address) {
     composer_.SetSender(name, address);
+    lbl_Sender->setText(ToQString(CMySender::Caption(name)));
 }
 
 void TfrmMailNew::SetRecipients(CMyRec* recipients) {

@@ -17,6 +17,7 @@ class CMyRec;
 class QAction;
 class QCheckBox;
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -53,6 +54,7 @@ class TfrmMailNew : public QDialog {
     QAction* mnuFileSaveAs = nullptr;
     QAction* mnuFileClose = nullptr;
     QMenu* mnuField = nullptr;
+    QLabel* lbl_Sender = nullptr;  // "差出人: …", whom the mail comes from
     QLineEdit* txt_Title = nullptr;
     QCheckBox* chk_Zyun = nullptr;
     QPlainTextEdit* txt_Memo = nullptr;

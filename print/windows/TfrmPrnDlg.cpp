@@ -70,6 +70,9 @@ TfrmPrnDlg::TfrmPrnDlg(QWidget* owner, PrintRecord* record, const std::string& t
     printer->addWidget(new QLabel(ToQString(u8"印刷の向き"), this), 2, 0);
     printer->addWidget(txt_Orientation, 2, 1);
     printer->addWidget(cmd_Setting, 3, 1, Qt::AlignRight);
+    lbl_Sender = new QLabel(ToQString(record_->senderCaption), this);
+    lbl_Sender->setHidden(record_->senderCaption.empty());
+    printer->addWidget(lbl_Sender, 4, 0, 1, 2);
     auto* range = new QGridLayout(grp_Range);
     range->addWidget(rdo_PageAll, 0, 0);
     range->addWidget(rdo_PageGen, 1, 0);

@@ -1,6 +1,7 @@
 // TfrmPrnDlg: the program's own print dialog ([OPT] PRINT_KIND 0). It shows the printer, paper
 // and orientation of the print record, lets the user change the printer through the system's
-// print-setup dialog and choose the page range; the record receives the range.
+// print-setup dialog and choose the page range; the record receives the range. It also says
+// which sender the job prints, when it prints one.
 //
 // Result (exec): 0 closed without printing, 1 print, 2 print with a printer changed here.
 #pragma once
@@ -12,6 +13,7 @@
 #include "CMyPrint.h"
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -29,6 +31,7 @@ class TfrmPrnDlg : public QDialog {
     QLineEdit* txt_Paper = nullptr;
     QLineEdit* txt_Orientation = nullptr;
     QPushButton* cmd_Setting = nullptr;
+    QLabel* lbl_Sender = nullptr;  // which sender the job prints; hidden when it prints none
     QGroupBox* grp_Range = nullptr;
     QRadioButton* rdo_PageAll = nullptr;
     QRadioButton* rdo_PageGen = nullptr;

@@ -249,11 +249,12 @@ TEST_F(MailClient, SilenceDuringTheTlsHandshakeIsBoundedByTheTimeOut) {
 }
 
 TEST_F(MailClient, RefusedRecipientLeavesTheConnectionOpen) {
-    Start(Join({Greeting(),
-                Helo(),
-                {S::ExpectLine(), S::Reply("250 ok\r\n"), S::ExpectLine(),
-                 S::Reply("550 5.1.1 no such user\r\n")},
-                Message()}));
+    Start(
+        Join({Greeting(),
+              Helo(),
+              {S::ExpectLine(), S::Reply("250 ok\r\n"), S::ExpectLine(),
+               S::Reply("550 5.1.1 no such user\r\n"), S::ExpectLine(), S::Reply("250 reset\r\n")},
+              Message()}));
     mail.SetBodyLine(0, "x");
     ASSERT_EQ(mail.Connect(), 0);
     EXPECT_EQ(mail.Send(), -102);
@@ -262,7 +263,9 @@ TEST_F(MailClient, RefusedRecipientLeavesTheConnectionOpen) {
     EXPECT_TRUE(rec.recorder.boxes.empty()) << "Send shows nothing";
     EXPECT_EQ(mail.Send(), 0);
     const std::vector<std::string> lines = server->Lines();
-    EXPECT_EQ(lines[3], "MAIL FROM: <taro@example.jp>") << "no DATA after the refusal, no RSET";
+    // The open transaction is reset, or the next MAIL FROM would be a nested one (503).
+    EXPECT_EQ(lines[3], "RSET") << "no DATA after the refusal";
+    EXPECT_EQ(lines[4], "MAIL FROM: <taro@example.jp>");
 }
 
 TEST_F(MailClient, ConnectionFailuresGiveTheirCodeAndMessage) {

@@ -176,6 +176,19 @@ TEST_F(Composer, FailedConnectionWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(U8(composer.PrevMailPath())));
 }
 
+TEST_F(Composer, MailFolderWithoutRoomStopsBeforeConnecting) {
+    Serve();
+    Add(u8"山田", "yamada@example.jp");
+    rec.recorder.Answer(MsgResult::Yes);
+    ScopedFaultyFileSystem full;
+    full.fs.writeBudget = 0;
+    EXPECT_EQ(composer.Send(Doc({u8"a"})), CMyMailComposer::kNotSent);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ログファイル作成に失敗しました。\n") +
+                                               U8(composer.MailFolder()) + "/list.log");
+    EXPECT_EQ(jobs, 0);
+    EXPECT_EQ(server->Count(), 0);
+}
+
 TEST_F(Composer, EmptyBodyWritesNoFormMail) {
     composer.SaveFormMail(Doc({}));
     composer.SaveFormMail(Doc({u8""}));

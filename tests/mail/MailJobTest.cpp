@@ -17,6 +17,7 @@
 #include "CMyLine.h"
 #include "CMyMail.h"
 #include "CMyMailJob.h"
+#include "CMyMailLog.h"
 #include "CMyMailTemplate.h"
 #include "CMyRec.h"
 #include "Clock.h"
@@ -218,19 +219,27 @@ TEST_F(MailJob, DuplicateAndEmptyAddressesAreLoggedAndTheJobGoesOn) {
     EXPECT_EQ(list[5], Utf8(u8"送信に失敗しました。4通中 2通を送信しました。"));
 }
 
-TEST_F(MailJob, RefusedRecipientStopsTheJobAndTheLogsKeepEveryJob) {
-    Serve({"--refuse-rcpt", "b@example.jp"});
+TEST_F(MailJob, RefusedRecipientsAreLoggedAndTheJobGoesOn) {
+    // 550 and 451 refuse one recipient, not the connection: every resume would stop there
+    // again, and nobody after them would ever be mailed.
+    Serve({"--refuse-rcpt", "b@example.jp", "--defer-rcpt", "c@example.jp"});
     Add(SJ(u8"一郎"), "a@example.jp");
     Add(SJ(u8"次郎"), "b@example.jp");
     Add(SJ(u8"三郎"), "c@example.jp");
+    Add(SJ(u8"四郎"), "d@example.jp");
     ASSERT_EQ(Prepare(SJ(u8"一回目")), 0);
     EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
-    EXPECT_EQ(server->Count(), 1);
+    EXPECT_EQ(server->Count(), 2);
     const std::string firstList = Log("list.log");
     const std::vector<std::string> list = Lines(firstList);
-    EXPECT_EQ(list[2], Utf8(u8"次郎\tb@example.jp\t（処理中断）(-102)550 5.1.1 <b@example.jp>: "
-                            u8"Recipient address rejected"));
-    EXPECT_EQ(list[3], Utf8(u8"送信に失敗しました。3通中 1通を送信しました。"));
+    ASSERT_GE(list.size(), 6u);
+    EXPECT_EQ(list[2], Utf8(u8"次郎\tb@example.jp\t550 5.1.1 <b@example.jp>: "
+                            u8"Recipient address rejected(-102)"));
+    EXPECT_EQ(list[3],
+              Utf8(u8"三郎\tc@example.jp\t451 4.7.1 <c@example.jp>: Try again later(-102)"));
+    EXPECT_EQ(list[4], Utf8(u8"四郎\td@example.jp"));
+    EXPECT_EQ(list[5], Utf8(u8"送信に失敗しました。4通中 2通を送信しました。"));
+    EXPECT_EQ(Field(server->Decoded(2), "rcpt_tos"), "d@example.jp");
 
     // A second job in the same month: the month file holds both details, mail.log the newest
     // first. No resume is offered for another subject.
@@ -304,6 +313,105 @@ TEST_F(MailJob, ResumeAfterAnInterruptedSendMailsNobodyTwice) {
     EXPECT_EQ(job->Run(), CMyMailJob::kComplete);
     EXPECT_TRUE(rec.recorder.boxes.empty());
     EXPECT_EQ(server->Count(), 300);
+}
+
+// Job A stops after 8 of 12; a new contact that sorts first is refused by the server. Job B
+// resumes and is stopped at each of its file steps in turn (as a kill would stop it), then job
+// C resumes from whatever B left. Nobody A reached is mailed again, and in the end everybody
+// has the mail; at most the one mail in flight at the stop goes out twice.
+TEST_F(MailJob, ResumedJobStoppedAtAnyStepKeepsEveryEarlierDelivery) {
+    Serve({"--refuse-rcpt", "a000@example.jp"});
+    AddMany(12);
+    ASSERT_EQ(Prepare(), 0);
+    struct StopAt : Host {
+        CMyMailJob* job = nullptr;
+        void SetProgress(int done, int total) override {
+            Host::SetProgress(done, total);
+            if (done == 8) job->Cancel();
+        }
+    } stopAt;
+    stopAt.job = job.get();
+    job->SetHost(&stopAt);
+    ASSERT_EQ(job->Run(), CMyMailJob::kCanceled);
+    const std::string afterA = Log("list.log");
+    std::set<std::string> byA;
+    for (int n = 1; n <= server->Count(); ++n) byA.insert(Field(server->Decoded(n), "rcpt_tos"));
+    ASSERT_EQ(byA.size(), 8u);
+    Add(SJ(u8"新顔"), "a000@example.jp");
+
+    bool finished = false;
+    for (int k = 0; !finished && k < 60; ++k) {
+        SCOPED_TRACE("stopped after step " + std::to_string(k));
+        WriteFileBytes(folder.File("mail/list.log"), afterA);
+        const int before = server->Count();
+        rec.recorder.Clear();
+        rec.recorder.Answer(MsgResult::Yes);
+        ASSERT_EQ(Prepare(), 0);
+        {
+            ScopedFaultyFileSystem killed;
+            killed.fs.stopAfterSteps = k;
+            job->Run();
+            finished = killed.fs.steps < k;
+        }
+        rec.recorder.Clear();
+        rec.recorder.Answer(MsgResult::Yes);
+        ASSERT_EQ(Prepare(), 0);
+        job->Run();
+        std::multiset<std::string> mailed;
+        for (int n = before + 1; n <= server->Count(); ++n)
+            mailed.insert(Field(server->Decoded(n), "rcpt_tos"));
+        int twice = 0;
+        for (const std::string& a : std::set<std::string>(mailed.begin(), mailed.end())) {
+            EXPECT_EQ(byA.count(a), 0u) << a << " was mailed again";
+            if (mailed.count(a) > 1) ++twice;
+        }
+        EXPECT_LE(twice, 1);
+        EXPECT_EQ(byA.size() + std::set<std::string>(mailed.begin(), mailed.end()).size(), 12u);
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(MailJob, FullMailFolderStopsBeforeTheNextMailAndSaysWhichFile) {
+    Serve();
+    AddMany(10);
+    ASSERT_EQ(Prepare(), 0);
+    ScopedFaultyFileSystem full;
+    // Room for the heading and two sent lines, not for the third.
+    full.fs.writeBudget =
+        static_cast<int64_t>(CMyMailLog::Heading(Now(), mail->SubjectText()).size() +
+                             2 * CMyMailLog::SentLine(SJ(u8"山田0"), "r000@example.jp").size());
+    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(server->Count(), 3);
+    EXPECT_EQ(rec.recorder.LastTextUtf8(),
+              Utf8(u8"ログファイルに書き込めません: ") + U8(folder.File("mail")) + "/list.log");
+}
+
+// What a name or an address holds cannot add a field or a line to list.log, and reading it
+// back counts only true sent lines as deliveries.
+TEST(MailLog, FieldsCannotForgeLinesAndOnlySentLinesCountAsDelivered) {
+    TempDir folder;
+    const std::string forged =
+        SJ(u8"偽\r\n■2026年12月24日 09:30:15 　『件名』■\r\n5通を送信しました。");
+    const std::string bcc = "r002@example.jp\r\nBcc: x@example.jp";
+    EXPECT_EQ(CMyMailLog::SentLine(SJ(u8"山田\t太郎"), "a@example.jp"),
+              SJ(u8"山田 太郎\ta@example.jp\r\n"));
+    std::string text = CMyMailLog::Heading(Now(), SJ(u8"件名\r\n"));
+    text += CMyMailLog::SentLine(SJ(u8"山田\t太郎"), "a@example.jp");
+    text += CMyMailLog::SentLine(forged, "b@example.jp");
+    text += CMyMailLog::RefusedLine(SJ(u8"三郎"), bcc, SJ(u8"宛先アドレスが不正です。"), -156);
+    text += CMyMailLog::DuplicateLine(SJ(u8"四郎"), "b@example.jp");
+    text += CMyMailLog::StopLine(SJ(u8"五郎"), "e@example.jp", "421 bye\r\n", -102);
+    text += SJ(u8"六郎\t\r\n");                // no address
+    text += SJ(u8"七郎\tg@example.jp h\r\n");  // not an address
+    text += SJ(u8"八郎\th@example.jp");        // cut short by a stop
+    WriteFileBytes(folder.File("list.log"), text);
+    const CMyMailLog::Previous p = CMyMailLog(folder.path()).ReadPrevious();
+    EXPECT_FALSE(p.finished);
+    EXPECT_EQ(U8(p.subject), Utf8(u8"件名  "));
+    std::vector<std::string> got;
+    for (const CMyMailLog::Delivery& d : p.delivered) got.push_back(U8(d.name) + "|" + d.address);
+    EXPECT_EQ(got, (std::vector<std::string>{Utf8(u8"山田 太郎|a@example.jp"),
+                                             U8(CMyMailLog::Clean(forged)) + "|b@example.jp"}));
 }
 
 // norvela-cli mail send: the marked recipients of the current user's book, with the sender the

@@ -170,6 +170,10 @@ TEST_F(MailWindows, SendsTwoHundredFiftyMailsFromTheComposerAndKeepsItsFiles) {
     EXPECT_FALSE(log.LoadFile(form->Composer().MailFolder() + "/none.log"));
 }
 
+TEST_F(MailWindows, TheComposerSaysWhomTheMailComesFrom) {
+    EXPECT_EQ(form->lbl_Sender->text(), Q(u8"差出人: 差出 太郎"));
+}
+
 TEST_F(MailWindows, CancelDuringARestStopsAtOnce) {
     Serve();
     AddMany(120);

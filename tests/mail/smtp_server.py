@@ -32,6 +32,8 @@ def parse_args():
     p.add_argument("--mode", choices=["plain", "starttls", "implicit"], default="plain")
     p.add_argument("--refuse-rcpt", action="append", default=[],
                    help="answer RCPT TO for this address with 550")
+    p.add_argument("--defer-rcpt", action="append", default=[],
+                   help="answer RCPT TO for this address with 451")
     p.add_argument("--count-only", action="store_true",
                    help="accept everything and store nothing (benchmarks)")
     return p.parse_args()
@@ -60,6 +62,8 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address in self.args.refuse_rcpt:
             return f"550 5.1.1 <{address}>: Recipient address rejected"
+        if address in self.args.defer_rcpt:
+            return f"451 4.7.1 <{address}>: Try again later"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 

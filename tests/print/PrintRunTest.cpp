@@ -25,6 +25,7 @@ class ScriptedDialogs : public IPrintDialogs {
         ++calls;
         lastTitle = title;
         lastCurrentPage = currentPage;
+        lastSenderCaption = U8(record.senderCaption);
         record.fromPage = from;
         record.toPage = to;
         return 1;
@@ -33,6 +34,7 @@ class ScriptedDialogs : public IPrintDialogs {
     bool PrintSetupDialog(QWidget*, QPrinter&) override { return false; }
     int from = 1, to = 9999, calls = 0, lastCurrentPage = -99;
     std::string lastTitle;
+    std::string lastSenderCaption;  // UTF-8
 };
 
 class PrintRunTest : public testing::Test {
@@ -112,6 +114,31 @@ TEST_F(PrintRunTest, RangeOverPostcardsPrintsThoseRecordsOnly) {
         EXPECT_EQ(item.Font.ScaleX, scaleX);
         EXPECT_EQ(item.Font.ScaleY, scaleY);
     }
+}
+
+// Two marked senders, the second first by reading: every run takes the first in the book, and
+// the dialog names it; a layout without sender items names none.
+TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"見本　太郎"},
+                    {u8"カナ", u8"ﾐﾎﾝ ﾀﾛｳ"}});
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"青木　花子"},
+                    {u8"カナ", u8"ｱｵｷ ﾊﾅｺ"}});
+    AddRecords(1);
+    const std::string name = SJ(u8"普通はがき(１)");
+    const std::string condition = SJ(u8"印字区分='1' and 宛名区分='0'");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(prn.Print(nullptr, name, 2, condition, SJ(u8"カナ")), CPrn::kPrinted);
+        EXPECT_EQ(U8(prn.Sender.Name), Utf8(u8"見本　太郎"));
+        EXPECT_EQ(dialogs.lastSenderCaption, Utf8(u8"差出人: 見本　太郎"));
+    }
+    for (int item = CPrn::kFirstSenderItem; item <= CPrn::kLastSenderItem; ++item)
+        layout.Items[item].Enabled = 0;
+    EXPECT_EQ(prn.SenderCaption(), "");
 }
 
 TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {

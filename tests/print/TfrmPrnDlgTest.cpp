@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -52,6 +53,12 @@ TEST_F(TfrmPrnDlgTest, ShowsThePrinterAndTheTitle) {
     EXPECT_TRUE(dialog.cmd_Run->isDefault());
     TfrmPrnDlg untitled(nullptr, &record, std::string(50, 'a'), 0, nullptr);
     EXPECT_EQ(untitled.windowTitle(), QString::fromUtf8("印刷"));
+    // No sender line for a job that prints no sender; the sender's name for one that does.
+    EXPECT_TRUE(untitled.lbl_Sender->isHidden());
+    record.senderCaption = SJ(u8"差出人: 見本　太郎");
+    TfrmPrnDlg card(nullptr, &record, "t", 0, nullptr);
+    EXPECT_FALSE(card.lbl_Sender->isHidden());
+    EXPECT_EQ(card.lbl_Sender->text(), QString::fromUtf8("差出人: 見本　太郎"));
 }
 
 TEST_F(TfrmPrnDlgTest, RangeChoicesByCurrentPage) {

@@ -11,6 +11,7 @@
 #include "CMyProtect.h"
 #include "Clock.h"
 #include "FileSystem.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "TestEnv.h"
 
@@ -119,6 +120,20 @@ TEST_F(SettingsTest, UserFolderAndPathBuilding) {
     // A user name longer than 30 bytes is cut on a character boundary.
     g.SetUser(SJ(u8"あいうえおかきくけこさしすせそた"));
     EXPECT_EQ(g.UserName(), SJ(u8"あいうえおかきくけこさしすせそ"));
+}
+
+TEST(MailFolder, TheFolderThatExistsIsUsedAndMailOnlyWhenThereIsNone) {
+    const struct {
+        bool lower, windows;
+        const char* used;
+    } cases[] = {
+        {false, false, "mail"}, {false, true, "Mail"}, {true, false, "mail"}, {true, true, "mail"}};
+    for (const auto& c : cases) {
+        TempDir user;
+        if (c.lower) std::filesystem::create_directory(user.File("mail"));
+        if (c.windows) std::filesystem::create_directory(user.File("Mail"));
+        EXPECT_EQ(MailFolderIn(user.path()), user.File(c.used)) << c.lower << c.windows;
+    }
 }
 
 TEST_F(SettingsTest, TooLongPathIsRefusedWithItsMessage) {
