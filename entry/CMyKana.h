@@ -20,4 +20,9 @@ class CMyKana {
     // unchanged when it already holds maxBytes or more. maxBytes 0 or less: no limit.
     static std::string AppendWithinLimit(const std::string& target, const std::string& add,
                                          int maxBytes);
+    // Romaji (ASCII letters, either case) as the input method turns it into hiragana when it
+    // converts: the syllables of the usual tables, a doubled consonant as っ, "nn", "n'", an n
+    // before a consonant and a final n as ん. False, with out unspecified, when a letter is
+    // left that makes no syllable (a consonant still waiting for its vowel).
+    static bool RomajiToHiragana(const std::string& romaji, std::string& out);
 };
