@@ -58,8 +58,8 @@ struct Syllable {
 };
 
 // The syllables of the common romaji tables (Hepburn and kunrei spellings, small kana with x
-// or l), longest first where one begins another is not needed: the lookup tries four letters
-// down to one.
+// or l); the lookup tries four letters down to one. The v row is katakana: Shift-JIS has no
+// hiragana ゔ, and the reading ends as half-width katakana anyway.
 constexpr Syllable kSyllables[] = {
     {"a", u8"あ"},     {"i", u8"い"},     {"u", u8"う"},     {"e", u8"え"},     {"o", u8"お"},
     {"ka", u8"か"},    {"ki", u8"き"},    {"ku", u8"く"},    {"ke", u8"け"},    {"ko", u8"こ"},
@@ -93,7 +93,7 @@ constexpr Syllable kSyllables[] = {
     {"yo", u8"よ"},    {"ra", u8"ら"},    {"ri", u8"り"},    {"ru", u8"る"},    {"re", u8"れ"},
     {"ro", u8"ろ"},    {"rya", u8"りゃ"}, {"ryi", u8"りぃ"}, {"ryu", u8"りゅ"}, {"rye", u8"りぇ"},
     {"ryo", u8"りょ"}, {"wa", u8"わ"},    {"wi", u8"うぃ"},  {"we", u8"うぇ"},  {"wo", u8"を"},
-    {"va", u8"ゔぁ"},  {"vi", u8"ゔぃ"},  {"vu", u8"ゔ"},    {"ve", u8"ゔぇ"},  {"vo", u8"ゔぉ"},
+    {"va", u8"ヴァ"},  {"vi", u8"ヴィ"},  {"vu", u8"ヴ"},    {"ve", u8"ヴェ"},  {"vo", u8"ヴォ"},
     {"xa", u8"ぁ"},    {"xi", u8"ぃ"},    {"xu", u8"ぅ"},    {"xe", u8"ぇ"},    {"xo", u8"ぉ"},
     {"la", u8"ぁ"},    {"li", u8"ぃ"},    {"lu", u8"ぅ"},    {"le", u8"ぇ"},    {"lo", u8"ぉ"},
     {"xya", u8"ゃ"},   {"xyu", u8"ゅ"},   {"xyo", u8"ょ"},   {"lya", u8"ゃ"},   {"lyu", u8"ゅ"},

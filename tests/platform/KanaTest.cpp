@@ -170,7 +170,7 @@ TEST(KanaRomaji, BecomesTheHiraganaOfTheConversion) {
         {"kenn", u8"けん"},    {"ken", u8"けん"}, {"kanji", u8"かんじ"},
         {"n'a", u8"んあ"},     {"nya", u8"にゃ"}, {"shinbun", u8"しんぶん"},
         {"kitte", u8"きって"}, {"tsu", u8"つ"},   {"chotto", u8"ちょっと"},
-        {"fa", u8"ふぁ"},      {"vu", u8"ゔ"},    {"xtu", u8"っ"},
+        {"fa", u8"ふぁ"},      {"vu", u8"ヴ"},    {"xtu", u8"っ"},
         {"wo", u8"を"},        {"k", nullptr},    {"ky", nullptr},
         {"tt", nullptr},       {"q", nullptr},    {"a1", nullptr},
     };
