@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CMyCSV.h"
+#include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
 #include "CsvDate.h"
 #include "CsvPath.h"
@@ -127,8 +128,11 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
             return kNotLoaded;
     }
     detected_ = text.Encoding();
+    // A mapped file names its columns in another program's words.
     const std::string headerFailure =
-        CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
+        mapping
+            ? std::string()
+            : CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
     if (!headerFailure.empty()) {
         Warn(cursor, headerFailure);
         return kBadHeader;
@@ -171,8 +175,14 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     std::vector<UnmappableChar> unmappable;
     for (const CMyCsvText::Unmappable& u : found) {
         if (u.line < 2 || u.column > csv.FieldCount()) continue;
+        // A column the mapping leaves out brings nothing in, so nothing of it is lost.
+        if (mapping && mapping->TargetOf(u.column - 1) == CMyCsvMapping::Skip()) continue;
         unmappable.push_back({u.line - 2, std::to_string(u.line) + Sjis(u8"行目"),
                               csv.FieldName(u.column - 1), u.utf8});
+    }
+    if (mapping) {
+        const CMyImportRows rows = mapping->Apply(csv);
+        return ImportRows(rows, unmappable, cursor, bookPath, &path);
     }
     return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path);
 }

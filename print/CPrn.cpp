@@ -58,6 +58,7 @@ void CPrn::SetFolders(const std::string& userFolder, const std::string& programF
 void CPrn::LoadLayout(const std::string& name, int kind) {
     PrintLayout& layout = *layout_;
     const std::string printerFile = PrinterFilePath(userFolder_, name);
+    layoutKind_ = kind;
     ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, [&](PrintLayout& l) {
         l.HasPrinter = 0;
         if (printer_ != nullptr && Fs().Exists(printerFile) &&
@@ -397,6 +398,27 @@ std::string CPrn::SenderCaption() const {
     return std::string();
 }
 
+void CPrn::KeepDialogPrinter() {
+    if (LayoutName.empty()) return;
+    const CMyPrinterSettings& chosen = printer_->DialogSettings();
+    // A printer file is read only beside its layout file: a built-in layout never saved gets
+    // its kind's defaults written, as the designer's OK would write them.
+    const std::string layoutFile = LayoutFilePath(userFolder_, LayoutName);
+    bool written = true;
+    if (!Fs().Exists(layoutFile)) {
+        PrintLayout defaults;
+        SetBuiltInLayout(defaults, layoutKind_);
+        written = SaveLayoutFile(defaults, layoutFile) == 0;
+    }
+    if (!written ||
+        CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
+        ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
+        return;
+    }
+    printer_->SetLayoutSettings(chosen);
+    layout_->HasPrinter = 1;
+}
+
 int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
     if (printer_ == nullptr) return kNotOpened;
@@ -404,6 +426,7 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
     printer_->SetSenderCaption(std::string());
     if (dc == nullptr) return kNotOpened;
+    if (printer_->ChangedInDialog()) KeepDialogPrinter();
     int first = printer_->FirstPage(), last = printer_->LastPage();
     if (onlyPage > 0) first = last = onlyPage;
     if (limitFirst_ > 0 && limitLast_ > 0) {
