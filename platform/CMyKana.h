@@ -30,8 +30,8 @@ class CMyKana {
     static bool InKanaRow(int kanaRow, const char* reading);
     // Romaji (ASCII letters, either case) as the input method turns it into hiragana when it
     // converts: the syllables of the usual tables, a doubled consonant as っ, "nn", "n'", an n
-    // before a consonant and a final n as ん (the v row as ヴ). False, with out unspecified, when a letter is
-    // left that makes no syllable (a consonant still waiting for its vowel).
+    // before a consonant and a final n as ん (the v row as ヴ). False, with out unspecified, when a
+    // letter is left that makes no syllable (a consonant still waiting for its vowel).
     static bool RomajiToHiragana(const std::string& romaji, std::string& out);
     // target followed by add, cut to maxBytes without splitting a double-byte character; target
     // unchanged when it already holds maxBytes or more. maxBytes 0 or less: no limit.
