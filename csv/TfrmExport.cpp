@@ -204,7 +204,9 @@ void TfrmExport::cmd_OkClick() {
         txt_Path->setFocus();
         return;
     }
-    lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_);
+    lastResult_ =
+        export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_, AskThroughMessages);
+    ShowRequest(export_.Message());
     if (lastResult_ == CMyCsvExport::kEmptyPath) {
         txt_Path->setFocus();
         return;
