@@ -53,6 +53,14 @@ const Command kCommands[] = {
      "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension"},
+    {"vcard", CmdVCard,
+     "vcard import FILE [--replace-unmappable] [--yes]\n"
+     "      add the contacts of a vCard file (2.1, 3.0, 4.0; readings kept) to the current\n"
+     "      user's book; what finds no field is listed and imported past only with --yes\n"
+     "  vcard export FILE [--where CONDITION] [--sort KEYS]\n"
+     "      write the current user's contacts as vCard 3.0 (an existing file needs --yes);\n"
+     "      a FILE without '/' is a file of the documents folder, \".vcf\" added when it has\n"
+     "      no extension"},
     {"mail", CmdMail,
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
