@@ -33,7 +33,7 @@ class CMyBackup {
     // Result codes.
     enum Result {
         kDone = 0,
-        kNoUser,    // "ユーザーの取得に失敗しました。"
+        kNoUser,    // "ユーザーの取得に失敗しました。" (no longer given: see Backup)
         kNoFolder,  // "パスを指定してください。"
         kCopyFailed,  // "ファイルのコピーに失敗しました。" (kiv.ndb, its read-back, the swap)
         kNoTarget,  // "コピー先を指定してください。"
@@ -43,15 +43,18 @@ class CMyBackup {
     // Called with the path of each target file before it is copied (the window shows it).
     using Progress = std::function<void(const std::string& targetFile)>;
 
-    // The user's files from source into target, in their order: kiv.ndb (its failure stops
-    // the copy with "ファイルのコピーに失敗しました。"), KivUser.ini, *.nms, userlist.dat,
-    // KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then in the subfolder
-    // "mail" (created in target first) *.mlt, *.log, *.mlb. A missing single file is
-    // skipped; a pattern file that cannot be copied gives "ファイルコピーに失敗しました。" and
-    // ends that pattern. With verifyBook the copied kiv.ndb must load with the record count
-    // of the source's. kDone, kCopyFailed, kNoTarget or kNoSource.
+    // The user's files from source into target, in their order: kiv.ndb, KivUser.ini, *.nms,
+    // userlist.dat, KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then from
+    // the source's mail folder ("mail" or "Mail") into the target's (made when missing) *.mlt,
+    // *.log, *.mlb. Only regular files are copied; a missing single file is skipped. Any file
+    // that cannot be copied stops the copy with "ファイルのコピーに失敗しました。" and its
+    // path, so a set is complete or it fails. With verifyBook the copied kiv.ndb must load
+    // with the record count of the source's. bounded refuses (naming it) a file larger than
+    // a real one of its kind: a layout, printer or mail file over 1 MB, another list file
+    // over 10 MB (the book and the logs are not bounded). kDone, kCopyFailed, kNoTarget or
+    // kNoSource.
     static int CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress = {});
+                             const Progress& progress = {}, bool bounded = false);
 
     // The backup of the current user into folder (the "Ok" of the backup window): the set
     // PeekBackupNo written as described above, then MarkBackupDone, NextBackupNo and

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -408,13 +409,17 @@ void CMyGlobal::PlaceForm(int index, IFormWindow* window) const {
     window->SetFormBounds(r.left, r.top, r.width, r.height);
 }
 
+// SU_CU comes from a file anyone may edit: a value outside 1 … SU counts as 0, the set before
+// the first, so the rotation starts again at SV1 instead of making SV0 or SV-5.
 int CMyGlobal::PeekBackupNo() const {
-    return hbackSuCu_ < hbackSu_ ? hbackSuCu_ + 1 : 1;
+    const int sets = std::max(hbackSu_, 1);
+    const int current = hbackSuCu_ >= 1 && hbackSuCu_ <= sets ? hbackSuCu_ : 0;
+    return current < sets ? current + 1 : 1;
 }
 
 int CMyGlobal::NextBackupNo() {
     const int number = PeekBackupNo();
-    if (++hbackSuCu_ >= hbackSu_) hbackSuCu_ = 0;
+    hbackSuCu_ = number >= std::max(hbackSu_, 1) ? 0 : number;
     return number;
 }
 

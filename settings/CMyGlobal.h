@@ -111,7 +111,8 @@ class CMyGlobal {
     // and the stored width and height are both non-zero; otherwise does nothing.
     void PlaceForm(int index, IFormWindow* window) const;
 
-    // The number of the next backup set: SU_CU + 1 while SU_CU < SU, else 1.
+    // The number of the next backup set: SU_CU + 1 while SU_CU < SU, else 1; an SU_CU outside
+    // 1 … SU counts as 0 (and an SU below 1 as 1).
     int PeekBackupNo() const;
     // The same number; SU_CU then advances, back to 0 when it reaches SU.
     int NextBackupNo();

@@ -140,18 +140,27 @@ TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
+TEST_F(BackupTest, MainUserWhoseFilesLieInTheDataFolderBacksUpUnderItsListedName) {
+    global_->SetUser("");
+    const std::string data = global_->UserFile("");
+    ASSERT_TRUE(WriteSmallBook(data + "/kiv.ndb", {"M"}));
+    WriteFileBytes(data + "/KivUser.ini", "[HBACK]\r\n");
+    int set = 0;
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, {}, &set), CMyBackup::kDone)
+        << messages_.recorder.LastTextUtf8();
+    EXPECT_EQ(set, 1);
+    EXPECT_THAT(BookNames(backup_ + "/" + SJ(u8"メインユーザー") + "/SV1/kiv.ndb"),
+                ElementsAre("M"));
+    EXPECT_EQ(global_->HBackYmd(), 20260101);
+    EXPECT_EQ(global_->HBackSuCu(), 1);
+}
+
 TEST_F(BackupTest, RefusedBackupsCountNoSet) {
     struct Case {
         const char* what;
         std::function<std::string()> prepare;  // the folder to back up into
         const char8_t* message;
     } cases[] = {
-        {"legacy main user",
-         [&] {
-             global_->SetUser("");
-             return backup_;
-         },
-         u8"ユーザーの取得に失敗しました。"},
         {"no folder", [&] { return std::string(); }, u8"パスを指定してください。"},
         {"missing folder", [&] { return home_.dir().File("unplugged"); },
          u8"ファイルのコピーに失敗しました。"},
@@ -167,7 +176,9 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
         global_->SetUser("taro");
         const std::string folder = c.prepare();
         EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.what;
+        EXPECT_EQ(messages_.recorder.LastTextUtf8().substr(0, Utf8(c.message).size()),
+                  Utf8(c.message))
+            << c.what;
         EXPECT_EQ(global_->HBackSuCu(), 0) << c.what;
         EXPECT_EQ(global_->HBackYmd(), 0) << c.what;
     }
@@ -220,6 +231,16 @@ class NoSwapFileSystem : public FaultyFileSystem {
     }
 };
 
+// Layout files cannot be created; everything else can.
+class NoLayoutFileSystem : public FaultyFileSystem {
+  public:
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        if (path.find(".ndp") != std::string::npos || path.find(".NDP") != std::string::npos)
+            return nullptr;
+        return FaultyFileSystem::Create(path);
+    }
+};
+
 TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
     global_->SetHBackSu(1);  // every backup goes to SV1
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
@@ -246,6 +267,14 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
          }},
         {"copy reads back short", [] { return std::make_unique<LyingFileSystem>(); }},
         {"swap fails", [] { return std::make_unique<NoSwapFileSystem>(); }},
+        // The disk has room for the book and nothing more: every later file fails.
+        {"disk full after kiv.ndb",
+         [this] {
+             auto f = std::make_unique<FaultyFileSystem>();
+             f->writeBudget = static_cast<int64_t>(fs::file_size(user_ + "/kiv.ndb")) + 10;
+             return f;
+         }},
+        {"a layout file cannot be made", [] { return std::make_unique<NoLayoutFileSystem>(); }},
     };
     for (auto& f : faults) {
         messages_.recorder.Clear();
@@ -254,7 +283,9 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
         const int rc = CMyBackup::Backup(*global_, backup_);
         SetFileSystem(previous);
         EXPECT_EQ(rc, CMyBackup::kCopyFailed) << f.what;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"ファイルのコピーに失敗しました。"))
+        EXPECT_THAT(messages_.recorder.TextsUtf8(),
+                    ElementsAre(testing::StartsWith(Utf8(u8"ファイルのコピーに失敗しました。\n") +
+                                                    backup_ + "/taro/SV1")))
             << f.what;
         EXPECT_EQ(Tree(Set(1)), earlier) << f.what;
         EXPECT_FALSE(fs::exists(Set(1) + ".new")) << f.what;
@@ -273,13 +304,15 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
     const auto earlier = Tree(Set(1));
     ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
     for (bool exchange : {true, false}) {
-        for (int step = 0; step < 20; ++step) {
+        bool finished = false;
+        for (int step = 0; !finished && step < 400; ++step) {
             FaultyFileSystem killed;
-            killed.stopAfterRenames = step;
+            killed.stopAfterSteps = step;
             killed.failExchange = !exchange;
             IFileSystem* previous = SetFileSystem(&killed);
             CMyBackup::Backup(*global_, backup_);
             SetFileSystem(previous);
+            finished = killed.steps < step;
             // Whatever the step, SV1 is the earlier set or the whole new one; without the
             // swap in one step, the earlier set may wait as SV1.old between the two renames.
             auto now = Tree(Set(1));
@@ -289,9 +322,11 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
                     << step << exchange;
                 EXPECT_EQ(now.size(), earlier.size()) << step << exchange;
             }
+            EXPECT_EQ(global_->HBackSuCu(), 0) << step << exchange;
             // The next run at full health cleans up and writes the set.
             messages_.recorder.Clear();
             ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone) << step;
+            global_->SetHBackSuCu(0);
             EXPECT_FALSE(fs::exists(Set(1) + ".new")) << step << exchange;
             EXPECT_FALSE(fs::exists(Set(1) + ".old")) << step << exchange;
             // Back to the earlier set for the next step.
@@ -304,33 +339,8 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
                     WriteFileBytes(Set(1) + "/" + name, bytes);
             }
         }
+        EXPECT_TRUE(finished);
     }
-}
-
-// Layout files cannot be created; everything else can.
-class NoLayoutFileSystem : public FaultyFileSystem {
-  public:
-    std::unique_ptr<IFile> Create(const std::string& path) override {
-        if (path.find(".ndp") != std::string::npos || path.find(".NDP") != std::string::npos)
-            return nullptr;
-        return FaultyFileSystem::Create(path);
-    }
-};
-
-TEST_F(BackupTest, FailedPatternFileEndsThatPatternButTheSetCounts) {
-    NoLayoutFileSystem faulty;
-    IFileSystem* previous = SetFileSystem(&faulty);
-    const int rc = CMyBackup::Backup(*global_, backup_);
-    SetFileSystem(previous);
-    ASSERT_EQ(rc, CMyBackup::kDone);
-    // One message for the two layout files: the pattern ends at its first failure.
-    EXPECT_THAT(messages_.recorder.TextsUtf8(),
-                ElementsAre(Utf8(u8"ファイルコピーに失敗しました。")));
-    EXPECT_EQ(global_->HBackSuCu(), 1);
-    const auto tree = Tree(Set(1));
-    EXPECT_EQ(tree.count("a.ndp"), 0u);
-    EXPECT_EQ(tree.count("x.prd"), 1u);  // the later rows still ran
-    EXPECT_EQ(tree.count("mail/b.mlb"), 1u);
 }
 
 TEST_F(BackupTest, AutoBackupIsDueOnceTheIntervalHasPassed) {

@@ -643,7 +643,18 @@ TEST_F(SettingsTest, MailTurnAndBackupNumbers) {
     g.SetHBackSuCu(5);
     EXPECT_EQ(g.PeekBackupNo(), 1);
     EXPECT_EQ(g.NextBackupNo(), 1);
-    EXPECT_EQ(g.HBackSuCu(), 0);
+    EXPECT_EQ(g.HBackSuCu(), 1);
+    // An SU_CU edited out of 1 … SU counts as 0: the next set is SV1, and the one after SV2.
+    for (int cu : {-1, -2147483647 - 1, 4, 2147483647}) {
+        g.SetHBackSuCu(cu);
+        EXPECT_EQ(g.PeekBackupNo(), 1) << cu;
+        EXPECT_EQ(g.NextBackupNo(), 1) << cu;
+        EXPECT_EQ(g.NextBackupNo(), 2) << cu;
+    }
+    g.SetHBackSu(0);
+    g.SetHBackSuCu(0);
+    EXPECT_EQ(g.NextBackupNo(), 1);
+    EXPECT_EQ(g.NextBackupNo(), 1);
 }
 
 }  // namespace
