@@ -205,7 +205,8 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     }
     // The main user of old, whose files lie in the data folder itself, has no name: its sets
     // go under the name the user list shows for it.
-    const std::string user = global.UserName().empty() ? Sjis(u8"メインユーザー") : global.UserName();
+    const std::string user =
+        global.UserName().empty() ? Sjis(u8"メインユーザー") : global.UserName();
     const std::string base = WithSlash(folder) + user;
     Fs().MakeDirectory(base);
     const int n = global.PeekBackupNo();
