@@ -3,6 +3,8 @@
 #include "CMyBackup.h"
 #include "CMyDB.h"
 #include "IOpenBook.h"
+#include "Messages.h"
+#include "Sjis.h"
 #include "TfrmDataBack.h"
 #include "TfrmNew.h"
 #include "TfrmUserSelect.h"
@@ -65,6 +67,11 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
         case 1:
             global.ReadSettings(false);
             book.ClearRecords();
+            // Written at once: an empty book is not saved at the close, and the user's folder
+            // would otherwise have no book that says it starts empty.
+            if (book.Save(global.UserFile("kiv.ndb")) != 0)
+                ShowWarning(Sjis(u8"データの保存に失敗しました。"));
+            if (global.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
             break;
         case 2: {
             // The new user is current from here, but the open book and settings are still the

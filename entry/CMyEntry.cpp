@@ -33,6 +33,11 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
 CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
                                           const EntryValues& v) {
     SaveResult result;
+    if (!v.birthday.empty() && !global.IsDate(v.birthday)) {
+        result.message = Sjis(u8"不正な日付です。");
+        result.focus = Focus::Birthday;
+        return result;
+    }
     CMyDB* table = rec.Table();
     const bool isNew = record < 0;
     if (!table) {

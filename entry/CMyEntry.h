@@ -30,7 +30,7 @@ struct EntryValues {
 class CMyEntry {
   public:
     // Where the focus goes after a refused field.
-    enum class Focus { Unchanged, Div1, Div2, Bikou1, Bikou2 };
+    enum class Focus { Unchanged, Birthday, Div1, Div2, Bikou1, Bikou2 };
     struct SaveResult {
         bool ok = false;
         std::string message;  // the refusal, when !ok
@@ -43,7 +43,8 @@ class CMyEntry {
     // number of rec's table, so a re-sorted or re-filtered view cannot move it): the fields in the
     // form's order, each refused when longer than its field; then 更新日 (and for a new record
     // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. A record that cannot
-    // be read or written back gives "データの保存に失敗しました。".
+    // be read or written back gives "データの保存に失敗しました。". A birthday that is typed but
+    // names no date is refused first with "不正な日付です。": stored, it would become empty.
     static SaveResult SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
                                  const EntryValues& values);
 

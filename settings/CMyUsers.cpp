@@ -4,6 +4,7 @@
 
 #include "CMyGlobal.h"
 #include "CMyLine.h"
+#include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
 #include "Messages.h"
@@ -41,6 +42,27 @@ unsigned char FindControlCode(const std::string& name) {
         i += n;
     }
     return 0;
+}
+
+bool HoldsFiles(const std::string& folder) {
+    std::vector<DirEntry> entries;
+    return Fs().ListDirectory(folder, entries) && !entries.empty();
+}
+
+// folder renamed to folder.yyyymmdd-hhmmss.old (with -2, -3 … when taken). The dots keep the
+// name apart from every user name, which may hold none. Empty when the rename failed.
+std::string SetAside(const std::string& folder) {
+    const LocalDateTime now = Now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, ".%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    for (int n = 1; n < 100; ++n) {
+        const std::string aside =
+            folder + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".old";
+        if (Fs().Exists(aside)) continue;
+        return Fs().Rename(folder, aside) ? aside : std::string();
+    }
+    return {};
 }
 
 }  // namespace
@@ -166,6 +188,7 @@ bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder) {
 }
 
 int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent) {
+    setAside_.clear();
     if (!AskYesNo(Sjis(u8"ユーザーを作成します。よろしいですか？"))) return kCreateDeclined;
     if (saveCurrent) {
         if (book.RecordCount() > 0) {
@@ -185,7 +208,7 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
         ShowWarning(Sjis(u8"不正なユーザー名です。"));
         return kCreateBadFolder;
     }
-    if (CMyGlobal::FileExists(global_.UserFile(kKivUserIni))) {
+    if (HoldsFiles(global_.UserFolder())) {
         const MsgResult answer =
             ShowMessage(Sjis(u8"既存データが存在します。\n上書きしますがよろしいですか？"),
                         Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No);
@@ -193,11 +216,24 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
             global_.SetUser(noted);
             return kCreateKeptData;
         }
+        // Cleared only in memory, the old book would come back at the next start; deleted, it
+        // would be gone for good. It is set aside whole and the user starts in a new folder.
+        const std::string aside = SetAside(global_.UserFolder());
+        if (aside.empty() || !Fs().MakeDirectory(global_.UserFolder())) {
+            global_.SetUser(noted);
+            ShowWarning(Sjis(u8"既存データを退避できませんでした。"));
+            return kCreateSetAsideFailed;
+        }
+        setAside_ = aside;
     }
     names_.push_back(name);
     // A user missing from the list could never be opened again: the switch is undone.
     if (!Save()) {
         names_.pop_back();
+        if (!setAside_.empty()) {
+            Fs().RemoveDirectory(global_.UserFolder());
+            if (Fs().Rename(setAside_, global_.UserFolder())) setAside_.clear();
+        }
         global_.SetUser(noted);
         ShowWarning(
             Sjis(u8"ユーザー一覧（userlist."

@@ -45,6 +45,8 @@ class CMyUsers {
         kCreateBadFolder,   // the folder cannot be written: "不正なユーザー名です。"
         kCreateKeptData,    // "No" to overwriting a deleted user's data
         kCreateListFailed,  // userlist.dat could not be written
+        // the old files could not be set aside: "既存データを退避できませんでした。"
+        kCreateSetAsideFailed,
     };
 
     explicit CMyUsers(CMyGlobal& global);
@@ -73,7 +75,12 @@ class CMyUsers {
     // Steps 7 to 12 of "作成" for a name that passed the tests: the question, the open book
     // saved (when it holds records) and the settings written (both only with saveCurrent),
     // the new user made current with its folder, the existing-data question, the name listed.
+    // A folder of that name that already holds files (a deleted user's) is renamed to
+    // "<name>.yyyymmdd-hhmmss.old" once the question is answered はい, so the new user starts
+    // in an empty folder and nothing of the old one is lost (SetAsideFolder names it).
     int Create(const std::string& name, IOpenBook& book, bool saveCurrent = true);
+    // The folder the last Create set the old files aside into; empty when it set none aside.
+    const std::string& SetAsideFolder() const { return setAside_; }
 
     // The row shows the user that is open now.
     bool IsOpen(int row) const;
@@ -92,4 +99,5 @@ class CMyUsers {
   private:
     CMyGlobal& global_;
     std::vector<std::string> names_;
+    std::string setAside_;
 };

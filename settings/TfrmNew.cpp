@@ -155,6 +155,7 @@ void TfrmNew::cmd_OkClick() {
         case CMyUsers::kCreateBadFolder:
         case CMyUsers::kCreateKeptData:
         case CMyUsers::kCreateListFailed:
+        case CMyUsers::kCreateSetAsideFailed:
             txt_User->setFocus();
             return;
         default:

@@ -1,6 +1,7 @@
 #include "TfrmInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -271,6 +272,10 @@ bool TfrmInput::SaveRecord() {
     if (!r.ok) {
         ShowWarning(r.message);
         switch (r.focus) {
+            case CMyEntry::Focus::Birthday:
+                txt_Seinengappi->setFocus();
+                txt_Seinengappi->selectAll();
+                break;
             case CMyEntry::Focus::Div1:
                 cbo_Div1->setFocus();
                 break;
@@ -557,7 +562,9 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the window for a message box or a pop-up is not leaving the field.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == txt_Seinengappi) txt_SeinengappiExit();
+            // Leaving it for 登録 is the save's to check: one message, not two.
+            if (watched == txt_Seinengappi && QApplication::focusWidget() != cmd_Input)
+                txt_SeinengappiExit();
             if (watched == txt_Yubin) txt_YubinExit();
             if (watched == txt_Kana) txt_KanaExit();
         }

@@ -125,6 +125,43 @@ TEST_F(EntryFormTest, RefusedFieldWritesNothingAndKeepsTheFormOpen) {
     EXPECT_EQ(Stored(0, u8"更新日"), "");
 }
 
+// A mistyped birthday saved without leaving the field would have become an empty one.
+TEST_F(EntryFormTest, EverySavePathRefusesABirthdayThatIsNoDate) {
+    OpenForm({{{u8"名前", u8"青木 一郎"}, {u8"生年月日", u8"1950/01/01"}}});
+    const struct {
+        const char* path;
+        std::function<void()> save;
+        bool continuous = false;
+    } paths[] = {
+        {"F5", [this] { QTest::keyClick(F().txt_Seinengappi, Qt::Key_F5); }},
+        {"menu", [this] { F().mnu_Input->trigger(); }},
+        {"button", [this] { QTest::mouseClick(F().cmd_Input, Qt::LeftButton); }},
+        {"continuous", [this] { QTest::mouseClick(F().cmd_Input, Qt::LeftButton); }, true},
+        {"new", [this] { F().cmd_NewClick(); }},
+        {"next", [this] { F().cmd_MoveClick(1); }},
+    };
+    for (const auto& p : paths) {
+        for (const char8_t* typed : {u8"S25/02/30", u8"1989/13/1"}) {
+            F().chk_Continu->setChecked(p.continuous);
+            for (const int row : {0, -1}) {
+                Show(row);
+                Type(F().txt_Seinengappi, typed, false);
+                p.save();
+                EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"不正な日付です。")})
+                    << p.path << " " << row;
+                EXPECT_TRUE(F().isVisible()) << p.path;
+                EXPECT_TRUE(F().txt_Seinengappi->hasFocus()) << p.path;
+                EXPECT_EQ(Shown(F().txt_Seinengappi), Utf8(typed)) << p.path;
+                ASSERT_EQ(W().Table().RecordCount(), 1) << p.path << " " << row;
+                EXPECT_EQ(Stored(0, u8"生年月日"), "1950/01/01") << p.path;
+                EXPECT_EQ(Stored(0, u8"更新日"), "") << p.path;
+                messages_.recorder.Answer(MsgResult::Yes);
+                F().close();
+            }
+        }
+    }
+}
+
 TEST_F(EntryFormTest, BirthdayAndPostalCodeAreRewrittenWhenLeft) {
     OpenForm(kThree);
     for (const bool wareki : {true, false}) {

@@ -8,6 +8,7 @@
 #include "BookFixture.h"
 #include "CMyGlobal.h"
 #include "CMyProfile.h"
+#include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
 #include "Messages.h"
@@ -199,11 +200,33 @@ TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
     EXPECT_EQ(global_->UserName(), before);
     EXPECT_TRUE(users.Names().empty());
 
+    // The old files cannot be set aside: nothing changes.
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.failRename = true;
+        messages_.recorder.Clear();
+        messages_.recorder.Answer(MsgResult::Yes);
+        messages_.recorder.Answer(MsgResult::Yes);
+        EXPECT_EQ(users.Create(SJ(u8"花子"), book_, false), CMyUsers::kCreateSetAsideFailed);
+        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"既存データを退避できませんでした。"));
+        EXPECT_EQ(global_->UserName(), before);
+        EXPECT_TRUE(users.Names().empty());
+    }
+    // Taken over: the old folder is set aside whole, the new user starts with nothing of it.
+    SetFixedClock(2025, 3, 4, 5, 6, 7);
+    std::filesystem::create_directories(U8(Data(u8"花子.20250304-050607.old")));
     messages_.recorder.Answer(MsgResult::Yes);
     messages_.recorder.Answer(MsgResult::Yes);
     EXPECT_EQ(users.Create(SJ(u8"花子"), book_, false), CMyUsers::kCreated);
+    ClearFixedClock();
+    const std::string aside = Data(u8"花子.20250304-050607-2.old");
+    EXPECT_EQ(users.SetAsideFolder(), aside);
+    EXPECT_EQ(ReadFileBytes(U8(aside + "/KivUser.ini")), "[OPT]\r\nRITU=120\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(U8(Data(u8"花子"))));
     global_->ReadSettings(false);
-    EXPECT_EQ(global_->Ritu(), 120);  // the surviving settings are the new user's
+    EXPECT_EQ(global_->Ritu(), 100);
+    // The dots keep the set-aside folder from ever being taken for a user.
+    EXPECT_EQ(users.CheckName(SJ(u8"花子.20250304-050607-2.old")), CMyUsers::kNameBadChar);
 }
 
 // ---- Open and delete ----------------------------------------------------------------------

@@ -74,6 +74,15 @@ class UserFlowTest : public ::testing::Test {
         return *program_.Main();
     }
     static std::string Title(TfrmMain& w) { return w.windowTitle().toStdString(); }
+    // 名前 of every record of a book file; {"<unreadable>"} when it does not load.
+    static std::vector<std::string> Names(const std::string& book) {
+        CMyDB db;
+        if (db.Load(book) != 0 || db.FieldCount() == 0) return {"<unreadable>"};
+        std::vector<std::string> out;
+        for (int r = 0; r < db.RecordCount(); ++r)
+            out.push_back(U8(db.GetValueByName(SJ(u8"名前"), r)));
+        return out;
+    }
     static std::vector<std::string> Names(TfrmMain& w) {
         std::vector<std::string> out;
         for (int r = 0; r < w.Table().RecordCount(); ++r)
@@ -227,6 +236,52 @@ TEST_F(UserFlowTest, TheFirstStartOnlyStartsTheInterval) {
     QTest::qWait(50);
     EXPECT_FALSE(*ran);
     EXPECT_EQ(w.Global().HBackYmd(), 20260401);
+}
+
+TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
+    TfrmMain& w = Start();
+    w.show();
+    NewUser(w, u8"ghost");
+    w.ChangeBook([](CMyDB& t) {
+        t.NewRecord();
+        t.SetValueByName(SJ(u8"名前"), "Old");
+        t.SetValueByName(SJ(u8"宛名区分"), "0");
+        return t.WriteRecord();
+    });
+    w.RefreshList();
+    OpenUser(w, 0);  // ghost's book is written as the main user opens
+    auto deleted = OnNextModal([](QWidget* dialog) {
+        auto* d = qobject_cast<TfrmUserSelect*>(dialog);
+        ASSERT_NE(d, nullptr);
+        d->lst_List->setCurrentRow(1);
+        QTest::mouseClick(d->cmd_Del, Qt::LeftButton);
+        QTest::mouseClick(d->cmd_Cancel, Qt::LeftButton);
+    });
+    w.mnuFileRead->trigger();
+    ASSERT_TRUE(*deleted);
+    const std::string folder = U8(w.Global().DataFile("ghost"));
+    ASSERT_EQ(Names(folder + "/kiv.ndb"), std::vector<std::string>{"Old"});
+
+    SetFixedClock(2026, 4, 2, 9, 30, 5);
+    messages_.recorder.Clear();
+    messages_.recorder.Answer(MsgResult::Yes);  // ユーザーを作成します。
+    messages_.recorder.Answer(MsgResult::Yes);  // 既存データが存在します。…
+    NewUser(w, u8"ghost");
+    EXPECT_THAT(
+        messages_.recorder.TextsUtf8(),
+        ::testing::Contains(Utf8(u8"既存データが存在します。\n上書きしますがよろしいですか？")));
+    EXPECT_EQ(Title(w), "Norvela（ghost）");
+    EXPECT_EQ(w.Table().RecordCount(), 0);
+    // Saved at once, and nothing of the old book is lost.
+    EXPECT_TRUE(fs::exists(folder + "/kiv.ndb"));
+    EXPECT_TRUE(Names(folder + "/kiv.ndb").empty());
+    EXPECT_EQ(Names(folder + ".20260402-093005.old/kiv.ndb"), std::vector<std::string>{"Old"});
+    w.close();
+
+    NorvelaProgram again;
+    again.CreateWindows(home_.dir().File("prog/"));
+    EXPECT_EQ(Title(*again.Main()), "Norvela（ghost）");
+    EXPECT_EQ(again.Main()->Table().RecordCount(), 0);
 }
 
 TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheNewUser) {
