@@ -7,6 +7,7 @@
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyProfile.h"
+#include "CMyUsers.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
@@ -265,8 +266,61 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
 
 int CMyBackup::Restore(const std::string& source, const std::string& target,
                        const Progress& progress) {
-    // The set's book is tested when it is loaded (FinishRestore), with its own message.
-    return CopyUserFiles(source, target, false, progress);
+    if (target.empty()) return CopyUserFiles(source, target, false, progress);
+    std::string folder = target;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string staging = parent + "/." + name + ".restore";
+    const std::string aside = parent + "/." + name + ".old";
+    RemoveTree(staging);
+    RemoveTree(aside);
+    if (!Fs().MakeDirectory(staging)) {
+        CopyFailed(staging);
+        return kCopyFailed;
+    }
+    const int rc = CopyUserFiles(source, staging, true, progress, true);
+    if (rc != kDone) {
+        RemoveTree(staging);
+        return rc;
+    }
+    if (Fs().IsDirectory(folder) && Fs().Exchange(staging, folder)) {
+        RemoveTree(staging);  // now the earlier files
+        return kDone;
+    }
+    const bool hadFolder = Fs().Exists(folder);
+    if (hadFolder && !Fs().Rename(folder, aside)) {
+        RemoveTree(staging);
+        CopyFailed(folder);
+        return kCopyFailed;
+    }
+    if (!Fs().Rename(staging, folder)) {
+        if (hadFolder) Fs().Rename(aside, folder);
+        RemoveTree(staging);
+        CopyFailed(folder);
+        return kCopyFailed;
+    }
+    RemoveTree(aside);
+    return kDone;
+}
+
+bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
+                                const std::string& previousUser) {
+    if (copied) {
+        CMyUsers users(global);
+        users.Load();
+        if (users.AddName(global.UserName())) return FinishRestore(global, book, true);
+        // Never listed, it could never be opened: it goes, as a failed copy would.
+        RemoveTree(global.UserFolder());
+    }
+    Fs().RemoveDirectory(global.UserFolder());  // only when empty: a deleted user's data stays
+    global.SetUser(previousUser);
+    global.ReadSettings(false);
+    const std::string path = global.UserFile(kBook);
+    if (!Fs().Exists(path) || book.Load(path) != 0) book.MakeEmpty();
+    return false;
 }
 
 bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {

@@ -62,9 +62,20 @@ class CMyBackup {
     static int Backup(CMyGlobal& global, const std::string& folder, const Progress& progress = {},
                       int* setNumber = nullptr);
 
-    // The copy of a set (source) back into a user folder (target), overwriting its files.
+    // The copy of a set (source) into a user folder (target), whole or not at all: the set's
+    // files (bounded, as CopyUserFiles says) go into a hidden folder beside target, its
+    // kiv.ndb must load with the set's record count, and only then that folder takes
+    // target's place (target's earlier files go). Any failure, or a stop at any step, leaves
+    // target as it was; what a stop leaves of the hidden folder the next restore removes.
     static int Restore(const std::string& source, const std::string& target,
                        const Progress& progress = {});
+    // The end of a restore into a new user that CMyUsers::Create(…, list false) made current:
+    // when copied, the user is listed (last, so that nothing else is ever listed) and its book
+    // loaded (FinishRestore); otherwise, or when the list cannot be written, the user's
+    // folder goes when it holds nothing else and previousUser is current again with its
+    // settings and book. True when the restored user is open.
+    static bool CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
+                                const std::string& previousUser);
     // After Restore into the current (new) user: its settings are read, SU_CU and YMD start
     // at 0, and the restored kiv.ndb is test-loaded and then loaded into book. When it does not
     // load ("読み込みに失敗しました。") or copied is false, book becomes the program's empty

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "BookFixture.h"
 #include "CMyGlobal.h"
+#include "CMyUsers.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
@@ -408,21 +410,140 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     EXPECT_EQ(Tree(Set(1)), set);
 }
 
-TEST_F(RestoreTest, ABookThatDoesNotLoadLeavesTheNewUserAnEmptyBook) {
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
-    WriteFileBytes(Set(1) + "/kiv.ndb", std::string("\x05\x00", 2));
-    const auto set = Tree(Set(1));
-    FillSmallBook(table_, {"previous user's"});
+// The whole restore into a new user as the windows and norvela-cli run it.
+class NewUserRestoreTest : public RestoreTest {
+  protected:
+    NewUserRestoreTest() {
+        global_->SetHBackSu(1);
+        EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        set_ = Tree(Set(1));
+        FillSmallBook(table_, {"taro's"});
+    }
+    // True when jiro is open with the set's book.
+    bool RestoreJiro() {
+        CMyUsers users(*global_);
+        users.Load();
+        messages_.recorder.Answer(MsgResult::Yes);
+        if (users.Create("jiro", book_, false, false) != CMyUsers::kCreated) return false;
+        const int rc = CMyBackup::Restore(Set(1), global_->UserFile(""));
+        return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro");
+    }
+    bool Listed() {
+        CMyUsers users(*global_);
+        users.Load();
+        return users.Find("jiro") >= 0;
+    }
+    std::string Jiro() const { return global_->DataFolder() + "jiro"; }
+    // What a restored user folder holds: the set's files.
+    std::map<std::string, std::string> Restored() {
+        auto tree = Tree(Jiro());
+        tree.erase("KivUser.ini");  // rewritten with the new user's settings
+        auto expected = set_;
+        expected.erase("KivUser.ini");
+        EXPECT_EQ(tree, expected);
+        return tree;
+    }
+    void ExpectNothingOfJiro(const std::string& what) {
+        EXPECT_FALSE(Listed()) << what;
+        EXPECT_FALSE(fs::exists(Jiro())) << what;
+        EXPECT_EQ(global_->UserName(), "taro") << what;
+        EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C")) << what;
+    }
+    std::map<std::string, std::string> set_;
+};
 
+TEST_F(NewUserRestoreTest, RestoredUserIsListedWithEveryFileOfTheSet) {
+    ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+    EXPECT_TRUE(Listed());
+    EXPECT_EQ(global_->UserName(), "jiro");
+    EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
+    Restored();
+    EXPECT_EQ(Tree(Set(1)), set_);
+    for (const auto& e : fs::directory_iterator(global_->DataFolder()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left behind";
+}
+
+TEST_F(NewUserRestoreTest, FailedRestoreLeavesNoUserAndNoFolder) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int64_t budget;  // writes the disk takes, -1 any
+        std::string message;
+    } cases[] = {
+        {"disk full after the book", [] {},
+         static_cast<int64_t>(fs::file_size(Set(1) + "/kiv.ndb")) + 10,
+         Utf8(u8"ファイルのコピーに失敗しました。\n")},
+        {"the set's book does not load",
+         [this] { WriteFileBytes(Set(1) + "/kiv.ndb", std::string("\x05\x00", 2)); }, -1,
+         Utf8(u8"ファイルのコピーに失敗しました。\n") + Set(1) + "/kiv.ndb"},
+        // A crafted set: a sparse layout of 2 MB is no layout anyone made.
+        {"a layout larger than any real one",
+         [this] {
+             { std::ofstream(Set(1) + "/big.ndp"); }
+             fs::resize_file(Set(1) + "/big.ndp", 2 * 1024 * 1024);
+         },
+         -1, Utf8(u8"ファイルが大きすぎるためコピーしません。\n") + Set(1) + "/big.ndp"},
+    };
+    for (auto& c : cases) {
+        messages_.recorder.Clear();
+        global_->SetHBackSu(1);  // taro's settings were read again: SV1 once more
+        ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        ASSERT_TRUE(book_.Load(user_ + "/kiv.ndb") == 0);
+        c.prepare();
+        ScopedFaultyFileSystem disk;
+        disk.fs.writeBudget = c.budget;
+        EXPECT_FALSE(RestoreJiro()) << c.what;
+        SetFileSystem(nullptr);
+        EXPECT_THAT(messages_.recorder.TextsUtf8(),
+                    testing::Contains(testing::StartsWith(c.message)))
+            << c.what;
+        ExpectNothingOfJiro(c.what);
+        fs::remove(Set(1) + "/big.ndp");
+    }
+}
+
+// Stopped at every step of the restore, as a kill would stop it: either jiro is listed with
+// every file of the set, or jiro is not listed; a second try then restores the user whole.
+TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
+    bool finished = false;
+    for (int step = 0; !finished && step < 400; ++step) {
+        SCOPED_TRACE("stopped after step " + std::to_string(step));
+        global_->SetUser("taro");
+        {
+            ScopedFaultyFileSystem killed;
+            killed.fs.stopAfterSteps = step;
+            RestoreJiro();
+            finished = killed.fs.steps < step;
+        }
+        if (Listed()) {
+            Restored();
+        } else {
+            global_->SetUser("taro");
+            messages_.recorder.Clear();
+            // A folder a stop left behind is no user; the second try asks before it sets the
+            // folder aside.
+            messages_.recorder.Answer(MsgResult::Yes);
+            ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+            EXPECT_TRUE(Listed());
+            Restored();
+        }
+        // Back to the state before the restore.
+        fs::remove(global_->DataFolder() + "userlist.dat");
+        for (const auto& e : fs::directory_iterator(global_->DataFolder())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("jiro", 0) == 0 || n.rfind(".jiro", 0) == 0) fs::remove_all(e.path());
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(RestoreTest, SetMadeOnWindowsKeepsItsMailFilesInTheUsersMailFolder) {
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    fs::rename(Set(1) + "/mail", Set(1) + "/Mail");
     global_->SetUser("jiro");
     ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
-    EXPECT_FALSE(CMyBackup::FinishRestore(*global_, book_, true));
-    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"読み込みに失敗しました。"));
-    EXPECT_EQ(table_.RecordCount(), 0);
-    EXPECT_EQ(std::string(table_.FieldDefs()[0].name), "name");
-    EXPECT_FALSE(fs::exists(global_->UserFile("kiv.ndb")));
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("kiv_ndb.err")), std::string("\x05\x00", 2));
-    EXPECT_EQ(Tree(Set(1)), set);
+    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/list.log")), "log");
 }
 
 TEST_F(BackupTest, CopyNeedsBothFolders) {
