@@ -60,7 +60,7 @@ void CMyUserCommands::OpenUser(TfrmMain& main) {
 void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
     CMyGlobal& global = main.Global();
     MainWindowBook book(main);
-    const std::string previous = global.UserName();
+    const std::string previous = global.Path().UserName();
     TfrmNew dialog(global, book, &main);
     dialog.SetMode(tag == 1 ? 1 : 0);
     dialog.exec();
@@ -70,7 +70,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             book.ClearRecords();
             // Written at once: an empty book is not saved at the close, and the user's folder
             // would otherwise have no book that says it starts empty.
-            if (book.Save(global.UserFile("kiv.ndb")) != 0)
+            if (book.Save(global.Path().UserFile("kiv.ndb")) != 0)
                 ShowWarning(Sjis(u8"データの保存に失敗しました。"));
             if (global.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
             break;
@@ -81,7 +81,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             global.ReadSettings(false);
             book.ClearRecords();
             TfrmDataBack copy(global, &main);
-            copy.SetJob(0, dialog.SourceFolder(), global.UserFile(""));
+            copy.SetJob(0, dialog.SourceFolder(), global.Path().UserFile(""));
             copy.exec();
             CMyBackup::CompleteRestore(global, book, copy.LastResult() == CMyBackup::kDone,
                                        previous);
@@ -95,7 +95,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
 
 void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
     TfrmDataBack dialog(main.Global(), &main);
-    dialog.SetJob(1, main.Global().UserFile(""), folder);
+    dialog.SetJob(1, main.Global().Path().UserFile(""), folder);
     dialog.exec();
 }
 

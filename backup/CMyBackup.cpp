@@ -61,7 +61,7 @@ class FileCopy {
 
     // A file of the list; a missing one is skipped.
     bool Single(const std::string& name) {
-        if (!CMyGlobal::FileExists(from_ + name)) return true;
+        if (!CMyPath::FileExists(from_ + name)) return true;
         return Copy(name);
     }
 
@@ -192,6 +192,22 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     return kDone;
 }
 
+// SU_CU comes from a file anyone may edit: a value outside 1 … SU counts as 0, the set before
+// the first, so the rotation starts again at SV1 instead of making SV0 or SV-5 (an SU below 1
+// counts as 1).
+int CMyBackup::PeekBackupNo(const CMyGlobal& global) {
+    const int sets = std::max(global.HBackSu(), 1);
+    const int current =
+        global.HBackSuCu() >= 1 && global.HBackSuCu() <= sets ? global.HBackSuCu() : 0;
+    return current < sets ? current + 1 : 1;
+}
+
+int CMyBackup::NextBackupNo(CMyGlobal& global) {
+    const int number = PeekBackupNo(global);
+    global.SetHBackSuCu(number >= std::max(global.HBackSu(), 1) ? 0 : number);
+    return number;
+}
+
 int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
                       int* setNumber) {
     if (folder.empty()) {
@@ -207,10 +223,10 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     // The main user of old, whose files lie in the data folder itself, has no name: its sets
     // go under the name the user list shows for it.
     const std::string user =
-        global.UserName().empty() ? Sjis(u8"メインユーザー") : global.UserName();
+        global.Path().UserName().empty() ? Sjis(u8"メインユーザー") : global.Path().UserName();
     const std::string base = WithSlash(folder) + user;
     Fs().MakeDirectory(base);
-    const int n = global.PeekBackupNo();
+    const int n = PeekBackupNo(global);
     const std::string set = base + "/" + SetName(n);
     const std::string fresh = set + ".new";
     const std::string old = set + ".old";
@@ -224,7 +240,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         CopyFailed(fresh);
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(global.UserFile(""), fresh, true, progress);
+    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, progress);
     if (rc != kDone) {
         RemoveTree(fresh);
         return rc;
@@ -256,7 +272,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     RemoveTree(old);
 
     MarkBackupDone(global);
-    global.NextBackupNo();
+    NextBackupNo(global);
     if (!WriteSetList(global, n)) {
         ShowWarning(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
     }
@@ -311,14 +327,15 @@ bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
     if (copied) {
         CMyUsers users(global);
         users.Load();
-        if (users.AddName(global.UserName())) return FinishRestore(global, book, true);
+        if (users.AddName(global.Path().UserName())) return FinishRestore(global, book, true);
         // Never listed, it could never be opened: it goes, as a failed copy would.
-        RemoveTree(global.UserFolder());
+        RemoveTree(global.Path().UserFolder());
     }
-    Fs().RemoveDirectory(global.UserFolder());  // only when empty: a deleted user's data stays
-    global.SetUser(previousUser);
+    Fs().RemoveDirectory(
+        global.Path().UserFolder());  // only when empty: a deleted user's data stays
+    global.Path().SetUser(previousUser);
     global.ReadSettings(false);
-    const std::string path = global.UserFile(kBook);
+    const std::string path = global.Path().UserFile(kBook);
     if (!Fs().Exists(path) || book.Load(path) != 0) book.MakeEmpty();
     return false;
 }
@@ -331,12 +348,12 @@ bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
         book.MakeEmpty();
         return false;
     }
-    const std::string path = global.UserFile(kBook);
+    const std::string path = global.Path().UserFile(kBook);
     if (TestLoadBook(path) == 0 && book.Load(path) == 0) return true;
     ShowWarning(Sjis(u8"読み込みに失敗しました。"));
     // The new user starts with the program's empty book; the file that did not load is kept
     // aside, so that it is neither loaded at the next start nor lost.
-    if (Fs().Exists(path)) Fs().Rename(path, global.UserFile("kiv_ndb.err"));
+    if (Fs().Exists(path)) Fs().Rename(path, global.Path().UserFile("kiv_ndb.err"));
     book.MakeEmpty();
     return false;
 }
@@ -360,7 +377,7 @@ void CMyBackup::MarkBackupDone(CMyGlobal& global) {
 
 bool CMyBackup::WriteScheduleKeys(const CMyGlobal& global) {
     CMyProfile profile;
-    const std::string path = global.UserFile("KivUser.ini");
+    const std::string path = global.Path().UserFile("KivUser.ini");
     profile.Load(path);  // a missing file starts empty
     profile.SetInt("HBACK", "SU_CU", global.HBackSuCu());
     profile.SetInt("HBACK", "YMD", global.HBackYmd());
@@ -369,7 +386,7 @@ bool CMyBackup::WriteScheduleKeys(const CMyGlobal& global) {
 
 bool CMyBackup::WriteSetList(const CMyGlobal& global, int setNumber) {
     if (setNumber < 1) return false;
-    const std::string path = global.UserFile("back.ls2");
+    const std::string path = global.Path().UserFile("back.ls2");
     CMyLine lines(1024);
     if (lines.ReadLines(path) < 0) lines.Clear();
     while (lines.Count() < setNumber) lines.Add("", 0);

@@ -70,7 +70,7 @@ int CmdBackup(const CliArgs& args) {
             name = users.Names()[index];
         }
         // Only this user's settings are read; kiv.ini keeps the user the program opens.
-        global.SetUser(name);
+        global.Path().SetUser(name);
         global.ReadSettings(false);
     }
     if (global.HBackOn() == 0) {
@@ -85,7 +85,8 @@ int CmdBackup(const CliArgs& args) {
     }
     std::string folder = global.HBackPath();
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::printf("%s\n", ToUtf8(folder + global.UserName() + "/" + CMyBackup::SetName(set)).c_str());
+    std::printf("%s\n",
+                ToUtf8(folder + global.Path().UserName() + "/" + CMyBackup::SetName(set)).c_str());
     return 0;
 }
 
@@ -118,9 +119,9 @@ int CmdRestore(const CliArgs& args) {
     CMyTableBook open(table, [](CMyDB& db) { SetAddressBookFields(db); });
     // Nothing is open here: no book or settings of the current user are written, and kiv.ini
     // keeps the user the program opens.
-    const std::string previous = global.UserName();
+    const std::string previous = global.Path().UserName();
     if (users.Create(name, open, false, false) != CMyUsers::kCreated) return 1;
-    const int rc = CMyBackup::Restore(folder, global.UserFile(""));
+    const int rc = CMyBackup::Restore(folder, global.Path().UserFile(""));
     if (!CMyBackup::CompleteRestore(global, open, rc == CMyBackup::kDone, previous)) return 1;
     if (!CMyBackup::WriteScheduleKeys(global)) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
     std::printf("%d records restored into %s\n", table.RecordCount(), userUtf8.c_str());

@@ -39,8 +39,8 @@ class BackupTest : public ::testing::Test {
         fs::create_directories(home_.dir().File("prog"));
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
         global_->ReadSettings(true);
-        global_->SetUser("taro");
-        user_ = global_->UserFolder();
+        global_->Path().SetUser("taro");
+        user_ = global_->Path().UserFolder();
         EXPECT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C"}));
         WriteFileBytes(user_ + "/KivUser.ini", "[HBACK]\r\nSU_CU=1\r\n");
         WriteFileBytes(user_ + "/kiv_ms01.nms", "cat\r\n");
@@ -143,8 +143,8 @@ TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
 }
 
 TEST_F(BackupTest, MainUserWhoseFilesLieInTheDataFolderBacksUpUnderItsListedName) {
-    global_->SetUser("");
-    const std::string data = global_->UserFile("");
+    global_->Path().SetUser("");
+    const std::string data = global_->Path().UserFile("");
     ASSERT_TRUE(WriteSmallBook(data + "/kiv.ndb", {"M"}));
     WriteFileBytes(data + "/KivUser.ini", "[HBACK]\r\n");
     int set = 0;
@@ -175,7 +175,7 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
     };
     for (auto& c : cases) {
         messages_.recorder.Clear();
-        global_->SetUser("taro");
+        global_->Path().SetUser("taro");
         const std::string folder = c.prepare();
         EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
         EXPECT_EQ(messages_.recorder.LastTextUtf8().substr(0, Utf8(c.message).size()),
@@ -345,6 +345,28 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
     }
 }
 
+TEST_F(BackupTest, SetNumbersRotateAndAnSuCuOutOfRangeStartsAtTheFirst) {
+    CMyGlobal& g = *global_;
+    g.SetHBackSu(3);
+    g.SetHBackSuCu(0);
+    std::vector<int> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back(CMyBackup::NextBackupNo(g));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(g.HBackSuCu(), 1);
+    // An SU_CU edited out of 1 … SU counts as 0: the next set is SV1, and the one after SV2
+    // (these used to make SV0, a new folder on every run, or overflow).
+    for (int cu : {5, -1, -2147483647 - 1, 2147483647}) {
+        g.SetHBackSuCu(cu);
+        EXPECT_EQ(CMyBackup::PeekBackupNo(g), 1) << cu;
+        EXPECT_EQ(CMyBackup::NextBackupNo(g), 1) << cu;
+        EXPECT_EQ(CMyBackup::NextBackupNo(g), 2) << cu;
+    }
+    g.SetHBackSu(0);
+    g.SetHBackSuCu(0);
+    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
+    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
+}
+
 TEST_F(BackupTest, AutoBackupIsDueOnceTheIntervalHasPassed) {
     const struct {
         int hindo;
@@ -392,8 +414,8 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
     const auto set = Tree(Set(1));
 
-    global_->SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
+    global_->Path().SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
     ASSERT_TRUE(CMyBackup::FinishRestore(*global_, book_, true));
     EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
     CMyDB original;
@@ -406,7 +428,7 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     EXPECT_EQ(global_->Ritu(), 120);
     EXPECT_EQ(global_->HBackSuCu(), 0);
     EXPECT_EQ(global_->HBackYmd(), 0);
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/b.mlb")), "body");
     EXPECT_EQ(Tree(Set(1)), set);
 }
 
@@ -425,7 +447,7 @@ class NewUserRestoreTest : public RestoreTest {
         users.Load();
         messages_.recorder.Answer(MsgResult::Yes);
         if (users.Create("jiro", book_, false, false) != CMyUsers::kCreated) return false;
-        const int rc = CMyBackup::Restore(Set(1), global_->UserFile(""));
+        const int rc = CMyBackup::Restore(Set(1), global_->Path().UserFile(""));
         return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro");
     }
     bool Listed() {
@@ -433,7 +455,7 @@ class NewUserRestoreTest : public RestoreTest {
         users.Load();
         return users.Find("jiro") >= 0;
     }
-    std::string Jiro() const { return global_->DataFolder() + "jiro"; }
+    std::string Jiro() const { return global_->Path().DataFolder() + "jiro"; }
     // What a restored user folder holds: the set's files.
     std::map<std::string, std::string> Restored() {
         auto tree = Tree(Jiro());
@@ -446,7 +468,7 @@ class NewUserRestoreTest : public RestoreTest {
     void ExpectNothingOfJiro(const std::string& what) {
         EXPECT_FALSE(Listed()) << what;
         EXPECT_FALSE(fs::exists(Jiro())) << what;
-        EXPECT_EQ(global_->UserName(), "taro") << what;
+        EXPECT_EQ(global_->Path().UserName(), "taro") << what;
         EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C")) << what;
     }
     std::map<std::string, std::string> set_;
@@ -455,11 +477,11 @@ class NewUserRestoreTest : public RestoreTest {
 TEST_F(NewUserRestoreTest, RestoredUserIsListedWithEveryFileOfTheSet) {
     ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
     EXPECT_TRUE(Listed());
-    EXPECT_EQ(global_->UserName(), "jiro");
+    EXPECT_EQ(global_->Path().UserName(), "jiro");
     EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
     Restored();
     EXPECT_EQ(Tree(Set(1)), set_);
-    for (const auto& e : fs::directory_iterator(global_->DataFolder()))
+    for (const auto& e : fs::directory_iterator(global_->Path().DataFolder()))
         EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left behind";
 }
 
@@ -508,7 +530,7 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
     bool finished = false;
     for (int step = 0; !finished && step < 400; ++step) {
         SCOPED_TRACE("stopped after step " + std::to_string(step));
-        global_->SetUser("taro");
+        global_->Path().SetUser("taro");
         {
             ScopedFaultyFileSystem killed;
             killed.fs.stopAfterSteps = step;
@@ -518,7 +540,7 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
         if (Listed()) {
             Restored();
         } else {
-            global_->SetUser("taro");
+            global_->Path().SetUser("taro");
             messages_.recorder.Clear();
             // A folder a stop left behind is no user; the second try asks before it sets the
             // folder aside.
@@ -528,8 +550,8 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
             Restored();
         }
         // Back to the state before the restore.
-        fs::remove(global_->DataFolder() + "userlist.dat");
-        for (const auto& e : fs::directory_iterator(global_->DataFolder())) {
+        fs::remove(global_->Path().DataFolder() + "userlist.dat");
+        for (const auto& e : fs::directory_iterator(global_->Path().DataFolder())) {
             const std::string n = e.path().filename().string();
             if (n.rfind("jiro", 0) == 0 || n.rfind(".jiro", 0) == 0) fs::remove_all(e.path());
         }
@@ -540,10 +562,10 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
 TEST_F(RestoreTest, SetMadeOnWindowsKeepsItsMailFilesInTheUsersMailFolder) {
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
     fs::rename(Set(1) + "/mail", Set(1) + "/Mail");
-    global_->SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/b.mlb")), "body");
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/list.log")), "log");
+    global_->Path().SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/list.log")), "log");
 }
 
 TEST_F(BackupTest, CopyNeedsBothFolders) {

@@ -167,37 +167,6 @@ TEST(EncodeHeader, KeepsSpacesBetweenRunsInsideOneWordWhenAsked) {
     for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase), true), c.header);
 }
 
-TEST(WidenKana, WidensEveryHalfWidthKana) {
-    std::string half;
-    for (int c = 0xA6; c <= 0xDF; ++c) half += static_cast<char>(c);
-    // ﾝ before ﾞ takes no voiced form, so the mark stays a mark.
-    const std::string wide =
-        SJ(u8"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテト"
-           u8"ナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
-    EXPECT_EQ(U8(CMyMail::WidenKana(half, 1000)), U8(wide));
-    EXPECT_EQ(CMyMail::WidenKana("\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"), 1000),
-              "\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"))
-        << "half-width punctuation and double-byte characters are copied";
-}
-
-TEST(WidenKana, JoinsVoicedMarksAsAJapaneseReaderExpects) {
-    const struct {
-        const char8_t* half;
-        const char8_t* wide;
-    } cases[] = {
-        {u8"ﾔﾏﾀﾞ", u8"ヤマダ"},
-        {u8"ｶﾞｰﾃﾞﾝ", u8"ガーデン"},
-        {u8"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾞﾎﾞ", u8"パピプペポバボ"},
-        {u8"ｳﾞｧｲｵﾘﾝ", u8"ヴァイオリン"},
-        {u8"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ", u8"ガギグゲゴザジズゼゾダヂヅデド"},
-        {u8"ﾏﾞﾅﾟｶﾟ", u8"マ゛ナ゜カ゜"},  // no such kana: the mark follows
-        {u8"ﾞﾟｱ", u8"゛゜ア"},           // lone marks
-        {u8"漢ﾞ", u8"漢゛"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(U8(CMyMail::WidenKana(SJ(c.half), 1000)), U8(SJ(c.wide))) << U8(SJ(c.half));
-}
-
 // Code page 932 writes these characters in the IBM rows (FA-FC); mail programs read ISO-2022-JP
 // as JIS X 0208 plus the NEC row 13 and the NEC-selected IBM rows 89-92, which Python's codecs
 // do not know either, so the bytes are checked against this table.
@@ -237,11 +206,6 @@ TEST(Iso2022Jp, IbmExtensionCharactersBecomeTheirNecEquivalents) {
                 << std::hex << lead << " " << trail;
         }
     }
-}
-
-TEST(WidenKana, StopsOnceTheLimitIsReached) {
-    EXPECT_EQ(CMyMail::WidenKana(std::string(20, '\xb1'), 5).size(), 6u);
-    EXPECT_EQ(CMyMail::WidenKana(std::string(20, 'a'), 5), "aaaaa");
 }
 
 TEST(Md5, HashesAndKeysLikeTheRfcs) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "CMyBase64.h"
+#include "CMyKana.h"
 #include "CMyMail.h"
 #include "CMySmtpReply.h"
 
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)b64.Base64Decode(text);
     (void)b64.ToIso2022Jp(text);
     (void)b64.EncodeHeader(text, data[0] & 1);
-    (void)CMyMail::WidenKana(text, 1000);
+    (void)CMyKana::ToFullWidth(text, 1000);
 
     // The whole stream at once and the same bytes in packets give the same replies.
     CMySmtpReply whole;
