@@ -142,48 +142,6 @@ const std::string& CMyBase64::ToIso2022Jp(std::string_view line) {
     return result_;
 }
 
-const std::string& CMyBase64::EncodeHeader(std::string_view phrase, bool keepSpaces) {
-    std::string out, word;  // word: the ISO-2022-JP bytes of the encoded word being built
-    bool inJis = false;
-    auto flush = [&] {
-        if (word.empty()) return;
-        if (inJis) word += kEscAscii;
-        out += "=?ISO-2022-JP?B?";
-        out += Base64Encode(word);
-        out += "?=";
-        word.clear();
-        inJis = false;
-    };
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    for (size_t i = 0; i < phrase.size();) {
-        const size_t n = CharAt(phrase, i);
-        if (n == 2) {
-            if (!inJis) word += kEscJis;
-            inJis = true;
-            AppendJis(word, phrase.substr(i, 2));
-            i += 2;
-            continue;
-        }
-        if (keepSpaces && !word.empty() && blank(phrase[i])) {
-            size_t j = i;
-            while (j < phrase.size() && blank(phrase[j])) ++j;
-            if (j < phrase.size() && CharAt(phrase, j) == 2) {
-                word += kEscAscii;
-                inJis = false;
-                word.append(phrase.substr(i, j - i));
-                i = j;
-                continue;
-            }
-        }
-        flush();
-        out += phrase[i];
-        ++i;
-    }
-    flush();
-    result_ = std::move(out);
-    return result_;
-}
-
 void CMyBase64::Clear() {
     if (!result_.empty()) OPENSSL_cleanse(result_.data(), result_.size());
     result_.clear();

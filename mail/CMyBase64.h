@@ -27,16 +27,14 @@ class CMyBase64 {
     // handling of the mail client). At most about 1000 bytes of the line are taken; the rest
     // is dropped.
     const std::string& ToIso2022Jp(std::string_view line);
-    // A header phrase with each run of double-byte characters as one encoded word
-    // "=?ISO-2022-JP?B?...?="; the single-byte characters between runs stay as they are.
-    // Readers drop the white space between two encoded words (RFC 2047), so with keepSpaces
-    // spaces and tabs that stand between two runs are carried inside one word instead.
-    const std::string& EncodeHeader(std::string_view phrase, bool keepSpaces = false);
 
     // Wipes the result buffer (it may have held the Base64 of a password).
     void Clear();
 
-  private:
+    // Appends the JIS X 0208 bytes of a run of double-byte characters (ToJis without the
+    // buffer).
     static void AppendJis(std::string& out, std::string_view run);
+
+  private:
     std::string result_;
 };

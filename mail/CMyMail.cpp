@@ -3,13 +3,18 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "CMyKana.h"
 #include "CMyMD5.h"
+#include "CMyMailHeader.h"
 #include "Clock.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -137,27 +142,26 @@ int CMyMail::SetCaFile(const std::string& path) {
 
 namespace {
 int SetParty(const std::string& address, const std::string& name, std::string& addressOut,
-             std::string& phraseOut, CMyBase64& base64) {
+             std::string& nameOut) {
     if (address.size() >= 255) {
         addressOut.clear();
-        phraseOut.clear();
+        nameOut.clear();
         return -1;
     }
     addressOut = address;
-    phraseOut.clear();
+    nameOut.clear();
     if (name.size() > 80) return -1;
-    const std::string clean = MailText(WithoutControls(name), 1000);
-    if (!clean.empty()) phraseOut = base64.EncodeHeader(clean, true);
+    nameOut = MailText(WithoutControls(name), 1000);
     return 0;
 }
 }  // namespace
 
 int CMyMail::SetFrom(const std::string& address, const std::string& name) {
-    return SetParty(address, name, fromAddress_, fromPhrase_, base64_);
+    return SetParty(address, name, fromAddress_, fromName_);
 }
 
 int CMyMail::SetTo(const std::string& address, const std::string& name) {
-    return SetParty(address, name, toAddress_, toPhrase_, base64_);
+    return SetParty(address, name, toAddress_, toName_);
 }
 
 int CMyMail::SetSubject(const std::string& text) {
@@ -166,8 +170,7 @@ int CMyMail::SetSubject(const std::string& text) {
         return -1;
     }
     subjectText_ = WithoutControls(text);
-    subject_ = subjectText_.empty() ? std::string()
-                                    : base64_.EncodeHeader(MailText(subjectText_, 1000), true);
+    subject_ = MailText(subjectText_, 1000);
     return 0;
 }
 
@@ -400,6 +403,41 @@ std::string CMyMail::DateLine() const {
     return line;
 }
 
+std::string CMyMail::MessageIdLine() const {
+    // The sender's domain names the id's origin; a domain that is not plain dot-atom text (an
+    // international name in Shift-JIS) cannot stand in an id, so a reserved name does.
+    std::string domain = fromAddress_.substr(fromAddress_.rfind('@') + 1);
+    bool plain = !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+                 domain.find("..") == std::string::npos;
+    for (char c : domain) {
+        const bool atext =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            std::string_view("!#$%&'*+-/=?^_`{|}~.").find(c) != std::string_view::npos;
+        if (!atext) plain = false;
+    }
+    if (!plain) domain = "norvela.invalid";
+    unsigned char random[12] = {};
+    if (RAND_bytes(random, sizeof random) != 1) {
+        // Without the system's randomness the time, the process and a counter still make the
+        // id unique on this machine.
+        static std::atomic<uint64_t> counter{0};
+        const uint64_t mix = (static_cast<uint64_t>(getpid()) << 32) ^ ++counter ^
+                             static_cast<uint64_t>(std::time(nullptr));
+        std::memcpy(random, &mix, sizeof mix);
+    }
+    const LocalDateTime now = Now();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d.", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    std::string id = stamp;
+    static const char* const kHex = "0123456789abcdef";
+    for (unsigned char b : random) {
+        id += kHex[b >> 4];
+        id += kHex[b & 15];
+    }
+    return "Message-ID: <" + id + "@" + domain + ">\r\n";
+}
+
 void CMyMail::SendBodyLine(std::string& out, std::string_view stored) {
     if (stored.empty()) {
         out += "\r\n";
@@ -451,18 +489,19 @@ int CMyMail::Send() {
     }
     if (Command("DATA\r\n") != 354) return -103;
 
+    const CMyMailHeader::Charset charset = CMyMailHeader::kIso2022Jp;
     std::string data;
     data += "X-Mailer: Kiv\r\n";
+    data += "MIME-Version: 1.0\r\n";
     data += "Content-Type: text/plain; charset=iso-2022-jp\r\n";
     data += "Content-Transfer-Encoding: 7bit\r\n";
     data += DateLine();
-    data += fromPhrase_.empty() ? "From: " + fromAddress_ + "\r\n"
-                                : "From: " + fromPhrase_ + " <" + fromAddress_ + ">\r\n";
-    data += toPhrase_.empty() ? "To: " + toAddress_ + "\r\n"
-                              : "To: " + toPhrase_ + " <" + toAddress_ + ">\r\n";
+    data += MessageIdLine();
+    data += CMyMailHeader::Mailbox("From", fromName_, fromAddress_, charset);
+    data += CMyMailHeader::Mailbox("To", toName_, toAddress_, charset);
     if (priority_ == 1) data += "X-Priority: 1 (High)\r\n";
-    data +=
-        subject_.empty() ? std::string("Subject: No Title\r\n") : "Subject: " + subject_ + " \r\n";
+    const bool untitled = subject_.find_first_not_of(' ') == std::string::npos;
+    data += CMyMailHeader::Unstructured("Subject", untitled ? "No Title" : subject_, charset);
     data += "\r\n";
     for (int i = 0; i < body_.Count(); ++i) {
         const char* bytes = body_.Get(i);

@@ -116,6 +116,7 @@ class CMyMail {
     int ReadReply();
     int CheckAddress(const std::string& address, const std::string& label);
     std::string DateLine() const;
+    std::string MessageIdLine() const;
     void SendBodyLine(std::string& out, std::string_view stored);
 
     int lineWidth_ = 80;
@@ -125,9 +126,9 @@ class CMyMail {
     int port_ = -1;
     int timeout_ = 0;
     std::string fromAddress_;
-    std::string fromPhrase_;
+    std::string fromName_;  // names and subject prepared for the mail (MailText)
     std::string toAddress_;
-    std::string toPhrase_;
+    std::string toName_;
     std::string subject_;
     std::string subjectText_;
     int priority_ = 3;

@@ -8,6 +8,7 @@
 #include "CMyBase64.h"
 #include "CMyMD5.h"
 #include "CMyMail.h"
+#include "CMyMailHeader.h"
 #include "Sjis.h"
 #include "TestEnv.h"
 
@@ -136,35 +137,53 @@ TEST(ToIso2022Jp, DropsWhatLiesBeyondAThousandBytes) {
         << "the doubled period counts";
 }
 
-TEST(EncodeHeader, MakesOneEncodedWordPerRun) {
+TEST(MailHeader, NamesWithSpecialsAreQuotedOrEncodedWhole) {
     const struct {
-        const char8_t* phrase;
-        const char* header;
+        const char8_t* name;
+        const char* field;
     } cases[] = {
-        {u8"Taro Yamada", "Taro Yamada"},
-        {u8"山田 太郎", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= =?ISO-2022-JP?B?GyRCQkBPOhsoQg==?="},
-        {u8"Re: 会議", "Re: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?="},
-        {u8"日本語テスト", "=?ISO-2022-JP?B?GyRCRnxLXDhsJUYlOSVIGyhC?="},
-        {u8"", ""},
+        {u8"Taro Yamada", "To: Taro Yamada <r@example.jp>\r\n"},
+        {u8"  O'Brien-Smith  ", "To: O'Brien-Smith <r@example.jp>\r\n"},
+        {u8"ABC Co., Ltd.", "To: \"ABC Co., Ltd.\" <r@example.jp>\r\n"},
+        {u8"a;b", "To: \"a;b\" <r@example.jp>\r\n"},
+        {u8"<a>", "To: \"<a>\" <r@example.jp>\r\n"},
+        {u8"a@b", "To: \"a@b\" <r@example.jp>\r\n"},
+        {u8"a (b)", "To: \"a (b)\" <r@example.jp>\r\n"},
+        {u8"a:b[c]", "To: \"a:b[c]\" <r@example.jp>\r\n"},
+        {u8"say \"hi\" \\o/", "To: \"say \\\"hi\\\" \\\\o/\" <r@example.jp>\r\n"},
+        // ASCII and specials go inside the words with the kanji: "ABC Co., Ltd. 山田".
+        {u8"ABC Co., Ltd. 山田",
+         "To: =?ISO-2022-JP?B?QUJDIENvLiwgTHRkLiAbJEI7M0VEGyhC?= <r@example.jp>\r\n"},
+        {u8"", "To: r@example.jp\r\n"},
+        {u8"   ", "To: r@example.jp\r\n"},
     };
-    CMyBase64 b;
-    for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase)), c.header);
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            CMyMailHeader::Mailbox("To", SJ(c.name), "r@example.jp", CMyMailHeader::kIso2022Jp),
+            c.field)
+            << U8(SJ(c.name));
 }
 
-TEST(EncodeHeader, KeepsSpacesBetweenRunsInsideOneWordWhenAsked) {
-    // Readers drop white space between adjacent encoded words; the mail client's phrases ask
-    // for the space to travel inside the word.
+TEST(MailHeader, EncodedWordsStandApartAndFillTheirLines) {
     const struct {
-        const char8_t* phrase;
-        const char* header;
+        const char8_t* subject;
+        const char* field;
     } cases[] = {
-        {u8"山田 太郎", "=?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?="},
-        {u8"山田 Taro", "=?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= Taro"},
-        {u8"Re: 会議", "Re: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?="},
-        {u8"会議 ", "=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?= "},
+        {u8"Notice", "Subject: Notice\r\n"},
+        // The digits beside the kanji go into the word, never "2025=?...".
+        {u8"Re: 2025年", "Subject: Re: =?ISO-2022-JP?B?MjAyNRskQkcvGyhC?=\r\n"},
+        {u8"会議 資料", "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQiAbJEI7cU5BGyhC?=\r\n"},
+        {u8"会議 at 10", "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?= at 10\r\n"},
+        // 16 kanji: 15 fill the first line (with the 16th its word of 70 would pass 78), the
+        // last one folds onto a line of its own.
+        {u8"一二三四五六七八九十一二三四五六",
+         "Subject: =?ISO-2022-JP?B?GyRCMGxGczswO004Xk87PDdILDZlPT0wbEZzOzA7TTheGyhC?=\r\n"
+         " =?ISO-2022-JP?B?GyRCTzsbKEI=?=\r\n"},
     };
-    CMyBase64 b;
-    for (const auto& c : cases) EXPECT_EQ(b.EncodeHeader(SJ(c.phrase), true), c.header);
+    for (const auto& c : cases)
+        EXPECT_EQ(CMyMailHeader::Unstructured("Subject", SJ(c.subject), CMyMailHeader::kIso2022Jp),
+                  c.field)
+            << U8(SJ(c.subject));
 }
 
 // Code page 932 writes these characters in the IBM rows (FA-FC); mail programs read ISO-2022-JP

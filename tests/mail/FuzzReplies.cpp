@@ -10,6 +10,7 @@
 #include "CMyBase64.h"
 #include "CMyKana.h"
 #include "CMyMail.h"
+#include "CMyMailHeader.h"
 #include "CMySmtpReply.h"
 
 namespace {
@@ -47,7 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMyBase64 b64;
     (void)b64.Base64Decode(text);
     (void)b64.ToIso2022Jp(text);
-    (void)b64.EncodeHeader(text, data[0] & 1);
+    // Header fields take the client's names and subject (control bytes dropped, 80 bytes at
+    // most): whatever the bytes, a field never ends early or adds a line of its own.
+    std::string phrase;
+    for (char c : text.substr(0, 80))
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) phrase += c;
+    const auto charset = (data[0] & 1) ? CMyMailHeader::kUtf8 : CMyMailHeader::kIso2022Jp;
+    for (const std::string& field : {CMyMailHeader::Unstructured("Subject", phrase, charset),
+                                     CMyMailHeader::Mailbox("To", phrase, "a@b.c", charset)}) {
+        const size_t last = field.size() - 2;
+        if (field.compare(last, 2, "\r\n") != 0) __builtin_trap();
+        for (size_t at = field.find("\r\n"); at < last; at = field.find("\r\n", at + 2))
+            if (field[at + 2] != ' ') __builtin_trap();
+    }
     (void)CMyKana::ToFullWidth(text, 1000);
 
     // The whole stream at once and the same bytes in packets give the same replies.

@@ -1,5 +1,6 @@
 // The SMTP client against a scripted peer: the dialogue, reply reading, time-outs, result
 // codes, header lines and body preparation as they reach the wire.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,8 +11,11 @@
 #include <ctime>
 #include <memory>
 
+#include "CMyKana.h"
 #include "CMyMail.h"
 #include "Clock.h"
+#include "MailCases.h"
+#include "MailReader.h"
 #include "Messages.h"
 #include "ScriptedServer.h"
 #include "Sjis.h"
@@ -62,6 +66,16 @@ class ScopedTz {
     std::string old_;
     bool had_ = false;
 };
+
+// The message with its Message-ID line taken out (it holds a random part), and that line.
+std::string WithoutMessageId(std::string data, std::string* line = nullptr) {
+    const size_t at = data.find("\r\nMessage-ID: ");
+    if (at == std::string::npos) return data;
+    const size_t end = data.find("\r\n", at + 2);
+    if (line) *line = data.substr(at + 2, end - at - 2);
+    data.erase(at, end - at);
+    return data;
+}
 
 class MailClient : public testing::Test {
   protected:
@@ -378,13 +392,14 @@ TEST_F(MailClient, MessageGoesOutWithItsHeaderLinesAndPreparedBody) {
     ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
     const std::string want =
         "X-Mailer: Kiv\r\n"
+        "MIME-Version: 1.0\r\n"
         "Content-Type: text/plain; charset=iso-2022-jp\r\n"
         "Content-Transfer-Encoding: 7bit\r\n"
         "Date: Tue, 5 Mar 2024 09:07:03 +0900\r\n"
         "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQiAbJEJCQE86GyhC?= <taro@example.jp>\r\n"
         "To: =?ISO-2022-JP?B?GyRCJWQlXiVAGyhC?= <hanako@example.jp>\r\n"  // ヤマダ
         "X-Priority: 1 (High)\r\n"
-        "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROJCpDTiRpJDsbKEI=?= \r\n"
+        "Subject: =?ISO-2022-JP?B?GyRCMnE1RCROJCpDTiRpJDsbKEI=?=\r\n"
         "\r\n" +
         kIn + "$3$s$K$A$O" + kOut + "\r\n" +
         "..\r\n"
@@ -398,7 +413,10 @@ TEST_F(MailClient, MessageGoesOutWithItsHeaderLinesAndPreparedBody) {
         "..tail\r\n"
         "\r\n" +
         kIn + "%,!<%G%s!#" + kOut + "\r\n";  // ガーデン。
-    EXPECT_EQ(server->DataOf(0), want);
+    std::string id;
+    EXPECT_EQ(WithoutMessageId(server->DataOf(0), &id), want);
+    EXPECT_THAT(id,
+                testing::MatchesRegex(R"(Message-ID: <20240305090703\.[0-9a-f]{24}@example\.jp>)"));
     const std::vector<std::string> lines = server->Lines();
     EXPECT_EQ(lines[1], "MAIL FROM: <taro@example.jp>");
     EXPECT_EQ(lines[2], "RCPT TO: <hanako@example.jp>");
@@ -429,9 +447,9 @@ TEST_F(MailClient, RegressionControlBytesCannotAddHeadersOrEndTheData) {
     ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
     const std::string data = server->DataOf(0);
     EXPECT_EQ(data.find("\r\nBcc:"), std::string::npos) << data;
-    EXPECT_NE(data.find("From: TaroBcc: victim@example.org <taro@example.jp>\r\n"),
+    EXPECT_NE(data.find("From: \"TaroBcc: victim@example.org\" <taro@example.jp>\r\n"),
               std::string::npos);
-    EXPECT_NE(data.find("Subject: HelloBcc: victim@example.org \r\n"), std::string::npos);
+    EXPECT_NE(data.find("Subject: HelloBcc: victim@example.org\r\n"), std::string::npos);
     EXPECT_NE(data.find("\r\n\r\nfirst\r\n..\r\nMAIL FROM: <evil@example.org>\r\nlast\r\n"),
               std::string::npos)
         << data;
@@ -458,3 +476,116 @@ TEST_F(MailClient, DateCarriesTheZoneOfTheLocalClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a reader sees of a text given to the client: half-width kana widened, the ends trimmed.
+std::string Seen(const char8_t* text) {
+    std::string s = U8(CMyKana::ToFullWidth(SJ(text), 1000));
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::string Listed(const std::vector<std::string>& problems) {
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    return all;
+}
+
+}  // namespace
+
+// Read the way a terminal mail program reads (addresses parsed before words are decoded, glibc's
+// iconv), every name, address, subject and body line comes back exactly.
+TEST_F(MailClient, EveryMessageReadsBackWithIconvAndPassesTheHeaderLint) {
+    const std::vector<MailCase>& cases = MailCases();
+    Steps steps = Join({Greeting(), Helo()});
+    for (size_t i = 0; i < cases.size(); ++i) steps = Join({steps, Message()});
+    Start(steps);
+    ASSERT_EQ(mail.Connect(), 0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const MailCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        mail.SetLineWidth(kCaseLineWidth);  // empties the body
+        ASSERT_EQ(mail.SetFrom("taro@example.jp", SJ(c.fromName)), 0);
+        ASSERT_EQ(mail.SetTo("hanako@example.jp", SJ(c.toName)), 0);
+        ASSERT_EQ(mail.SetSubject(SJ(c.subject)), 0);
+        std::string body;
+        for (size_t l = 0; l < c.body.size(); ++l) {
+            mail.SetBodyLine(static_cast<int>(l), SJ(c.body[l]));
+            body += Seen(c.body[l]) + "\n";
+        }
+        ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+        const std::string raw = Undotted(server->DataOf(static_cast<int>(i)));
+        EXPECT_EQ(Listed(LintMail(raw)), "") << raw;
+        const ReadMail read = ReadWithIconv(raw);
+        EXPECT_EQ(read.error, "") << raw;
+        EXPECT_EQ(read.from, std::vector<MailAddress>({{Seen(c.fromName), "taro@example.jp"}}))
+            << raw;
+        EXPECT_EQ(read.to, std::vector<MailAddress>({{Seen(c.toName), "hanako@example.jp"}}))
+            << raw;
+        EXPECT_EQ(read.subject, c.readSubject ? Utf8(c.readSubject) : Seen(c.subject));
+        EXPECT_EQ(read.body, c.readBody ? Utf8(c.readBody) : body);
+    }
+}
+
+// A message whose every character is in JIS X 0208 goes out as it always did, word for word and
+// byte for byte; what is new is MIME-Version and Message-ID, and the Subject line no longer
+// ends in a space.
+TEST_F(MailClient, JisOnlyMessageKeepsItsBytes) {
+    ScopedTz tz("JST-9");
+    SetFixedClock(2024, 3, 5, 9, 7, 3);
+    Start(Join({Greeting(), Helo(), Message()}));
+    mail.SetLineWidth(20);
+    mail.SetFrom("taro@example.jp", SJ(u8"山田 太郎"));
+    mail.SetTo("hanako@example.jp", SJ(u8"ﾔﾏﾀﾞ ﾊﾅｺ"));
+    mail.SetSubject(SJ(u8"会議のお知らせ"));
+    mail.SetPriority(1);
+    const char8_t* body[] = {
+        u8"佐藤 花子 様",
+        u8"",
+        u8"いつもお世話になっております。第２回の会議を次のとおり開きます。",
+        u8".から始まる行",
+        u8"日時: 2025年4月1日（火） 10:00～12:00",
+        u8"場所: 本社 ３階 会議室Ａ",
+        u8"ｶﾞｰﾃﾞﾝﾌﾟﾚｲｽ｡",
+        u8"aaaaaaaaaaaaaaaaaaaaaaaaa.",
+        u8"〒100-0001 東京都千代田区",
+        u8"以上",
+    };
+    for (int i = 0; i < 10; ++i) mail.SetBodyLine(i, SJ(body[i]));
+    ASSERT_EQ(mail.Connect(), 0);
+    ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+    std::string sent = WithoutMessageId(server->DataOf(0));
+    const std::string version = "MIME-Version: 1.0\r\n";
+    ASSERT_NE(sent.find("\r\n" + version), std::string::npos);
+    sent.erase(sent.find(version), version.size());
+    const size_t subject = sent.find("\r\nSubject: ");
+    sent.insert(sent.find("\r\n", subject + 2), " ");
+    EXPECT_EQ(sent, ReadFileBytes(std::string(NORVELA_TEST_DATA) + "/data/jis-only.eml"));
+}
+
+// A name too long for one encoded word is split into several; a reader that follows the
+// standard joins them again without the white space between them.
+TEST_F(MailClient, NameLongerThanOneWordReadsBackWhole) {
+    const char8_t* names[] = {
+        u8"東京都千代田区丸の内株式会社佐藤商店経理部 佐藤 花子",
+        u8"東京都千代田区丸の内株式会社佐藤商店経理部御中",
+        u8"ABC Trading Co., Ltd. 東京本社 営業部 第一課 佐藤",
+    };
+    Steps steps = Join({Greeting(), Helo()});
+    for (size_t i = 0; i < std::size(names); ++i) steps = Join({steps, Message()});
+    Start(steps);
+    mail.SetBodyLine(0, "x");
+    ASSERT_EQ(mail.Connect(), 0);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        ASSERT_EQ(mail.SetTo("hanako@example.jp", SJ(names[i])), 0);
+        ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+        const std::string raw = Undotted(server->DataOf(static_cast<int>(i)));
+        EXPECT_EQ(Listed(LintMail(raw)), "") << raw;
+        const ReadMail read = ReadWithIconv(raw);
+        EXPECT_EQ(read.error, "") << raw;
+        EXPECT_EQ(read.to, std::vector<MailAddress>({{Utf8(names[i]), "hanako@example.jp"}}))
+            << raw;
+    }
+}

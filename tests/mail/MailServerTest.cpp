@@ -16,7 +16,9 @@
 #include <thread>
 
 #include "AiosmtpdServer.h"
+#include "CMyKana.h"
 #include "CMyMail.h"
+#include "MailCases.h"
 #include "Messages.h"
 #include "Sjis.h"
 #include "TestEnv.h"
@@ -64,6 +66,26 @@ std::string Field(const std::string& decoded, const std::string& name) {
     if (at == std::string::npos) return "<missing " + name + ">";
     const size_t start = at + key.size() - 1;
     return decoded.substr(start, decoded.find('\n', start) - start);
+}
+
+// Every value of a field that may come more than once ("address To").
+std::vector<std::string> Fields(const std::string& decoded, const std::string& name) {
+    std::vector<std::string> values;
+    const std::string key = "\n" + name + ": ";
+    const std::string text = "\n" + decoded.substr(0, decoded.find("\nbody:\n"));
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const size_t start = at + key.size();
+        values.push_back(text.substr(start, text.find('\n', start) - start));
+    }
+    return values;
+}
+
+// What a reader sees of a text given to the client: half-width kana widened, the ends trimmed.
+std::string Seen(const char8_t* text) {
+    std::string s = U8(CMyKana::ToFullWidth(SJ(text), 1000));
+    s.erase(0, s.find_first_not_of(' '));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
 }
 
 std::string BodyOf(const std::string& decoded) {
@@ -145,8 +167,7 @@ TEST_F(RealServer, DeliversJapaneseMailInEveryAuthenticationAndTlsMode) {
         EXPECT_EQ(Field(got, "rcpt_tos"), "hanako@example.jp");
         EXPECT_EQ(Field(got, "header From"), Utf8(u8"山田 太郎 <taro@example.jp>"));
         EXPECT_EQ(Field(got, "header To"), Utf8(u8"佐藤 花子 <hanako@example.jp>"));
-        // The header line ends in a space before CR LF, which the reader keeps.
-        EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"会議のお知らせ（第２回） ご確認を "));
+        EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"会議のお知らせ（第２回） ご確認を"));
         EXPECT_EQ(Field(got, "header X-Priority"), "1 (High)");
         EXPECT_EQ(Field(got, "header Content-Type"), "text/plain; charset=\"iso-2022-jp\"");
         EXPECT_EQ(BodyOf(got), Utf8(kDecodedBody));
@@ -154,6 +175,41 @@ TEST_F(RealServer, DeliversJapaneseMailInEveryAuthenticationAndTlsMode) {
             << "the doubled period is taken off again by the server";
         EXPECT_TRUE(rec.recorder.boxes.empty()) << rec.recorder.LastTextUtf8();
         server.reset();
+    }
+}
+
+// Python's email package (policy=default) parses every name into the one address it belongs to
+// and gives back every character of names, subjects and bodies.
+TEST_F(RealServer, EveryMessageReadsBackInPythonsEmailPackage) {
+    Serve(AiosmtpdServer::kPlain);
+    ASSERT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    mail.SetPriority(3);
+    const std::vector<MailCase>& cases = MailCases();
+    for (const MailCase& c : cases) {
+        mail.SetLineWidth(kCaseLineWidth);  // empties the body
+        ASSERT_EQ(mail.SetFrom("taro@example.jp", SJ(c.fromName)), 0) << c.what;
+        ASSERT_EQ(mail.SetTo("hanako@example.jp", SJ(c.toName)), 0) << c.what;
+        ASSERT_EQ(mail.SetSubject(SJ(c.subject)), 0) << c.what;
+        for (size_t l = 0; l < c.body.size(); ++l)
+            mail.SetBodyLine(static_cast<int>(l), SJ(c.body[l]));
+        ASSERT_EQ(mail.Send(), 0) << c.what << U8(mail.ReplyText());
+    }
+    mail.Disconnect();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const MailCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string got = server->Decoded(static_cast<int>(i + 1));
+        ASSERT_FALSE(got.empty()) << "no message arrived";
+        EXPECT_EQ(Fields(got, "address From"),
+                  std::vector<std::string>{Seen(c.fromName) + "|taro@example.jp"});
+        EXPECT_EQ(Fields(got, "address To"),
+                  std::vector<std::string>{Seen(c.toName) + "|hanako@example.jp"});
+        EXPECT_EQ(Field(got, "header Subject"),
+                  c.readSubject ? Utf8(c.readSubject) : Seen(c.subject));
+        std::string body;
+        for (const char8_t* line : c.body) body += Seen(line) + "\n";
+        EXPECT_EQ(BodyOf(got), c.readBody ? Utf8(c.readBody) : body);
+        EXPECT_EQ(Field(got, "defects"), "") << server->Raw(static_cast<int>(i + 1));
     }
 }
 
@@ -344,7 +400,7 @@ TEST_F(RealServer, CliSendsOneMessageWithEachAuthentication) {
         const std::string got = server->Decoded(1);
         EXPECT_EQ(Field(got, "auth"), c.seenAuth);
         EXPECT_EQ(Field(got, "tls"), c.seenTls);
-        EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"テスト送信 "));
+        EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"テスト送信"));
         EXPECT_EQ(BodyOf(got), Utf8(u8"こんにちは。\n.ドットで始まる行\nガーデン\n"));
         server.reset();
     }

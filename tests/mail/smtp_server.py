@@ -85,6 +85,15 @@ class Handler:
                      "Content-Transfer-Encoding", "X-Mailer", "Date"):
             value = msg.get(name)
             lines.append(f"header {name}: {'' if value is None else str(value)}")
+        # Each address as the package parses it, so a name split into made-up addresses shows.
+        for name in ("From", "To"):
+            value = msg.get(name)
+            for a in (value.addresses if value is not None else ()):
+                lines.append(f"address {name}: {a.display_name}|{a.addr_spec}")
+        # What the package found wrong in the header (an undecodable word, a bare special).
+        defects = [type(d).__name__ for name in ("From", "To", "Subject")
+                   if msg.get(name) is not None for d in msg.get(name).defects]
+        lines.append(f"defects: {' '.join(defects)}")
         lines.append("body:")
         text = "\n".join(lines) + "\n" + msg.get_content()
         base = os.path.join(self.args.outdir, f"msg-{self.count}")
