@@ -13,6 +13,7 @@
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMySender.h"
+#include "CMyTextLayout.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -106,22 +107,91 @@ void CPrn::ReplaceHyphens(std::string& text) const {
 }
 
 void CPrn::KanjiDigits(std::string& text) const {
-    if (layout_->KanjiDigits == 0) return;
-    static const uint16_t kKanji[10] = {0x815A, 0x88EA, 0x93F1, 0x8E4F, 0x8E6C,
-                                        0x8CDC, 0x985A, 0x8EB5, 0x94AA, 0x8BE3};
+    ConvertDigits(text, layout_->KanjiDigits);
+}
+
+namespace {
+
+// The digit of a character (half-width or full-width), or -1.
+int DigitAt(const std::string& text, size_t i, size_t n) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (n == 1 && b0 >= '0' && b0 <= '9') return b0 - '0';
+    if (n == 2 && b0 == 0x82) {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        if (b1 >= 0x4F && b1 <= 0x58) return b1 - 0x4F;
+    }
+    return -1;
+}
+
+// A dash that joins the parts of a house number, in any of the forms an address holds.
+bool IsDash(const std::string& text, size_t i, size_t n) {
+    if (n == 1) return text[i] == '-';
+    if (n != 2 || static_cast<unsigned char>(text[i]) != 0x81) return false;
+    const auto b1 = static_cast<unsigned char>(text[i + 1]);
+    return b1 == 0x7C || b1 == 0x5B || b1 == 0x5C || b1 == 0x5D;
+}
+
+bool IsSpace(const std::string& text, size_t i, size_t n) {
+    return (n == 1 && text[i] == ' ') || (n == 2 && static_cast<unsigned char>(text[i]) == 0x81 &&
+                                          static_cast<unsigned char>(text[i + 1]) == 0x40);
+}
+
+}  // namespace
+
+void CPrn::ConvertDigits(std::string& text, int mode) {
+    if (mode == 0) return;
+    static const char8_t* const kKanji[10] = {u8"〇", u8"一", u8"二", u8"三", u8"四",
+                                              u8"五", u8"六", u8"七", u8"八", u8"九"};
+    auto kanji = [](int d) { return Sjis(kKanji[d]); };
+    std::string out;
+    out.reserve(text.size());
+    bool afterDash = false;
     for (size_t i = 0; i < text.size();) {
-        const size_t n = CharLength(text.data() + i, text.size() - i);
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        if (n == 2 && b0 == 0x82) {
-            const auto b1 = static_cast<unsigned char>(text[i + 1]);
-            if (b1 >= 0x4F && b1 <= 0x58) {
-                const uint16_t k = kKanji[b1 - 0x4F];
-                text[i] = static_cast<char>(k >> 8);
-                text[i + 1] = static_cast<char>(k & 0xFF);
+        size_t n = CharLength(text.data() + i, text.size() - i);
+        if (DigitAt(text, i, n) < 0) {
+            afterDash = IsDash(text, i, n);
+            out.append(text, i, n);
+            i += n;
+            continue;
+        }
+        std::vector<int> digits;
+        size_t j = i;
+        for (; j < text.size(); j += n) {
+            n = CharLength(text.data() + j, text.size() - j);
+            const int d = DigitAt(text, j, n);
+            if (d < 0) break;
+            digits.push_back(d);
+        }
+        // A room number: after a dash, with nothing but spaces to the end.
+        size_t k = j;
+        while (k < text.size()) {
+            const size_t m = CharLength(text.data() + k, text.size() - k);
+            if (!IsSpace(text, k, m)) break;
+            k += m;
+        }
+        const bool room = afterDash && k >= text.size();
+        const bool counting =
+            mode == 2 && digits.size() < 4 && !room && (digits.size() == 1 || digits[0] != 0);
+        if (!counting) {
+            for (const int d : digits) out += kanji(d);
+        } else {
+            const size_t places = digits.size();
+            static const char8_t* const kPlaces[3] = {u8"", u8"十", u8"百"};
+            for (size_t p = 0; p < places; ++p) {
+                const int d = digits[p];
+                const size_t place = places - 1 - p;
+                if (place == 0) {
+                    if (d != 0 || places == 1) out += kanji(d);
+                } else if (d != 0) {
+                    if (d != 1) out += kanji(d);
+                    out += Sjis(kPlaces[place]);
+                }
             }
         }
-        i += n;
+        afterDash = false;
+        i = j;
     }
+    text = out;
 }
 
 bool CPrn::ItemText(int item, std::string& text) const {
@@ -254,9 +324,66 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         if (item.Enabled != 1) continue;
         if (!ItemText(i, text)) continue;
         if (i < 48) item.Font.SetText(text);
+        item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
         item.Font.Draw(dc, offsetX, offsetY, printing);
+        // On screen, a text that is cut shows where: its box in red.
+        if (!printing && dc.Painter() != nullptr && !ItemFits(i)) {
+            const CMyObjFont& f = item.Font;
+            const double x0 = (static_cast<double>(offsetX) + f.Left) * f.ScaleX;
+            const double x1 =
+                (static_cast<double>(offsetX) + f.Left + (f.Vertical == 1 ? -2.0 : 1.0) * f.Width) *
+                f.ScaleX;
+            const double y0 = (static_cast<double>(offsetY) + f.Top) * f.ScaleY;
+            const double y1 = (static_cast<double>(offsetY) + f.Top + f.Height) * f.ScaleY;
+            QPainter& p = *dc.Painter();
+            p.save();
+            p.setPen(QPen(QColor(255, 0, 0), 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(QPointF(std::min(x0, x1), y0), QPointF(std::max(x0, x1), y1)));
+            p.restore();
+        }
     }
     if (!printing && layout.LabelSheet != 1) window->Invalidate();
+}
+
+bool CPrn::ItemFits(int item) const {
+    if (item < 0 || item >= kLayoutItemCount) return true;
+    const CMyObjFont& f = layout_->Items[item].Font;
+    if (f.DrawInFrame != 1 || f.Text.empty()) return true;
+    return CMyTextLayout(f, layout_->Reserved == 1).Fits();
+}
+
+std::vector<TextOverflow> CPrn::FindOverflows() {
+    std::vector<TextOverflow> found;
+    PrintLayout& layout = *layout_;
+    const int remembered = Records.Position();
+    std::string text;
+    if (Records.GoTo(0) >= 0) {
+        for (; Records.Eof() == 0; Records.Next()) {
+            TextOverflow o;
+            for (int i = 0; i < kLayoutItemCount; ++i) {
+                LayoutItem& item = layout.Items[i];
+                if (item.Enabled != 1 || !ItemText(i, text)) continue;
+                if (i < 48) item.Font.SetText(text);
+                if (!ItemFits(i)) o.items.push_back(i);
+            }
+            if (o.items.empty()) continue;
+            o.row = Records.Position();
+            o.name = Value(Records.GetValue(Sjis(u8"名前")));
+            found.push_back(std::move(o));
+        }
+    }
+    Records.GoTo(remembered);
+    return found;
+}
+
+std::string CPrn::OverflowQuestion(const std::vector<TextOverflow>& overflows) {
+    constexpr size_t kNamesShown = 5;
+    std::string q = std::to_string(overflows.size()) +
+                    Sjis(u8"件の宛名で文字が枠に収まりません。印刷しますか？") + "\n";
+    for (size_t i = 0; i < overflows.size() && i < kNamesShown; ++i) q += "\n" + overflows[i].name;
+    if (overflows.size() > kNamesShown) q += "\n" + Sjis(u8"…");
+    return q;
 }
 
 void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
@@ -291,11 +418,9 @@ void CPrn::SwitchToDeviceScale(const CMyDC& dc) {
         savedScaleY_ = layout.Items[0].Font.ScaleY;
         scalesSwitched_ = true;
     }
-    const double sizeX = dc.HorzSize() == 0 ? 1 : dc.HorzSize();
-    const double sizeY = dc.VertSize() == 0 ? 1 : dc.VertSize();
     for (LayoutItem& item : layout.Items) {
-        item.Font.ScaleX = dc.HorzRes() / (sizeX * 100.0);
-        item.Font.ScaleY = dc.VertRes() / (sizeY * 100.0);
+        item.Font.ScaleX = dc.ScaleX();
+        item.Font.ScaleY = dc.ScaleY();
     }
 }
 
@@ -478,6 +603,13 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
     SetDrawInFrame(*layout_, 1);
     startLabel_ = 0;
     if (layout_->LabelSheet == 1 && ChooseStart && !ChooseStart()) return false;
+    // A text cut at its box would print a wrong address: never without the user's word.
+    const std::vector<TextOverflow> overflows = FindOverflows();
+    if (!overflows.empty()) {
+        if (ConfirmOverflow) return ConfirmOverflow(overflows);
+        return ShowMessage(OverflowQuestion(overflows), Sjis(u8"確認"), MsgIcon::Question,
+                           MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+    }
     return true;
 }
 

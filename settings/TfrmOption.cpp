@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "CMyEnterMovesFocus.h"
@@ -125,7 +126,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
     lbl_PrintKind = new QLabel(ToQString(u8"印刷方法"), page);
     cbo_PrintKind = new QComboBox(page);
     for (const char8_t* item :
-         {u8"独自印刷ダイアログ(22H2対応)", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
+         {u8"独自印刷ダイアログ", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
         cbo_PrintKind->addItem(ToQString(item));
     }
     CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
@@ -179,6 +180,12 @@ QWidget* TfrmOption::BuildMailPage() {
     txt_MailPassword = new QLineEdit(page);
     lbl_MailTurn = new QLabel(ToQString(u8"メール折り返し桁数(10-255)"), page);
     txt_MailTurn = new QLineEdit(page);
+    lbl_MailBatch = new QLabel(ToQString(u8"送信の休憩"), page);
+    txt_MailBatch = new QLineEdit(page);
+    txt_MailRest = new QLineEdit(page);
+    txt_MailBatch->setToolTip(
+        ToQString(u8"プロバイダの送信制限に合わせて、この通数を送るごとに接続を切って休みます（0："
+                  u8"休まない）。"));
 
     txt_MailPassword->setEchoMode(QLineEdit::Password);
     txt_MailPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
@@ -188,13 +195,18 @@ QWidget* TfrmOption::BuildMailPage() {
     CMySjisValidator::Attach(txt_MailUser, kMaxUser);
     CMySjisValidator::Attach(txt_MailPassword, kMaxPassword);
     CMySjisValidator::Attach(txt_MailTurn);
+    CMySjisValidator::Attach(txt_MailBatch, kMaxPacing);
+    CMySjisValidator::Attach(txt_MailRest, kMaxPacing);
     for (QLineEdit* edit : {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser,
-                            txt_MailPassword, txt_MailTurn}) {
+                            txt_MailPassword, txt_MailTurn, txt_MailBatch, txt_MailRest}) {
         LatinOnly(edit);
     }
     txt_MailPortNo->setMaximumWidth(60);
     txt_MailTimeOut->setMaximumWidth(60);
     txt_MailTurn->setMaximumWidth(60);
+    txt_MailBatch->setMaximumWidth(60);
+    txt_MailRest->setMaximumWidth(60);
+    lbl_MailBatch->setBuddy(txt_MailBatch);
     lbl_Host->setBuddy(txt_Host);
     lbl_MailPortNo->setBuddy(txt_MailPortNo);
     lbl_MailTimeOut->setBuddy(txt_MailTimeOut);
@@ -235,6 +247,14 @@ QWidget* TfrmOption::BuildMailPage() {
     grid->addWidget(txt_MailPassword, row++, 1);
     grid->addWidget(lbl_MailTurn, row, 0);
     grid->addWidget(txt_MailTurn, row++, 1, Qt::AlignLeft);
+    auto* pacing = new QHBoxLayout;
+    pacing->addWidget(txt_MailBatch);
+    pacing->addWidget(new QLabel(ToQString(u8"通ごとに"), page));
+    pacing->addWidget(txt_MailRest);
+    pacing->addWidget(new QLabel(ToQString(u8"秒"), page));
+    pacing->addStretch();
+    grid->addWidget(lbl_MailBatch, row, 0);
+    grid->addLayout(pacing, row++, 1);
     grid->setRowStretch(row, 1);
     return page;
 }
@@ -264,6 +284,8 @@ void TfrmOption::FormCreate() {
     txt_MailPassword->setText(ToQString(global_.MailPassword()));
     txt_MailTurn->setText(Decimal(global_.MailTurn()));
     txt_MailTimeOut->setText(Decimal(global_.MailTimeout()));
+    txt_MailBatch->setText(Decimal(global_.MailBatch()));
+    txt_MailRest->setText(Decimal(global_.MailRest()));
 
     chk_HBackOn->setChecked(global_.HBackOn() != 0);
     // A book beside the program means a portable copy: its backups are not ours to schedule.
@@ -309,13 +331,24 @@ void TfrmOption::cmd_OkClick() {
         }
     }
 
+    // A text that is no number means the default port (-1), as it always did; a number
+    // outside the ports that exist is refused rather than replaced by the default unseen.
+    const int port = IntegerOr(TextOf(txt_MailPortNo), -1);
+    if (port != -1 && (port < 1 || port > 65535)) {
+        ShowWarning(Sjis(u8"ポート番号は1～65535の範囲で入力して下さい。"));
+        pgc_Option->setCurrentWidget(tab_Mail);
+        txt_MailPortNo->setFocus();
+        txt_MailPortNo->selectAll();
+        return;
+    }
+
     global_.SetWareki(chk_Wareki->isChecked());
     global_.SetFurigana(chk_Furigana->isChecked());
     global_.SetFull(chk_Full->isChecked());
     global_.SetPrintKind(cbo_PrintKind->currentIndex() < 0 ? 0 : cbo_PrintKind->currentIndex());
 
     global_.SetMailHost(TextOf(txt_Host));
-    global_.SetMailPortNo(IntegerOr(TextOf(txt_MailPortNo), -1));
+    global_.SetMailPortNo(port);
     global_.SetMailTls(cbo_MailTls->currentIndex() < 0 ? 0 : cbo_MailTls->currentIndex());
     if (chk_MailSMTP->isChecked()) {
         global_.SetMailSmtp(rdo_MailSMTPLogin->isChecked() ? 1 : 2);
@@ -328,6 +361,8 @@ void TfrmOption::cmd_OkClick() {
     }
     global_.SetMailTurn(LeadingNumber(TextOf(txt_MailTurn)));
     global_.SetMailTimeout(IntegerOr(TextOf(txt_MailTimeOut), 60));
+    global_.SetMailBatch(std::max(0, IntegerOr(TextOf(txt_MailBatch), 100)));
+    global_.SetMailRest(std::max(0, IntegerOr(TextOf(txt_MailRest), 60)));
 
     global_.SetHBackOn(chk_HBackOn->isChecked() ? 1 : 0);
     global_.SetHBackPath(backupPath);

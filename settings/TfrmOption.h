@@ -31,8 +31,9 @@ class TfrmOption : public QDialog {
     // Byte limits of what may be typed.
     static constexpr int kMaxBackupPath = 80;
     static constexpr int kMaxHost = 48;
-    static constexpr int kMaxPort = 3;
+    static constexpr int kMaxPort = 5;  // bytes: ports go up to 65535
     static constexpr int kMaxTimeout = 3;
+    static constexpr int kMaxPacing = 5;  // batch size and rest seconds
     static constexpr int kMaxUser = 60;
     static constexpr int kMaxPassword = 30;
 
@@ -79,6 +80,9 @@ class TfrmOption : public QDialog {
     QLineEdit* txt_MailPassword = nullptr;
     QLabel* lbl_MailTurn = nullptr;
     QLineEdit* txt_MailTurn = nullptr;
+    QLabel* lbl_MailBatch = nullptr;
+    QLineEdit* txt_MailBatch = nullptr;  // [MAIL] BATCH: messages between two rests, 0 none
+    QLineEdit* txt_MailRest = nullptr;   // [MAIL] REST: seconds
 
     QPushButton* cmd_Ok = nullptr;
     QPushButton* cmd_Close = nullptr;

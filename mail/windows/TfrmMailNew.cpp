@@ -20,6 +20,7 @@
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
+#include "CMyMailJob.h"
 #include "CMyRec.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
@@ -131,6 +132,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
         send_.SetTemplateList(&templates);
         send_.SetRecipients(&recipients);
         send_.SetMailFolder(composer_.MailFolder());
+        send_.SetPacing(global_.MailBatch(), CMyMailJob::RestMs(global_.MailRest()));
         send_.exec();
         send_.SetMailObject(nullptr);
         send_.SetTemplateList(nullptr);
@@ -186,7 +188,9 @@ void TfrmMailNew::txt_MemoChange() {
         QTextCursor c = txt_Memo->textCursor();
         c.setPosition(std::min(caret, static_cast<int>(lastGoodBody_.size())));
         txt_Memo->setTextCursor(c);
-        if (!carried) ShowWarning(CMySjisValidator::RefusalMessage(bad));
+        // A paste past the limit is refused as a key typed there is, and neither silently.
+        ShowWarning(carried ? Sjis(u8"文字数がオーバーしました。")
+                            : CMySjisValidator::RefusalMessage(bad));
         return;
     }
     lastGoodBody_ = text;

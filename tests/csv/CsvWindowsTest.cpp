@@ -86,7 +86,8 @@ TEST_F(CsvWindows, InportShowsRememberedPathAndWritesBackResolvedOne) {
     QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
     EXPECT_EQ(form.LastResult(), CMyCsvImport::kNoFile);
     EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in.CSV").c_str()));
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。"));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"ファイルが見つかりません。\n") + dir.File("in.CSV"));
     EXPECT_EQ(book.RecordCount(), 0);
 }
 
@@ -318,6 +319,30 @@ TEST_F(CsvWindows, ForeignHeaderOpensTheMappingStepWithPreview) {
     QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
     EXPECT_TRUE(messages.recorder.boxes.empty());  // cancelled: not even the question
     EXPECT_EQ(book.RecordCount(), 2);
+}
+
+// A .vcf path takes the vCard route in both windows: out of one book, into another.
+TEST_F(CsvWindows, VCardFilesGoThroughTheSameWindows) {
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"名前"), SJ(u8"山田 太郎"));
+    book.SetValueByName(SJ(u8"カナ"), SJ(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+    ASSERT_EQ(book.WriteRecord(), 0);
+    ASSERT_EQ(rows.SetFilter(""), 0);
+    TfrmExport out(host, rows);
+    out.txt_Path->setText(QString::fromUtf8(dir.File("all.vcf").c_str()));
+    QTest::mouseClick(out.cmd_Ok, Qt::LeftButton);
+    EXPECT_EQ(out.LastResult(), 0) << messages.recorder.LastTextUtf8();
+    EXPECT_NE(ReadFileBytes(dir.File("all.vcf")).find("SORT-STRING:ヤマダ タロウ"),
+              std::string::npos);
+
+    CMyDB other;
+    SetAddressBookFields(other);
+    TfrmInport in(host, other);
+    in.txt_Path->setText(QString::fromUtf8(dir.File("all.vcf").c_str()));
+    QTest::mouseClick(in.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(in.LastResult(), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(other.RecordCount(), 1);
+    EXPECT_EQ(ValueU8(other, u8"カナ", 0), Utf8(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
 }
 
 }  // namespace

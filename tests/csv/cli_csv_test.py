@@ -7,8 +7,8 @@ import tempfile
 CLI = sys.argv[1]
 
 
-def run(env, *args, expect=0):
-    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+def run(env, *args, expect=0, cwd=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env, cwd=cwd)
     if p.returncode != expect:
         print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
         sys.exit(1)
@@ -51,16 +51,23 @@ with tempfile.TemporaryDirectory() as d:
     bad = os.path.join(d, "bad.csv")
     with open(bad, "wb") as f:
         f.write("名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n".encode("cp932"))
-    _, err = run(env, "csv", "import", bad, expect=1)
+    # A bare name is the file of the current folder; one that is not there is named in full.
+    _, err = run(env, "csv", "import", "bad.csv", expect=1, cwd=d)
     assert "3行目：[生年月日] 1989/2/30" in err, err
+    _, err = run(env, "csv", "import", "nothere.csv", expect=1, cwd=d)
+    assert "ファイルが見つかりません。\n" + os.path.join(d, "nothere.csv") in err, err
     out, _ = run(env, "count", "--file", book)
     assert out == "2\n", out
 
 
-    # Export: a bare name goes to the documents folder; the values come back quoted.
+    # Export: a bare name is a file of the current folder, as for every command-line tool;
+    # the values come back quoted.
+    work = os.path.join(d, "work")
+    os.makedirs(work)
     out, _ = run(env, "csv", "export", "list", "--fields", "名前,備考１", "--sort", "カナ",
-                 "--where", "宛名区分='0'")
-    target = os.path.join(d, "docs", "list.CSV")
+                 "--where", "宛名区分='0'", cwd=work)
+    target = os.path.join(work, "list.CSV")
+    assert not os.path.exists(os.path.join(d, "docs", "list.CSV"))
     assert out == "2 written to %s\n" % target, out
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == \
@@ -68,10 +75,11 @@ with tempfile.TemporaryDirectory() as d:
     _, err = run(env, "csv", "export", "cut", "--where", "宛名区分='0' or", expect=2)
     assert "MakeSql code -1" in err, err
     assert not os.path.exists(os.path.join(d, "docs", "cut.CSV"))
+    assert not os.path.exists(os.path.join(work, "cut.CSV"))
     # An existing file is only replaced with --yes.
-    _, err = run(env, "csv", "export", "list", "--no-header", expect=1)
+    _, err = run(env, "csv", "export", "list", "--no-header", expect=1, cwd=work)
     assert "上書きしてよろしいですか" in err, err
-    run(env, "--yes", "csv", "export", "list", "--no-header", "--fields", "名前")
+    run(env, "--yes", "csv", "export", "./list", "--no-header", "--fields", "名前", cwd=work)
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == '"山田 ""T"" 太郎"\r\n"鈴木"\r\n'
 
@@ -162,4 +170,15 @@ with tempfile.TemporaryDirectory() as d:
     assert out == "名前\tカナ\t郵便番号\t都道府県\t住所１\t電話番号\t携帯番号\t敬称\n" \
                   "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t100-0001\t東京都\t千代田区千代田1-1\t090-1234-5678\t\t様\n" \
                   "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t\t東京都\t千代田区千代田1-1\t\t090-1234-5678\t様\n", repr(out)
+
+    # The same sheet as LibreOffice Calc 7.4 saved it (UTF-8, LF, every cell quoted), with 鷗.
+    made = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libreoffice.csv")
+    _, err = run(env, "csv", "import", made, "--map", "auto", expect=1)
+    assert "3行目 [氏名] 鷗: no Shift-JIS form" in err, err
+    out, _ = run(env, "csv", "import", made, "--map", "auto", "--replace-unmappable")
+    assert out == "3 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book, "--where", "郵便番号='113-0022'",
+                 "--fields", "名前,カナ,都道府県,住所１")
+    assert out == "名前\tカナ\t都道府県\t住所１\n森 〓外\tﾓﾘ ｵｳｶﾞｲ\t東京都\t文京区千駄木1-23-4, 観潮楼\n", \
+        repr(out)
 print("1 passed, 0 failed")
