@@ -166,7 +166,7 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
         for (int i = 0; i < layoutNames_.Count(); ++i) {
             const std::string name(layoutNames_.Get(i),
                                    static_cast<size_t>(layoutNames_.Length(i)));
-            if (IsValidLayoutName(name))
+            if (IsValidLayoutName(name, true))
                 kept.Add(name.data(), static_cast<int>(name.size()));
             else if (!name.empty())
                 refusedLayoutNames_.push_back(name);

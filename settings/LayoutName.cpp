@@ -6,7 +6,7 @@ bool IsLayoutNameKey(unsigned char c) {
     return !((c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x3F) || (c >= 0x5B && c <= 0x5E));
 }
 
-bool IsValidLayoutName(const std::string& name) {
+bool IsValidLayoutName(const std::string& name, bool listed) {
     constexpr size_t kMaxNameBytes = 30;
     if (name.empty() || name.size() > kMaxNameBytes) return false;
     for (size_t i = 0; i < name.size();) {
@@ -18,7 +18,8 @@ bool IsValidLayoutName(const std::string& name) {
             continue;
         }
         // Windows refuses | * " < > in file names too; the key filter lets | through.
-        if (c < 0x20 || c == 0x7F || !IsLayoutNameKey(c) || c == '|') return false;
+        const bool paren = listed && (c == '(' || c == ')');
+        if (c < 0x20 || c == 0x7F || (!IsLayoutNameKey(c) && !paren) || c == '|') return false;
         ++i;
     }
     return true;

@@ -9,5 +9,6 @@
 // (0x20-0x2F), : ; < = > ? (0x3A-0x3F) and [ \ ] ^ (0x5B-0x5E).
 bool IsLayoutNameKey(unsigned char c);
 // Not empty, at most 30 bytes, whole double-byte characters, no control byte, no byte the key
-// filter refuses and none of \ / : * ? " < > |.
-bool IsValidLayoutName(const std::string& name);
+// filter refuses and none of \ / : * ? " < > |. A listed name (read from KivRepList.dat) may
+// also hold ( and ), which the built-in names carry ("普通はがき(１)") though no one can type them.
+bool IsValidLayoutName(const std::string& name, bool listed = false);
