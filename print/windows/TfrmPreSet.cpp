@@ -622,6 +622,8 @@ void TfrmPreSet::LeaveNumberEdit(QLineEdit* edit) {
     std::string text;
     FromQString(edit->text(), text);
     int value = 0;
+    const int oldWidth = printing_.Layout().PaperWidth;
+    const int oldHeight = printing_.Layout().PaperHeight;
     const int rc = designer_.ApplyEdit(which, text, value);
     if (rc == CMyPreSet::kEditNoItem) return;
     if (rc == CMyPreSet::kEditBadCharacter) {
@@ -634,6 +636,13 @@ void TfrmPreSet::LeaveNumberEdit(QLineEdit* edit) {
         return;
     }
     edit->setText(ToQString(CMyPreSet::Millimetres(value)));
+    const PrintLayout& l = printing_.Layout();
+    // On a label layout the page is the label: a typed size is a new label, as in ラベル設定.
+    if (l.LabelSheet == 1 && (l.PaperWidth != oldWidth || l.PaperHeight != oldHeight) &&
+        AskYesNo(Sjis(u8"項目の位置と大きさをラベルに合わせますか？"))) {
+        designer_.FitItems(oldWidth, oldHeight);
+        ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
+    }
     if (which == CMyPreSet::kPaperWidth || which == CMyPreSet::kPaperHeight) UpdateScrollBars();
     Redraw();
 }

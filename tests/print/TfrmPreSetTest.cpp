@@ -341,6 +341,17 @@ TEST_F(PreSetWindowTest, ANewLabelSizeAsksAndFitsTheItemsIntoTheLabel) {
     choosePreset(u8"A4 24面 3×8 66×33.9mm");
     EXPECT_EQ(printing->Layout().PaperWidth, 6600);
     EXPECT_EQ(printing->Layout().Items[1].Font.Left, before.Items[1].Font.Left);
+
+    // The label's width typed in the designer asks the same.
+    messages.recorder.Clear();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Type(w.txt_RepWidth, "33");
+    ASSERT_EQ(printing->Layout().PaperWidth, 3300);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"項目の位置と大きさをラベルに合わせますか？"));
+    EXPECT_EQ(printing->Layout().Items[1].Font.Left,
+              std::lround(before.Items[1].Font.Left * 3300.0 / 6600));
 }
 
 // The page zooms from 25 to 400 %; a click and a drag at 200 % land where the page shows them.
