@@ -224,21 +224,23 @@ void TfrmExport::cmd_OkClick() {
         txt_Path->setFocus();
         return;
     }
-    // A .vcf file takes the listed contacts as vCards, every field a vCard has a place for.
+    CMyRec* rows = &rows_;
+    if (rdo_All->isChecked() && rows_.Table() != nullptr) {
+        // The whole book in its own order, as norvela-cli csv export writes it: a file read
+        // into another user brings the senders along.
+        everyone_.Bind(rows_.Table());
+        everyone_.SetSort("", 0);
+        everyone_.SetFilter("");
+        rows = &everyone_;
+    }
+    // A .vcf file takes the contacts as vCards, every field a vCard has a place for.
     if (IsVCardPath(path)) {
         CMyVCardWriter writer(host_);
-        lastResult_ = writer.Run(path, rows_);
+        lastResult_ = writer.Run(path, *rows);
     } else {
-        CMyRec* rows = &rows_;
-        if (rdo_All->isChecked() && rows_.Table() != nullptr) {
-            // The whole book in its own order, as norvela-cli csv export writes it: a file read
-            // into another user brings the senders along.
-            everyone_.Bind(rows_.Table());
-            everyone_.SetSort("", 0);
-            everyone_.SetFilter("");
-            rows = &everyone_;
-        }
-        lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), *rows);
+        lastResult_ =
+            export_.Run(path, fields_.To(), chk_Field->isChecked(), *rows, AskThroughMessages);
+        ShowRequest(export_.Message());
     }
     if (lastResult_ == CMyCsvExport::kEmptyPath) {
         txt_Path->setFocus();
