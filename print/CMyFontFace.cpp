@@ -120,8 +120,26 @@ double CMyFontFace::EmSize(const LogFontA& logFont, double height) {
 }
 
 QRawFont CMyFontFace::MakeRawFont(const LogFontA& logFont, double em) {
+    // A print run asks for the same few faces and sizes on every page; finding the face and
+    // making a font engine of that size each time cost more than drawing the page.
+    struct Key {
+        LogFontA font;
+        double em;
+    };
+    constexpr qsizetype kKept = 64;
+    static QHash<QByteArray, QRawFont> cache;
+    LogFontA plain = logFont;
+    plain.Height = 0;  // the face does not depend on it (the size comes from em)
+    Key key{plain, em > 0.01 ? em : 0.01};
+    QByteArray id(sizeof key, '\0');
+    std::memcpy(id.data(), &key.font, sizeof key.font);
+    std::memcpy(id.data() + sizeof key.font, &key.em, sizeof key.em);
+    const auto found = cache.constFind(id);
+    if (found != cache.constEnd()) return *found;
     QRawFont raw = QRawFont::fromFont(MakeFont(logFont, -100), QFontDatabase::Japanese);
-    if (raw.isValid()) raw.setPixelSize(em > 0.01 ? em : 0.01);
+    if (raw.isValid()) raw.setPixelSize(key.em);
+    if (cache.size() >= kKept) cache.clear();
+    cache.insert(id, raw);
     return raw;
 }
 

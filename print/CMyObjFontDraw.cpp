@@ -38,18 +38,23 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
         !std::isfinite(bottom) || !(ScaleX > 0) || !(ScaleY > 0))
         return;
 
-    painter->save();
     painter->setPen(FromColorRef(TextColor));
-    if (DrawInFrame == 1) {
+    const CMyTextLayout layout(*this, TwoDigitsAcross == 1);
+    // Only a text that would pass its box is clipped: a clip costs the PDF a graphics state and
+    // a path for every item.
+    const bool clip = DrawInFrame == 1 && !layout.Inside();
+    if (clip) {
+        painter->save();
         // The box of a vertical item lies left of its reference point.
         painter->setClipRect(
             QRectF(QPointF(std::min(left, right), top), QPointF(std::max(left, right), bottom)),
             Qt::IntersectClip);
     }
-    painter->translate(left, top);
-    painter->scale(ScaleX, ScaleY);
-    CMyTextLayout(*this, TwoDigitsAcross == 1).Draw(*painter);
-    painter->restore();
+    QTransform place;
+    place.translate(left, top);
+    place.scale(ScaleX, ScaleY);
+    layout.Draw(*painter, place);
+    if (clip) painter->restore();
 }
 
 void CMyObjFont::GetFrame(int& left, int& top, int& right, int& bottom) const {

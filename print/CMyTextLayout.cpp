@@ -4,9 +4,12 @@
 
 #include <QFontDatabase>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "CMyFontFace.h"
@@ -101,10 +104,13 @@ void Shape(const QRawFont& raw, const QString& text, hb_direction_t direction, S
     hb_buffer_set_direction(out.buffer, direction);
     hb_buffer_set_language(out.buffer, hb_language_from_string("ja", -1));
     hb_buffer_guess_segment_properties(out.buffer);
-    static const char* const kOff[] = {"kern=0", "liga=0", "clig=0", "calt=0"};
-    hb_feature_t features[4];
-    for (int i = 0; i < 4; ++i) hb_feature_from_string(kOff[i], -1, &features[i]);
-    hb_shape(font, out.buffer, features, 4);
+    static const std::array<hb_feature_t, 4> features = [] {
+        static const char* const kOff[] = {"kern=0", "liga=0", "clig=0", "calt=0"};
+        std::array<hb_feature_t, 4> f{};
+        for (size_t i = 0; i < f.size(); ++i) hb_feature_from_string(kOff[i], -1, &f[i]);
+        return f;
+    }();
+    hb_shape(font, out.buffer, features.data(), static_cast<unsigned>(features.size()));
     out.infos = hb_buffer_get_glyph_infos(out.buffer, &out.count);
     out.positions = hb_buffer_get_glyph_positions(out.buffer, &out.count);
     hb_font_destroy(font);
@@ -128,12 +134,30 @@ void AddHidden(const QRawFont& raw, const QString& text, unsigned cluster, quint
     }
 }
 
+// A glyph's ink at em size em. Kept per face at one em, since the same few glyphs come back
+// on every page and loading a glyph's outline is what measuring it costs (the faces are
+// unhinted, so the box scales with the size).
+QRectF GlyphBox(const QRawFont& raw, quint32 glyph, double em) {
+    static QHash<QString, QHash<quint32, QRectF>> cache;
+    const QString face = raw.familyName() + QLatin1Char('/') + raw.styleName();
+    QHash<quint32, QRectF>& boxes = cache[face];
+    auto found = boxes.constFind(glyph);
+    if (found == boxes.constEnd()) {
+        const QRectF r = raw.boundingRect(glyph);
+        const double unit = raw.pixelSize() > 0 ? 1.0 / raw.pixelSize() : 0.0;
+        found = boxes.insert(
+            glyph, QRectF(r.x() * unit, r.y() * unit, r.width() * unit, r.height() * unit));
+    }
+    return QRectF(found->x() * em, found->y() * em, found->width() * em, found->height() * em);
+}
+
 }  // namespace
 
 CMyTextLayout::CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross) {
     const std::string face(item.LogFont.FaceName,
                            strnlen(item.LogFont.FaceName, sizeof item.LogFont.FaceName));
     em_ = CMyFontFace::EmSize(item.LogFont, item.FontSize);
+    logFont_ = item.LogFont;
     raw_ = CMyFontFace::MakeRawFont(item.LogFont, em_);
     if (!raw_.isValid()) return;
     vertical_ = item.Vertical == 1 && CMyFontFace::IsVerticalFace(face);
@@ -164,6 +188,47 @@ CMyTextLayout::CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross) {
         // A hair of tolerance for the rounding of the division above.
         if (line.length * line.factor > room + 0.01) fits_ = false;
     }
+    // What is drawn is measured against the box only when drawing asks (Inside).
+    framed_ = framed;
+    box_ = item.Vertical == 1 ? QRectF(-2.0 * item.Width, 0, 2.0 * item.Width, item.Height)
+                              : QRectF(0, 0, item.Width, item.Height);
+}
+
+bool CMyTextLayout::Inside() const {
+    if (!framed_ || !fits_) return false;
+    // The box lies up and right of the reference point for horizontal items, left of it for
+    // vertical ones.
+    const QRectF ink = Ink();
+    return ink.isEmpty() || box_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink);
+}
+
+QRectF CMyTextLayout::Ink() const {
+    QTransform base;
+    if (turned_) base.rotate(90);
+    QRectF ink;
+    for (const Line& line : lines_) {
+        QTransform atLine = base;
+        atLine.translate(line.origin.x(), line.origin.y());
+        atLine.scale(vertical_ ? 1.0 : line.factor, vertical_ ? line.factor : 1.0);
+        if (opaque_ && line.length > 0)
+            ink |= atLine.mapRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
+                                            : QRectF(0, 0, line.length, cell_));
+        if ((underline_ || strikeOut_) && line.length > 0)
+            ink |= atLine.mapRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
+                                            : QRectF(0, 0, line.length, cell_));
+        for (const Piece& piece : line.pieces) {
+            QTransform at = atLine;
+            if (piece.inCell) {
+                at.translate(piece.acrossOrigin.x(), piece.acrossOrigin.y());
+                at.scale(piece.across, 1.0);
+            }
+            for (qsizetype g = 0; g < piece.glyphs.size(); ++g) {
+                const QRectF r = GlyphBox(raw_, piece.glyphs[g], em_);
+                if (!r.isEmpty()) ink |= at.mapRect(r.translated(piece.positions[g]));
+            }
+        }
+    }
+    return ink;
 }
 
 void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
@@ -242,56 +307,83 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
     line.length = pen;
 }
 
-void CMyTextLayout::Draw(QPainter& painter) const {
+void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
     if (!raw_.isValid()) return;
-    painter.save();
-    if (turned_) painter.rotate(90);
-    for (const Line& line : lines_) {
-        painter.save();
-        painter.translate(line.origin);
-        if (vertical_) {
-            painter.scale(1.0, line.factor);
+    // The painter's transform is changed only where a run needs it (a condensed or turned
+    // line): the PDF engine writes a graphics state of its own for every change of it, and
+    // for every saved and restored painter state.
+    const QTransform world = painter.transform();
+    QTransform base = place;
+    if (turned_) base.rotate(90);
+    auto use = [&](const QTransform& at) {
+        const QTransform wanted = at * world;
+        if (painter.transform() != wanted) painter.setTransform(wanted);
+    };
+    // A run under a plain scale is drawn in the painter's units with the font at that size.
+    QRawFont scaled;
+    auto drawRun = [&](const QList<quint32>& glyphs, const QList<QPointF>& positions,
+                       const QTransform& at, bool hidden) {
+        QGlyphRun run;
+        run.setGlyphIndexes(glyphs);
+        const double s = at.m11();
+        if (at.type() <= QTransform::TxScale && s > 0 && std::abs(at.m22() - s) <= 1e-9 * s) {
+            if (!scaled.isValid() || std::abs(scaled.pixelSize() - em_ * s) > 1e-9 * em_ * s)
+                scaled = CMyFontFace::MakeRawFont(logFont_, em_ * s);
+            QList<QPointF> mapped;
+            mapped.reserve(positions.size());
+            for (const QPointF& p : positions) mapped.append(at.map(p));
+            run.setRawFont(scaled);
+            run.setPositions(mapped);
+            use(QTransform());
         } else {
-            painter.scale(line.factor, 1.0);
+            run.setRawFont(raw_);
+            run.setPositions(positions);
+            use(at);
         }
+        if (hidden) {
+            // Clipped to a speck, so that no output device shows them, a printer's
+            // PostScript (which knows no transparency) included; text extraction ignores
+            // the clip.
+            painter.save();
+            painter.setClipRect(QRectF(run.positions()[0], QSizeF(0.01, 0.01)), Qt::IntersectClip);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            painter.restore();
+        } else {
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+    };
+    for (const Line& line : lines_) {
+        QTransform atLine;
+        atLine.translate(line.origin.x(), line.origin.y());
+        if (vertical_) {
+            atLine.scale(1.0, line.factor);
+        } else {
+            atLine.scale(line.factor, 1.0);
+        }
+        atLine *= base;
         if (opaque_ && line.length > 0) {
+            use(atLine);
             painter.fillRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
                                        : QRectF(0, 0, line.length, cell_),
                              Qt::white);
         }
         for (const Piece& piece : line.pieces) {
-            painter.save();
+            QTransform at = atLine;
             if (piece.inCell) {
-                painter.translate(piece.acrossOrigin);
-                painter.scale(piece.across, 1.0);
+                QTransform cell;
+                cell.translate(piece.acrossOrigin.x(), piece.acrossOrigin.y());
+                cell.scale(piece.across, 1.0);
+                at = cell * atLine;
             }
-            if (!piece.hidden.isEmpty()) {
-                QGlyphRun hidden;
-                hidden.setRawFont(raw_);
-                hidden.setGlyphIndexes(piece.hidden);
-                hidden.setPositions(piece.hiddenPositions);
-                // Clipped to a speck, so that no output device shows them, a printer's
-                // PostScript (which knows no transparency) included; text extraction ignores
-                // the clip.
-                painter.save();
-                painter.setClipRect(QRectF(piece.hiddenPositions[0], QSizeF(0.01, 0.01)),
-                                    Qt::IntersectClip);
-                painter.drawGlyphRun(QPointF(0, 0), hidden);
-                painter.restore();
-            }
-            if (!piece.glyphs.isEmpty()) {
-                QGlyphRun run;
-                run.setRawFont(raw_);
-                run.setGlyphIndexes(piece.glyphs);
-                run.setPositions(piece.positions);
-                painter.drawGlyphRun(QPointF(0, 0), run);
-            }
-            painter.restore();
+            if (!piece.hidden.isEmpty()) drawRun(piece.hidden, piece.hiddenPositions, at, true);
+            if (!piece.glyphs.isEmpty()) drawRun(piece.glyphs, piece.positions, at, false);
         }
-        DrawDecorations(painter, line);
-        painter.restore();
+        if (underline_ || strikeOut_) {
+            use(atLine);
+            DrawDecorations(painter, line);
+        }
     }
-    painter.restore();
+    if (painter.transform() != world) painter.setTransform(world);
 }
 
 void CMyTextLayout::DrawDecorations(QPainter& painter, const Line& line) const {

@@ -17,9 +17,12 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QRectF>
+#include <QTransform>
 #include <vector>
 
-class CMyObjFont;
+#include "CMyObjFont.h"
+
 class QPainter;
 
 class CMyTextLayout {
@@ -32,14 +35,17 @@ class CMyTextLayout {
     // True when every line fits the box along its line, condensed at most to kMinCondense (an
     // item not drawn in its frame always fits).
     bool Fits() const { return fits_; }
+    // True when the drawn text stays inside the item's box both along and across its lines (so
+    // it needs no clip); false for an unframed item, whose text may run anywhere.
+    bool Inside() const;
     // Natural length (1/100 mm) of line i along its direction, and the factor it is drawn at.
     int LineCount() const { return static_cast<int>(lines_.size()); }
     double LineLength(int i) const { return lines_[static_cast<size_t>(i)].length; }
     double LineFactor(int i) const { return lines_[static_cast<size_t>(i)].factor; }
 
-    // Draws with the painter's origin at the item's reference point (Left, Top) and its units
-    // in 1/100 mm (the caller translates and scales).
-    void Draw(QPainter& painter) const;
+    // Draws with place mapping the layout's units (1/100 mm, origin at the item's reference
+    // point) onto the painter's.
+    void Draw(QPainter& painter, const QTransform& place = QTransform()) const;
 
   private:
     // Glyphs drawn together, positioned in the line's own coordinates; hidden glyphs carry the
@@ -64,7 +70,10 @@ class CMyTextLayout {
     void LayOutHorizontal(const QString& text, Line& line) const;
     void LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const;
     void DrawDecorations(QPainter& painter, const Line& line) const;
+    // Where the glyphs' ink and the fills fall, with the reference point as origin.
+    QRectF Ink() const;
 
+    LogFontA logFont_;
     QRawFont raw_;
     bool vertical_ = false;  // columns of a vertical face
     bool turned_ = false;    // a vertical item of a horizontal face: the whole text turned
@@ -74,4 +83,6 @@ class CMyTextLayout {
     double ascent_ = 0, descent_ = 0, cell_ = 0, em_ = 0;
     std::vector<Line> lines_;
     bool fits_ = true;
+    bool framed_ = false;
+    QRectF box_;
 };

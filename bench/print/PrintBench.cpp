@@ -1,12 +1,18 @@
 // Printing: a print run of 1,000 New Year cards into a PDF file (CPrn::Print, the run of
-// norvela-cli print --pdf) against the same pages drawn by the render job (norvela-cli render
-// --pdf), and turning a page of the preview at 200 % (the page drawn again at that size and
-// painted). Windows run on the offscreen platform.
+// norvela-cli print --pdf) against its peer, a plain QPdfWriter loop drawing the same texts in
+// the same fonts on pages of the same size and resolution; the same pages drawn by the render
+// job (norvela-cli render --pdf); and turning a page of the preview at 200 % (the page drawn again
+// at that size and painted). Windows run on the offscreen platform.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +22,7 @@
 
 #include "BookGenerator.h"
 #include "CMyDB.h"
+#include "CMyFontFace.h"
 #include "CMyGlobal.h"
 #include "CMyPrint.h"
 #include "CMyPrintContext.h"
@@ -23,6 +30,7 @@
 #include "CPrn.h"
 #include "Messages.h"
 #include "PrintLayout.h"
+#include "QtText.h"
 #include "Sjis.h"
 #include "TfrmPreview.h"
 
@@ -39,6 +47,79 @@ void MakeBook() {
         rows[i][1] = "1";                 // 印字区分
     }
     FillTable(g_db, rows);
+}
+
+constexpr int kDpi = 1200;
+double g_printKB = 0, g_peerKB = 0;
+
+// One text of a card as the peer draws it: at the item's reference point, in its face and size.
+struct PeerText {
+    QFont font;
+    QPointF at;
+    QString text;
+};
+std::vector<std::vector<PeerText>> g_cards;
+
+// Bytes a page without the embedded fonts (each font program is written once per document, so
+// it says nothing about a page): the file less every stream that is a font program.
+double KBPerPage(const std::string& path, int pages) {
+    QFile file(ToQString(path));
+    if (!file.open(QIODevice::ReadOnly) || pages <= 0) return 0;
+    const QByteArray pdf = file.readAll();
+    qint64 fonts = 0;
+    static const QRegularExpression fontFile(
+        QStringLiteral(R"(/Length (\d+)[^>]*/Length1|/Length1[^>]*/Length (\d+))"));
+    const QString text = QString::fromLatin1(pdf);
+    for (auto m = fontFile.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch hit = m.next();
+        fonts += (hit.captured(1) + hit.captured(2)).toLongLong();
+    }
+    return static_cast<double>(pdf.size() - fonts) / 1024.0 / pages;
+}
+
+void CollectCards(CPrn& prn, const PrintLayout& layout) {
+    g_cards.clear();
+    const double scale = kDpi / 2540.0;
+    std::string text;
+    for (prn.Records.GoTo(0); prn.Records.Eof() == 0; prn.Records.Next()) {
+        std::vector<PeerText> card;
+        for (int i = 0; i < kLayoutItemCount; ++i) {
+            const LayoutItem& item = layout.Items[i];
+            if (item.Enabled != 1 || !prn.ItemText(i, text) || text.empty()) continue;
+            const CMyObjFont& f = item.Font;
+            QFont font = CMyFontFace::MakeFont(f.LogFont, 100);
+            font.setPixelSize(static_cast<int>(CMyFontFace::EmSize(f.LogFont, f.FontSize) * scale));
+            const double left = f.Vertical == 1 ? f.Left - 2.0 * f.Width : f.Left;
+            card.push_back(
+                {font, QPointF(left * scale, (f.Top + f.Height) * scale), ToQString(text)});
+        }
+        g_cards.push_back(std::move(card));
+    }
+}
+
+void PlainPdfWriter(benchmark::State& state) {
+    const QString path = ToQString(g_root + "/peer.pdf");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QSizeF(100, 148), QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(kDpi);
+        QPainter painter(&writer);
+        for (size_t c = 0; c < g_cards.size(); ++c) {
+            if (c > 0) writer.newPage();
+            for (const PeerText& t : g_cards[c]) {
+                painter.setFont(t.font);
+                painter.drawText(t.at, t.text);
+            }
+        }
+        painter.end();
+    }
+    state.counters["pages"] = static_cast<double>(g_cards.size());
+    g_peerKB = KBPerPage(g_root + "/peer.pdf", static_cast<int>(g_cards.size()));
+    state.counters["KB/page"] = g_peerKB;
 }
 
 void PrintPdf(benchmark::State& state) {
@@ -62,8 +143,9 @@ void PrintPdf(benchmark::State& state) {
             state.SkipWithError("print failed");
     }
     state.counters["pages"] = prn.PagesPrinted();
-    state.counters["KB/page"] =
-        std::filesystem::file_size(g_root + "/print.pdf") / 1024.0 / prn.PagesPrinted();
+    g_printKB = KBPerPage(g_root + "/print.pdf", prn.PagesPrinted());
+    state.counters["KB/page"] = g_printKB;
+    CollectCards(prn, layout);  // the peer's texts: what this run printed
 }
 
 void RenderPdf(benchmark::State& state) {
@@ -82,7 +164,7 @@ void RenderPdf(benchmark::State& state) {
         if (job.Run(g_db, request) != 0) state.SkipWithError("render failed");
     }
     state.counters["pages"] = job.Pages();
-    state.counters["KB/page"] = std::filesystem::file_size(request.pdfPath) / 1024.0 / job.Pages();
+    state.counters["KB/page"] = KBPerPage(request.pdfPath, job.Pages());
 }
 
 void PreviewPageTurn200(benchmark::State& state) {
@@ -127,6 +209,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PlainPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RenderPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
 
@@ -146,10 +229,16 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto p = reporter.ms.find("PrintPdf/min_time:2.000");
+    const auto w = reporter.ms.find("PlainPdfWriter/min_time:2.000");
     const auto r = reporter.ms.find("RenderPdf/min_time:2.000");
+    if (p != reporter.ms.end() && w != reporter.ms.end() && g_peerKB > 0)
+        std::printf(
+            "\nprint --pdf of 1,000 cards against a plain QPdfWriter loop: time %.2f×, "
+            "bytes a page %.2f×\n",
+            p->second / w->second, g_printKB / g_peerKB);
     if (p != reporter.ms.end() && r != reporter.ms.end())
-        std::printf("\nprint --pdf of 1,000 cards: %.1f ms, render --pdf %.1f ms, ratio %.2f\n",
-                    p->second, r->second, p->second / r->second);
+        std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p->second, r->second,
+                    p->second / r->second);
     SetMessageService(nullptr);
     std::filesystem::remove_all(g_root);
     return 0;
