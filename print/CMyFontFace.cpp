@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "QtText.h"
 #include "Sjis.h"
@@ -81,8 +82,14 @@ bool CMyFontFace::IsVerticalFace(const std::string& faceName) {
 
 QString CMyFontFace::ResolveFamily(const std::string& faceName) {
     std::string face = IsVerticalFace(faceName) ? faceName.substr(1) : faceName;
-    for (const Substitution& s : kSubstitutions) {
-        if (face == Sjis(s.windowsFace)) return QString::fromLatin1(s.family);
+    // Every item of every page asks; the Windows names are converted once.
+    static const std::vector<std::string> windowsFaces = [] {
+        std::vector<std::string> v;
+        for (const Substitution& s : kSubstitutions) v.push_back(Sjis(s.windowsFace));
+        return v;
+    }();
+    for (size_t i = 0; i < windowsFaces.size(); ++i) {
+        if (face == windowsFaces[i]) return QString::fromLatin1(kSubstitutions[i].family);
     }
     const QString family = ToQString(face);
     if (!family.isEmpty() && InstalledFamilies().contains(family, Qt::CaseInsensitive)) {

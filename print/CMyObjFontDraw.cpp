@@ -39,7 +39,9 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
         return;
 
     painter->setPen(FromColorRef(TextColor));
-    const CMyTextLayout layout(*this, TwoDigitsAcross == 1);
+    const std::shared_ptr<const CMyTextLayout> shared =
+        CMyTextLayout::Of(*this, TwoDigitsAcross == 1);
+    const CMyTextLayout& layout = *shared;
     // Only a text that would pass its box is clipped: a clip costs the PDF a graphics state and
     // a path for every item.
     const bool clip = DrawInFrame == 1 && !layout.Inside();

@@ -194,6 +194,26 @@ CMyTextLayout::CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross) {
                               : QRectF(0, 0, item.Width, item.Height);
 }
 
+std::shared_ptr<const CMyTextLayout> CMyTextLayout::Of(const CMyObjFont& item,
+                                                       bool twoDigitsAcross) {
+    constexpr qsizetype kKept = 4096;
+    static QHash<QByteArray, std::shared_ptr<const CMyTextLayout>> cache;
+    const int32_t fields[] = {item.FontSize,          item.Width,  item.Height,
+                              item.Vertical,          item.Opaque, item.DrawInFrame,
+                              twoDigitsAcross ? 1 : 0};
+    QByteArray key;
+    key.reserve(static_cast<qsizetype>(sizeof fields + sizeof item.LogFont + item.Text.size()));
+    key.append(reinterpret_cast<const char*>(fields), sizeof fields);
+    key.append(reinterpret_cast<const char*>(&item.LogFont), sizeof item.LogFont);
+    key.append(item.Text.data(), static_cast<qsizetype>(item.Text.size()));
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    auto made = std::make_shared<const CMyTextLayout>(item, twoDigitsAcross);
+    if (cache.size() >= kKept) cache.clear();
+    cache.insert(key, made);
+    return made;
+}
+
 bool CMyTextLayout::Inside() const {
     if (!framed_ || !fits_) return false;
     // The box lies up and right of the reference point for horizontal items, left of it for

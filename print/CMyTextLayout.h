@@ -19,6 +19,7 @@
 #include <QRawFont>
 #include <QRectF>
 #include <QTransform>
+#include <memory>
 #include <vector>
 
 #include "CMyObjFont.h"
@@ -31,6 +32,11 @@ class CMyTextLayout {
 
     // Lays out item's Text with its font, orientation and box.
     explicit CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross = false);
+    // The same, shared with every earlier item of the same text, font and box (the position
+    // plays no part): a print run checks every page before it draws it, and the sender's items
+    // are the same on every card.
+    static std::shared_ptr<const CMyTextLayout> Of(const CMyObjFont& item,
+                                                   bool twoDigitsAcross = false);
 
     // True when every line fits the box along its line, condensed at most to kMinCondense (an
     // item not drawn in its frame always fits).

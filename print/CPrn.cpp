@@ -350,7 +350,7 @@ bool CPrn::ItemFits(int item) const {
     if (item < 0 || item >= kLayoutItemCount) return true;
     const CMyObjFont& f = layout_->Items[item].Font;
     if (f.DrawInFrame != 1 || f.Text.empty()) return true;
-    return CMyTextLayout(f, layout_->Reserved == 1).Fits();
+    return CMyTextLayout::Of(f, layout_->Reserved == 1)->Fits();
 }
 
 std::vector<TextOverflow> CPrn::FindOverflows() {
