@@ -347,11 +347,20 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         run.setGlyphIndexes(glyphs);
         const double s = at.m11();
         if (at.type() <= QTransform::TxScale && s > 0 && std::abs(at.m22() - s) <= 1e-9 * s) {
-            if (!scaled.isValid() || std::abs(scaled.pixelSize() - em_ * s) > 1e-9 * em_ * s)
-                scaled = CMyFontFace::MakeRawFont(logFont_, em_ * s);
+            // The size, too, on a quarter of a unit: a glyph differs by less than an eighth of
+            // a pixel in its em, and the PDF names the size in a few digits.
+            const double size = std::max(0.25, std::round(em_ * s * 4) / 4);
+            if (!scaled.isValid() || scaled.pixelSize() != size)
+                scaled = CMyFontFace::MakeRawFont(logFont_, size);
             QList<QPointF> mapped;
             mapped.reserve(positions.size());
-            for (const QPointF& p : positions) mapped.append(at.map(p));
+            // On a quarter of the painter's unit (the device's pixel when printing): finer than
+            // any device places a glyph, and the PDF's positions come out short and alike from
+            // glyph to glyph.
+            for (const QPointF& p : positions) {
+                const QPointF d = at.map(p);
+                mapped.append(QPointF(std::round(d.x() * 4) / 4, std::round(d.y() * 4) / 4));
+            }
             run.setRawFont(scaled);
             run.setPositions(mapped);
             use(QTransform());
