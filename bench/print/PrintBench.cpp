@@ -240,6 +240,6 @@ int main(int argc, char** argv) {
         std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p->second, r->second,
                     p->second / r->second);
     SetMessageService(nullptr);
-    if (getenv("W25PDF_KEEP") == nullptr) std::filesystem::remove_all(g_root);
+    std::filesystem::remove_all(g_root);
     return 0;
 }

@@ -3,6 +3,7 @@
 // anything is printed.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,24 @@ std::vector<Frame> Frames(const PrintLayout& l) {
             }
         }
     return frames;
+}
+
+// How many clip paths the page streams of a PDF set.
+int ClipsIn(const std::string& pdf) {
+    const QByteArray data = QByteArray::fromStdString(pdf);
+    int clips = 0;
+    for (qsizetype at = data.indexOf("/FlateDecode"); at >= 0;
+         at = data.indexOf("/FlateDecode", at + 1)) {
+        const qsizetype start = data.indexOf("stream\n", at) + 7;
+        const qsizetype end = data.indexOf("endstream", start);
+        if (start < 7 || end < 0) break;
+        // qUncompress wants the inflated size in front; a generous guess is enough.
+        QByteArray zipped("\x01\x00\x00\x00", 4);
+        zipped += data.mid(start, end - start);
+        const QByteArray page = qUncompress(zipped);
+        clips += static_cast<int>(page.count("\nW n") + page.count("\nW* n"));
+    }
+    return clips;
 }
 
 class TextFitTest : public testing::Test {
@@ -197,6 +216,64 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     EXPECT_GT(redPixels(), 100);
     prn.Records.GoTo(overflows[0].row == 0 ? 1 : 0);
     EXPECT_EQ(redPixels(), 0);
+}
+
+// Only a text that would pass its box is clipped: the ink of its glyphs decides, not the font's
+// cell (a postal code's digit sits in a box lower than the cell), and an unframed item is never
+// measured.
+TEST_F(TextFitTest, OnlyATextPassingItsBoxIsClipped) {
+    CMyObjFont f;
+    f.SetFaceName(SJ(u8"ＭＳ ゴシック"));
+    f.FontSize = -500;
+    f.SetPosition(1000, 1000);
+    f.DrawInFrame = 1;
+    struct Case {
+        const char8_t* text;
+        int width, height, vertical;
+        bool inside;
+    } cases[] = {
+        {u8"一二三", 2000, 700, 0, true},
+        {u8"１", 500, 500, 0, true},                      // lower than the cell, ink inside
+        {u8"一二三", 2000, 250, 0, false},                // too low for the glyphs
+        {u8"一二三四五六七八九十", 2900, 700, 0, false},  // cut beyond 60 %
+        {u8"一二三\r\n四五六", 2000, 700, 0, false},      // a second line below the box
+        {u8"一二三", 300, 2000, 1, true},                 // a column left of its point
+        {u8"一二三\r\n四五六", 300, 2000, 1, false},      // a second column beyond it
+    };
+    for (const Case& c : cases) {
+        f.Vertical = c.vertical;
+        f.SetFaceName(SJ(c.vertical == 1 ? u8"@ＭＳ ゴシック" : u8"ＭＳ ゴシック"));
+        f.SetWidth(c.width);
+        f.SetHeight(c.height);
+        f.SetText(SJ(c.text));
+        EXPECT_EQ(CMyTextLayout(f).Inside(), c.inside) << U8(f.Text) << " " << c.height;
+    }
+    f.Vertical = 0;
+    f.SetFaceName(SJ(u8"ＭＳ ゴシック"));
+    f.DrawInFrame = 0;
+    f.SetText(SJ(u8"一"));
+    EXPECT_FALSE(CMyTextLayout(f).Inside());
+
+    // On paper: of two items, only the one cut is clipped.
+    const std::string path = dir.File("clip.pdf");
+    {
+        CMyPdfDC dc(path, 100, 148);
+        ASSERT_TRUE(dc.StartDoc("clip"));
+        ASSERT_TRUE(dc.StartPage());
+        f.DrawInFrame = 1;
+        f.ScaleX = dc.ScaleX();
+        f.ScaleY = dc.ScaleY();
+        f.SetWidth(2000);
+        f.SetHeight(700);
+        f.SetText(SJ(u8"一二三"));
+        f.Draw(dc, 0, 0, true);
+        f.SetPosition(1000, 5000);
+        f.SetWidth(2900);
+        f.SetText(SJ(u8"四五六七八九十一二三四五"));
+        f.Draw(dc, 0, 0, true);
+        ASSERT_TRUE(dc.EndDoc());
+    }
+    EXPECT_EQ(ClipsIn(ReadFileBytes(path)), 1);
 }
 
 }  // namespace
