@@ -75,8 +75,9 @@ int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
 }
 
 void NorvelaProgram::SetupApplication(QApplication& app) {
+    // No display name: the X11 and Wayland windows would append " — Norvela" to every title,
+    // and the main window's title already is "Norvela（user）". Boxes fall back to this name.
     QApplication::setApplicationName(QStringLiteral("Norvela"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norvela"));
     // Layouts and settings name the faces of Windows; the IPA faces have the same metrics.
     const struct {
         const char8_t* windows;
