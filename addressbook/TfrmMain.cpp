@@ -202,7 +202,12 @@ int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
     rec_.Refresh();
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowEmptyHint();
     return rc;
+}
+
+void TfrmMain::ShowEmptyHint() {
+    if (lbl_Empty) lbl_Empty->setVisible(table_.RecordCount() == 0);
 }
 
 void TfrmMain::SaveState() {
@@ -334,6 +339,7 @@ void TfrmMain::RefreshList() {
         ShowWarning(Sjis(u8"条件作成に失敗しました(") + std::to_string(rc) + ")");
     }
     StatusBar1[0]->setText(ToQString(Number(u8"表示数：", rec_.Count())));
+    ShowEmptyHint();
     if (keepRow >= 0) {
         const int row = std::min(keepRow, model_->rowCount() - 1);
         griMain->setCurrentIndex(model_->index(row, 0));

@@ -154,6 +154,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QToolButton* cmd_RituDown = nullptr;
     QToolButton* cmd_RituUp = nullptr;
     QLabel* StatusBar1[3] = {};
+    // Shown over the list while the book holds no contact.
+    QLabel* lbl_Empty = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* mnus_MarkOn = nullptr;
     QAction* mnus_MarkOff = nullptr;
@@ -263,6 +265,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void SelectZoomAtStart();
     void SetSortText(const std::string& keys);
     void UpdatePositionPanel();
+    void ShowEmptyHint();
     // Sets 印字区分 of grid rows (ascending) to marked; false after a failed read-back.
     bool MarkRows(const std::vector<int>& gridRows, bool marked);
     int ListColumnWidth(int index) const;

@@ -140,6 +140,11 @@ void NorvelaProgram::WirePeers() {
     peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
     TfrmInput::Hooks hooks;
     hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.importPostal = [this] {
+        TfrmYubinInport dialog(main_->Global(), *postal_, input_.get());
+        dialog.exec();
+        postal_->SelectPostalFolder();
+    };
     hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
     input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {

@@ -447,6 +447,19 @@ void TfrmInput::txt_NameKeyUp() {
 }
 
 void TfrmInput::cmd_AddressClick() {
+    // Without postal files every code would be "not found" and the browser empty.
+    if (!postal_.HasPostalData()) {
+        const std::string missing = Sjis(u8"郵便番号データがインストールされていません。");
+        if (!hooks_.importPostal) {
+            ShowWarning(missing);
+            return;
+        }
+        if (ShowMessage(missing + Sjis(u8"\n郵便番号のインポートを行いますか？"), Sjis(u8"確認"),
+                        MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
+            return;
+        hooks_.importPostal();
+        if (!postal_.HasPostalData()) return;
+    }
     const std::string code = Text(txt_Yubin);
     if (code.size() < 7 || (code.size() == 7 && code[3] == '-')) {
         OpenAddressBrowser();

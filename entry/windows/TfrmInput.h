@@ -62,6 +62,8 @@ class TfrmInput : public QDialog {
             browseAddress;
         // Default: QDesktopServices::openUrl.
         std::function<bool(const QUrl& url)> openUrl;
+        // 郵便番号のインポート, offered when 検索 finds no postal data. Unset: only said.
+        std::function<void()> importPostal;
     };
 
     // postal: the lookups of the postal-code button and the address browser; it must outlive
