@@ -570,6 +570,16 @@ void TfrmMain::SetGridRow(int row) {
     griMain->scrollTo(model_->index(row - 1, column));
 }
 
+bool TfrmMain::SelectRecord(int tableRecord) {
+    for (int row = 0; row < rec_.Count(); ++row) {
+        if (rec_.RecordAt(row) != tableRecord) continue;
+        SetGridRow(row + 1);
+        UpdatePositionPanel();
+        return true;
+    }
+    return false;
+}
+
 int TfrmMain::GridRowCount() const {
     return model_->rowCount();
 }

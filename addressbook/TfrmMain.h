@@ -126,6 +126,9 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     // Current grid row (see above) and moving it; rows outside the grid are ignored.
     int GridRow() const;
     void SetGridRow(int row) override;
+    // Makes the row of a table record current (the contact just saved); false when the view
+    // does not show it.
+    bool SelectRecord(int tableRecord);
     int GridRowCount() const override;  // data rows + the new-record row
     // What a cell shows, as Shift-JIS (grid row, column).
     std::string CellText(int row, int column) const;

@@ -134,7 +134,11 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
-    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.showEntryForm = [this](TfrmMain& main) {
+        input_->Execute();
+        // The contact just entered stands selected, ready for 編集 or a mark.
+        if (input_->LastSavedRecord() >= 0) main.SelectRecord(input_->LastSavedRecord());
+    };
     peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
     peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
     peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
