@@ -121,6 +121,7 @@ const CMyGlobal::KeyDef* CMyGlobal::UserKeys(size_t& count) {
         {"MAIL", "FG3", K::Flag, nullptr, nullptr, 1, 0, 2},
         {"MAIL", "FG4", K::Flag, nullptr, nullptr, 1, 0, 3},
         {"MAIL", "TLS", K::Int, &CMyGlobal::mailTls_, nullptr, 0, 0, 0},
+        {"MAIL", "CHARSET", K::Int, &CMyGlobal::mailCharset_, nullptr, 0, 0, 0},
         {"BACK", "YM", K::Int, &CMyGlobal::backYm_, nullptr, 0, 0, 0},
         {"BACK2", "YMD", K::Int, &CMyGlobal::back2Ymd_, nullptr, 0, 0, 0},
         {"HBACK", "ON", K::Int, &CMyGlobal::hbackOn_, nullptr, 0, 0, 0},

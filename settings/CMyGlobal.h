@@ -206,6 +206,10 @@ class CMyGlobal {
     // [MAIL] TLS: the transport security of the SMTP connection, for the mail subsystem.
     int MailTls() const { return mailTls_; }
     void SetMailTls(int v) { mailTls_ = v; }
+    // [MAIL] CHARSET: 0 automatic (ISO-2022-JP when every character is in JIS X 0208, UTF-8
+    // otherwise), 1 always UTF-8.
+    int MailCharset() const { return mailCharset_; }
+    void SetMailCharset(int v) { mailCharset_ = v; }
 
     // [BACK], [BACK2]
     int BackYm() const { return backYm_; }
@@ -286,6 +290,7 @@ class CMyGlobal {
     int mailTimeout_ = 60;
     int mailFg_[4] = {1, 1, 1, 1};
     int mailTls_ = 0;
+    int mailCharset_ = 0;
     int backYm_ = 0;
     int back2Ymd_ = 0;
     int hbackOn_ = 0;

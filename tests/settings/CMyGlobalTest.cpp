@@ -250,6 +250,7 @@ TEST_F(SettingsTest, MissingFilesGiveTheDefaults) {
     EXPECT_EQ(g.MailTimeout(), 60);
     EXPECT_TRUE(g.MailFg(1) && g.MailFg(4));
     EXPECT_EQ(g.MailTls(), 0);
+    EXPECT_EQ(g.MailCharset(), 0);
     EXPECT_EQ(g.HBackSu(), 3);
     EXPECT_EQ(g.HBackHindo(), 7);
     EXPECT_EQ(g.GetFormRect(0).width, 0);
@@ -340,6 +341,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     g.SetMailFg(2, false);
     g.SetMailFg(4, false);
     g.SetMailTls(2);
+    g.SetMailCharset(1);
     g.SetBackYm(202405);
     g.SetBack2Ymd(20240501);
     g.SetHBackOn(1);
@@ -367,7 +369,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
                        u8"PASSWORD=") +
                         sealed +
                         SJ(u8"\r\nTURN=72\r\nTIMEOUT=30\r\nFG1=1\r\nFG2=0\r\nFG3=1\r\nFG4=0\r\n"
-                           u8"TLS=2\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
+                           u8"TLS=2\r\nCHARSET=1\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
                            u8"[HBACK]\r\nON=1\r\nPATH=/media/バックアップ\r\nSU=5\r\nHINDO=31\r\n"
                            u8"SU_CU=4\r\nYMD=20240520\r\n"
                            u8"[FORM0]\r\nLEFT=1\r\nTOP=2\r\nWIDTH=3\r\nHEIGHT=4\r\n"
@@ -394,6 +396,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     EXPECT_TRUE(r.MailFg(3));
     EXPECT_FALSE(r.MailFg(4));
     EXPECT_EQ(r.MailTls(), 2);
+    EXPECT_EQ(r.MailCharset(), 1);
     EXPECT_EQ(r.BackYm(), 202405);
     EXPECT_EQ(r.Back2Ymd(), 20240501);
     EXPECT_EQ(r.HBackOn(), 1);
@@ -468,7 +471,7 @@ TEST_F(SettingsTest, WindowsFileIsReadWholeAndKeepsItsOtherLines) {
     EXPECT_NE(written.find(SJ(u8"[表示]\r\nカラー=青\r\n")), std::string::npos);
     EXPECT_NE(written.find("FG4=0\r\nSignature="), std::string::npos);
     // Keys the Windows file lacks join the end of their own section.
-    EXPECT_NE(written.find(SJ(u8"Signature=よろしくお願いします\r\nTLS=0\r\n[BACK]")),
+    EXPECT_NE(written.find(SJ(u8"Signature=よろしくお願いします\r\nTLS=0\r\nCHARSET=0\r\n[BACK]")),
               std::string::npos);
 
     // Written back protected, and read back to the same password.
