@@ -174,10 +174,10 @@ int AddDemoRecords(CMyDB& db) {
 
 int MakeDemoBook(CMyGlobal& global, int& records) {
     records = 0;
-    const std::string path = global.UserFile("kiv.ndb");
+    const std::string path = global.Path().UserFile("kiv.ndb");
     if (path.empty()) return kDemoWriteFailed;
     CMyDB db;
-    if (CMyGlobal::FileExists(path)) {
+    if (CMyPath::FileExists(path)) {
         if (db.Load(path) != 0) return kDemoBookUnreadable;
         if (db.RecordCount() > 0) return kDemoBookHasRecords;
     }
@@ -192,8 +192,8 @@ int MakeDemoBook(CMyGlobal& global, int& records) {
     int major = 0, minor = 0;
     const char8_t* const* majors = DemoMajorCategories(major);
     const char8_t* const* minors = DemoMinorCategories(minor);
-    if (!MergeCategories(global.UserFile("kiv_ms01.nms"), majors, major) ||
-        !MergeCategories(global.UserFile("kiv_ms02.nms"), minors, minor)) {
+    if (!MergeCategories(global.Path().UserFile("kiv_ms01.nms"), majors, major) ||
+        !MergeCategories(global.Path().UserFile("kiv_ms02.nms"), minors, minor)) {
         return kDemoWriteFailed;
     }
     const int added = AddDemoRecords(db);

@@ -101,7 +101,7 @@ void TfrmMain::Startup() {
     BuildColumns();
     global_->Modified = 0;
 
-    const std::string book = global_->UserFile("kiv.ndb");
+    const std::string book = global_->Path().UserFile("kiv.ndb");
     const BookLoad load = LoadBook(table_, book);
     bookWhole_ = load.Writable();
     if (load.state == BookLoad::kDamaged) {
@@ -160,8 +160,9 @@ void TfrmMain::MonthlyCopies() {
     if (ym <= global_->BackYm()) return;
     global_->SetBackYm(ym);
     // Either copy may fail (no earlier copy, no book yet); the start goes on regardless.
-    CopyFileReplacing(global_->UserFile("kiv_ndb.bak"), global_->UserFile("kiv_ndb.bk1"));
-    CopyFileReplacing(global_->UserFile("kiv.ndb"), global_->UserFile("kiv_ndb.bak"));
+    CopyFileReplacing(global_->Path().UserFile("kiv_ndb.bak"),
+                      global_->Path().UserFile("kiv_ndb.bk1"));
+    CopyFileReplacing(global_->Path().UserFile("kiv.ndb"), global_->Path().UserFile("kiv_ndb.bak"));
 }
 
 void TfrmMain::SelectZoomAtStart() {
@@ -206,8 +207,8 @@ int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
 
 void TfrmMain::SaveState() {
     if (table_.RecordCount() > 0) {
-        if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
-        if (SaveAddressBook(global_->UserFile("kiv.ndb")) != 0) {
+        if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
+        if (SaveAddressBook(global_->Path().UserFile("kiv.ndb")) != 0) {
             ShowWarning(Sjis(u8"保存に失敗しました。"));
         }
     }
@@ -222,7 +223,7 @@ void TfrmMain::SaveState() {
 }
 
 void TfrmMain::ShowTitle() {
-    const std::string& user = global_->UserName();
+    const std::string& user = global_->Path().UserName();
     if (user.empty() || user == Sjis(u8"メインユーザー")) {
         setWindowTitle(QStringLiteral("Norvela"));
     } else {
@@ -349,7 +350,7 @@ void TfrmMain::BuildTabs() {
     while (tag_Main->count() > 2) tag_Main->removeTab(1);
     std::vector<std::string> captions;
     CMyLine lines(1024);
-    if (lines.ReadLines(global_->UserFile("kiv_ms01.nms")) >= 0) {
+    if (lines.ReadLines(global_->Path().UserFile("kiv_ms01.nms")) >= 0) {
         for (int i = 0; i < lines.Count(); ++i) {
             captions.emplace_back(lines.GetText(i));
             tag_Main->insertTab(i + 1, TabText(captions.back()));
@@ -364,7 +365,7 @@ void TfrmMain::FillMinorCategories() {
     cbo_SelDiv2->clear();
     minorCategories_.clear();
     CMyLine lines(1024);
-    if (lines.ReadLines(global_->UserFile("kiv_ms02.nms")) >= 0) {
+    if (lines.ReadLines(global_->Path().UserFile("kiv_ms02.nms")) >= 0) {
         for (int i = 0; i < lines.Count(); ++i) {
             minorCategories_.emplace_back(lines.GetText(i));
             cbo_SelDiv2->addItem(ToQString(minorCategories_.back()));
@@ -803,8 +804,8 @@ void TfrmMain::mnuNetSendClick() {
 void TfrmMain::MailLogClick(bool sendList) {
     if (!peers_.showLog) return;
     const std::string path =
-        MailFolderIn(global_->UserFile("")) + (sendList ? "/mail.log" : "/list.log");
-    if (!CMyGlobal::FileExists(path)) {
+        MailFolderIn(global_->Path().UserFile("")) + (sendList ? "/mail.log" : "/list.log");
+    if (!CMyPath::FileExists(path)) {
         ShowWarning(sendList ? Sjis(u8"送信リストが見つかりません。")
                              : Sjis(u8"送信ログが見つかりません。"));
         return;
@@ -821,8 +822,8 @@ void TfrmMain::mnu_FileClearClick() {
     // file alone would miss what was entered since the last save. An empty book leaves the
     // earlier copy alone, and without a copy nothing is deleted.
     if (table_.RecordCount() > 0) {
-        if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
-        if (table_.Save(global_->UserFile("kiv_ndb.bk2")) != 0) {
+        if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
+        if (table_.Save(global_->Path().UserFile("kiv_ndb.bk2")) != 0) {
             ShowWarning(Sjis(u8"控え（kiv_ndb.bk2）を作成できなかったため、削除を中止しました。"));
             return;
         }
@@ -831,8 +832,8 @@ void TfrmMain::mnu_FileClearClick() {
     table_.ClearRecords();
     rec_.Refresh();
     model_->EndReset();
-    if (!global_->UserName().empty()) MakeDirectories(global_->UserFolder());
-    if (SaveAddressBook(global_->UserFile("kiv.ndb")) != 0)
+    if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
+    if (SaveAddressBook(global_->Path().UserFile("kiv.ndb")) != 0)
         ShowWarning(Sjis(u8"保存に失敗しました。"));
     RefreshList();
 }
@@ -849,8 +850,8 @@ void TfrmMain::mnuFileBackBakClick() {
 
 void TfrmMain::mnuHelpHelpClick() {
     // The manual is HTML beside the program's other files; the desktop's browser shows it.
-    const std::string path = global_->ProgramFile("manual/index.html");
-    if (!CMyGlobal::FileExists(path) ||
+    const std::string path = global_->Path().ProgramFile("manual/index.html");
+    if (!CMyPath::FileExists(path) ||
         !QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)))) {
         ShowWarning(Sjis(u8"実行に失敗しました。"));
     }

@@ -69,7 +69,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             book.ClearRecords();
             // Written at once: an empty book is not saved at the close, and the user's folder
             // would otherwise have no book that says it starts empty.
-            if (book.Save(global.UserFile("kiv.ndb")) != 0)
+            if (book.Save(global.Path().UserFile("kiv.ndb")) != 0)
                 ShowWarning(Sjis(u8"データの保存に失敗しました。"));
             if (global.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
             break;
@@ -80,7 +80,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             global.ReadSettings(false);
             book.ClearRecords();
             TfrmDataBack copy(global, &main);
-            copy.SetJob(0, dialog.SourceFolder(), global.UserFile(""));
+            copy.SetJob(0, dialog.SourceFolder(), global.Path().UserFile(""));
             copy.exec();
             CMyBackup::FinishRestore(global, book, copy.LastResult() == CMyBackup::kDone);
             break;
@@ -93,7 +93,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
 
 void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
     TfrmDataBack dialog(main.Global(), &main);
-    dialog.SetJob(1, main.Global().UserFile(""), folder);
+    dialog.SetJob(1, main.Global().Path().UserFile(""), folder);
     dialog.exec();
 }
 

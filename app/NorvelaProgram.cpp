@@ -11,6 +11,7 @@
 #include "CMyLabelStart.h"
 #include "CMyListPrint.h"
 #include "CMyObjFont.h"
+#include "CMyPostal.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintDialogs.h"
@@ -109,7 +110,12 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     // opening the printer would print without a dialog.
     printDialogs_ = std::make_unique<CMyPrintDialogs>();
     printing_->Printer().SetDialogs(printDialogs_.get());
-    input_ = std::make_unique<TfrmInput>(main_->Global(), main_->Rec(), main_.get());
+    // One postal lookup for the program: the entry form's button and browser, and the import
+    // that replaces its files.
+    postal_ = std::make_unique<CMyPostal>(main_->Global().Path().DataFolder(),
+                                          main_->Global().Path().ProgramFolder());
+    postal_->SelectPostalFolder();
+    input_ = std::make_unique<TfrmInput>(main_->Global(), *postal_, main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     // A running mail job walks the book: it is canceled and joined before the book is saved,
@@ -143,10 +149,10 @@ void NorvelaProgram::WirePeers() {
         printing_->ApplySettings();
         main.RefreshList();
     };
-    peers.postalImport = [](TfrmMain& main) {
-        TfrmYubinInport dialog(main.Global(), &main);
+    peers.postalImport = [this](TfrmMain& main) {
+        TfrmYubinInport dialog(main.Global(), *postal_, &main);
         dialog.exec();
-        main.Global().SelectPostalFolder();
+        postal_->SelectPostalFolder();
     };
     peers.csvImport = [this](TfrmMain& main) {
         TfrmInport dialog(main.Global(), main.Table(), &main);

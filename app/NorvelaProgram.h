@@ -22,6 +22,7 @@ class TfrmInput;
 class TfrmMailSend;
 class CMyPrintContext;
 class CMyPrintDialogs;
+class CMyPostal;
 class IMessageService;
 
 class NorvelaProgram {
@@ -71,6 +72,7 @@ class NorvelaProgram {
     std::unique_ptr<TfrmMain> main_;
     std::unique_ptr<CMyPrintContext> printing_;
     std::unique_ptr<CMyPrintDialogs> printDialogs_;
+    std::unique_ptr<CMyPostal> postal_;  // outlives the entry form
     std::unique_ptr<TfrmInput> input_;
     QWidget* search_ = nullptr;  // the search window, owned by the main window
     std::unique_ptr<TfrmMailSend> mailSend_;

@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
     SetMessageService(&messages);
 
     // The data folder as the main window will find it (portable or the user's).
-    if (NorvelaProgram::TakeInstance(CMyGlobal().DataFolder()) != 0) {
+    if (NorvelaProgram::TakeInstance(CMyGlobal().Path().DataFolder()) != 0) {
         SetMessageService(nullptr);
         return 1;
     }
     // Under the lock no other Norvela writes here: what a killed save left can go.
-    RemoveStaleTemporaryFiles(CMyGlobal().DataFolder());
+    RemoveStaleTemporaryFiles(CMyGlobal().Path().DataFolder());
     int rc = 0;
     {
         NorvelaProgram program;

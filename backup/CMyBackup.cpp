@@ -59,7 +59,7 @@ void CopyPattern(const std::string& source, const std::string& target, const cha
 
 void CopyIfPresent(const std::string& source, const std::string& target, const char* name,
                    const CMyBackup::Progress& progress) {
-    if (!CMyGlobal::FileExists(source + name)) return;
+    if (!CMyPath::FileExists(source + name)) return;
     if (progress) progress(target + name);
     CopyFileReplacing(source + name, target + name);  // a failure here is skipped silently
 }
@@ -148,9 +148,20 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     return kDone;
 }
 
+int CMyBackup::PeekBackupNo(const CMyGlobal& global) {
+    return global.HBackSuCu() < global.HBackSu() ? global.HBackSuCu() + 1 : 1;
+}
+
+int CMyBackup::NextBackupNo(CMyGlobal& global) {
+    const int number = PeekBackupNo(global);
+    const int next = global.HBackSuCu() + 1;
+    global.SetHBackSuCu(next >= global.HBackSu() ? 0 : next);
+    return number;
+}
+
 int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
                       int* setNumber) {
-    if (global.UserName().empty()) {
+    if (global.Path().UserName().empty()) {
         ShowWarning(Sjis(u8"ユーザーの取得に失敗しました。"));
         return kNoUser;
     }
@@ -164,9 +175,9 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         CopyFailed();
         return kCopyFailed;
     }
-    const std::string base = WithSlash(folder) + global.UserName();
+    const std::string base = WithSlash(folder) + global.Path().UserName();
     Fs().MakeDirectory(base);
-    const int n = global.PeekBackupNo();
+    const int n = PeekBackupNo(global);
     const std::string set = base + "/" + SetName(n);
     const std::string fresh = set + ".new";
     const std::string old = set + ".old";
@@ -180,7 +191,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         CopyFailed();
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(global.UserFile(""), fresh, true, progress);
+    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, progress);
     if (rc != kDone) {
         RemoveTree(fresh);
         return rc;
@@ -212,7 +223,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     RemoveTree(old);
 
     MarkBackupDone(global);
-    global.NextBackupNo();
+    NextBackupNo(global);
     if (!WriteSetList(global, n)) {
         ShowWarning(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
     }
@@ -234,12 +245,12 @@ bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
         book.MakeEmpty();
         return false;
     }
-    const std::string path = global.UserFile(kBook);
+    const std::string path = global.Path().UserFile(kBook);
     if (TestLoadBook(path) == 0 && book.Load(path) == 0) return true;
     ShowWarning(Sjis(u8"読み込みに失敗しました。"));
     // The new user starts with the program's empty book; the file that did not load is kept
     // aside, so that it is neither loaded at the next start nor lost.
-    if (Fs().Exists(path)) Fs().Rename(path, global.UserFile("kiv_ndb.err"));
+    if (Fs().Exists(path)) Fs().Rename(path, global.Path().UserFile("kiv_ndb.err"));
     book.MakeEmpty();
     return false;
 }
@@ -263,7 +274,7 @@ void CMyBackup::MarkBackupDone(CMyGlobal& global) {
 
 bool CMyBackup::WriteScheduleKeys(const CMyGlobal& global) {
     CMyProfile profile;
-    const std::string path = global.UserFile("KivUser.ini");
+    const std::string path = global.Path().UserFile("KivUser.ini");
     profile.Load(path);  // a missing file starts empty
     profile.SetInt("HBACK", "SU_CU", global.HBackSuCu());
     profile.SetInt("HBACK", "YMD", global.HBackYmd());
@@ -272,7 +283,7 @@ bool CMyBackup::WriteScheduleKeys(const CMyGlobal& global) {
 
 bool CMyBackup::WriteSetList(const CMyGlobal& global, int setNumber) {
     if (setNumber < 1) return false;
-    const std::string path = global.UserFile("back.ls2");
+    const std::string path = global.Path().UserFile("back.ls2");
     CMyLine lines(1024);
     if (lines.ReadLines(path) < 0) lines.Clear();
     while (lines.Count() < setNumber) lines.Add("", 0);

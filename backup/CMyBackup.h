@@ -53,6 +53,11 @@ class CMyBackup {
     static int CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
                              const Progress& progress = {});
 
+    // The number of the next backup set: [HBACK] SU_CU + 1 while SU_CU < SU, else 1.
+    static int PeekBackupNo(const CMyGlobal& global);
+    // The same number; SU_CU then advances, back to 0 when it reaches SU.
+    static int NextBackupNo(CMyGlobal& global);
+
     // The backup of the current user into folder (the "Ok" of the backup window): the set
     // PeekBackupNo written as described above, then MarkBackupDone, NextBackupNo and
     // back.ls2. setNumber receives the set written. A Result code.

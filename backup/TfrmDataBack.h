@@ -6,7 +6,7 @@
 // Made for one use and shown modally; it borrows the settings object:
 //
 //     TfrmDataBack dlg(global, this);
-//     dlg.SetJob(1, global.UserFile(""), global.HBackPath());
+//     dlg.SetJob(1, global.Path().UserFile(""), global.HBackPath());
 //     dlg.exec();  // LastResult(): a CMyBackup result, or -1 when cancelled
 //
 // The window cannot be closed while it copies.

@@ -70,7 +70,7 @@ int CmdBackup(const CliArgs& args) {
             name = users.Names()[index];
         }
         // Only this user's settings are read; kiv.ini keeps the user the program opens.
-        global.SetUser(name);
+        global.Path().SetUser(name);
         global.ReadSettings(false);
     }
     if (global.HBackOn() == 0) {
@@ -85,7 +85,8 @@ int CmdBackup(const CliArgs& args) {
     }
     std::string folder = global.HBackPath();
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    std::printf("%s\n", ToUtf8(folder + global.UserName() + "/" + CMyBackup::SetName(set)).c_str());
+    std::printf("%s\n",
+                ToUtf8(folder + global.Path().UserName() + "/" + CMyBackup::SetName(set)).c_str());
     return 0;
 }
 
@@ -119,7 +120,7 @@ int CmdRestore(const CliArgs& args) {
     // Nothing is open here: no book or settings of the current user are written, and kiv.ini
     // keeps the user the program opens.
     if (users.Create(name, open, false) != CMyUsers::kCreated) return 1;
-    const int rc = CMyBackup::Restore(folder, global.UserFile(""));
+    const int rc = CMyBackup::Restore(folder, global.Path().UserFile(""));
     const bool loaded = CMyBackup::FinishRestore(global, open, rc == CMyBackup::kDone);
     if (!CMyBackup::WriteScheduleKeys(global)) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
     if (!loaded) return 1;

@@ -22,7 +22,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: norvela-cli csv import FILE\n"
+                 "usage: norvela-cli csv import FILE [--encoding auto|sjis|utf8|utf16]"
+                 " [--replace-unmappable]\n"
                  "       norvela-cli csv export FILE [--fields F1,F2,...] [--no-header]"
                  " [--where CONDITION] [--sort KEYS]\n");
     return 2;
@@ -44,12 +45,48 @@ bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
     return false;
 }
 
-int Import(ICsvHost& host, const std::string& file) {
+// Characters Shift-JIS cannot hold are listed; they are stored as 〓 only when asked for.
+UnmappableChoice ChooseUnmappable(const std::vector<UnmappableChar>& chars, bool replace) {
+    for (const UnmappableChar& c : chars)
+        std::fprintf(stderr, "norvela-cli: %s [%s] %s: no Shift-JIS form\n",
+                     ToUtf8(c.where).c_str(), ToUtf8(c.field).c_str(), c.utf8.c_str());
+    if (replace) return UnmappableChoice::kReplace;
+    std::fprintf(
+        stderr,
+        "norvela-cli: nothing imported; --replace-unmappable stores them as \xE3\x80\x93\n");
+    return UnmappableChoice::kCancel;
+}
+
+bool ParseEncoding(const CliArgs& args, CsvEncoding& encoding) {
+    const std::string name = CliOption(args, "encoding", "auto");
+    if (name == "auto") {
+        encoding = CsvEncoding::kAuto;
+    } else if (name == "sjis" || name == "shift-jis" || name == "cp932") {
+        encoding = CsvEncoding::kShiftJis;
+    } else if (name == "utf8" || name == "utf-8") {
+        encoding = CsvEncoding::kUtf8;
+    } else if (name == "utf16" || name == "utf-16") {
+        encoding = CsvEncoding::kUtf16;
+    } else {
+        std::fprintf(stderr, "norvela-cli: unknown encoding %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
+    CsvEncoding encoding = CsvEncoding::kAuto;
+    if (!ParseEncoding(args, encoding)) return 2;
     CMyDB book;
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
+    importer.encoding = encoding;
+    const bool replace = CliFlag(args, "replace-unmappable");
+    importer.chooseUnmappable = [replace](const std::vector<UnmappableChar>& chars) {
+        return ChooseUnmappable(chars, replace);
+    };
     std::string path = file;
     // The book is saved before the category lists and KivPath.dat are written: a save that
     // fails leaves all of them as they were.
@@ -114,7 +151,7 @@ int CmdCsv(const CliArgs& args) {
     std::vector<std::string> positional;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--fields" || a == "--where" || a == "--sort") {
+        if (a == "--fields" || a == "--where" || a == "--sort" || a == "--encoding") {
             ++i;
         } else if (a.rfind("--", 0) != 0) {
             positional.push_back(a);
@@ -128,5 +165,5 @@ int CmdCsv(const CliArgs& args) {
     CMyGlobal global;
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
-    return verb == "import" ? Import(host, file) : Export(host, file, args);
+    return verb == "import" ? Import(host, file, args) : Export(host, file, args);
 }

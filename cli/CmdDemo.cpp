@@ -17,7 +17,7 @@ int CmdDemo(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
     CMyGlobal global;
     global.ReadSettings(true);
-    const std::string path = global.UserFile("kiv.ndb");
+    const std::string path = global.Path().UserFile("kiv.ndb");
     const std::string shown = ToUtf8(path);
     // A damaged book still holds contacts the program can recover: it is never filled with
     // samples. (A file without a field list holds nothing, and is filled as a new book.)

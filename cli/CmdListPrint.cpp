@@ -73,7 +73,7 @@ int CmdListPrint(const CliArgs& args) {
     CMyGlobal global;
     global.ReadSettings(true);
     CMyDB db;
-    const std::string book = global.UserFile("kiv.ndb");
+    const std::string book = global.Path().UserFile("kiv.ndb");
     // A list of a book that did not load whole would silently leave out its other contacts.
     if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
         std::fprintf(

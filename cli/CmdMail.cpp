@@ -216,8 +216,8 @@ int MailSend(const CliArgs& args) {
     CMyGlobal global;
     global.ReadSettings(true);
     CMyDB book;
-    const std::string bookPath = global.UserFile("kiv.ndb");
-    if (!CMyGlobal::FileExists(bookPath) || book.Load(bookPath) != 0 || book.FieldCount() == 0) {
+    const std::string bookPath = global.Path().UserFile("kiv.ndb");
+    if (!CMyPath::FileExists(bookPath) || book.Load(bookPath) != 0 || book.FieldCount() == 0) {
         std::fprintf(stderr, "norvela-cli mail send: the address book %s cannot be read\n",
                      ToUtf8(bookPath).c_str());
         return 1;

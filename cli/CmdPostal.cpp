@@ -21,10 +21,10 @@ namespace {
 bool Folders(const CliArgs& args, std::string& dataFolder, std::string& programFolder,
              bool& dataGiven) {
     const CMyGlobal global;
-    programFolder = global.ProgramFolder();
+    programFolder = global.Path().ProgramFolder();
     std::string dataUtf8 = CliOption(args, "data-folder", std::string(), &dataGiven);
     if (!dataGiven) {
-        dataFolder = global.DataFolder();
+        dataFolder = global.Path().DataFolder();
         return true;
     }
     if (dataUtf8.empty() || dataUtf8.back() != '/') dataUtf8 += '/';
@@ -66,7 +66,8 @@ int Import(const CliArgs& args) {
     // install a mix of both sets. A folder given with --data-folder has its own lock.
     if (!CliTakeProgramLock() || !CliTakeDataFolderLock(dataFolder)) return 1;
     // As in the window (and csv import): a name without '/' is a file of the documents folder.
-    const std::string path = CMyPostalImport::ResolvePath(file, CMyGlobal().DocumentFolder());
+    const std::string path =
+        CMyPostalImport::ResolvePath(file, CMyGlobal().Path().DocumentFolder());
     CMyPostalImport import;
     const auto progress = [&](CMyPostalImport::Stage stage, int rows) {
         switch (stage) {

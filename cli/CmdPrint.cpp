@@ -117,7 +117,7 @@ int CmdPrint(const CliArgs& args) {
     }
 
     CMyDB db;
-    const std::string book = global.UserFile("kiv.ndb");
+    const std::string book = global.Path().UserFile("kiv.ndb");
     if (const int rc = db.Load(book); rc != 0) {
         std::fprintf(stderr, "norvela-cli print: %s cannot be read as an address book (%d)\n",
                      ToUtf8(book).c_str(), rc);
@@ -133,7 +133,7 @@ int CmdPrint(const CliArgs& args) {
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout, &print);
-    prn.SetFolders(global.UserFolder(), global.ProgramFolder());
+    prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);
     prn.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);

@@ -65,11 +65,11 @@ int CmdRender(const CliArgs& args) {
             std::fprintf(stderr, "  %s\n", ToUtf8(names.GetText(i)).c_str());
         return 2;
     }
-    request.userFolder = global.UserFolder();
-    request.programFolder = global.ProgramFolder();
+    request.userFolder = global.Path().UserFolder();
+    request.programFolder = global.Path().ProgramFolder();
 
     CMyDB db;
-    const std::string book = global.UserFile("kiv.ndb");
+    const std::string book = global.Path().UserFile("kiv.ndb");
     // Pages of a book that did not load whole would silently leave out its other contacts.
     if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
         std::fprintf(

@@ -40,8 +40,10 @@ const Command kCommands[] = {
      "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
      "      when it is not found"},
     {"csv", CmdCsv,
-     "csv import FILE\n"
-     "      add the contacts of a CSV file (header of field names) to the current user's book\n"
+     "csv import FILE [--encoding auto|sjis|utf8|utf16] [--replace-unmappable]\n"
+     "      add the contacts of a CSV file (header of field names) to the current user's book;\n"
+     "      the encoding is found from the bytes unless given; characters Shift-JIS cannot\n"
+     "      hold are listed and refused, or stored as \xE3\x80\x93 with --replace-unmappable\n"
      "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
      "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
@@ -127,7 +129,7 @@ void SayDataFolderBusy(const std::string& dataFolder) {
 
 bool CliTakeProgramLock() {
     // The data folder as the commands find it: beside the tool when portable, else the user's.
-    const std::string dataFolder = CMyGlobal().DataFolder();
+    const std::string dataFolder = CMyGlobal().Path().DataFolder();
     switch (ProgramLock::Take(dataFolder)) {
         case ProgramLock::kTaken:
             // Under the lock no other Norvela writes here: what a killed save left can go.

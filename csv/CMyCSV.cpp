@@ -35,7 +35,7 @@ void CMyCSV::Release() {
 }
 
 // All lines share one buffer, which grows by doubling: one allocation per file rather than per
-// line, and a file of one enormous line (LF-only line ends are dropped) is read in linear time.
+// line, and a file of one enormous line is read in linear time.
 void CMyCSV::EndLine(size_t offset) {
     Line line;
     line.offset = offset;
@@ -60,9 +60,8 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
         if (size > 0)
             bytes_.reserve(static_cast<size_t>(size) + static_cast<size_t>(size) / 8 + 1024);
         if (!hasHeader) StoreLine(std::string());
-        size_t lineAt = bytes_.size();  // where the line being read begins
+        LineReader reader{bytes_.size()};
         char chunk[1024];
-        bool skipLf = false;  // the previous byte was a CR, perhaps in the previous chunk
         for (;;) {
             const int64_t got = file->Read(chunk, sizeof chunk);
             if (got == 0) break;
@@ -71,35 +70,57 @@ int CMyCSV::Load(const std::string& path, bool hasHeader) {
                 Release();
                 return 1;
             }
-            for (int64_t i = 0; i < got; ++i) {
-                const char c = chunk[i];
-                if (skipLf) {
-                    skipLf = false;
-                    // Only the LF of a CR LF pair is the line end's; a CR-only file keeps
-                    // the first byte of every line.
-                    if (c == '\n') continue;
-                }
-                if (c == '\r') {
-                    EndLine(lineAt);
-                    lineAt = bytes_.size();
-                    skipLf = true;
-                } else if (c != '\n') {
-                    bytes_.push_back(c);
-                }
-            }
+            Feed(reader, std::string_view(chunk, static_cast<size_t>(got)));
         }
         file->Close();
-        if (bytes_.size() > lineAt) EndLine(lineAt);
-        if (lines_.size() < 2) {
-            Release();
-            return 2;
-        }
-        Parse();
+        return Finish(reader);
     } catch (const std::bad_alloc&) {
         file->Close();
         Release();
         return 3;
     }
+}
+
+int CMyCSV::LoadText(std::string_view text, bool hasHeader) {
+    Release();
+    hasHeader_ = hasHeader;
+    try {
+        bytes_.reserve(text.size() + text.size() / 8 + 1024);
+        if (!hasHeader) StoreLine(std::string());
+        LineReader reader{bytes_.size()};
+        Feed(reader, text);
+        return Finish(reader);
+    } catch (const std::bad_alloc&) {
+        Release();
+        return 3;
+    }
+}
+
+// CR LF, LF and CR each end a line: Windows programs write the first, LibreOffice and most
+// Unix tools the second, old Macintosh exports the third.
+void CMyCSV::Feed(LineReader& reader, std::string_view chunk) {
+    for (const char c : chunk) {
+        if (reader.skipLf) {
+            reader.skipLf = false;
+            if (c == '\n') continue;
+        }
+        if (c == '\r' || c == '\n') {
+            EndLine(reader.lineAt);
+            reader.lineAt = bytes_.size();
+            reader.skipLf = c == '\r';
+        } else {
+            bytes_.push_back(c);
+        }
+    }
+}
+
+int CMyCSV::Finish(const LineReader& reader) {
+    if (bytes_.size() > reader.lineAt) EndLine(reader.lineAt);
+    if (lines_.size() < 2) {
+        Release();
+        return 2;
+    }
+    Parse();
     return 0;
 }
 
@@ -108,13 +129,14 @@ void CMyCSV::Parse() {
     const Line& counted = header.length > 0 ? header : lines_[1];
     size_t n = 1;
     for (size_t i = 0; i < counted.length; ++i)
-        if (bytes_[counted.offset + i] == ',') ++n;
+        if (bytes_[counted.offset + i] == separator_) ++n;
     if (lines_.size() > kMaxCells / n) throw std::bad_alloc();
 
     if (header.length == 0) {
         std::string names = "FIELD1";
         for (size_t i = 2; i <= n; ++i) {
-            names += ",FIELD";
+            names += separator_;
+            names += "FIELD";
             names += std::to_string(i);
         }
         StoreLine(names);
@@ -155,7 +177,7 @@ void CMyCSV::CheckLine(size_t index) {
                     quoted = false;
                 }
             }
-        } else if (c == ',') {
+        } else if (c == separator_) {
             ++column;
         } else if (c == '"') {
             quoted = true;
@@ -196,7 +218,7 @@ void CMyCSV::Split(Line& line) {
                 }
                 continue;
             }
-        } else if (c == ',') {
+        } else if (c == separator_) {
             *w++ = '\0';
             ++p;
             if (++k == fieldCount_) return;  // the rest of the line is ignored

@@ -3,9 +3,9 @@
 // The reader works on bytes. The text is Shift-JIS, whose second bytes never take the values
 // of the comma, the double quote, CR or LF, so a byte-wise scan cannot cut a character.
 //
-// Dialect: lines end at CR (an LF right after it belongs to the same line end; any other LF is
-// dropped). The first line is the header; its comma count (every comma, quoted or not) fixes
-// the column count n for the whole file. A double quote anywhere in a field opens quoting,
+// Dialect: a line ends at CR LF, LF or CR. The first line is the header; its count of
+// separators (commas, or tabs for SetSeparator('\t'); every one, quoted or not) fixes the
+// column count n for the whole file. A double quote anywhere in a field opens quoting,
 // inside which a pair of quotes stands for one quote and commas are plain bytes; a single
 // quote closes it. Fields past the end of a line are empty, fields past the n-th are ignored,
 // spaces are kept, and no field spans lines.
@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMyCSV {
@@ -29,6 +30,10 @@ class CMyCSV {
 
     // Without a header the file's first line is a data line, and the names read FIELD1 ...
     int Load(const std::string& path, bool hasHeader);
+    // The same for a text already in memory (a file converted to Shift-JIS); never 1.
+    int LoadText(std::string_view text, bool hasHeader);
+    // ',' unless set; applies to the next load. A tab is never a Shift-JIS second byte either.
+    void SetSeparator(char separator) { separator_ = separator; }
     int FieldCount() const { return fieldCount_; }
     // Lines less one; 0 when nothing is loaded.
     int RowCount() const;
@@ -46,7 +51,13 @@ class CMyCSV {
         size_t offset = 0;  // in bytes_, followed by 10 NUL bytes
         size_t length = 0;
     };
+    struct LineReader {
+        size_t lineAt = 0;    // where the line being read begins in bytes_
+        bool skipLf = false;  // the previous byte was a CR, perhaps in the previous chunk
+    };
     void Release();
+    void Feed(LineReader& reader, std::string_view chunk);
+    int Finish(const LineReader& reader);
     void EndLine(size_t offset);
     void StoreLine(const std::string& bytes);
     void Parse();
@@ -59,6 +70,7 @@ class CMyCSV {
     std::vector<char> bytes_;  // every line; cells point into it once the file is parsed
     int fieldCount_ = 0;
     bool hasHeader_ = true;
+    char separator_ = ',';
     int badLine_ = 0;
     int badColumn_ = 0;
     // The fields of every line in turn, pointers into the line buffers; line 0 holds the

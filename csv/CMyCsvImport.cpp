@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CMyCSV.h"
+#include "CMyCsvText.h"
+#include "CsvDate.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -17,9 +19,11 @@ const char* const kMinorList = "kiv_ms02.nms";
 constexpr size_t kHeaderBytes = 1000;
 constexpr size_t kMaxNameBytes = 80;
 
+}  // namespace
+
 // The wait cursor from the confirmation to the last message; every failure message is shown
 // after it has gone, so the user never reads a warning under an hourglass.
-class Hourglass {
+class CMyCsvImport::Hourglass {
   public:
     Hourglass() { Messages().BeginWait(); }
     ~Hourglass() { End(); }
@@ -34,7 +38,9 @@ class Hourglass {
     bool on_ = true;
 };
 
-void Warn(Hourglass& cursor, const std::string& text) {
+namespace {
+
+void Warn(CMyCsvImport::Hourglass& cursor, const std::string& text) {
     cursor.End();
     ShowWarning(text);
 }
@@ -55,6 +61,20 @@ bool HasBadCategoryChar(const char* text) {
     }
     return false;
 }
+
+// The own-format file as it was read: its header names are the book's fields.
+class FileRows : public ICsvRows {
+  public:
+    explicit FileRows(const CMyCSV& csv) : csv_(csv) {}
+    int FieldCount() const override { return csv_.FieldCount(); }
+    const char* FieldName(int column) const override { return csv_.FieldName(column); }
+    int RowCount() const override { return csv_.RowCount(); }
+    const char* Cell(int row, int column) const override { return csv_.Cell(row, column); }
+    std::string Where(int row) const override { return std::to_string(row + 2) + Sjis(u8"行目"); }
+
+  private:
+    const CMyCSV& csv_;
+};
 
 bool InList(const CMyLine& list, const char* value) {
     for (int i = 0; i < list.Count(); ++i)
@@ -82,6 +102,7 @@ bool CMyCsvImport::WriteCategoryLists() {
 int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     added_ = 0;
     skipped_ = 0;
+    detected_ = CsvEncoding::kAuto;
     if (path.empty()) {
         ShowWarning(Sjis(u8"ファイルの場所を入力して下さい。"));
         return kEmptyPath;
@@ -94,14 +115,39 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     if (!AskYesNo(Sjis(u8"データを取り込みます。よろしいですか？"))) return kDeclined;
 
     Hourglass cursor;
-    const std::string headerFailure = CheckHeader(path);
+    CMyCsvText text;
+    switch (text.Load(path, encoding)) {
+        case 0:
+            break;
+        case 3:
+            Warn(cursor, Sjis(u8"メモリが不足しています。"));
+            return kNotLoaded;
+        default:
+            Warn(cursor, Sjis(u8"ファイルオープンに失敗しました。"));
+            return kNotLoaded;
+    }
+    detected_ = text.Encoding();
+    const std::string headerFailure =
+        CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
     if (!headerFailure.empty()) {
         Warn(cursor, headerFailure);
         return kBadHeader;
     }
 
     CMyCSV csv;
-    switch (csv.Load(path, true)) {
+    csv.SetSeparator(text.Separator());
+    // A Shift-JIS file is read again by the reader rather than held twice.
+    const bool converted = text.Encoding() != CsvEncoding::kShiftJis;
+    const std::vector<CMyCsvText::Unmappable> found = text.UnmappableChars();
+    int loaded = 0;
+    if (converted) {
+        const std::string sjis = text.TakeText();
+        loaded = csv.LoadText(sjis, true);
+    } else {
+        text = CMyCsvText();
+        loaded = csv.Load(path, true);
+    }
+    switch (loaded) {
         case 0:
             break;
         case 2:
@@ -122,6 +168,34 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
                          Sjis(u8"列目に使用出来ない文字があります。"));
         return kInvalidRow;
     }
+    std::vector<UnmappableChar> unmappable;
+    for (const CMyCsvText::Unmappable& u : found) {
+        if (u.line < 2 || u.column > csv.FieldCount()) continue;
+        unmappable.push_back({u.line - 2, std::to_string(u.line) + Sjis(u8"行目"),
+                              csv.FieldName(u.column - 1), u.utf8});
+    }
+    return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path);
+}
+
+int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                          const std::string* bookPath) {
+    added_ = 0;
+    skipped_ = 0;
+    Hourglass cursor;
+    return ImportRows(rows, unmappable, cursor, bookPath, nullptr);
+}
+
+int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                             Hourglass& cursor, const std::string* bookPath,
+                             const std::string* path) {
+    std::vector<bool> skip(static_cast<size_t>(rows.RowCount()), false);
+    if (!unmappable.empty()) {
+        cursor.End();
+        const UnmappableChoice choice =
+            chooseUnmappable ? chooseUnmappable(unmappable) : CMyUnmappable::Ask(unmappable);
+        if (choice == UnmappableChoice::kCancel) return kUnmappable;
+        skip = CMyUnmappable::SkippedRows(unmappable, rows.RowCount(), choice);
+    }
 
     majorChanged_ = false;
     minorChanged_ = false;
@@ -130,10 +204,27 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
         return kNotLoaded;
     }
 
-    const std::string rowFailure = Validate(csv);
+    std::vector<BadDate> badDates;
+    const std::string rowFailure = Validate(rows, skip, badDates);
     if (!rowFailure.empty()) {
         Warn(cursor, rowFailure);
         return kInvalidRow;
+    }
+    if (!badDates.empty()) {
+        cursor.End();
+        std::string list;
+        for (size_t i = 0; i < badDates.size() && i < 20; ++i) {
+            const BadDate& d = badDates[i];
+            list += rows.Where(d.row) + Sjis(u8"：[") + rows.FieldName(d.column) + "] " +
+                    rows.Cell(d.row, d.column) + "\n";
+        }
+        if (badDates.size() > 20)
+            list += Sjis(u8"ほか") + std::to_string(badDates.size() - 20) + Sjis(u8"件\n");
+        if (!AskYesNo(Sjis(u8"日付として読めない値があります。\n") + list +
+                          Sjis(u8"\nこれらの日付を空にして取り込みますか？"),
+                      MsgResult::No)) {
+            return kInvalidRow;
+        }
     }
 
     // The window saves the book at exit: its lists go first, so that no record ever names a
@@ -146,7 +237,7 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
 
-    AddRows(csv);
+    AddRows(rows, skip, badDates);
     if (bookPath) {
         if (book_.Save(*bookPath) != 0) {
             Warn(cursor, Sjis(u8"保存に失敗しました。"));
@@ -159,7 +250,7 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
     if (listChanged) listChanged();
-    host_.SetRecentPath(1, path);
+    if (path) host_.SetRecentPath(1, *path);
     cursor.End();
     ShowMessage(Sjis(u8"正常にインポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
     return kImported;
@@ -167,25 +258,15 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
 
 // The names of the first line must all be fields of the open book, before the file is read
 // as a whole. Only the first 1000 bytes are looked at.
-std::string CMyCsvImport::CheckHeader(const std::string& path) const {
-    std::unique_ptr<IFile> file = Fs().OpenRead(path);
-    if (!file) return Sjis(u8"ファイルオープンに失敗しました。");
-    char bytes[kHeaderBytes];
-    size_t got = 0;
-    while (got < kHeaderBytes) {
-        const int64_t n = file->Read(bytes + got, kHeaderBytes - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    file->Close();
-
+std::string CMyCsvImport::CheckHeader(std::string_view bytes, char separator) const {
+    const size_t got = bytes.size();
     std::string failure;
     std::string name;
     bool ended = false;
     if (got == 0) failure = Sjis(u8"データがありません。");
     for (size_t i = 0; i < got && failure.empty(); ++i) {
         const char c = bytes[i];
-        if (c == ',' || c == '\r' || c == '\n') {
+        if (c == separator || c == '\r' || c == '\n') {
             ended = true;
             bool known = false;
             for (int f = 0; f < book_.FieldCount() && !known; ++f)
@@ -195,7 +276,7 @@ std::string CMyCsvImport::CheckHeader(const std::string& path) const {
                 break;
             }
             name.clear();
-            if (c != ',') break;
+            if (c != separator) break;
             continue;
         }
         if (c == '"') continue;
@@ -205,7 +286,7 @@ std::string CMyCsvImport::CheckHeader(const std::string& path) const {
             failure = Sjis(u8"ヘッダサイズがオーバーしました。");
             break;
         }
-        name.append(bytes + i, take);
+        name.append(bytes.data() + i, take);
         i += take - 1;
     }
     if (failure.empty() && !ended) failure = Sjis(u8"不正なヘッダー情報です。");
@@ -222,7 +303,8 @@ bool CMyCsvImport::ReadCategoryList(const char* name, CMyLine& list) const {
     return rc == -1 && !Fs().Exists(path);
 }
 
-std::string CMyCsvImport::Validate(const CMyCSV& csv) {
+std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>& skip,
+                                   std::vector<BadDate>& badDates) {
     CMyDB scratch;
     if (setAddressBookFields) {
         setAddressBookFields(scratch);
@@ -235,23 +317,34 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
     // What each column is, worked out once for the whole file.
     const std::string major = Sjis(u8"大分類");
     const std::string minor = Sjis(u8"小分類");
-    std::vector<int> field(static_cast<size_t>(csv.FieldCount()));
+    std::vector<int> field(static_cast<size_t>(rows.FieldCount()));
     std::vector<char> isDate(field.size()), isMajor(field.size()), isMinor(field.size());
     for (size_t col = 0; col < field.size(); ++col) {
-        const char* name = csv.FieldName(static_cast<int>(col));
+        const char* name = rows.FieldName(static_cast<int>(col));
         field[col] = scratch.FieldIndex(name);
         isDate[col] = IsDateColumn(name);
         isMajor[col] = major == name;
         isMinor[col] = minor == name;
     }
-    for (int row = 0; row < csv.RowCount(); ++row) {
-        for (int col = 0; col < csv.FieldCount(); ++col) {
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        if (skip[static_cast<size_t>(row)]) continue;
+        for (int col = 0; col < rows.FieldCount(); ++col) {
             const auto c = static_cast<size_t>(col);
-            const char* name = csv.FieldName(col);
-            const char* cell = csv.Cell(row, col);
+            const char* name = rows.FieldName(col);
+            const char* cell = rows.Cell(row, col);
+            // A date is checked in the form it is stored in: "1989年1月8日" fits the field
+            // once it reads 1989/01/08.
+            std::string date;
+            if (*cell && isDate[c] && field[c] >= 0) {
+                date = ReadImportDate(host_, cell);
+                if (date.empty()) {
+                    badDates.push_back({row, col});
+                    continue;
+                }
+            }
             std::string detail;
             bool failed = false;
-            switch (field[c] < 0 ? 50 : scratch.SetValue(field[c], cell)) {
+            switch (field[c] < 0 ? 50 : scratch.SetValue(field[c], date.empty() ? cell : date)) {
                 case 0:
                     break;
                 case 50:
@@ -265,10 +358,6 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
                 default:
                     failed = true;
                     break;
-            }
-            if (!failed && *cell && isDate[c] && !host_.IsDate(cell)) {
-                failed = true;
-                detail = Sjis(u8"\n不正な日付です。");
             }
             if (!failed && *cell && (isMajor[c] || isMinor[c])) {
                 CMyLine& list = isMajor[c] ? major_ : minor_;
@@ -286,32 +375,53 @@ std::string CMyCsvImport::Validate(const CMyCSV& csv) {
                 }
             }
             if (failed) {
-                return Sjis(u8"取り込みに失敗しました。 ") + std::to_string(row + 2) +
-                       Sjis(u8"行目：[") + name + "]" + detail;
+                return Sjis(u8"取り込みに失敗しました。 ") + rows.Where(row) + Sjis(u8"：[") +
+                       name + "]" + detail;
             }
         }
     }
     return std::string();
 }
 
-void CMyCsvImport::AddRows(const CMyCSV& csv) {
+void CMyCsvImport::AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
+                           const std::vector<BadDate>& badDates) {
     const int sender = book_.FieldIndex(Sjis(u8"宛名区分"));
     const int mark = book_.FieldIndex(Sjis(u8"印字区分"));
-    std::vector<int> field(static_cast<size_t>(csv.FieldCount()));
+    const int title = book_.FieldIndex(Sjis(u8"敬称"));
+    const std::string sama = Sjis(u8"様");
+    std::vector<int> field(static_cast<size_t>(rows.FieldCount()));
     std::vector<char> isDate(field.size());
+    bool hasTitle = false;
     for (size_t col = 0; col < field.size(); ++col) {
-        field[col] = book_.FieldIndex(csv.FieldName(static_cast<int>(col)));
-        isDate[col] = IsDateColumn(csv.FieldName(static_cast<int>(col)));
+        field[col] = book_.FieldIndex(rows.FieldName(static_cast<int>(col)));
+        isDate[col] = IsDateColumn(rows.FieldName(static_cast<int>(col)));
+        hasTitle = hasTitle || (title >= 0 && field[col] == title);
     }
-    for (int row = 0; row < csv.RowCount(); ++row) {
+    size_t nextBad = 0;  // badDates are in row and column order
+    for (int row = 0; row < rows.RowCount(); ++row) {
+        if (skip[static_cast<size_t>(row)]) {
+            ++skipped_;
+            continue;
+        }
         book_.NewRecord();
         book_.SetValue(sender, "0");
         book_.SetValue(mark, "1");
         bool ok = true;
         for (size_t col = 0; col < field.size() && ok; ++col) {
-            std::string value = csv.Cell(row, static_cast<int>(col));
-            if (!value.empty() && isDate[col]) value = host_.WesternDate(value);
+            std::string value = rows.Cell(row, static_cast<int>(col));
+            if (nextBad < badDates.size() && badDates[nextBad].row == row &&
+                badDates[nextBad].column == static_cast<int>(col)) {
+                value.clear();  // the user agreed to leave it empty
+                ++nextBad;
+            } else if (!value.empty() && isDate[col]) {
+                value = ReadImportDate(host_, value);
+            }
             ok = field[col] >= 0 && book_.SetValue(field[col], value) == 0;
+        }
+        // The entry form gives a recipient 様; a file that never had the column means the same.
+        if (ok && !hasTitle && title >= 0) {
+            const char* kind = book_.BufferValue(sender);
+            if (kind && std::strcmp(kind, "0") == 0) book_.SetValue(title, sama);
         }
         if (ok && book_.WriteRecord() == 0) {
             ++added_;

@@ -1,4 +1,5 @@
-// CMyCsvImport: adds the contacts of a CSV file to the open address book, all or nothing.
+// CMyCsvImport: adds the contacts of a CSV file (Shift-JIS, UTF-8 or UTF-16, CMyCsvText) to the
+// open address book, all or nothing.
 //
 // The file's first line names, per column, the address-book field the column fills. The whole
 // file is checked against a scratch table with the address-book fields before a single record
@@ -15,10 +16,15 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "CMyCsvText.h"
 #include "CMyDB.h"
 #include "CMyLine.h"
+#include "CMyUnmappable.h"
 #include "ICsvHost.h"
+#include "ICsvRows.h"
 
 class CMyCSV;
 
@@ -34,6 +40,7 @@ class CMyCsvImport {
         kInvalidRow = 6,    // a row failed the check; the message names line and column
         kListNotSaved = 7,  // a category list could not be written; no record was added
         kBookNotSaved = 8,  // RunAndSave: the book could not be saved; nothing else written
+        kUnmappable = 9,    // characters Shift-JIS cannot hold, and the user chose to stop
     };
     static constexpr int kMaxCategories = 64;
 
@@ -47,6 +54,10 @@ class CMyCsvImport {
     std::function<void()> categoriesChanged;
     // After records were added: rebuild the list.
     std::function<void()> listChanged;
+    // How the file is read; kAuto decides from its bytes (CMyCsvText).
+    CsvEncoding encoding = CsvEncoding::kAuto;
+    // What to do with characters Shift-JIS cannot hold; unset, the user is asked.
+    UnmappableChooser chooseUnmappable;
 
     // The whole import for the path as typed. path receives the resolved path (documents
     // folder, ".CSV") for the caller to show, unless it was empty.
@@ -58,18 +69,37 @@ class CMyCsvImport {
     // list cannot be written after the save (kListNotSaved) the book keeps its new records.
     int RunAndSave(std::string& path, const std::string& bookPath);
 
-    // Rows appended and rows left out by the adding pass of the last Run.
+    // The rows of another source (vCards, a mapped CSV) with the same checks, questions and
+    // messages, after the caller's own confirmation; unmappable lists what the source could
+    // not convert (its rows hold 〓 there). bookPath as for RunAndSave, or null.
+    int RunRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                const std::string* bookPath);
+
+    // What the last Run read the file as.
+    CsvEncoding DetectedEncoding() const { return detected_; }
+    // Rows appended and rows left out (refused by the table, or left out by the user's choice
+    // about characters Shift-JIS cannot hold) by the last Run.
     int AddedCount() const { return added_; }
     int SkippedCount() const { return skipped_; }
 
+    class Hourglass;
+
   private:
+    struct BadDate {
+        int row = 0;
+        int column = 0;
+    };
     int Import(std::string& path, const std::string* bookPath);
+    int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                   Hourglass& cursor, const std::string* bookPath, const std::string* path);
     bool WriteCategoryLists();
     // Each gives the failure message, or "" when the file passes.
-    std::string CheckHeader(const std::string& path) const;
-    std::string Validate(const CMyCSV& csv);
+    std::string CheckHeader(std::string_view bytes, char separator) const;
+    std::string Validate(const ICsvRows& rows, const std::vector<bool>& skip,
+                         std::vector<BadDate>& badDates);
     bool ReadCategoryList(const char* name, CMyLine& list) const;
-    void AddRows(const CMyCSV& csv);
+    void AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
+                 const std::vector<BadDate>& badDates);
 
     ICsvHost& host_;
     CMyDB& book_;
@@ -79,4 +109,5 @@ class CMyCsvImport {
     bool minorChanged_ = false;
     int added_ = 0;
     int skipped_ = 0;
+    CsvEncoding detected_ = CsvEncoding::kAuto;
 };

@@ -10,10 +10,10 @@ class CMyGlobalCsvHost : public ICsvHost {
     explicit CMyGlobalCsvHost(CMyGlobal& global) : global_(global) {}
 
     std::string DocumentFile(const std::string& name) override {
-        return global_.DocumentFile(name);
+        return global_.Path().DocumentFile(name);
     }
-    std::string UserFile(const std::string& name) override { return global_.UserFile(name); }
-    std::string FolderOf(const std::string& path) override { return global_.FolderOf(path); }
+    std::string UserFile(const std::string& name) override { return global_.Path().UserFile(name); }
+    std::string FolderOf(const std::string& path) override { return global_.Path().FolderOf(path); }
     std::string GetRecentPath(int index) override { return global_.GetRecentPath(index); }
     void SetRecentPath(int index, const std::string& path) override {
         global_.SetRecentPath(index, path);

@@ -1,5 +1,6 @@
 #include "TfrmInport.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +38,10 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     txt_Path->setText(ToQString(host_.GetRecentPath(1)));
     CMyEnterMovesFocus::Attach({txt_Path});
     cmd_FileName = new QPushButton(QStringLiteral("..."), this);
+    lbl_Encoding = new QLabel(QStringLiteral("文字コード"), this);
+    cbo_Encoding = new QComboBox(this);
+    cbo_Encoding->addItems({QStringLiteral("自動判定"), QStringLiteral("Shift-JIS"),
+                            QStringLiteral("UTF-8"), QStringLiteral("UTF-16")});
     cmd_Inport = new QPushButton(QStringLiteral("インポート(&I)"), this);
     cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     for (QPushButton* b : {cmd_FileName, cmd_Inport, cmd_Close}) b->setAutoDefault(false);
@@ -52,6 +57,10 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     pathRow->addWidget(lbl_Path);
     pathRow->addWidget(txt_Path, 1);
     pathRow->addWidget(cmd_FileName);
+    auto* encodingRow = new QHBoxLayout;
+    encodingRow->addWidget(lbl_Encoding);
+    encodingRow->addWidget(cbo_Encoding);
+    encodingRow->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmd_Inport);
@@ -59,6 +68,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbl_Title);
     layout->addLayout(pathRow);
+    layout->addLayout(encodingRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -83,7 +93,13 @@ void TfrmInport::cmd_InportClick() {
         txt_Path->setFocus();
         return;
     }
+    import_.encoding = static_cast<CsvEncoding>(cbo_Encoding->currentIndex());
     lastResult_ = import_.Run(path);
+    // What the bytes said, for the user to change when a file was read as the wrong one.
+    if (import_.encoding == CsvEncoding::kAuto && import_.DetectedEncoding() != CsvEncoding::kAuto)
+        cbo_Encoding->setItemText(
+            0, QStringLiteral("自動判定（%1）")
+                   .arg(QLatin1String(CMyCsvText::Name(import_.DetectedEncoding()))));
     if (lastResult_ == CMyCsvImport::kEmptyPath) {
         txt_Path->setFocus();
         return;

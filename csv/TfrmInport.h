@@ -12,6 +12,7 @@
 #include "CMyCsvImport.h"
 
 class CMyGlobal;
+class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,10 @@ class TfrmInport : public QDialog {
     QLabel* lbl_Path = nullptr;
     QLineEdit* txt_Path = nullptr;
     QPushButton* cmd_FileName = nullptr;
+    // 自動判定 (the import decides from the bytes and shows what it found), Shift-JIS, UTF-8,
+    // UTF-16: in the order of CsvEncoding.
+    QLabel* lbl_Encoding = nullptr;
+    QComboBox* cbo_Encoding = nullptr;
     QPushButton* cmd_Inport = nullptr;
     QPushButton* cmd_Close = nullptr;
     QFileDialog* OpenDialog1 = nullptr;

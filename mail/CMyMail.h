@@ -113,12 +113,6 @@ class CMyMail {
     const std::string& SubjectText() const { return subjectText_; }
     int AuthMode() const { return authMode_; }
 
-    // Half-width katakana 0xA6-0xDF widened to full-width as a reader expects: a kana and its
-    // ﾞ or ﾟ become the voiced or semi-voiced kana where Shift-JIS has one (ﾀﾞ ダ, ﾊﾟ パ,
-    // ｳﾞ ヴ), otherwise the kana and ゛ or ゜; ｰ becomes ー. The walk stops once limit or more
-    // bytes have been written.
-    static std::string WidenKana(std::string_view line, size_t limit);
-
   private:
     int Open(int authMode);
     int Identify(bool extended);

@@ -53,7 +53,7 @@ bool IsField(const CMyDB* table, const std::string& name) {
 }  // namespace
 
 std::string CMyMailComposer::MailFolder() const {
-    return MailFolderIn(global_.UserFile(""));
+    return MailFolderIn(global_.Path().UserFile(""));
 }
 
 void CMyMailComposer::SaveFormMail(const MailDocument& doc) const {

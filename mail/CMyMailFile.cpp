@@ -30,8 +30,8 @@ std::string CMyMailFile::JoinLines(const std::vector<std::string>& lines) {
 }
 
 int CMyMailFile::Save(std::string& path, int kind, const MailDocument& doc) {
-    if (kind == 1) CMyGlobal::SetExtension(path, ".mal", false);
-    if (kind == 2) CMyGlobal::SetExtension(path, ".txt", false);
+    if (kind == 1) CMyPath::SetExtension(path, ".mal", false);
+    if (kind == 2) CMyPath::SetExtension(path, ".txt", false);
     std::string text;
     if (kind == 0 || kind == 1)
         text = "ML\t1\t" + doc.subject + "\t" + (doc.highPriority ? "1" : "0") + "\t\r\n";
@@ -44,11 +44,11 @@ int CMyMailFile::Save(std::string& path, int kind, const MailDocument& doc) {
 }
 
 int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc) {
-    if (kind == 1) CMyGlobal::SetExtension(path, ".mal", false);
-    if (kind == 2) CMyGlobal::SetExtension(path, ".mlb", false);
-    if (kind == 3) CMyGlobal::SetExtension(path, ".txt", false);
+    if (kind == 1) CMyPath::SetExtension(path, ".mal", false);
+    if (kind == 2) CMyPath::SetExtension(path, ".mlb", false);
+    if (kind == 3) CMyPath::SetExtension(path, ".txt", false);
     std::string text;
-    if (!CMyGlobal::FileExists(path) || !ReadWholeFile(path, text)) {
+    if (!CMyPath::FileExists(path) || !ReadWholeFile(path, text)) {
         ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
         return kFailed;
     }

@@ -4,10 +4,9 @@
 #include <cstring>
 #include <utility>
 
+#include "ByteOrder.h"
 #include "Messages.h"
 #include "Sjis.h"
-
-const char* const kPostalDownloadPage = "https://www.post.japanpost.jp/zipcode/download.html";
 
 namespace {
 
@@ -17,12 +16,6 @@ constexpr size_t kMaxPath = 260;
 constexpr int64_t kTailEntries = 340;
 // One code in this many is kept from the open index, so a lookup reads one short range.
 constexpr int64_t kSampleStep = 128;
-
-int32_t GetInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Byte order of the NUL-terminated 8-byte code field against the key; the order the import
 // sorts the index in.
@@ -56,7 +49,7 @@ void CMyPostal::SampleIndex(IFile& file, int64_t size) {
     samples_.clear();
     unsigned char head[4];
     if (!file.Seek(0) || file.Read(head, 4) != 4) return;
-    const int64_t count = GetInt32(head);
+    const int64_t count = GetLe32(head);
     if (count <= 0 || 4 + 12 * count > size) return;
     std::string chunk(12 * 4096, '\0');
     int64_t entry = 0;
@@ -159,7 +152,7 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
             DropOpenFiles();
             return nullptr;
         }
-        count = GetInt32(head);
+        count = GetLe32(head);
         high = count;
     }
     unsigned char one[12];
@@ -207,7 +200,7 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
         return nullptr;
     }
     std::memcpy(entry_.code, one, 8);
-    entry_.offset = GetInt32(one + 8);
+    entry_.offset = GetLe32(one + 8);
     if (CompareCode(one, key) != 0) return nullptr;
     return &entry_;
 }
@@ -224,7 +217,7 @@ const char* CMyPostal::ReadPostalAddress(int32_t offset) {
         if (got < 0) recordFile_.reset();
         return address_;
     }
-    const int64_t n = static_cast<int64_t>(GetInt32(buf)) - 8;
+    const int64_t n = static_cast<int64_t>(GetLe32(buf)) - 8;
     if (n < 0 || n >= kAddressBufferSize || got - 8 < n) return address_;
     std::memcpy(address_, buf + 8, static_cast<size_t>(n));
     address_[n] = '\0';

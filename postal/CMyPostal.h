@@ -33,10 +33,6 @@ struct PostalIndexEntry {
 };
 static_assert(sizeof(PostalIndexEntry) == 12, "PostalIndexEntry must match the file layout");
 
-// The page of the postal service from which the national postal-code data is downloaded;
-// the default of the setting shown in the import window.
-extern const char* const kPostalDownloadPage;
-
 class CMyPostal {
   public:
     static constexpr int kAddressBufferSize = 512;

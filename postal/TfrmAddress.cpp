@@ -6,13 +6,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTableWidget>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "CMyGlobal.h"
 #include "CMyPostal.h"
-#include "FileSystem.h"
+#include "CMyPostalAreas.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -23,29 +19,11 @@ struct Geometry {
     int left, top, width, height;
 };
 
-// First bytes of the half-width kana that open each kana row; ワ takes ﾜ alone, so ｦ and ﾝ
-// appear only under 全て.
-constexpr unsigned char kRowStart[] = {0xB1, 0xB6, 0xBB, 0xC0, 0xC5, 0xCA, 0xCF, 0xD4, 0xD7, 0xDC};
-constexpr unsigned char kRowEnd[] = {0xB6, 0xBB, 0xC0, 0xC5, 0xCA, 0xCF, 0xD4, 0xD7, 0xDC, 0xDD};
-
-int32_t GetInt32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
-}
-
 std::string Cut(const std::string& text, size_t maxBytes) {
     return text.substr(0, FitLength(text, maxBytes));
 }
 
 }  // namespace
-
-bool TfrmAddress::KanaPasses(int kanaRow, const char* reading) {
-    if (kanaRow <= 0) return true;
-    if (kanaRow > 10) return false;
-    const auto b = static_cast<unsigned char>(reading[0]);
-    return b >= kRowStart[kanaRow - 1] && b < kRowEnd[kanaRow - 1];
-}
 
 TfrmAddress::TfrmAddress(CMyPostal& postal, int zoom, QWidget* parent)
     : QDialog(parent), postal_(postal) {
@@ -111,9 +89,6 @@ TfrmAddress::TfrmAddress(CMyPostal& postal, int zoom, QWidget* parent)
     ClearGrid();
     UpdateLabels();
 }
-
-TfrmAddress::TfrmAddress(CMyGlobal& global, QWidget* parent)
-    : TfrmAddress(global.Postal(), global.Ritu(), parent) {}
 
 void TfrmAddress::Layout(int zoom) {
     const int z = zoom > 100 ? zoom : 100;
@@ -192,90 +167,37 @@ void TfrmAddress::FinishGrid(int rows) {
     griMain->setCurrentCell(0, 0);
 }
 
-std::string TfrmAddress::Part(int line, int part) const {
-    const char* p = list_.Get(line);
-    if (!p) return std::string();
-    const int length = list_.Length(line);
-    int start = 0;
-    for (int k = 0; k < part; ++k) {
-        const void* nul = std::memchr(p + start, '\0', static_cast<size_t>(length - start));
-        if (!nul) return std::string();
-        start = static_cast<int>(static_cast<const char*>(nul) - p) + 1;
-        if (start > length) return std::string();
-    }
-    const void* end = std::memchr(p + start, '\0', static_cast<size_t>(length - start));
-    const int stop = end ? static_cast<int>(static_cast<const char*>(end) - p) : length;
-    return std::string(p + start, static_cast<size_t>(stop - start));
-}
-
 bool TfrmAddress::LoadList() {
-    char name[32];
-    if (level_ == 0) {
-        std::snprintf(name, sizeof name, "todo.dat");
-    } else {
-        std::snprintf(name, sizeof name, "sityo%d.dat", prefecture_);
-    }
-    const std::string path = postal_.PostalFilePath(name);
-    if (list_.ReadLines(path) < 0) {
-        list_.Clear();
-        ClearGrid();
+    const CMyPostalAreas areas(postal_);
+    const bool read = level_ == 0 ? areas.ReadPrefectures(kanaRow_, areas_)
+                                  : areas.ReadCities(prefecture_, kanaRow_, areas_);
+    ClearGrid();
+    if (!read) {
         FinishGrid(0);
         return false;
     }
-    if (kanaRow_ != 0) {
-        for (int i = list_.Count() - 1; i >= 0; --i)
-            if (!KanaPasses(kanaRow_, Part(i, 3).c_str())) list_.Delete(i);
+    const int n = static_cast<int>(areas_.size());
+    griMain->setRowCount(n > 0 ? n : 1);
+    for (int i = 0; i < n; ++i) {
+        const CMyPostalAreas::Area& area = areas_[static_cast<size_t>(i)];
+        SetRow(i, std::string(" --- "), area.name, area.reading);
     }
-    ClearGrid();
-    griMain->setRowCount(list_.Count() > 0 ? list_.Count() : 1);
-    for (int i = 0; i < list_.Count(); ++i) SetRow(i, std::string(" --- "), Part(i, 2), Part(i, 3));
-    FinishGrid(list_.Count());
+    FinishGrid(n);
     return true;
 }
 
 bool TfrmAddress::LoadTowns() {
     ClearGrid();
     FinishGrid(0);
-    char name[32];
-    std::snprintf(name, sizeof name, "tyo%d.idx", prefecture_);
-    auto idx = Fs().OpenRead(postal_.PostalFilePath(name));
-    if (!idx) return false;
-    unsigned char entry[8];
-    if (city_ < 1 || !idx->Seek(8 * static_cast<int64_t>(city_ - 1)) || idx->Read(entry, 8) != 8) {
-        Messages().Beep();
-        return false;
-    }
-    const int64_t offset = GetInt32(entry);
-    const int64_t count = GetInt32(entry + 4);
-    std::snprintf(name, sizeof name, "tyo%d.dat", prefecture_);
-    std::string data;
-    if (!ReadWholeFile(postal_.PostalFilePath(name), data)) return false;
-    if (offset < 0 || offset > static_cast<int64_t>(data.size())) return false;
-    // Three NUL-terminated texts per town; a triple cut off by the end of the file is dropped.
-    size_t pos = static_cast<size_t>(offset);
-    auto next = [&](std::string& out) {
-        const size_t nul = data.find('\0', pos);
-        if (nul == std::string::npos) return false;
-        out.assign(data, pos, nul - pos);
-        pos = nul + 1;
-        return true;
-    };
-    std::vector<std::string> rows[3];
-    std::string code, town, reading;
-    for (int64_t i = 0; i < count; ++i) {
-        if (!next(code) || !next(town) || !next(reading)) break;
-        if (!KanaPasses(kanaRow_, reading.c_str())) continue;
-        const std::string shown = code.size() > 3 ? code.substr(0, 3) + "-" + code.substr(3) : code;
-        rows[0].push_back(shown);
-        rows[1].push_back(town);
-        rows[2].push_back(reading);
-    }
-    const int n = static_cast<int>(rows[0].size());
+    const CMyPostalAreas::TownsResult result =
+        CMyPostalAreas(postal_).ReadTowns(prefecture_, city_, kanaRow_, towns_);
+    if (result == CMyPostalAreas::TownsResult::kNoCity) Messages().Beep();
+    if (result != CMyPostalAreas::TownsResult::kRead) return false;
+    const int n = static_cast<int>(towns_.size());
     griMain->setRowCount(n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) {
-        const auto k = static_cast<size_t>(i);
-        SetRow(i, rows[0][k], rows[1][k], rows[2][k]);
-        towns_.emplace_back(rows[0][k], rows[1][k]);
+        const CMyPostalAreas::Town& town = towns_[static_cast<size_t>(i)];
+        SetRow(i, town.code, town.name, town.reading);
     }
     FinishGrid(n);
     return true;
@@ -293,25 +215,27 @@ void TfrmAddress::TakeRow() {
     const int r = griMain->currentRow() < 0 ? 1 : griMain->currentRow() + 1;
     kanaRow_ = 0;
     if (level_ == 0 || level_ == 1) {
-        if (r - 1 >= list_.Count()) {
+        if (r - 1 >= static_cast<int>(areas_.size())) {
             Messages().Beep();
         } else if (level_ == 0) {
-            prefecture_ = std::atoi(Part(r - 1, 0).c_str());
-            prefectureName_ = Cut(Part(r - 1, 2), 24);
+            const CMyPostalAreas::Area& area = areas_[static_cast<size_t>(r - 1)];
+            prefecture_ = area.number;
+            prefectureName_ = Cut(area.name, 24);
             level_ = 1;
             LoadList();
         } else {
-            city_ = std::atoi(Part(r - 1, 0).c_str());
-            cityName_ = Cut(Part(r - 1, 2), 254);
+            const CMyPostalAreas::Area& area = areas_[static_cast<size_t>(r - 1)];
+            city_ = area.number;
+            cityName_ = Cut(area.name, 254);
             level_ = 2;
             LoadTowns();
         }
     } else if (r - 1 >= static_cast<int>(towns_.size()) ||
-               towns_[static_cast<size_t>(r - 1)].first.empty()) {
+               towns_[static_cast<size_t>(r - 1)].code.empty()) {
         Messages().Beep();
     } else {
-        code_ = towns_[static_cast<size_t>(r - 1)].first;
-        townName_ = Cut(towns_[static_cast<size_t>(r - 1)].second, 254);
+        code_ = towns_[static_cast<size_t>(r - 1)].code;
+        townName_ = Cut(towns_[static_cast<size_t>(r - 1)].name, 254);
         chosen_ = true;
         UpdateLabels();
         accept();

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "CMyLine.h"
+#include "CMyPostalAreas.h"
 
-class CMyGlobal;
 class CMyPostal;
 class QFrame;
 class QLabel;
@@ -29,8 +28,6 @@ class TfrmAddress : public QDialog {
   public:
     // zoom: the zoom percentage of the main list; above 100 the window is laid out larger.
     TfrmAddress(CMyPostal& postal, int zoom = 100, QWidget* parent = nullptr);
-    // The program's form: the lookups and the zoom ([OPT] RITU) of the settings object.
-    explicit TfrmAddress(CMyGlobal& global, QWidget* parent = nullptr);
 
     // level 0 (prefectures) or 1 (cities of the prefecture number given).
     void SetStart(int level, int prefecture, const std::string& prefectureName);
@@ -40,10 +37,6 @@ class TfrmAddress : public QDialog {
     const std::string& ChosenPrefecture() const { return prefectureName_; }
     const std::string& ChosenCity() const { return cityName_; }
     const std::string& ChosenTown() const { return townName_; }
-
-    // The kana row a reading's first byte belongs to passes row 0 always; rows 1-10 are
-    // ア カ サ タ ナ ハ マ ヤ ラ ワ over the half-width katakana.
-    static bool KanaPasses(int kanaRow, const char* reading);
 
     QPushButton* cmd_Todo = nullptr;
     QPushButton* cmd_Sityo = nullptr;
@@ -89,7 +82,6 @@ class TfrmAddress : public QDialog {
     void LoadCurrent();
     void TakeRow();
     void UpdateLabels();
-    std::string Part(int line, int part) const;
 
     CMyPostal& postal_;
     int level_ = 0;
@@ -101,7 +93,7 @@ class TfrmAddress : public QDialog {
     std::string townName_;
     std::string code_;
     bool chosen_ = false;
-    CMyLine list_{2048};
-    // Code and town of each grid row of the town list, as read (Shift-JIS).
-    std::vector<std::pair<std::string, std::string>> towns_;
+    // What each grid row shows: the prefectures or cities, or the towns (Shift-JIS).
+    std::vector<CMyPostalAreas::Area> areas_;
+    std::vector<CMyPostalAreas::Town> towns_;
 };

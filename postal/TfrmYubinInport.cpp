@@ -106,13 +106,13 @@ TfrmYubinInport::TfrmYubinInport(CMyPostal& postal, Context context, QWidget* pa
     openUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
 }
 
-TfrmYubinInport::TfrmYubinInport(CMyGlobal& global, QWidget* parent)
-    : TfrmYubinInport(global.Postal(), ContextOf(global), parent) {}
+TfrmYubinInport::TfrmYubinInport(CMyGlobal& global, CMyPostal& postal, QWidget* parent)
+    : TfrmYubinInport(postal, ContextOf(global), parent) {}
 
 TfrmYubinInport::Context TfrmYubinInport::ContextOf(CMyGlobal& global) {
     Context c;
-    c.documentFolder = global.DocumentFolder();
-    c.dataFolder = global.DataFolder();
+    c.documentFolder = global.Path().DocumentFolder();
+    c.dataFolder = global.Path().DataFolder();
     c.downloadPage = global.PostalPage();
     c.recentPath = [&global] { return global.GetRecentPath(3); };
     c.setRecentPath = [&global](const std::string& path) { global.SetRecentPath(3, path); };

@@ -35,8 +35,8 @@ class TfrmYubinInport : public QDialog {
     // postal must outlive the window.
     TfrmYubinInport(CMyPostal& postal, Context context, QWidget* parent = nullptr);
     // The program's form: folders, remembered path 3 and the download page of the settings
-    // object, whose lookups read the data folder after a successful import.
-    explicit TfrmYubinInport(CMyGlobal& global, QWidget* parent = nullptr);
+    // object; postal's lookups read the data folder after a successful import.
+    TfrmYubinInport(CMyGlobal& global, CMyPostal& postal, QWidget* parent = nullptr);
     static Context ContextOf(CMyGlobal& global);
 
     // Replaceable for tests: the file dialog (returns the chosen file or an empty text) and the

@@ -19,7 +19,8 @@ bool Number(const std::string& text, int& value) {
 }
 }  // namespace
 
-CMyLabelStart::CMyLabelStart(const CMyGlobal& global) : file_(global.UserFile("KivUser.ini")) {}
+CMyLabelStart::CMyLabelStart(const CMyGlobal& global)
+    : file_(global.Path().UserFile("KivUser.ini")) {}
 
 bool CMyLabelStart::Parse(const std::string& text, LabelStart& start) {
     const size_t comma = text.find(',');

@@ -84,7 +84,7 @@ bool CMyLayoutList::IsValidName(const std::string& name) {
 }
 
 std::string CMyLayoutList::ListFile() const {
-    return global_.UserFile("KivRepList.dat");
+    return global_.Path().UserFile("KivRepList.dat");
 }
 
 int CMyLayoutList::Find(const std::string& name) const {

@@ -3,11 +3,11 @@
 #include "CMyGlobal.h"
 
 std::string CMyLayouts::LayoutFile(const CMyGlobal& global, const std::string& name) {
-    return global.UserFile(name + ".ndp");
+    return global.Path().UserFile(name + ".ndp");
 }
 
 std::string CMyLayouts::PrinterFile(const CMyGlobal& global, const std::string& name) {
-    return global.UserFile(name + ".prd");
+    return global.Path().UserFile(name + ".prd");
 }
 
 int CMyLayouts::SaveLayout(CMyGlobal& global, const PrintLayout& layout, int index) {
@@ -17,5 +17,5 @@ int CMyLayouts::SaveLayout(CMyGlobal& global, const PrintLayout& layout, int ind
 }
 
 std::string CMyLayouts::BackImagePath(const CMyGlobal& global, const PrintLayout& layout) {
-    return ::BackImagePath(layout, global.ProgramFolder());
+    return ::BackImagePath(layout, global.Path().ProgramFolder());
 }

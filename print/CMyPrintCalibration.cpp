@@ -22,7 +22,7 @@ const char kSection[] = "PRNPOS";
 }  // namespace
 
 CMyPrintCalibration::CMyPrintCalibration(const CMyGlobal& global)
-    : file_(global.UserFile("KivUser.ini")) {}
+    : file_(global.Path().UserFile("KivUser.ini")) {}
 
 std::string CMyPrintCalibration::Key(const std::string& queue) {
     std::string key;

@@ -15,7 +15,7 @@ CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table)
 }
 
 void CMyPrintContext::ApplySettings() {
-    prn_.SetFolders(global_.UserFolder(), global_.ProgramFolder());
+    prn_.SetFolders(global_.Path().UserFolder(), global_.Path().ProgramFolder());
     print_.SetPrintKind(global_.PrintKind());
     // The calibration of the user's printers, read when a run starts.
     prn_.PrinterOffset = [this](const std::string& queue) {

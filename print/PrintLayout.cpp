@@ -62,9 +62,20 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-// The rule belongs to the settings object, which lists the operation; one rule for both.
 int LayoutKind(const std::string& name) {
-    return CMyGlobal::LayoutKind(name);
+    if (name.size() < 4) return 2;
+    const std::string nenga = Sjis(u8"年賀");
+    const std::string envelope = Sjis(u8"封筒");
+    if (name.compare(0, nenga.size(), nenga) == 0) return 1;
+    if (name.compare(0, envelope.size(), envelope) != 0) return 2;
+    const std::string back = Sjis(u8"裏");
+    size_t i = 0;
+    while (i < name.size()) {
+        const size_t n = CharLength(name.data() + i, name.size() - i);
+        if (name.compare(i, n, back) == 0) return 4;
+        i += n;
+    }
+    return 3;
 }
 
 std::string BackImagePath(const PrintLayout& layout, const std::string& programFolder) {

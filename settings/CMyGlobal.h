@@ -1,18 +1,12 @@
-// CMyGlobal: the one application-wide object. It knows the folders (program, data, documents,
-// the current user's), builds every file path from them, holds every setting of kiv.ini and
-// KivUser.ini, the state the main window hands to the entry form, and the user's list columns
-// (HyoList.dat) and layout names (KivRepList.dat). It forwards the date conversions to its era
-// table (CMyEra) and the postal lookups to its CMyPostal.
+// CMyGlobal: the one application-wide object. It holds the program's folders and paths
+// (CMyPath, through Path()), every setting of kiv.ini and KivUser.ini, the state the main
+// window hands to the entry form, and the user's list columns (HyoList.dat) and layout names
+// (KivRepList.dat). It forwards the date conversions to its era table (CMyEra).
 //
 // The main window creates it first and destroys it last; every other window borrows it.
 //
 // What a caller may rely on:
-// - Paths are Shift-JIS texts with '/' as separator. Every scan for a separator, a dot or a
-//   last character steps over double-byte characters whole.
-// - The path operations return a text of the caller's own (not a buffer the next call
-//   overwrites), so the mail thread may build its log paths while the window thread waits.
-// - A path of 260 bytes or more is refused with "ファイル名が長すぎます。"; the result is then
-//   the name alone when it is shorter than 260 bytes, else empty.
+// - Paths follow the rules of CMyPath (settings/CMyPath.h).
 // - Text settings hold at most their capacity less one byte (the terminator of the Windows
 //   program's buffers): a longer value, read from a file or set, is cut on a character
 //   boundary, and at its first control byte (a tab stays), so no value can break a line of the
@@ -27,8 +21,12 @@
 
 #include "CMyEra.h"
 #include "CMyLine.h"
-#include "CMyPostal.h"
+#include "CMyPath.h"
 #include "IFormWindow.h"
+
+// The page of the postal service from which the national postal-code data is downloaded;
+// the default of [YUBIN] URL.
+extern const char* const kPostalDownloadPage;
 
 struct FormRect {
     int left = 0;
@@ -39,12 +37,12 @@ struct FormRect {
 
 class CMyGlobal {
   public:
-    static constexpr int kMaxPath = 260;  // a path holds fewer bytes than this
+    static constexpr int kMaxPath = CMyPath::kMaxPath;
     static constexpr int kDataVersion = 190;
     static constexpr int kEraSlots = CMyEra::kEraSlots;
 
     // Capacities in bytes, terminator included (a value holds one byte less).
-    static constexpr int kUserNameCapacity = 31;
+    static constexpr int kUserNameCapacity = CMyPath::kUserNameCapacity;
     static constexpr int kMailHostCapacity = 52;
     static constexpr int kMailUserCapacity = 63;
     static constexpr int kMailPasswordCapacity = 51;
@@ -58,32 +56,12 @@ class CMyGlobal {
     CMyGlobal(const CMyGlobal&) = delete;
     CMyGlobal& operator=(const CMyGlobal&) = delete;
 
-    // ---- Folders --------------------------------------------------------------------------
-    const std::string& ProgramFolder() const { return programFolder_; }    // ends in '/'
-    const std::string& DataFolder() const { return dataFolder_; }          // ends in '/'
-    const std::string& DocumentFolder() const { return documentFolder_; }  // no '/' at the end
-    // Empty for the legacy main user whose files lie in the data folder itself.
-    const std::string& UserName() const { return userName_; }
-    // DataFolder + UserName, without '/' at the end unless UserName is empty.
-    const std::string& UserFolder() const { return userFolder_; }
-
-    std::string DataFile(const std::string& name) const;
-    std::string ProgramFile(const std::string& name) const;
-    // UserFolder, '/', name; a '/' left at the end is removed, so UserFile("") is the user
-    // folder without a trailing '/'.
-    std::string UserFile(const std::string& name) const;
-    // DocumentFolder, then '/' and name when name is not empty.
-    std::string DocumentFile(const std::string& name) const;
-    // The folder of path (text before its last '/', one trailing '/' removed); DocumentFolder
-    // when that leaves nothing or path is empty or 260 bytes or longer.
-    std::string FolderOf(const std::string& path) const;
-
-    // Makes name (cut to 30 bytes) the current user and creates its folder; true when the
-    // folder exists afterwards (a folder that was there already is no error).
-    bool SetUser(const std::string& name);
+    // The folders and the paths built from them; the user is chosen there (SetUser).
+    CMyPath& Path() { return path_; }
+    const CMyPath& Path() const { return path_; }
 
     // ---- Settings files -------------------------------------------------------------------
-    // withApplicationFile: first kiv.ini ([USER] NAME → SetUser, [USER] VER → DataVer), then
+    // withApplicationFile: first kiv.ini ([USER] NAME → Path().SetUser, [USER] VER → DataVer), then
     // KivUser.ini, HyoList.dat (LoadListColumns) and KivRepList.dat of the current user.
     // Missing or unreadable files give the defaults without a message.
     void ReadSettings(bool withApplicationFile);
@@ -111,11 +89,6 @@ class CMyGlobal {
     // and the stored width and height are both non-zero; otherwise does nothing.
     void PlaceForm(int index, IFormWindow* window) const;
 
-    // The number of the next backup set: SU_CU + 1 while SU_CU < SU, else 1.
-    int PeekBackupNo() const;
-    // The same number; SU_CU then advances, back to 0 when it reaches SU.
-    int NextBackupNo();
-
     // ---- Lists of the user ----------------------------------------------------------------
     // Owned by this object; valid for its lifetime.
     CMyLine& ListColumns() { return listColumns_; }
@@ -141,25 +114,6 @@ class CMyGlobal {
     std::string FormatDate(const std::string& text, bool useEra) const {
         return era_.FormatDate(text, useEra);
     }
-
-    // ---- Path and name helpers ------------------------------------------------------------
-    // Position of the last '/' in path, or 0 when there is none.
-    static size_t FileNamePart(const std::string& path);
-    // ext (with its dot) appended when the file name has no dot; with replace, a dot and
-    // what follows it are replaced by ext; otherwise path stays.
-    static void SetExtension(std::string& path, const std::string& ext, bool replace);
-    // A file (not a folder) of that path exists.
-    static bool FileExists(const std::string& path);
-    // A file "make.chk" can be created (and is removed again) in folder; false for an empty
-    // folder or one of 250 bytes or more.
-    static bool IsWritableFolder(const std::string& folder);
-    // The typing filter of user names.
-    static bool IsNameChar(unsigned char c);
-    // The first byte of text that no user name may hold (double-byte characters and spaces
-    // pass), or 0.
-    static unsigned char FindBadNameChar(const std::string& text);
-    // 1 New Year card, 2 postcard, 3 envelope front, 4 envelope back.
-    static int LayoutKind(const std::string& name);
 
     // ---- State shared with the entry form -------------------------------------------------
     int EditIndex = -1;  // record of the main record set shown by the entry form; -1 new
@@ -236,21 +190,6 @@ class CMyGlobal {
     // printing subsystem. LayoutNames is read here with the settings; the print code edits
     // and saves it.
 
-    // ---- Postal lookup (postal subsystem) -------------------------------------------------
-    // The choice of the "yubin" folder (data folder or program folder) is made at
-    // construction right after the data folder is known. The lookups forward to CMyPostal
-    // (postal/CMyPostal.h): FindPostalCode returns its entry buffer or null, ReadPostalAddress
-    // its address buffer ("" on failure); each lookup overwrites both.
-    void SelectPostalFolder() { postal_.SelectPostalFolder(); }
-    void UseDataPostalFolder() { postal_.UseDataPostalFolder(); }
-    std::string PostalFilePath(const std::string& name) const {
-        return postal_.PostalFilePath(name);
-    }
-    const PostalIndexEntry* FindPostalCode(const std::string& text) {
-        return postal_.FindPostalCode(text);
-    }
-    const char* ReadPostalAddress(int32_t offset) { return postal_.ReadPostalAddress(offset); }
-    CMyPostal& Postal() { return postal_; }
     // The postal service's download page shown by the postal import window: [YUBIN] URL of
     // kiv.ini, written there only when it differs from the default.
     const std::string& PostalPage() const { return postalPage_; }
@@ -260,15 +199,7 @@ class CMyGlobal {
     struct KeyDef;
     static const KeyDef* UserKeys(size_t& count);
 
-    void Construct(const std::string& programFolder);
-    // Shows "ファイル名が長すぎます。" and applies the fallback when path is too long.
-    std::string CheckedPath(std::string path, const std::string& name) const;
-
-    std::string programFolder_;
-    std::string dataFolder_;
-    std::string documentFolder_;
-    std::string userName_;
-    std::string userFolder_;
+    CMyPath path_;
 
     CMyEra era_;
 
@@ -300,6 +231,5 @@ class CMyGlobal {
     int hbackSuCu_ = 0;
     int hbackYmd_ = 0;
     FormRect forms_[3];
-    CMyPostal postal_;
     std::string postalPage_ = kPostalDownloadPage;
 };

@@ -1,11 +1,62 @@
 #include "CMyPath.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 
 #include "FileSystem.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
+
+// Position of the last '/' outside double-byte characters, or npos.
+size_t LastSlash(const std::string& s) {
+    size_t found = std::string::npos;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '/') found = i;
+        i += CharLength(s.data() + i, s.size() - i);
+    }
+    return found;
+}
+
+// Start of the last character of s (npos for an empty s).
+size_t LastCharStart(const std::string& s) {
+    size_t last = std::string::npos;
+    size_t i = 0;
+    while (i < s.size()) {
+        last = i;
+        i += CharLength(s.data() + i, s.size() - i);
+    }
+    return last;
+}
+
+std::string ExecutableFolder() {
+    char buffer[PATH_MAX + 1] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    std::string folder;
+    if (n > 0) {
+        std::string utf8(buffer, static_cast<size_t>(n));
+        const size_t slash = utf8.rfind('/');
+        if (slash != std::string::npos) utf8.resize(slash + 1);
+        if (!FromUtf8(utf8, folder)) folder.clear();
+    }
+    // A folder Shift-JIS cannot name leaves the program with the working folder.
+    if (folder.empty()) return "./";
+    // Installed, the program's own files (pictures, manual) lie in <prefix>/share/norvela
+    // beside <prefix>/bin; in the build tree they lie beside the executable.
+    const std::string bin = "/bin/";
+    if (folder.size() > bin.size() &&
+        folder.compare(folder.size() - bin.size(), bin.size(), bin) == 0) {
+        const std::string shared = folder.substr(0, folder.size() - bin.size()) + "/share/norvela/";
+        if (Fs().IsDirectory(shared)) return shared;
+    }
+    return folder;
+}
+
+const char kKivIni[] = "kiv.ini";
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
@@ -103,4 +154,138 @@ std::string CMyPath::AppDataPath(const std::string& vendor, const std::string& a
     file.reset();
     Fs().Remove(check);
     return folder;
+}
+
+// ---- Folders and paths ------------------------------------------------------------------
+
+CMyPath::CMyPath() : CMyPath(ExecutableFolder()) {}
+
+CMyPath::CMyPath(const std::string& programFolder) {
+    programFolder_ = programFolder;
+    if (!EndsWithSlash(programFolder_)) programFolder_ += '/';
+    // A kiv.ini beside the program makes a portable installation: everything stays there.
+    if (Fs().Exists(programFolder_ + kKivIni)) {
+        dataFolder_ = programFolder_;
+    } else {
+        const std::string appData = AppDataPath("tavrin", "kiv");
+        dataFolder_ = appData.empty() ? programFolder_ : appData + "/";
+    }
+    userFolder_ = dataFolder_;
+    documentFolder_ = DocumentsPath();
+}
+
+std::string CMyPath::CheckedPath(std::string path, const std::string& name) const {
+    if (path.size() < static_cast<size_t>(kMaxPath)) return path;
+    ShowWarning(Sjis(u8"ファイル名が長すぎます。"));
+    return name.size() < static_cast<size_t>(kMaxPath) ? name : std::string();
+}
+
+std::string CMyPath::DataFile(const std::string& name) const {
+    return CheckedPath(dataFolder_ + name, name);
+}
+
+std::string CMyPath::ProgramFile(const std::string& name) const {
+    return CheckedPath(programFolder_ + name, name);
+}
+
+std::string CMyPath::UserFile(const std::string& name) const {
+    std::string path = userFolder_;
+    if (!EndsWithSlash(path)) path += '/';
+    path += name;
+    if (EndsWithSlash(path)) path.pop_back();
+    return CheckedPath(std::move(path), name);
+}
+
+std::string CMyPath::DocumentFile(const std::string& name) const {
+    std::string path = documentFolder_;
+    if (!name.empty()) path += "/" + name;
+    return CheckedPath(std::move(path), name);
+}
+
+std::string CMyPath::FolderOf(const std::string& path) const {
+    if (path.empty() || path.size() >= static_cast<size_t>(kMaxPath)) return documentFolder_;
+    const size_t slash = LastSlash(path);
+    if (slash == std::string::npos) return documentFolder_;
+    std::string folder = path.substr(0, slash);
+    if (EndsWithSlash(folder)) folder.pop_back();
+    return folder.empty() ? documentFolder_ : folder;
+}
+
+bool CMyPath::SetUser(const std::string& name) {
+    userName_ = FitText(name, kUserNameCapacity);
+    userFolder_ = dataFolder_ + userName_;
+    if (userName_.empty()) return Fs().IsDirectory(dataFolder_);
+    Fs().MakeDirectory(userFolder_);
+    return Fs().IsDirectory(userFolder_);
+}
+
+// ---- Path and name rules ------------------------------------------------------------------
+
+size_t CMyPath::FileNamePart(const std::string& path) {
+    const size_t slash = LastSlash(path);
+    return slash == std::string::npos ? 0 : slash;
+}
+
+void CMyPath::SetExtension(std::string& path, const std::string& ext, bool replace) {
+    size_t i = FileNamePart(path);
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            if (replace) path = path.substr(0, i) + ext;
+            return;
+        }
+        i += CharLength(path.data() + i, path.size() - i);
+    }
+    path += ext;
+}
+
+bool CMyPath::FileExists(const std::string& path) {
+    return !path.empty() && Fs().Exists(path) && !Fs().IsDirectory(path);
+}
+
+bool CMyPath::IsWritableFolder(const std::string& folder) {
+    if (folder.empty() || folder.size() + 10 >= static_cast<size_t>(kMaxPath)) return false;
+    const std::string check = folder + "/make.chk";
+    auto file = Fs().Create(check);
+    if (!file) return false;
+    file->Close();
+    file.reset();
+    Fs().Remove(check);
+    return true;
+}
+
+bool CMyPath::IsNameChar(unsigned char c) {
+    if (c >= 0x20 && c <= 0x2F) return c == 0x28 || c == 0x29;
+    if (c >= 0x3A && c <= 0x3F) return false;
+    if (c >= 0x5B && c <= 0x5E) return false;
+    if (c >= 0x7B && c <= 0x7E) return false;
+    return true;
+}
+
+unsigned char CMyPath::FindBadNameChar(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t n = CharLength(text.data() + i, text.size() - i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (n == 1 && c != ' ' && !IsNameChar(c)) return c;
+        i += n;
+    }
+    return 0;
+}
+
+// A stored or given text cut to what its member holds: before the first control byte (a tab
+// stays), then to capacity - 1 bytes on a character boundary.
+std::string CMyPath::FitText(const std::string& text, int capacity) {
+    size_t n = 0;
+    while (n < text.size()) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        if (c < 0x20 && c != '\t') break;
+        ++n;
+    }
+    const std::string_view head(text.data(), n);
+    return std::string(head.substr(0, FitLength(head, static_cast<size_t>(capacity - 1))));
+}
+
+bool CMyPath::EndsWithSlash(const std::string& s) {
+    const size_t last = LastCharStart(s);
+    return last != std::string::npos && s[last] == '/';
 }

@@ -72,7 +72,7 @@ CMyUsers::CMyUsers(CMyGlobal& global) : global_(global) {}
 void CMyUsers::Load() {
     names_.clear();
     CMyLine lines(1024);
-    if (lines.ReadLines(global_.DataFile(kUserList)) < 0) return;
+    if (lines.ReadLines(global_.Path().DataFile(kUserList)) < 0) return;
     for (int i = 0; i < lines.Count(); ++i) {
         // An empty line would stand for the data folder itself: it names no user.
         if (lines.Length(i) > 0) names_.emplace_back(lines.Get(i), lines.Length(i));
@@ -82,7 +82,7 @@ void CMyUsers::Load() {
 bool CMyUsers::Save() const {
     CMyLine lines(1024);
     for (const std::string& n : names_) lines.Add(n.data(), static_cast<int>(n.size()));
-    return lines.WriteLines(global_.DataFile(kUserList)) >= 0;
+    return lines.WriteLines(global_.Path().DataFile(kUserList)) >= 0;
 }
 
 bool CMyUsers::SameName(const std::string& a, const std::string& b) {
@@ -120,13 +120,12 @@ int CMyUsers::Find(const std::string& name) const {
 
 bool CMyUsers::IsSafeFolderName(const std::string& name) {
     return !name.empty() && name.size() <= static_cast<size_t>(kMaxNameBytes) &&
-           CMyGlobal::FindBadNameChar(name) == 0 && FindControlCode(name) == 0 &&
-           !IsDeviceName(name);
+           CMyPath::FindBadNameChar(name) == 0 && FindControlCode(name) == 0 && !IsDeviceName(name);
 }
 
 int CMyUsers::CheckName(const std::string& name, unsigned char* bad) const {
     if (name.empty()) return kNameEmpty;
-    unsigned char c = CMyGlobal::FindBadNameChar(name);
+    unsigned char c = CMyPath::FindBadNameChar(name);
     if (c == 0) c = FindControlCode(name);
     if (c != 0) {
         if (bad) *bad = c;
@@ -172,14 +171,14 @@ bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder) {
         ShowWarning(Sjis(u8"パスの指定がありません。"));
         return false;
     }
-    const size_t slash = CMyGlobal::FileNamePart(path);
+    const size_t slash = CMyPath::FileNamePart(path);
     const bool hasSlash = slash < path.size() && path[slash] == '/';
     const std::string dir = hasSlash ? path.substr(0, slash) : std::string();
     if (dir.empty()) {
         ShowWarning(Sjis(u8"コピー元の指定がありません。"));
         return false;
     }
-    if (!CMyGlobal::FileExists(dir + "/kiv.ndb")) {
+    if (!CMyPath::FileExists(dir + "/kiv.ndb")) {
         ShowWarning(Sjis(u8"コピー元のファイルが存在しません。"));
         return false;
     }
@@ -192,35 +191,35 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
     if (!AskYesNo(Sjis(u8"ユーザーを作成します。よろしいですか？"))) return kCreateDeclined;
     if (saveCurrent) {
         if (book.RecordCount() > 0) {
-            if (!global_.UserName().empty()) MakeDirectories(global_.UserFolder());
-            if (book.Save(global_.UserFile("kiv.ndb")) != 0) {
+            if (!global_.Path().UserName().empty()) MakeDirectories(global_.Path().UserFolder());
+            if (book.Save(global_.Path().UserFile("kiv.ndb")) != 0) {
                 ShowWarning(Sjis(u8"開く前のデータ保存に失敗しました。"));
                 return kCreateSaveFailed;
             }
         }
         if (global_.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
     }
-    const std::string noted = global_.UserName();
+    const std::string noted = global_.Path().UserName();
 
-    global_.SetUser(name);
-    if (!CMyGlobal::IsWritableFolder(global_.UserFolder())) {
-        global_.SetUser(noted);
+    global_.Path().SetUser(name);
+    if (!CMyPath::IsWritableFolder(global_.Path().UserFolder())) {
+        global_.Path().SetUser(noted);
         ShowWarning(Sjis(u8"不正なユーザー名です。"));
         return kCreateBadFolder;
     }
-    if (HoldsFiles(global_.UserFolder())) {
+    if (HoldsFiles(global_.Path().UserFolder())) {
         const MsgResult answer =
             ShowMessage(Sjis(u8"既存データが存在します。\n上書きしますがよろしいですか？"),
                         Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No);
         if (answer != MsgResult::Yes) {
-            global_.SetUser(noted);
+            global_.Path().SetUser(noted);
             return kCreateKeptData;
         }
         // Cleared only in memory, the old book would come back at the next start; deleted, it
         // would be gone for good. It is set aside whole and the user starts in a new folder.
-        const std::string aside = SetAside(global_.UserFolder());
-        if (aside.empty() || !Fs().MakeDirectory(global_.UserFolder())) {
-            global_.SetUser(noted);
+        const std::string aside = SetAside(global_.Path().UserFolder());
+        if (aside.empty() || !Fs().MakeDirectory(global_.Path().UserFolder())) {
+            global_.Path().SetUser(noted);
             ShowWarning(Sjis(u8"既存データを退避できませんでした。"));
             return kCreateSetAsideFailed;
         }
@@ -231,10 +230,10 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
     if (!Save()) {
         names_.pop_back();
         if (!setAside_.empty()) {
-            Fs().RemoveDirectory(global_.UserFolder());
-            if (Fs().Rename(setAside_, global_.UserFolder())) setAside_.clear();
+            Fs().RemoveDirectory(global_.Path().UserFolder());
+            if (Fs().Rename(setAside_, global_.Path().UserFolder())) setAside_.clear();
         }
-        global_.SetUser(noted);
+        global_.Path().SetUser(noted);
         ShowWarning(
             Sjis(u8"ユーザー一覧（userlist."
                  u8"dat）を保存できなかったため、ユーザーを作成できませんでした。"));
@@ -244,7 +243,7 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
 }
 
 bool CMyUsers::IsOpen(int row) const {
-    const std::string& user = global_.UserName();
+    const std::string& user = global_.Path().UserName();
     if (row == 0) return user.empty() || user == MainUser();
     if (row < 1 || row > static_cast<int>(names_.size())) return false;
     return SameName(user, names_[static_cast<size_t>(row - 1)]);
@@ -252,7 +251,8 @@ bool CMyUsers::IsOpen(int row) const {
 
 std::string CMyUsers::RowUser(int row) const {
     if (row == 0)
-        return CMyGlobal::FileExists(global_.DataFile(kKivUserIni)) ? std::string() : MainUser();
+        return CMyPath::FileExists(global_.Path().DataFile(kKivUserIni)) ? std::string()
+                                                                         : MainUser();
     if (row < 1 || row > static_cast<int>(names_.size())) return {};
     return names_[static_cast<size_t>(row - 1)];
 }
@@ -273,10 +273,10 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
         return false;
     }
     if (!AskYesNo(Sjis(u8"ユーザーを開きます。よろしいですか？"))) return false;
-    const std::string previousBook = global_.UserFile("kiv.ndb");
+    const std::string previousBook = global_.Path().UserFile("kiv.ndb");
     if (!savedBefore) {
         if (book.RecordCount() > 0) {
-            if (!global_.UserName().empty()) MakeDirectories(global_.UserFolder());
+            if (!global_.Path().UserName().empty()) MakeDirectories(global_.Path().UserFolder());
             if (book.Save(previousBook) != 0) {
                 ShowWarning(Sjis(u8"開く前のデータ保存に失敗しました。"));
                 return false;
@@ -287,7 +287,8 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
     if (global_.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
 
     // The chosen user's folder; the main user's is made on first use.
-    const std::string folder = user.empty() ? global_.DataFolder() : global_.DataFile(user);
+    const std::string folder =
+        user.empty() ? global_.Path().DataFolder() : global_.Path().DataFile(user);
     if (!user.empty()) Fs().MakeDirectory(folder);
     const std::string path = user.empty() ? folder + "kiv.ndb" : folder + "/kiv.ndb";
 
@@ -307,7 +308,7 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
             }
         }
     }
-    global_.SetUser(user);
+    global_.Path().SetUser(user);
     global_.ReadSettings(false);
     return true;
 }

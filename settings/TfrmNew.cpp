@@ -109,7 +109,7 @@ bool TfrmNew::txt_UserKeyPress(int key, const QString& text) {
     // Only single-byte characters can be refused; a double-byte one, half-width katakana and
     // the control codes of editing keys (Ctrl+V) pass.
     if (text.size() == 1 && text[0].unicode() < 0x80 &&
-        !CMyGlobal::IsNameChar(static_cast<unsigned char>(text[0].unicode()))) {
+        !CMyPath::IsNameChar(static_cast<unsigned char>(text[0].unicode()))) {
         Messages().Beep();
         return true;
     }

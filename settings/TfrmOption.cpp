@@ -277,7 +277,7 @@ void TfrmOption::FormCreate() {
 
     chk_HBackOn->setChecked(global_.HBackOn() != 0);
     // A book beside the program means a portable copy: its backups are not ours to schedule.
-    if (CMyGlobal::FileExists(global_.ProgramFile("kiv.ndb"))) {
+    if (CMyPath::FileExists(global_.Path().ProgramFile("kiv.ndb"))) {
         chk_HBackOn->setChecked(false);
         chk_HBackOn->setEnabled(false);
     }

@@ -34,7 +34,7 @@ TfrmVersion::TfrmVersion(CMyGlobal& global, QWidget* parent)
     lbl_Name->setFont(big);
     lbl_Version = new QLabel(VersionText(), this);
     lbl_DataFolder = new QLabel(ToQString(Sjis(u8"データフォルダ")), this);
-    txt_DataFolder = new QLineEdit(ToQString(global_.DataFolder()), this);
+    txt_DataFolder = new QLineEdit(ToQString(global_.Path().DataFolder()), this);
     txt_DataFolder->setReadOnly(true);
     txt_DataFolder->setMinimumWidth(360);
     txt_DataFolder->setCursorPosition(0);
@@ -68,7 +68,7 @@ QString TfrmVersion::VersionText() {
 }
 
 void TfrmVersion::cmd_OpenFolderClick() {
-    const QString folder = ToQString(global_.DataFolder());
+    const QString folder = ToQString(global_.Path().DataFolder());
     if (!QDir(folder).exists()) {
         ShowWarning(Sjis(u8"データフォルダが見つかりません。"));
         return;

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "CMyPostal.h"
 #include "CMyTabRows.h"
 
 #include "BookGenerator.h"
@@ -49,13 +50,13 @@ TfrmMain& Window(int n) {
         global.ReadSettings(true);
         CMyDB db;
         FillTable(db, GenerateBook(n));
-        db.Save(global.UserFile("kiv.ndb"));
+        db.Save(global.Path().UserFile("kiv.ndb"));
         CMyLine majors(1024);
         for (const char8_t* m : {u8"友人", u8"親戚", u8"会社", u8"取引先", u8"学校"}) {
             const std::string s = Sjis(m);
             majors.Add(s.data(), static_cast<int>(s.size()));
         }
-        majors.WriteLines(global.UserFile("kiv_ms01.nms"));
+        majors.WriteLines(global.Path().UserFile("kiv_ms01.nms"));
     }
     w = std::make_unique<TfrmMain>(home + "/prog/");
     w->resize(1200, 800);
@@ -143,7 +144,11 @@ TfrmInput& Form(int n) {
     auto& f = g_forms[n];
     if (f) return *f;
     TfrmMain& w = Window(n);
-    f = std::make_unique<TfrmInput>(w.Global(), w.Rec(), &w);
+    static std::map<int, std::unique_ptr<CMyPostal>> postals;
+    auto& postal = postals[n];
+    postal = std::make_unique<CMyPostal>(w.Global().Path().DataFolder(),
+                                         w.Global().Path().ProgramFolder());
+    f = std::make_unique<TfrmInput>(w.Global(), *postal, w.Rec(), &w);
     TfrmInput::Hooks hooks;
     hooks.refreshList = [&w] { w.RefreshList(); };
     f->SetHooks(std::move(hooks));

@@ -19,6 +19,7 @@
 #include "CMyCategoryList.h"
 #include "CMyGlobal.h"
 #include "CMyKana.h"
+#include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "CMyReadingCapture.h"
 #include "CMyRec.h"
@@ -60,12 +61,12 @@ std::vector<std::string> LoadInto(QComboBox* box, const std::string& path) {
 
 }  // namespace
 
-TfrmInput::TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent)
-    : QDialog(parent), global_(global), rec_(rec) {
+TfrmInput::TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent)
+    : QDialog(parent), global_(global), postal_(postal), rec_(rec) {
     CreateControls();
     ConnectHandlers();
     hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
-        TfrmAddress browser(global_, this);
+        TfrmAddress browser(postal_, global_.Ritu(), this);
         browser.SetStart(prefecture >= 0 ? 1 : 0, prefecture, name);
         browser.exec();
         if (!browser.IsChosen()) return false;
@@ -77,8 +78,8 @@ TfrmInput::TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent)
     hooks_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     {
         const QSignalBlocker b1(cbo_Div1), b2(cbo_Div2);
-        div1Items_ = LoadInto(cbo_Div1, global_.UserFile("kiv_ms01.nms"));
-        div2Items_ = LoadInto(cbo_Div2, global_.UserFile("kiv_ms02.nms"));
+        div1Items_ = LoadInto(cbo_Div1, global_.Path().UserFile("kiv_ms01.nms"));
+        div2Items_ = LoadInto(cbo_Div2, global_.Path().UserFile("kiv_ms02.nms"));
     }
     if (global_.Furigana()) CaptureOn = InstallReadingCapture(txt_Name, txt_Kana, kKanaLimit);
     cmd_Db1->setEnabled(false);
@@ -393,8 +394,8 @@ void TfrmInput::cmd_DbClick(int list) {
 }
 
 void TfrmInput::ReloadCategories() {
-    const std::string path1 = global_.UserFile("kiv_ms01.nms");
-    const std::string path2 = global_.UserFile("kiv_ms02.nms");
+    const std::string path1 = global_.Path().UserFile("kiv_ms01.nms");
+    const std::string path2 = global_.Path().UserFile("kiv_ms02.nms");
     const struct {
         QComboBox* box;
         std::vector<std::string>* items;
@@ -450,14 +451,14 @@ void TfrmInput::cmd_AddressClick() {
         OpenAddressBrowser();
         return;
     }
-    const PostalIndexEntry* entry = global_.FindPostalCode(code);
+    const PostalIndexEntry* entry = postal_.FindPostalCode(code);
     if (!entry) {
         ShowWarning(Sjis(u8"該当住所が見つかりません。"));
         OpenAddressBrowser();
         return;
     }
     const std::string found(entry->code, strnlen(entry->code, sizeof entry->code));
-    const std::string address = global_.ReadPostalAddress(entry->offset);
+    const std::string address = postal_.ReadPostalAddress(entry->offset);
     if (found.size() == 7) {
         SetText(txt_Yubin, found.substr(0, 3) + "-" + found.substr(3));
     } else {

@@ -26,6 +26,7 @@
 #include "CMyEntry.h"
 
 class CMyGlobal;
+class CMyPostal;
 class CMyRec;
 class QAction;
 class QCheckBox;
@@ -56,14 +57,16 @@ class TfrmInput : public QDialog {
         std::function<Renames(int list)> editCategories;
         // The address browser from a prefecture (its number in the postal files, 0-46; -1
         // none); true when a town was taken.
-        // Default: TfrmAddress over the settings object's postal files.
+        // Default: TfrmAddress over the form's postal files.
         std::function<bool(int prefecture, const std::string& name, AddressPick& pick)>
             browseAddress;
         // Default: QDesktopServices::openUrl.
         std::function<bool(const QUrl& url)> openUrl;
     };
 
-    TfrmInput(CMyGlobal& global, CMyRec& rec, QWidget* parent = nullptr);
+    // postal: the lookups of the postal-code button and the address browser; it must outlive
+    // the form.
+    TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent = nullptr);
     ~TfrmInput() override;
 
     void SetHooks(Hooks hooks);
@@ -163,6 +166,7 @@ class TfrmInput : public QDialog {
                            const std::string& text);
 
     CMyGlobal& global_;
+    CMyPostal& postal_;
     CMyRec& rec_;
     Hooks hooks_;
     int shownRecord_ = -1;  // table record of the contact shown; -1 a new one

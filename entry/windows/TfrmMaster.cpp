@@ -253,8 +253,8 @@ TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, 
                                      const std::function<void()>& onChanged) {
     const bool major = list == 1;
     const std::string title = major ? Sjis(u8"大分類") : Sjis(u8"小分類");
-    TfrmMaster editor(table, global.UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title, title,
-                      parent);
+    TfrmMaster editor(table, global.Path().UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title,
+                      title, parent);
     editor.exec();
     // The program's close ends every loop without closing the window: the names registered
     // here (and the contacts already renamed to them) must still reach the list file.

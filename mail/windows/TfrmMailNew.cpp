@@ -239,7 +239,7 @@ void TfrmMailNew::mnuFileLoadClick() {
 void TfrmMailNew::mnuFilePrevLoadClick(int tag) {
     if (!AskDiscard(u8"更新があります。破棄されますがよろしいですか？")) return;
     const std::string path = tag == 0 ? composer_.PrevMailPath() : composer_.FormMailPath();
-    if (!CMyGlobal::FileExists(path)) {
+    if (!CMyPath::FileExists(path)) {
         ShowWarning(tag == 0 ? Sjis(u8"前回送信したメールが存在しません。")
                              : Sjis(u8"前回終了時のメールが存在しません。"));
         return;

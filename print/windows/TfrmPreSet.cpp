@@ -270,7 +270,7 @@ QWidget* TfrmPreSet::Page() const {
 }
 
 std::string TfrmPreSet::TmpPrinterFile() const {
-    return printing_.Global().UserFile("_tmp.prd");
+    return printing_.Global().Path().UserFile("_tmp.prd");
 }
 
 std::string TfrmPreSet::LayoutPrinterFile() const {

@@ -22,7 +22,7 @@ class DemoBookTest : public ::testing::Test {
         std::filesystem::create_directories(home_.dir().File("prog"));
         SetFixedClock(2024, 6, 1);
         global_.ReadSettings(true);
-        path_ = U8(global_.UserFile("kiv.ndb"));
+        path_ = U8(global_.Path().UserFile("kiv.ndb"));
     }
     void TearDown() override { ClearFixedClock(); }
 
@@ -35,10 +35,10 @@ class DemoBookTest : public ::testing::Test {
 TEST_F(DemoBookTest, FillsAMissingBookWithAWorkingSample) {
     int records = 0;
     ASSERT_EQ(MakeDemoBook(global_, records), kDemoWritten);
-    EXPECT_EQ(path_, global_.DataFolder() + U8(SJ(u8"メインユーザー")) + "/kiv.ndb");
+    EXPECT_EQ(path_, global_.Path().DataFolder() + U8(SJ(u8"メインユーザー")) + "/kiv.ndb");
 
     CMyDB db;
-    ASSERT_EQ(db.Load(global_.UserFile("kiv.ndb")), 0);
+    ASSERT_EQ(db.Load(global_.Path().UserFile("kiv.ndb")), 0);
     ASSERT_EQ(db.RecordCount(), records);
     EXPECT_GE(records, 30);
     EXPECT_EQ(db.FieldCount(), 24);
@@ -78,10 +78,10 @@ TEST_F(DemoBookTest, FillsAMissingBookWithAWorkingSample) {
     const char8_t* const* majors = DemoMajorCategories(count);
     std::string expected;
     for (int i = 0; i < count; ++i) expected += SJ(majors[i]) + "\r\n";
-    EXPECT_EQ(ReadFileBytes(U8(global_.UserFile("kiv_ms01.nms"))), expected);
-    EXPECT_FALSE(ReadFileBytes(U8(global_.UserFile("kiv_ms02.nms"))).empty());
+    EXPECT_EQ(ReadFileBytes(U8(global_.Path().UserFile("kiv_ms01.nms"))), expected);
+    EXPECT_FALSE(ReadFileBytes(U8(global_.Path().UserFile("kiv_ms02.nms"))).empty());
     // Every category a contact carries is one of the lists.
-    const std::string minors = ReadFileBytes(U8(global_.UserFile("kiv_ms02.nms")));
+    const std::string minors = ReadFileBytes(U8(global_.Path().UserFile("kiv_ms02.nms")));
     for (int r = 0; r < db.RecordCount(); ++r) {
         const std::string major = db.GetValueByName(SJ(u8"大分類"), r);
         const std::string minor = db.GetValueByName(SJ(u8"小分類"), r);
@@ -97,12 +97,12 @@ TEST_F(DemoBookTest, FillsAMissingBookWithAWorkingSample) {
 TEST_F(DemoBookTest, FillsAnEmptyBookAndKeepsTheUsersCategories) {
     CMyDB empty;
     ASSERT_EQ(SetAddressBookFields(empty), 0);
-    ASSERT_EQ(empty.Save(global_.UserFile("kiv.ndb")), 0);
-    WriteFileBytes(U8(global_.UserFile("kiv_ms01.nms")), SJ(u8"取引先\r\n仕事\r\n"));
+    ASSERT_EQ(empty.Save(global_.Path().UserFile("kiv.ndb")), 0);
+    WriteFileBytes(U8(global_.Path().UserFile("kiv_ms01.nms")), SJ(u8"取引先\r\n仕事\r\n"));
     int records = 0;
     ASSERT_EQ(MakeDemoBook(global_, records), kDemoWritten);
     EXPECT_GT(records, 0);
-    EXPECT_EQ(ReadFileBytes(U8(global_.UserFile("kiv_ms01.nms"))),
+    EXPECT_EQ(ReadFileBytes(U8(global_.Path().UserFile("kiv_ms01.nms"))),
               SJ(u8"取引先\r\n仕事\r\n友人\r\n家族・親戚\r\n趣味\r\n"));
 }
 
@@ -112,13 +112,13 @@ TEST_F(DemoBookTest, RefusesABookWithRecordsOrAnUnreadableFile) {
     db.NewRecord();
     db.SetValueByName(SJ(u8"名前"), SJ(u8"本物の人"));
     db.WriteRecord();
-    ASSERT_EQ(db.Save(global_.UserFile("kiv.ndb")), 0);
+    ASSERT_EQ(db.Save(global_.Path().UserFile("kiv.ndb")), 0);
     const std::string before = ReadFileBytes(path_);
     int records = 7;
     EXPECT_EQ(MakeDemoBook(global_, records), kDemoBookHasRecords);
     EXPECT_EQ(records, 0);
     EXPECT_EQ(ReadFileBytes(path_), before);
-    EXPECT_FALSE(std::filesystem::exists(U8(global_.UserFile("kiv_ms01.nms"))));
+    EXPECT_FALSE(std::filesystem::exists(U8(global_.Path().UserFile("kiv_ms01.nms"))));
 
     WriteFileBytes(path_, "not a table file");
     EXPECT_EQ(MakeDemoBook(global_, records), kDemoBookUnreadable);
@@ -194,7 +194,7 @@ TEST_F(DemoBookTest, CommandLineRefusesWhileTheProgramRuns) {
 // The only lock lived in $XDG_RUNTIME_DIR: a command started with another runtime folder, or
 // none (cron), ran beside the program on the same book.
 TEST_F(DemoBookTest, CommandLineWithAnotherRuntimeFolderMeetsTheLockInTheDataFolder) {
-    ASSERT_EQ(ProgramLock::Take(global_.DataFolder()), ProgramLock::kTaken);
+    ASSERT_EQ(ProgramLock::Take(global_.Path().DataFolder()), ProgramLock::kTaken);
     const std::string book = home_.dir().path() + "/home/.local/share/tavrin/kiv/" +
                              Utf8(u8"メインユーザー") + "/kiv.ndb";
     std::filesystem::create_directories(home_.dir().File("other-runtime"));

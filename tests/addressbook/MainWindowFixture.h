@@ -41,8 +41,8 @@ class MainWindowFixture : public ::testing::Test {
 
     std::string Program() const { return home_.dir().File("prog/"); }
     // Program path (Shift-JIS) and file path (UTF-8) of a file in the user folder.
-    std::string UserFile(const char* name) const { return global_->UserFile(name); }
-    std::string UserFileUtf8(const char* name) const { return U8(global_->UserFile(name)); }
+    std::string UserFile(const char* name) const { return global_->Path().UserFile(name); }
+    std::string UserFileUtf8(const char* name) const { return U8(global_->Path().UserFile(name)); }
 
     static void Fill(CMyDB& db, const std::vector<Contact>& contacts) {
         ASSERT_EQ(SetAddressBookFields(db), 0);

@@ -48,7 +48,8 @@ TEST_F(MainListTest, TitleNamesTheUserUnlessItIsTheMainUser) {
         const char8_t* title;
     } cases[] = {{u8"メインユーザー", u8"Norvela"}, {u8"山田", u8"Norvela（山田）"}};
     for (const auto& c : cases) {
-        WriteFileBytes(U8(global_->DataFile("kiv.ini")), "[USER]\r\nNAME=" + SJ(c.user) + "\r\n");
+        WriteFileBytes(U8(global_->Path().DataFile("kiv.ini")),
+                       "[USER]\r\nNAME=" + SJ(c.user) + "\r\n");
         TfrmMain& w = Open();
         EXPECT_EQ(w.windowTitle().toStdString(), Utf8(c.title));
         window_.reset();

@@ -81,7 +81,7 @@ TEST_F(AppTest, ASecondInstanceIsRefusedWithTheMessageAndExitCodeOne) {
 // With the lock only in $XDG_RUNTIME_DIR, a process of another session (or one without a
 // runtime folder) worked on the same data folder beside the program.
 TEST_F(AppTest, AProcessWithAnotherRuntimeFolderOnTheSameDataFolderIsRefused) {
-    const std::string dataFolder = CMyGlobal(home_.dir().File("prog/")).DataFolder();
+    const std::string dataFolder = CMyGlobal(home_.dir().File("prog/")).Path().DataFolder();
     std::filesystem::create_directories(home_.dir().File("other-runtime"));
     int ready[2] = {-1, -1}, hold[2] = {-1, -1};
     ASSERT_EQ(pipe(ready), 0);
@@ -122,8 +122,8 @@ TEST_F(AppTest, SigtermSavesAChangedBookAndTheSettings) {
         global.ReadSettings(true);
         int records = 0;
         ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
-        book = global.UserFile("kiv.ndb");
-        settings = global.UserFile("KivUser.ini");
+        book = global.Path().UserFile("kiv.ndb");
+        settings = global.Path().UserFile("KivUser.ini");
     }
     std::filesystem::remove(U8(settings));
     NorvelaProgram program;
@@ -162,8 +162,8 @@ TEST_F(AppTest, TheProgramEndsThroughItsNormalCloseOnSigterm) {
         global.ReadSettings(true);
         int records = 0;
         ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
-        book = U8(global.UserFile("kiv.ndb"));
-        settings = U8(global.UserFile("KivUser.ini"));
+        book = U8(global.Path().UserFile("kiv.ndb"));
+        settings = U8(global.Path().UserFile("KivUser.ini"));
     }
     std::filesystem::remove(settings);
     struct stat before {};

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "BookFixture.h"
 #include "CMyGlobal.h"
@@ -37,8 +38,8 @@ class BackupTest : public ::testing::Test {
         fs::create_directories(home_.dir().File("prog"));
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
         global_->ReadSettings(true);
-        global_->SetUser("taro");
-        user_ = global_->UserFolder();
+        global_->Path().SetUser("taro");
+        user_ = global_->Path().UserFolder();
         EXPECT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C"}));
         WriteFileBytes(user_ + "/KivUser.ini", "[HBACK]\r\nSU_CU=1\r\n");
         WriteFileBytes(user_ + "/kiv_ms01.nms", "cat\r\n");
@@ -68,6 +69,21 @@ class BackupTest : public ::testing::Test {
     std::string user_;
     std::string backup_;
 };
+
+// SU 3: 1, 2, 3, then 1 again; a counter beyond SU (a lowered SU) starts over at 1.
+TEST_F(BackupTest, SetNumbersRotateThroughTheSetCount) {
+    CMyGlobal& g = *global_;
+    g.SetHBackSu(3);
+    g.SetHBackSuCu(0);
+    std::vector<int> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back(CMyBackup::NextBackupNo(g));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(g.HBackSuCu(), 1);
+    g.SetHBackSuCu(5);
+    EXPECT_EQ(CMyBackup::PeekBackupNo(g), 1);
+    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
+    EXPECT_EQ(g.HBackSuCu(), 0);
+}
 
 TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
     std::vector<std::string> copied;
@@ -148,7 +164,7 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
     } cases[] = {
         {"legacy main user",
          [&] {
-             global_->SetUser("");
+             global_->Path().SetUser("");
              return backup_;
          },
          u8"ユーザーの取得に失敗しました。"},
@@ -164,7 +180,7 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
     };
     for (auto& c : cases) {
         messages_.recorder.Clear();
-        global_->SetUser("taro");
+        global_->Path().SetUser("taro");
         const std::string folder = c.prepare();
         EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
         EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.what;
@@ -380,8 +396,8 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
     const auto set = Tree(Set(1));
 
-    global_->SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
+    global_->Path().SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
     ASSERT_TRUE(CMyBackup::FinishRestore(*global_, book_, true));
     EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
     CMyDB original;
@@ -394,7 +410,7 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     EXPECT_EQ(global_->Ritu(), 120);
     EXPECT_EQ(global_->HBackSuCu(), 0);
     EXPECT_EQ(global_->HBackYmd(), 0);
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/b.mlb")), "body");
     EXPECT_EQ(Tree(Set(1)), set);
 }
 
@@ -404,14 +420,14 @@ TEST_F(RestoreTest, ABookThatDoesNotLoadLeavesTheNewUserAnEmptyBook) {
     const auto set = Tree(Set(1));
     FillSmallBook(table_, {"previous user's"});
 
-    global_->SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->UserFile("")), CMyBackup::kDone);
+    global_->Path().SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
     EXPECT_FALSE(CMyBackup::FinishRestore(*global_, book_, true));
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"読み込みに失敗しました。"));
     EXPECT_EQ(table_.RecordCount(), 0);
     EXPECT_EQ(std::string(table_.FieldDefs()[0].name), "name");
-    EXPECT_FALSE(fs::exists(global_->UserFile("kiv.ndb")));
-    EXPECT_EQ(ReadFileBytes(global_->UserFile("kiv_ndb.err")), std::string("\x05\x00", 2));
+    EXPECT_FALSE(fs::exists(global_->Path().UserFile("kiv.ndb")));
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("kiv_ndb.err")), std::string("\x05\x00", 2));
     EXPECT_EQ(Tree(Set(1)), set);
 }
 

@@ -93,7 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {"a", "b"},
                    {{"1", "2"}, {"", ""}, {"3", "4"}}},
-        ReaderCase{"lone_lf_dropped", "a,b\r\n1\n2,3\r\n", true, 0, {"a", "b"}, {{"12", "3"}}},
+        // Regression: an LF alone was dropped as a byte, so a file with LF line ends (what
+        // LibreOffice writes on Linux) was one header line and "had no data".
+        ReaderCase{"lf_line_ends",
+                   "a,b\n1,2\n\n3,4\n",
+                   true,
+                   0,
+                   {"a", "b"},
+                   {{"1", "2"}, {"", ""}, {"3", "4"}}},
+        ReaderCase{
+            "mixed_line_ends", "a,b\r\n1\n2,3\r\n", true, 0, {"a", "b"}, {{"1", ""}, {"2", "3"}}},
         ReaderCase{"unclosed_quote_ends_with_line",
                    "a,b\r\n\"1,2\r\n3,4\r\n",
                    true,
@@ -121,6 +130,16 @@ TEST(CMyCSV, CrLfSplitAcrossReadChunks) {
     ASSERT_EQ(csv.RowCount(), 2);
     EXPECT_EQ(csv.Cell(0, 0), std::string(1020, 'y'));
     EXPECT_STREQ(csv.Cell(1, 0), "z");
+}
+
+TEST(CMyCSV, TabSeparatedTextFromMemory) {
+    CMyCSV csv;
+    csv.SetSeparator('\t');
+    ASSERT_EQ(csv.LoadText("a\tb\n\"1,5\"\t2\n", true), 0);
+    ASSERT_EQ(csv.FieldCount(), 2);
+    EXPECT_STREQ(csv.Cell(0, 0), "1,5");
+    EXPECT_STREQ(csv.Cell(0, 1), "2");
+    EXPECT_EQ(csv.LoadText("a\tb\n", true), 2);
 }
 
 TEST(CMyCSV, ShiftJisAndReloadReleasesEarlierFile) {

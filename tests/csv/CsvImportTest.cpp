@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "CMyCsvImport.h"
@@ -150,8 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"too_long", S(u8"名前\r\n") + k31 + "\r\n",
                     M(u8"取り込みに失敗しました。 2行目：[名前]\nサイズオーバーです。")},
-        RefusedCase{"bad_date_in_third_line", S(u8"名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n"),
-                    M(u8"取り込みに失敗しました。 3行目：[生年月日]\n不正な日付です。")},
         RefusedCase{"quote_in_major", S(u8"名前,大分類\r\nA,O'Neil\r\n"),
                     M(u8"取り込みに失敗しました。 2行目：[大分類]\n不正な文字が含まれています。")},
         RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
@@ -288,6 +287,181 @@ TEST_F(CsvImport, FullDiskAtTheBookSaveLeavesTheSideFilesUnchanged) {
     EXPECT_EQ(ListFile("kiv_ms01.nms"), Utf8(u8"東京\r\n大阪\r\n"));
     EXPECT_EQ(ListFile("kiv_ms02.nms"), Utf8(u8"友人\r\n"));
     EXPECT_EQ(host.GetRecentPath(1), path);
+}
+
+std::u16string Utf16(const std::string& utf8) {
+    std::u16string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (int k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (cp > 0xFFFF) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+std::string Utf16Bytes(const std::string& utf8, bool big) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : Utf16(utf8)) {
+        const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
+    }
+    return out;
+}
+
+// Every line end with every encoding other programs write: the same two contacts come in.
+TEST_F(CsvImport, LineEndsAndEncodingsOfOtherPrograms) {
+    struct Encoding {
+        const char* label;
+        CsvEncoding detected;
+        std::function<std::string(const std::string&)> bytes;  // from UTF-8
+        char separator;
+    };
+    const Encoding encodings[] = {
+        {"sjis", CsvEncoding::kShiftJis,
+         [](const std::string& u) { return SJ(reinterpret_cast<const char8_t*>(u.c_str())); }, ','},
+        {"utf8", CsvEncoding::kUtf8, [](const std::string& u) { return u; }, ','},
+        {"utf8_bom", CsvEncoding::kUtf8, [](const std::string& u) { return "\xEF\xBB\xBF" + u; },
+         ','},
+        {"utf16le_tabs", CsvEncoding::kUtf16,
+         [](const std::string& u) { return Utf16Bytes(u, false); }, '\t'},
+        {"utf16be_tabs", CsvEncoding::kUtf16,
+         [](const std::string& u) { return Utf16Bytes(u, true); }, '\t'},
+    };
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (const Encoding& e : encodings) {
+            SCOPED_TRACE(std::string(e.label) + (end[0] == '\n' ? " LF"
+                                                 : end[1]       ? " CRLF"
+                                                                : " CR"));
+            const std::string sep(1, e.separator);
+            const std::string text = Utf8(u8"名前") + sep + Utf8(u8"カナ") + sep +
+                                     Utf8(u8"住所１") + end + Utf8(u8"山田 太郎") + sep +
+                                     Utf8(u8"ﾔﾏﾀﾞ") + sep + Utf8(u8"\"表町1,2\"") + end +
+                                     Utf8(u8"能登") + sep + Utf8(u8"ﾉﾄ") + sep + end;
+            CMyDB fresh;
+            SetAddressBookFields(fresh);
+            CMyCsvImport one(host, fresh);
+            WriteFileBytes(dir.File("in.csv"), e.bytes(text));
+            std::string path = dir.File("in.csv");
+            ASSERT_EQ(one.Run(path), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+            EXPECT_EQ(one.DetectedEncoding(), e.detected);
+            ASSERT_EQ(fresh.RecordCount(), 2);
+            EXPECT_EQ(ValueU8(fresh, u8"名前", 0), Utf8(u8"山田 太郎"));
+            EXPECT_EQ(ValueU8(fresh, u8"カナ", 0), Utf8(u8"ﾔﾏﾀﾞ"));
+            EXPECT_EQ(ValueU8(fresh, u8"住所１", 0), Utf8(u8"表町1,2"));
+            EXPECT_EQ(ValueU8(fresh, u8"名前", 1), Utf8(u8"能登"));
+        }
+    }
+}
+
+// Regression: a UTF-8 file was read as Shift-JIS and refused naming a garbled field.
+TEST_F(CsvImport, ChosenEncodingOverridesTheBytes) {
+    WriteFileBytes(dir.File("in.csv"), Utf8(u8"名前\nﾃｽ\n"));  // valid UTF-8 and Shift-JIS
+    std::string path = dir.File("in.csv");
+    importer.encoding = CsvEncoding::kShiftJis;
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kBadHeader);
+    EXPECT_EQ(importer.DetectedEncoding(), CsvEncoding::kShiftJis);
+    importer.encoding = CsvEncoding::kUtf8;
+    ASSERT_EQ(importer.Run(path), CMyCsvImport::kImported);
+    EXPECT_EQ(ValueU8(book, u8"名前", 0), Utf8(u8"ﾃｽ"));
+}
+
+TEST_F(CsvImport, DatesAsOtherProgramsWriteThem) {
+    const struct {
+        const char8_t* text;
+        const char* stored;
+    } cases[] = {
+        {u8"1989-01-08", "1989/01/08"},          {u8"19890108", "1989/01/08"},
+        {u8"1989年1月8日", "1989/01/08"},        {u8"S64.1.8", "1989/01/08"},
+        {u8"平成元年1月8日", "1989/01/08"},      {u8"H1/1/8", "1989/01/08"},
+        {u8"１９８９／１／８", "1989/01/08"},    {u8"1989/1/8 0:00:00", "1989/01/08"},
+        {u8"2000-02-29T10:00:00", "2000/02/29"},
+    };
+    std::u8string file = u8"名前,生年月日\r\n";
+    for (const auto& c : cases) file += std::u8string(u8"A,") + c.text + u8"\r\n";
+    ASSERT_EQ(Import(file.c_str()), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(book.RecordCount(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ValueU8(book, u8"生年月日", static_cast<int>(i)), cases[i].stored)
+            << Utf8(cases[i].text);
+}
+
+// A value that is no date is listed; the rows come in with the birthday empty only when the
+// user agrees, otherwise nothing does.
+TEST_F(CsvImport, ValuesThatAreNoDatesAreListedAndEmptiedOnlyWhenAgreed) {
+    const char8_t* file = u8"名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\nC,昭和の終わり\r\n";
+    const std::string question = Utf8(
+        u8"日付として読めない値があります。\n3行目：[生年月日] 1989/2/30\n4行目：[生年月日] "
+        u8"昭和の終わり\n"
+        u8"\nこれらの日付を空にして取り込みますか？");
+    EXPECT_EQ(Import(file), CMyCsvImport::kInvalidRow);  // the question's default is No
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), question);
+    EXPECT_EQ(messages.recorder.boxes.back().defaultButton, MsgResult::No);
+    EXPECT_EQ(book.RecordCount(), 0);
+    EXPECT_EQ(messages.recorder.waitDepth, 0);
+
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);
+    ASSERT_EQ(Import(file), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 3);
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 0), "1989/01/08");
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 1), "");
+    EXPECT_EQ(ValueU8(book, u8"名前", 2), "C");
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 2), "");
+}
+
+// Regression: imported recipients had no 様 while the entry form gives it by default.
+TEST_F(CsvImport, TitleSamaWithoutTitleColumnOnlyForRecipients) {
+    ASSERT_EQ(Import(u8"名前,宛名区分\r\nA,0\r\n差出人,1\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(Import(u8"名前,敬称\r\nB,\r\nC,先生\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 4);
+    EXPECT_EQ(ValueU8(book, u8"敬称", 0), Utf8(u8"様"));
+    EXPECT_EQ(ValueU8(book, u8"敬称", 1), "");
+    EXPECT_EQ(ValueU8(book, u8"敬称", 2), "");  // a column that is present keeps its empty value
+    EXPECT_EQ(ValueU8(book, u8"敬称", 3), Utf8(u8"先生"));
+}
+
+// Characters Shift-JIS cannot hold are listed by line, field and code; the user stores 〓,
+// leaves their rows out, or stops.
+TEST_F(CsvImport, UnmappableCharactersAreListedAndNeverDropped) {
+    const std::string file = Utf8(u8"名前,住所１,カナ\nA,,ｱ\n𠮷田,森鷗外町,ﾖｼﾀﾞ\n\"x,y\",剝,\n");
+    WriteFileBytes(dir.File("in.csv"), file);
+    std::string path = dir.File("in.csv");
+    const std::string question = Utf8(
+        u8"Shift-JISで保存できない文字があります。\n3行目 [名前] U+20BB7\n3行目 [住所１] U+9DD7\n"
+        u8"4行目 [住所１] U+525D\n\n〓に置き換えて取り込みますか？\n"
+        u8"（いいえ：これらの文字を含む行を取り込みません）");
+
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kUnmappable);  // default: Cancel
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), question);
+    EXPECT_EQ(book.RecordCount(), 0);
+
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);
+    ASSERT_EQ(importer.Run(path), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 3);
+    EXPECT_EQ(ValueU8(book, u8"名前", 1), Utf8(u8"〓田"));
+    EXPECT_EQ(ValueU8(book, u8"住所１", 1), Utf8(u8"森〓外町"));
+    EXPECT_EQ(ValueU8(book, u8"名前", 2), "x,y");
+
+    CMyDB other;
+    SetAddressBookFields(other);
+    CMyCsvImport skipping(host, other);
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::No);
+    ASSERT_EQ(skipping.Run(path), CMyCsvImport::kImported);
+    ASSERT_EQ(other.RecordCount(), 1);
+    EXPECT_EQ(ValueU8(other, u8"名前", 0), "A");
+    EXPECT_EQ(skipping.SkippedCount(), 2);
 }
 
 }  // namespace

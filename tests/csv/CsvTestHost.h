@@ -29,7 +29,7 @@ class CsvTestSettings : protected CsvTestFolders {
 class CsvTestHost : private CsvTestSettings, public CMyGlobalCsvHost {
   public:
     explicit CsvTestHost(const TempDir&)
-        : CMyGlobalCsvHost(global), docs(global.DocumentFolder()) {}
+        : CMyGlobalCsvHost(global), docs(global.Path().DocumentFolder()) {}
     CMyGlobal& Global() { return global; }
     const std::string docs;
 };

@@ -47,14 +47,15 @@ with tempfile.TemporaryDirectory() as d:
     run(env, "demo", expect=1)
     assert not os.path.exists(stale), os.listdir(user)
 
-    # A refused file adds nothing and says why, naming line and column.
+    # A value that is no date is named by line and field; without --yes nothing comes in.
     bad = os.path.join(d, "bad.csv")
     with open(bad, "wb") as f:
         f.write("名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n".encode("cp932"))
     _, err = run(env, "csv", "import", bad, expect=1)
-    assert "取り込みに失敗しました。 3行目：[生年月日]\n不正な日付です。" in err, err
+    assert "3行目：[生年月日] 1989/2/30" in err, err
     out, _ = run(env, "count", "--file", book)
     assert out == "2\n", out
+
 
     # Export: a bare name goes to the documents folder; the values come back quoted.
     out, _ = run(env, "csv", "export", "list", "--fields", "名前,備考１", "--sort", "カナ",
@@ -74,12 +75,26 @@ with tempfile.TemporaryDirectory() as d:
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == '"山田 ""T"" 太郎"\r\n"鈴木"\r\n'
 
+    # A UTF-8 file with LF line ends (LibreOffice, web exports) and a character Shift-JIS
+    # cannot hold: refused with the character named, stored as 〓 only when asked for.
+    utf8 = os.path.join(d, "utf8.csv")
+    with open(utf8, "wb") as f:
+        f.write("名前,カナ\n𠮷田 一,ﾖｼﾀﾞ\n".encode("utf-8"))
+    _, err = run(env, "csv", "import", utf8, expect=1)
+    assert "3行目" not in err and "2行目 [名前] 𠮷: no Shift-JIS form" in err, err
+    out, _ = run(env, "count", "--file", book)
+    assert out == "2\n", out
+    out, _ = run(env, "csv", "import", utf8, "--replace-unmappable")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞ'", "--fields", "名前,敬称")
+    assert out == "名前\t敬称\n〓田 一\t様\n", repr(out)
+
     # The whole book goes out and into a second user's empty book unchanged.
     run(env, "--yes", "csv", "export", os.path.join(d, "all.csv"))
     with open(os.path.join(d, "data", "tavrin", "kiv", "kiv.ini"), "wb") as f:
         f.write("[USER]\r\nNAME=別の人\r\n".encode("cp932"))
     out, _ = run(env, "csv", "import", os.path.join(d, "all.csv"))
-    assert out == "2 added, 0 skipped\n", out
+    assert out == "3 added, 0 skipped\n", out
     other = os.path.join(d, "data", "tavrin", "kiv", "別の人", "kiv.ndb")
     a, _ = run(env, "list", "--file", book)
     b, _ = run(env, "list", "--file", other)

@@ -266,7 +266,7 @@ TEST_F(OptionTest, CancelLeavesEverySettingAsBefore) {
     global_.SetMailPassword("secret");
     global_.SetHBackOn(1);
     global_.SetHBackPath("/mnt/usb");
-    const std::string ini = U8(global_.UserFile("KivUser.ini"));
+    const std::string ini = U8(global_.Path().UserFile("KivUser.ini"));
     for (const bool byEscape : {false, true}) {
         SCOPED_TRACE(byEscape ? "Esc" : "cancel button");
         TfrmOption d(global_);

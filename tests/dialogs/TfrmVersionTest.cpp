@@ -44,18 +44,18 @@ class VersionTest : public ::testing::Test {
 
 TEST_F(VersionTest, ShowsNameVersionAndDataFolderAndOpensTheFolder) {
     // A Japanese user name in the path must reach the file manager intact.
-    ASSERT_TRUE(global_.SetUser(SJ(u8"山田")));
+    ASSERT_TRUE(global_.Path().SetUser(SJ(u8"山田")));
     TfrmVersion d(global_);
     d.show();
     EXPECT_EQ(d.windowTitle(), QU(u8"バージョン情報"));
     EXPECT_EQ(d.lbl_Name->text(), QStringLiteral("Norvela"));
     EXPECT_EQ(d.lbl_Version->text(), QU(u8"バージョン 0.1.0"));
-    EXPECT_EQ(d.txt_DataFolder->text().toStdString(), U8(global_.DataFolder()));
+    EXPECT_EQ(d.txt_DataFolder->text().toStdString(), U8(global_.Path().DataFolder()));
     EXPECT_TRUE(d.txt_DataFolder->isReadOnly());
 
     QTest::mouseClick(d.cmd_OpenFolder, Qt::LeftButton);
     ASSERT_EQ(opened_.urls.size(), 1u);
-    EXPECT_EQ(opened_.urls[0].toLocalFile().toStdString(), U8(global_.DataFolder()));
+    EXPECT_EQ(opened_.urls[0].toLocalFile().toStdString(), U8(global_.Path().DataFolder()));
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 
     QTest::mouseClick(d.cmd_Ok, Qt::LeftButton);
@@ -63,7 +63,7 @@ TEST_F(VersionTest, ShowsNameVersionAndDataFolderAndOpensTheFolder) {
 }
 
 TEST_F(VersionTest, AMissingDataFolderIsReported) {
-    std::filesystem::remove_all(U8(global_.DataFolder()));
+    std::filesystem::remove_all(U8(global_.Path().DataFolder()));
     TfrmVersion d(global_);
     QTest::mouseClick(d.cmd_OpenFolder, Qt::LeftButton);
     EXPECT_TRUE(opened_.urls.empty());

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "CMyPostal.h"
 #include "MainWindowFixture.h"
 #include "QtText.h"
 #include "TfrmInput.h"
@@ -20,6 +21,7 @@ class EntryFormFixture : public MainWindowFixture {
   protected:
     void TearDown() override {
         form_.reset();
+        postal_.reset();
         MainWindowFixture::TearDown();
     }
 
@@ -30,7 +32,10 @@ class EntryFormFixture : public MainWindowFixture {
         WriteLines("kiv_ms01.nms", {u8"東京", u8"大阪", u8"名古屋"});
         WriteLines("kiv_ms02.nms", {u8"個人", u8"仕事"});
         Open();
-        form_ = std::make_unique<TfrmInput>(W().Global(), W().Rec(), &W());
+        postal_ = std::make_unique<CMyPostal>(W().Global().Path().DataFolder(),
+                                              W().Global().Path().ProgramFolder());
+        postal_->SelectPostalFolder();
+        form_ = std::make_unique<TfrmInput>(W().Global(), *postal_, W().Rec(), &W());
         TfrmInput::Hooks hooks;
         hooks.refreshList = [this] {
             ++refreshes_;
@@ -93,6 +98,7 @@ class EntryFormFixture : public MainWindowFixture {
     }
     std::vector<std::string> Texts() { return messages_.recorder.TextsUtf8(); }
 
+    std::unique_ptr<CMyPostal> postal_;
     std::unique_ptr<TfrmInput> form_;
     int refreshes_ = 0;
     std::vector<std::pair<int, std::string>> browsed_;

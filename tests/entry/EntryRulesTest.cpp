@@ -1,6 +1,6 @@
 // The entry form's rules without a window: saving a contact with the message of the first
 // refused field, the age, the postal-code and mail rules, the web address the web button may
-// open, the address texts of the postal lookup and the kana of the reading field.
+// open, the address texts of the postal lookup.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "CMyDB.h"
 #include "CMyEntry.h"
 #include "CMyGlobal.h"
-#include "CMyKana.h"
 #include "CMyRec.h"
 #include "Clock.h"
 #include "TestEnv.h"
@@ -266,37 +265,6 @@ TEST(AddressText, LookupPlan) {
         EXPECT_EQ(U8(p.line1), Utf8(c.newLine1)) << Utf8(c.address);
         EXPECT_EQ(U8(p.prefecture), Utf8(c.prefecture)) << Utf8(c.address);
     }
-}
-
-TEST(Kana, ToHalfWidth) {
-    const struct {
-        const char8_t* in;
-        const char8_t* out;
-    } cases[] = {
-        {u8"やまだ", u8"ﾔﾏﾀﾞ"},
-        {u8"ヤマダ", u8"ﾔﾏﾀﾞ"},
-        {u8"ぱぴぷぺぽ", u8"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ"},
-        {u8"ヴァイオリン", u8"ｳﾞｧｲｵﾘﾝ"},
-        {u8"コーヒー・ショップ", u8"ｺｰﾋｰ･ｼｮｯﾌﾟ"},
-        {u8"ヵヶヮヰヱ", u8"ｶｹﾜｲｴ"},
-        {u8"ゎゐゑを", u8"ﾜｲｴｦ"},
-        {u8"やまだ　たろう", u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
-        {u8"ﾔﾏﾀﾞ", u8"ﾔﾏﾀﾞ"},
-        {u8"山田abc", u8"山田abc"},  // no kana: left as it is
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(U8(CMyKana::ToHalfWidth(SJ(c.in))), Utf8(c.out)) << Utf8(c.in);
-    }
-}
-
-TEST(Kana, AppendWithinLimitNeverSplitsACharacter) {
-    EXPECT_EQ(CMyKana::AppendWithinLimit("ab", "cd", 0), "abcd");
-    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(28, 'x'), SJ(u8"ﾔﾏﾀﾞ"), 30),
-              std::string(28, 'x') + SJ(u8"ﾔﾏ"));
-    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(30, 'x'), "y", 30), std::string(30, 'x'));
-    // 29 bytes and a double-byte character: it is left out whole
-    EXPECT_EQ(CMyKana::AppendWithinLimit(std::string(29, 'x'), SJ(u8"山"), 30),
-              std::string(29, 'x'));
 }
 
 }  // namespace

@@ -349,7 +349,7 @@ class EntryLookupTest : public EntryFormFixture {
   protected:
     void SetUp() override {
         EntryFormFixture::SetUp();
-        const std::string data = global_->DataFolder();
+        const std::string data = global_->Path().DataFolder();
         std::filesystem::create_directories(U8(data) + "yubin");
         const std::string csv = home_.dir().File("ken.csv");
         std::vector<CsvRow> rows = TwoPrefectures();
@@ -363,7 +363,7 @@ class EntryLookupTest : public EntryFormFixture {
 
 TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
     OpenForm(kThree);
-    W().Global().SelectPostalFolder();
+    postal_->SelectPostalFolder();
     Show(-1);
     F().cbo_Ken->setCurrentText(QString());
     Type(F().txt_Yubin, u8"1000001");

@@ -187,37 +187,6 @@ TEST(MailHeader, EncodedWordsStandApartAndFillTheirLines) {
             << U8(SJ(c.subject));
 }
 
-TEST(WidenKana, WidensEveryHalfWidthKana) {
-    std::string half;
-    for (int c = 0xA6; c <= 0xDF; ++c) half += static_cast<char>(c);
-    // ﾝ before ﾞ takes no voiced form, so the mark stays a mark.
-    const std::string wide =
-        SJ(u8"ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテト"
-           u8"ナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
-    EXPECT_EQ(U8(CMyMail::WidenKana(half, 1000)), U8(wide));
-    EXPECT_EQ(CMyMail::WidenKana("\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"), 1000),
-              "\xa1\xa2\xa3\xa4\xa5" + SJ(u8"漢a"))
-        << "half-width punctuation and double-byte characters are copied";
-}
-
-TEST(WidenKana, JoinsVoicedMarksAsAJapaneseReaderExpects) {
-    const struct {
-        const char8_t* half;
-        const char8_t* wide;
-    } cases[] = {
-        {u8"ﾔﾏﾀﾞ", u8"ヤマダ"},
-        {u8"ｶﾞｰﾃﾞﾝ", u8"ガーデン"},
-        {u8"ﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟﾊﾞﾎﾞ", u8"パピプペポバボ"},
-        {u8"ｳﾞｧｲｵﾘﾝ", u8"ヴァイオリン"},
-        {u8"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞ", u8"ガギグゲゴザジズゼゾダヂヅデド"},
-        {u8"ﾏﾞﾅﾟｶﾟ", u8"マ゛ナ゜カ゜"},  // no such kana: the mark follows
-        {u8"ﾞﾟｱ", u8"゛゜ア"},           // lone marks
-        {u8"漢ﾞ", u8"漢゛"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(U8(CMyMail::WidenKana(SJ(c.half), 1000)), U8(SJ(c.wide))) << U8(SJ(c.half));
-}
-
 // Which characters ISO-2022-JP carries: JIS X 0208, found through code page 932's own table,
 // which also names the JIS X 0208 code of a character it holds a second time elsewhere.
 TEST(JisX0208, NamesTheJisCodeOfEveryCharacterThatHasOne) {
@@ -264,11 +233,6 @@ TEST(Iso2022Jp, WhatJisX0208LacksBecomesTheGetaMarkNeverAnEightBitByte) {
     EXPECT_EQ(b.ToJis("\x87\x90"), "\x22\x62") << "≒ of the NEC row 13 is JIS 2-66";
     for (const char* sjis : {"\xfb\xfc", "\x87\x40", "\xf0\x40", "\xed\x40"})
         EXPECT_EQ(b.ToIso2022Jp(sjis), "\x1b$B\x22\x2e\x1b(B");
-}
-
-TEST(WidenKana, StopsOnceTheLimitIsReached) {
-    EXPECT_EQ(CMyMail::WidenKana(std::string(20, '\xb1'), 5).size(), 6u);
-    EXPECT_EQ(CMyMail::WidenKana(std::string(20, 'a'), 5), "aaaaa");
 }
 
 TEST(Md5, HashesAndKeysLikeTheRfcs) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "CMyBase64.h"
+#include "CMyKana.h"
 #include "CMyMail.h"
 #include "CMyMailHeader.h"
 #include "CMySmtpReply.h"
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t at = field.find("\r\n"); at < last; at = field.find("\r\n", at + 2))
             if (field[at + 2] != ' ') __builtin_trap();
     }
-    (void)CMyMail::WidenKana(text, 1000);
+    (void)CMyKana::ToFullWidth(text, 1000);
 
     // The whole stream at once and the same bytes in packets give the same replies.
     CMySmtpReply whole;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 
+#include "CMyKana.h"
 #include "CMyMail.h"
 #include "Clock.h"
 #include "MailCases.h"
@@ -480,7 +481,7 @@ namespace {
 
 // What a reader sees of a text given to the client: half-width kana widened, the ends trimmed.
 std::string Seen(const char8_t* text) {
-    std::string s = U8(CMyMail::WidenKana(SJ(text), 1000));
+    std::string s = U8(CMyKana::ToFullWidth(SJ(text), 1000));
     s.erase(0, s.find_first_not_of(' '));
     s.erase(s.find_last_not_of(' ') + 1);
     return s;

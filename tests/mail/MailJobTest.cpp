@@ -447,8 +447,8 @@ TEST(MailCli, SendsToTheMarkedRecipientsOnlyWithYes) {
         book.SetValueByName(SJ(u8"印字区分"), p.marked);
         book.WriteRecord();
     }
-    MakeDirectories(global.UserFile(""));
-    ASSERT_EQ(book.Save(global.UserFile("kiv.ndb")), 0);
+    MakeDirectories(global.Path().UserFile(""));
+    ASSERT_EQ(book.Save(global.Path().UserFile("kiv.ndb")), 0);
     TempDir dir;
     WriteFileBytes(dir.File("body.txt"), Utf8(u8"%名前%様\nよいお年を\n"));
     const std::vector<std::string> argv = {NORVELA_CLI,         "mail",         "send",
@@ -467,7 +467,7 @@ TEST(MailCli, SendsToTheMarkedRecipientsOnlyWithYes) {
     ASSERT_EQ(server.Count(), 2);
     EXPECT_EQ(Field(server.Decoded(1), "mail_from"), "me@example.jp");
     EXPECT_NE(server.Decoded(2).find(Utf8(u8"乙様\nよいお年を")), std::string::npos);
-    EXPECT_EQ(Lines(ReadFileBytes(U8(global.UserFile("mail/list.log"))))[3],
+    EXPECT_EQ(Lines(ReadFileBytes(U8(global.Path().UserFile("mail/list.log"))))[3],
               Utf8(u8"2通を送信しました。"));
 
     // The program-wide form, --yes before the command, answers the question too.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CMyGlobal.h"
+#include "CMyPostal.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
 #include "ProgramLock.h"
@@ -67,29 +68,33 @@ TEST(PostalCliTest, ImportThenLookUpInTheUsersDataFolder) {
     EXPECT_EQ(Cli(work, "postal").exitCode, 2);
 }
 
-TEST(PostalCliTest, SettingsObjectChoosesAndLooksUp) {
+TEST(PostalCliTest, LookupChoosesTheImportedFilesAndTheSettingsKeepTheDownloadPage) {
     ScopedTestHome home;
     ScopedMessageRecorder messages;
     const std::string program = home.dir().path() + "/program/";
     std::filesystem::create_directories(program);
     {
         CMyGlobal global(program);
-        EXPECT_FALSE(global.Postal().UsesDataFolder());  // nothing imported yet
-        EXPECT_EQ(global.FindPostalCode("100-0001"), nullptr);
+        CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
+        postal.SelectPostalFolder();
+        EXPECT_FALSE(postal.UsesDataFolder());  // nothing imported yet
+        EXPECT_EQ(postal.FindPostalCode("100-0001"), nullptr);
         EXPECT_EQ(global.PostalPage(), kPostalDownloadPage);
         const std::string csv = home.dir().File("ken.csv");
         WriteFileBytes(csv, Csv(TwoPrefectures()));
         ASSERT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 0);
-        global.SelectPostalFolder();
-        EXPECT_EQ(global.PostalFilePath("todo.dat"), global.DataFolder() + "yubin/todo.dat");
-        const PostalIndexEntry* e = global.FindPostalCode("160-0023");
+        postal.SelectPostalFolder();
+        EXPECT_EQ(postal.PostalFilePath("todo.dat"), global.Path().DataFolder() + "yubin/todo.dat");
+        const PostalIndexEntry* e = postal.FindPostalCode("160-0023");
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(U8(global.ReadPostalAddress(e->offset)), Utf8(u8"東京都 新宿区西新宿"));
+        EXPECT_EQ(U8(postal.ReadPostalAddress(e->offset)), Utf8(u8"東京都 新宿区西新宿"));
         global.SetPostalPage("https://example.jp/zip");
         global.WriteSettings();
     }
     CMyGlobal again(program);
-    EXPECT_TRUE(again.Postal().UsesDataFolder());  // chosen at construction
+    CMyPostal postal(again.Path().DataFolder(), again.Path().ProgramFolder());
+    postal.SelectPostalFolder();
+    EXPECT_TRUE(postal.UsesDataFolder());
     again.ReadSettings(true);
     EXPECT_EQ(again.PostalPage(), "https://example.jp/zip");
 }

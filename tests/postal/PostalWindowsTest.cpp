@@ -344,50 +344,36 @@ TEST_F(AddressBrowserTest, ZoomAboveHundredScalesTheLayout) {
     EXPECT_EQ(small.size(), QSize(498, 372));
 }
 
-// The program's forms take folders, remembered path 3, the download page and the zoom from the
-// settings object.
+// The program's import form takes folders, remembered path 3 and the download page from the
+// settings object and turns the program's lookups to the imported files.
 TEST(PostalWindowsWithSettings, FormsUseTheSettingsObject) {
     ScopedTestHome home;
     ScopedMessageRecorder messages;
     const std::string program = home.dir().path() + "/program/";
     std::filesystem::create_directories(program);
     CMyGlobal global(program);
-    ASSERT_TRUE(MakeDirectories(global.DataFolder()));
+    ASSERT_TRUE(MakeDirectories(global.Path().DataFolder()));
     global.SetRecentPath(3, "/somewhere/KEN_ALL.CSV");
     global.SetPostalPage("https://example.jp/zip");
-    WriteFileBytes(global.DocumentFolder() + "/ken.csv", Csv(TwoPrefectures()));
+    WriteFileBytes(global.Path().DocumentFolder() + "/ken.csv", Csv(TwoPrefectures()));
 
-    TfrmYubinInport form(global);
+    CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
+    postal.SelectPostalFolder();
+    TfrmYubinInport form(global, postal);
     EXPECT_EQ(form.txt_Path->text(), QStringLiteral("/somewhere/KEN_ALL.CSV"));
     EXPECT_EQ(form.txt_Post->text(), QStringLiteral("https://example.jp/zip"));
     form.txt_Path->setText(QStringLiteral("ken.csv"));
     QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"正常にインポートされました。"));
-    EXPECT_EQ(global.GetRecentPath(3), global.DocumentFolder() + "/ken.csv");
-    EXPECT_NE(global.FindPostalCode("100-0001"), nullptr);
+    EXPECT_EQ(global.GetRecentPath(3), global.Path().DocumentFolder() + "/ken.csv");
+    EXPECT_TRUE(postal.UsesDataFolder());
+    EXPECT_NE(postal.FindPostalCode("100-0001"), nullptr);
 
-    global.SetRitu(120);
-    TfrmAddress browser(global);
+    TfrmAddress browser(postal, 120);
     EXPECT_EQ(browser.size(), QSize(597, 446));
     browser.SetStart(0, 0, "");
     browser.show();
     EXPECT_EQ(browser.lbl_Ken->text(), QStringLiteral("2"));
-}
-
-TEST(KanaTest, RowsOfTheFirstByte) {
-    const struct {
-        int row;
-        const char8_t* reading;
-        bool passes;
-    } cases[] = {
-        {1, u8"ｱ", true},   {1, u8"ｵ", true},   {1, u8"ｶ", false}, {2, u8"ｶ", true},
-        {8, u8"ﾖ", true},   {9, u8"ﾗ", true},   {9, u8"ﾛ", true},  {10, u8"ﾜ", true},
-        {10, u8"ｦ", false}, {10, u8"ﾝ", false}, {0, u8"ﾝ", true},  {1, u8"ア", false},
-        {0, u8"", true},    {1, u8"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TfrmAddress::KanaPasses(c.row, SJ(c.reading).c_str()), c.passes)
-            << c.row << " " << U8(SJ(c.reading));
 }
 
 }  // namespace

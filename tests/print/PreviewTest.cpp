@@ -63,7 +63,7 @@ class PreviewTest : public testing::Test {
         l.Items[1].Font.SetVertical(0);
         l.Items[1].Font.Width = 4000;
         const std::string name = SJ(utf8);
-        EXPECT_EQ(SaveLayoutFile(l, LayoutFilePath(global_.UserFolder(), name)), 0);
+        EXPECT_EQ(SaveLayoutFile(l, LayoutFilePath(global_.Path().UserFolder(), name)), 0);
         EXPECT_TRUE(printing_->Renderer().PreparePreview(
             name, kind, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
         return name;

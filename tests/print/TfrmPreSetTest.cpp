@@ -19,6 +19,7 @@
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
 #include "CMyPrintContext.h"
+#include "FileSystem.h"
 #include "Messages.h"
 #include "TestEnv.h"
 #include "TfrmLabel.h"
@@ -51,7 +52,7 @@ class PreSetWindowTest : public testing::Test {
         std::filesystem::create_directories(home.dir().File("prog"));
         global = std::make_unique<CMyGlobal>(home.dir().File("prog/"));
         global->ReadSettings(true);
-        MakeDirectories(global->UserFolder());
+        MakeDirectories(global->Path().UserFolder());
         printing = std::make_unique<CMyPrintContext>(*global, &db);
         printing->Printer().SetDialogs(&dialogs);
     }

@@ -57,22 +57,22 @@ TEST_F(SettingsTest, DataFolderChoice) {
         ScopedFaultyFileSystem faulty;
         faulty.fs.failCreate = c.failCreate;
         CMyGlobal g(program());
-        EXPECT_EQ(g.ProgramFolder(), program());
-        EXPECT_EQ(g.DataFolder(), c.appDataExpected ? appData() : program());
-        EXPECT_EQ(g.UserFolder(), g.DataFolder());
+        EXPECT_EQ(g.Path().ProgramFolder(), program());
+        EXPECT_EQ(g.Path().DataFolder(), c.appDataExpected ? appData() : program());
+        EXPECT_EQ(g.Path().UserFolder(), g.Path().DataFolder());
         if (c.appDataExpected) {
             EXPECT_TRUE(std::filesystem::is_directory(appData()));
             EXPECT_FALSE(std::filesystem::exists(appData() + "make.chk"));
         }
-        EXPECT_EQ(g.DocumentFolder(), home_.home() + "/Documents");
+        EXPECT_EQ(g.Path().DocumentFolder(), home_.home() + "/Documents");
     }
 }
 
 TEST_F(SettingsTest, ProgramFolderIsTheFolderOfTheExecutable) {
     CMyGlobal g;
     const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-    EXPECT_EQ(g.ProgramFolder(), exe.substr(0, exe.rfind('/') + 1));
-    EXPECT_EQ(g.DataFolder(), appData());
+    EXPECT_EQ(g.Path().ProgramFolder(), exe.substr(0, exe.rfind('/') + 1));
+    EXPECT_EQ(g.Path().DataFolder(), appData());
 }
 
 TEST_F(SettingsTest, DataHomeDefaultsToLocalShareAndDocumentsToTheHomeFolder) {
@@ -84,42 +84,42 @@ TEST_F(SettingsTest, DataHomeDefaultsToLocalShareAndDocumentsToTheHomeFolder) {
     std::filesystem::remove_all(home_.home() + "/Documents");
     {
         CMyGlobal g(program());
-        EXPECT_EQ(g.DataFolder(), home_.home() + "/.local/share/tavrin/kiv/");
-        EXPECT_EQ(g.DocumentFolder(), home_.home());
+        EXPECT_EQ(g.Path().DataFolder(), home_.home() + "/.local/share/tavrin/kiv/");
+        EXPECT_EQ(g.Path().DocumentFolder(), home_.home());
     }
     WriteFileBytes(home_.home() + "/.config/user-dirs.dirs",
                    "# xdg\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(CMyGlobal(program()).DocumentFolder(), home_.home() + "/Dokumente");
+    EXPECT_EQ(CMyGlobal(program()).Path().DocumentFolder(), home_.home() + "/Dokumente");
     ::setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     ::setenv("XDG_DOCUMENTS_DIR", savedDocs.c_str(), 1);
 }
 
 TEST_F(SettingsTest, UserFolderAndPathBuilding) {
     CMyGlobal g(program());
-    const std::string data = g.DataFolder();
+    const std::string data = g.Path().DataFolder();
 
-    EXPECT_TRUE(g.SetUser(MainUser()));
-    EXPECT_EQ(g.UserFolder(), data + MainUser());
-    EXPECT_TRUE(std::filesystem::is_directory(U8(g.UserFolder())));
-    EXPECT_EQ(g.UserFile("kiv.ndb"), data + MainUser() + "/kiv.ndb");
-    EXPECT_EQ(g.UserFile(""), data + MainUser());
-    EXPECT_EQ(g.UserFile("mail/"), data + MainUser() + "/mail");
+    EXPECT_TRUE(g.Path().SetUser(MainUser()));
+    EXPECT_EQ(g.Path().UserFolder(), data + MainUser());
+    EXPECT_TRUE(std::filesystem::is_directory(U8(g.Path().UserFolder())));
+    EXPECT_EQ(g.Path().UserFile("kiv.ndb"), data + MainUser() + "/kiv.ndb");
+    EXPECT_EQ(g.Path().UserFile(""), data + MainUser());
+    EXPECT_EQ(g.Path().UserFile("mail/"), data + MainUser() + "/mail");
 
     // The legacy main user: the data folder itself, a single '/' before the name.
-    EXPECT_TRUE(g.SetUser(""));
-    EXPECT_EQ(g.UserFolder(), data);
-    EXPECT_EQ(g.UserFile("kiv.ndb"), data + "kiv.ndb");
-    EXPECT_EQ(g.UserFile(""), data.substr(0, data.size() - 1));
+    EXPECT_TRUE(g.Path().SetUser(""));
+    EXPECT_EQ(g.Path().UserFolder(), data);
+    EXPECT_EQ(g.Path().UserFile("kiv.ndb"), data + "kiv.ndb");
+    EXPECT_EQ(g.Path().UserFile(""), data.substr(0, data.size() - 1));
 
-    EXPECT_EQ(g.DataFile("userlist.dat"), data + "userlist.dat");
-    EXPECT_EQ(g.ProgramFile("kiv.chm"), program() + "kiv.chm");
-    EXPECT_EQ(g.DocumentFile(""), g.DocumentFolder());
-    EXPECT_EQ(g.DocumentFile("a.csv"), g.DocumentFolder() + "/a.csv");
+    EXPECT_EQ(g.Path().DataFile("userlist.dat"), data + "userlist.dat");
+    EXPECT_EQ(g.Path().ProgramFile("kiv.chm"), program() + "kiv.chm");
+    EXPECT_EQ(g.Path().DocumentFile(""), g.Path().DocumentFolder());
+    EXPECT_EQ(g.Path().DocumentFile("a.csv"), g.Path().DocumentFolder() + "/a.csv");
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 
     // A user name longer than 30 bytes is cut on a character boundary.
-    g.SetUser(SJ(u8"あいうえおかきくけこさしすせそた"));
-    EXPECT_EQ(g.UserName(), SJ(u8"あいうえおかきくけこさしすせそ"));
+    g.Path().SetUser(SJ(u8"あいうえおかきくけこさしすせそた"));
+    EXPECT_EQ(g.Path().UserName(), SJ(u8"あいうえおかきくけこさしすせそ"));
 }
 
 TEST(MailFolder, TheFolderThatExistsIsUsedAndMailOnlyWhenThereIsNone) {
@@ -139,19 +139,20 @@ TEST(MailFolder, TheFolderThatExistsIsUsedAndMailOnlyWhenThereIsNone) {
 TEST_F(SettingsTest, TooLongPathIsRefusedWithItsMessage) {
     CMyGlobal g(program());
     const std::string longName(300, 'n');
-    EXPECT_EQ(g.UserFile(longName), "");
-    const std::string name(259 - g.DataFolder().size() + 1, 'n');  // path of exactly 260 bytes
-    EXPECT_EQ(g.DataFile(name), name);
+    EXPECT_EQ(g.Path().UserFile(longName), "");
+    const std::string name(259 - g.Path().DataFolder().size() + 1,
+                           'n');  // path of exactly 260 bytes
+    EXPECT_EQ(g.Path().DataFile(name), name);
     ASSERT_EQ(messages_.recorder.boxes.size(), 2u);
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"ファイル名が長すぎます。"));
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
-    EXPECT_EQ(g.DataFile(std::string(259 - g.DataFolder().size(), 'n')).size(), 259u);
+    EXPECT_EQ(g.Path().DataFile(std::string(259 - g.Path().DataFolder().size(), 'n')).size(), 259u);
     EXPECT_EQ(messages_.recorder.boxes.size(), 2u);
 }
 
 TEST_F(SettingsTest, FolderOfAndFileNameHelpers) {
     CMyGlobal g(program());
-    const std::string docs = g.DocumentFolder();
+    const std::string docs = g.Path().DocumentFolder();
     // ソ is 83 5C and 表 is 95 5C: their second byte is the Windows separator, never a '/',
     // but the scans must still step over them whole. 2F never is a second byte.
     const std::string so = SJ(u8"ソ表");
@@ -167,10 +168,10 @@ TEST_F(SettingsTest, FolderOfAndFileNameHelpers) {
         {"/b.csv", docs},
         {"/x/" + std::string(260, 'a'), docs},
     };
-    for (const auto& c : folders) EXPECT_EQ(g.FolderOf(c.path), c.folder) << c.path;
+    for (const auto& c : folders) EXPECT_EQ(g.Path().FolderOf(c.path), c.folder) << c.path;
 
-    EXPECT_EQ(CMyGlobal::FileNamePart("/a/b/c.txt"), 4u);
-    EXPECT_EQ(CMyGlobal::FileNamePart("c.txt"), 0u);
+    EXPECT_EQ(CMyPath::FileNamePart("/a/b/c.txt"), 4u);
+    EXPECT_EQ(CMyPath::FileNamePart("c.txt"), 0u);
     const struct {
         std::string path;
         bool replace;
@@ -184,20 +185,20 @@ TEST_F(SettingsTest, FolderOfAndFileNameHelpers) {
     };
     for (auto c : extensions) {
         std::string p = c.path;
-        CMyGlobal::SetExtension(p, ".csv", c.replace);
+        CMyPath::SetExtension(p, ".csv", c.replace);
         EXPECT_EQ(p, c.result) << c.path;
     }
 
     TempDir dir;
     WriteFileBytes(dir.File("f"), "x");
-    EXPECT_TRUE(CMyGlobal::FileExists(dir.File("f")));
-    EXPECT_FALSE(CMyGlobal::FileExists(dir.path()));
-    EXPECT_FALSE(CMyGlobal::FileExists(dir.File("none")));
-    EXPECT_TRUE(CMyGlobal::IsWritableFolder(dir.path()));
+    EXPECT_TRUE(CMyPath::FileExists(dir.File("f")));
+    EXPECT_FALSE(CMyPath::FileExists(dir.path()));
+    EXPECT_FALSE(CMyPath::FileExists(dir.File("none")));
+    EXPECT_TRUE(CMyPath::IsWritableFolder(dir.path()));
     EXPECT_FALSE(std::filesystem::exists(dir.File("make.chk")));
-    EXPECT_FALSE(CMyGlobal::IsWritableFolder(""));
-    EXPECT_FALSE(CMyGlobal::IsWritableFolder(dir.File("missing")));
-    EXPECT_FALSE(CMyGlobal::IsWritableFolder(std::string(250, 'a')));
+    EXPECT_FALSE(CMyPath::IsWritableFolder(""));
+    EXPECT_FALSE(CMyPath::IsWritableFolder(dir.File("missing")));
+    EXPECT_FALSE(CMyPath::IsWritableFolder(std::string(250, 'a')));
 }
 
 TEST_F(SettingsTest, UserNameCharacters) {
@@ -205,33 +206,14 @@ TEST_F(SettingsTest, UserNameCharacters) {
         const bool refused = (c >= 0x20 && c <= 0x2F && c != 0x28 && c != 0x29) ||
                              (c >= 0x3A && c <= 0x3F) || (c >= 0x5B && c <= 0x5E) ||
                              (c >= 0x7B && c <= 0x7E);
-        EXPECT_EQ(CMyGlobal::IsNameChar(static_cast<unsigned char>(c)), !refused) << c;
+        EXPECT_EQ(CMyPath::IsNameChar(static_cast<unsigned char>(c)), !refused) << c;
     }
-    EXPECT_EQ(CMyGlobal::FindBadNameChar("abc (1)_@"), 0);
-    EXPECT_EQ(CMyGlobal::FindBadNameChar("a b"), 0);  // a space passes the final test
-    EXPECT_EQ(CMyGlobal::FindBadNameChar("a/b"), '/');
-    EXPECT_EQ(CMyGlobal::FindBadNameChar("a.b?"), '.');
-    EXPECT_EQ(CMyGlobal::FindBadNameChar(SJ(u8"ソ表") + "x"), 0);  // 5C second bytes pass
-    EXPECT_EQ(CMyGlobal::FindBadNameChar(SJ(u8"ｱｲｳ") + "\\"), '\\');
-}
-
-TEST_F(SettingsTest, LayoutKind) {
-    const struct {
-        const char8_t* name;
-        int kind;
-    } cases[] = {
-        {u8"年賀状", 1},
-        {u8"普通はがき(１)", 2},
-        {u8"封筒(４号)(表)", 3},
-        {u8"封筒(４号)(裏)", 4},
-        {u8"封筒", 3},
-        {u8"年", 2},
-        {u8"abc", 2},
-        {u8"年賀", 1},
-        {u8"はがき裏", 2},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CMyGlobal::LayoutKind(SJ(c.name)), c.kind) << U8(SJ(c.name));
+    EXPECT_EQ(CMyPath::FindBadNameChar("abc (1)_@"), 0);
+    EXPECT_EQ(CMyPath::FindBadNameChar("a b"), 0);  // a space passes the final test
+    EXPECT_EQ(CMyPath::FindBadNameChar("a/b"), '/');
+    EXPECT_EQ(CMyPath::FindBadNameChar("a.b?"), '.');
+    EXPECT_EQ(CMyPath::FindBadNameChar(SJ(u8"ソ表") + "x"), 0);  // 5C second bytes pass
+    EXPECT_EQ(CMyPath::FindBadNameChar(SJ(u8"ｱｲｳ") + "\\"), '\\');
 }
 
 // ---- Settings files ---------------------------------------------------------------------
@@ -239,7 +221,7 @@ TEST_F(SettingsTest, LayoutKind) {
 TEST_F(SettingsTest, MissingFilesGiveTheDefaults) {
     CMyGlobal g(program());
     g.ReadSettings(true);
-    EXPECT_EQ(g.UserName(), MainUser());
+    EXPECT_EQ(g.Path().UserName(), MainUser());
     EXPECT_EQ(g.DataVer(), 190);
     EXPECT_TRUE(g.Wareki());
     EXPECT_TRUE(g.Furigana());
@@ -287,8 +269,8 @@ TEST_F(SettingsTest, UserNameFromKivIni) {
         WriteFileBytes(appData() + "kiv.ini", SJ(c.ini));
         CMyGlobal g(program());
         g.ReadSettings(true);
-        EXPECT_EQ(g.UserName(), SJ(c.user));
-        EXPECT_EQ(g.UserFolder(), g.DataFolder() + SJ(c.user));
+        EXPECT_EQ(g.Path().UserName(), SJ(c.user));
+        EXPECT_EQ(g.Path().UserFolder(), g.Path().DataFolder() + SJ(c.user));
         EXPECT_EQ(messages_.recorder.boxes.size(), c.warned ? 1u : 0u);
     }
 }
@@ -356,7 +338,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     g.SetFormRect(3, 99, 99, 99, 99);
     ASSERT_EQ(g.WriteSettings(), 0);
 
-    const std::string text = ReadFileBytes(U8(g.UserFile("KivUser.ini")));
+    const std::string text = ReadFileBytes(U8(g.Path().UserFile("KivUser.ini")));
     std::string sealed;
     {
         CMyProfile p;
@@ -411,7 +393,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
                   std::vector<int>({b.left, b.top, b.width, b.height}));
     }
     // The list columns went out with the settings and come back from HyoList.dat.
-    EXPECT_EQ(ReadFileBytes(U8(g.UserFile("HyoList.dat"))).substr(0, 2), "LI");
+    EXPECT_EQ(ReadFileBytes(U8(g.Path().UserFile("HyoList.dat"))).substr(0, 2), "LI");
     EXPECT_EQ(r.ListColumns().Count(), 6);
 }
 
@@ -419,7 +401,7 @@ TEST_F(SettingsTest, WindowsFileIsReadWholeAndKeepsItsOtherLines) {
     CMyGlobal g(program());
     g.ReadSettings(true);
     const std::string original = ReadFileBytes(NORVELA_TEST_DATA "/data/KivUser_windows.ini");
-    const std::string path = U8(g.UserFile("KivUser.ini"));
+    const std::string path = U8(g.Path().UserFile("KivUser.ini"));
     WriteFileBytes(path, original);
     g.ReadSettings(false);
     EXPECT_FALSE(g.Wareki());
@@ -518,7 +500,7 @@ TEST_F(SettingsTest, PasswordKeyFileIsPrivate) {
 TEST_F(SettingsTest, PasswordThatCannotBeProtectedIsNotWritten) {
     CMyGlobal g(program());
     g.ReadSettings(true);
-    const std::string path = U8(g.UserFile("KivUser.ini"));
+    const std::string path = U8(g.Path().UserFile("KivUser.ini"));
     WriteFileBytes(path, "[MAIL]\r\nPASSWORD=NVS1:old\r\n");
     // A file where the key folder should be: no key can be made.
     WriteFileBytes(home_.home() + "/.config/norvela", "");
@@ -539,7 +521,7 @@ TEST_F(SettingsTest, LongStoredTextsAreCutOnACharacterBoundary) {
     host += kana;  // 52 bytes: the double-byte character does not fit in 51
     std::string user;
     for (int i = 0; i < 40; ++i) user += kana;
-    WriteFileBytes(U8(g.UserFile("KivUser.ini")),
+    WriteFileBytes(U8(g.Path().UserFile("KivUser.ini")),
                    "[MAIL]\r\nHOST=" + host + "\r\nUSER=" + user +
                        "\r\n[HBACK]\r\nPATH=" + std::string(400, 'p') + "\r\n");
     g.ReadSettings(false);
@@ -556,32 +538,32 @@ TEST_F(SettingsTest, FailedWritesKeepTheEarlierFiles) {
     CMyGlobal g(program());
     g.ReadSettings(true);
     ASSERT_EQ(g.WriteSettings(), 0);
-    const std::string userIni = ReadFileBytes(U8(g.UserFile("KivUser.ini")));
+    const std::string userIni = ReadFileBytes(U8(g.Path().UserFile("KivUser.ini")));
     g.SetRitu(200);
     {
         ScopedFaultyFileSystem faulty;
         faulty.fs.failRename = true;
         EXPECT_EQ(g.WriteSettings(), 1 | 2 | 4);
     }
-    EXPECT_EQ(ReadFileBytes(U8(g.UserFile("KivUser.ini"))), userIni);
+    EXPECT_EQ(ReadFileBytes(U8(g.Path().UserFile("KivUser.ini"))), userIni);
 }
 
 TEST_F(SettingsTest, LayoutNamesAndListColumnsFromTheirFiles) {
     CMyGlobal g(program());
     g.ReadSettings(true);
-    WriteFileBytes(U8(g.UserFile("KivRepList.dat")), SJ(u8"年賀状\r\n自作\r\n"));
+    WriteFileBytes(U8(g.Path().UserFile("KivRepList.dat")), SJ(u8"年賀状\r\n自作\r\n"));
     CMyLine columns;
     const std::string rec = CMyGlobal::ListColumnRecord(SJ(u8"メール"), 150);
     columns.Add(rec.data(), static_cast<int>(rec.size()));
-    ASSERT_EQ(columns.WriteList(g.UserFile("HyoList.dat")), 1);
+    ASSERT_EQ(columns.WriteList(g.Path().UserFile("HyoList.dat")), 1);
     g.ReadSettings(false);
     ASSERT_EQ(g.LayoutNames().Count(), 2);
     EXPECT_EQ(U8(g.LayoutNames().GetText(1)), Utf8(u8"自作"));
     ASSERT_EQ(g.ListColumns().Count(), 1);
 
     // An empty list file and a damaged columns file give the defaults.
-    WriteFileBytes(U8(g.UserFile("KivRepList.dat")), "");
-    WriteFileBytes(U8(g.UserFile("HyoList.dat")), "XX");
+    WriteFileBytes(U8(g.Path().UserFile("KivRepList.dat")), "");
+    WriteFileBytes(U8(g.Path().UserFile("HyoList.dat")), "XX");
     g.ReadSettings(false);
     EXPECT_EQ(g.LayoutNames().Count(), 5);
     EXPECT_EQ(g.ListColumns().Count(), 6);
@@ -594,7 +576,8 @@ TEST_F(SettingsTest, RecentPaths) {
     g.ReadSettings(true);
     EXPECT_EQ(g.GetRecentPath(1), "");
     ASSERT_TRUE(g.SetRecentPath(3, "/home/ken_all.csv"));
-    EXPECT_EQ(ReadFileBytes(U8(g.UserFile("KivPath.dat"))), "\r\n\r\n\r\n/home/ken_all.csv\r\n");
+    EXPECT_EQ(ReadFileBytes(U8(g.Path().UserFile("KivPath.dat"))),
+              "\r\n\r\n\r\n/home/ken_all.csv\r\n");
     ASSERT_TRUE(g.SetRecentPath(1, SJ(u8"/home/住所.csv") + "\r\nextra"));
     EXPECT_EQ(g.GetRecentPath(1), SJ(u8"/home/住所.csv"));
     EXPECT_EQ(g.GetRecentPath(2), "");
@@ -607,7 +590,7 @@ TEST_F(SettingsTest, RecentPaths) {
     path += SJ(u8"あ");
     ASSERT_TRUE(g.SetRecentPath(2, path));
     EXPECT_EQ(g.GetRecentPath(2), std::string(258, 'p'));
-    WriteFileBytes(U8(g.UserFile("KivPath.dat")), "\r\n" + std::string(600, 'q') + "\r\n");
+    WriteFileBytes(U8(g.Path().UserFile("KivPath.dat")), "\r\n" + std::string(600, 'q') + "\r\n");
     EXPECT_EQ(g.GetRecentPath(1), std::string(259, 'q'));
 }
 
@@ -632,21 +615,13 @@ TEST_F(SettingsTest, PlaceForm) {
     EXPECT_EQ(w.calls, (std::vector<std::vector<int>>{{-5, 20, 800, 600}}));
 }
 
-TEST_F(SettingsTest, MailTurnAndBackupNumbers) {
+TEST_F(SettingsTest, MailTurnIsKeptWithinItsRange) {
     CMyGlobal g(program());
     for (auto [in, out] : std::vector<std::pair<int, int>>{
              {9, 10}, {10, 10}, {-3, 10}, {80, 80}, {255, 255}, {256, 255}, {100000, 255}}) {
         g.SetMailTurn(in);
         EXPECT_EQ(g.MailTurn(), out) << in;
     }
-    std::vector<int> numbers;
-    for (int i = 0; i < 4; ++i) numbers.push_back(g.NextBackupNo());
-    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
-    EXPECT_EQ(g.HBackSuCu(), 1);
-    g.SetHBackSuCu(5);
-    EXPECT_EQ(g.PeekBackupNo(), 1);
-    EXPECT_EQ(g.NextBackupNo(), 1);
-    EXPECT_EQ(g.HBackSuCu(), 0);
 }
 
 }  // namespace

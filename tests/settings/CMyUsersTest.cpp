@@ -29,9 +29,9 @@ class UsersTest : public ::testing::Test {
     // The program's empty book here is the small fixture's field list.
     void MakeEmpty(CMyDB& db) { FillSmallBook(db, {}); }
 
-    std::string Data(const char8_t* name) const { return global_->DataFile(SJ(name)); }
+    std::string Data(const char8_t* name) const { return global_->Path().DataFile(SJ(name)); }
     void WriteUserList(const std::string& utf8) {
-        WriteFileBytes(U8(global_->DataFile("userlist.dat")),
+        WriteFileBytes(U8(global_->Path().DataFile("userlist.dat")),
                        SJ(reinterpret_cast<const char8_t*>(utf8.c_str())));
     }
 
@@ -124,22 +124,23 @@ TEST_F(UsersTest, CreateSavesTheOpenBookAndSettingsThenSwitchesAndLists) {
     ASSERT_TRUE(previous.Load(Data(u8"メインユーザー/KivUser.ini")));
     EXPECT_EQ(previous.GetInt("OPT", "RITU", 0), 150);
 
-    EXPECT_EQ(U8(global_->UserName()), Utf8(u8"次郎"));
+    EXPECT_EQ(U8(global_->Path().UserName()), Utf8(u8"次郎"));
     EXPECT_TRUE(std::filesystem::is_directory(U8(Data(u8"次郎"))));
-    EXPECT_EQ(ReadFileBytes(U8(global_->DataFile("userlist.dat"))), SJ(u8"次郎") + "\r\n");
+    EXPECT_EQ(ReadFileBytes(U8(global_->Path().DataFile("userlist.dat"))), SJ(u8"次郎") + "\r\n");
     // A second user is appended in creation order.
     ASSERT_EQ(users.Create("ann", book_), CMyUsers::kCreated);
-    EXPECT_EQ(ReadFileBytes(U8(global_->DataFile("userlist.dat"))), SJ(u8"次郎") + "\r\nann\r\n");
+    EXPECT_EQ(ReadFileBytes(U8(global_->Path().DataFile("userlist.dat"))),
+              SJ(u8"次郎") + "\r\nann\r\n");
 }
 
 TEST_F(UsersTest, CreateStopsWithThePreviousUserWhenRefused) {
     CMyUsers users(*global_);
     users.Load();
-    const std::string before = global_->UserName();
+    const std::string before = global_->Path().UserName();
 
     messages_.recorder.Answer(MsgResult::No);
     EXPECT_EQ(users.Create("ann", book_), CMyUsers::kCreateDeclined);
-    EXPECT_FALSE(std::filesystem::exists(U8(global_->DataFile("ann"))));
+    EXPECT_FALSE(std::filesystem::exists(U8(global_->Path().DataFile("ann"))));
 
     {
         // The open book holds records and cannot be saved: nothing switches.
@@ -157,9 +158,9 @@ TEST_F(UsersTest, CreateStopsWithThePreviousUserWhenRefused) {
         EXPECT_EQ(users.Create("ann", book_, false), CMyUsers::kCreateBadFolder);
         EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"不正なユーザー名です。"));
     }
-    EXPECT_EQ(global_->UserName(), before);
+    EXPECT_EQ(global_->Path().UserName(), before);
     EXPECT_TRUE(users.Names().empty());
-    EXPECT_FALSE(std::filesystem::exists(U8(global_->DataFile("userlist.dat"))));
+    EXPECT_FALSE(std::filesystem::exists(U8(global_->Path().DataFile("userlist.dat"))));
 }
 
 // A folder that can be written but a list that cannot: the new user would be lost.
@@ -173,13 +174,13 @@ class ListFailingFs : public FaultyFileSystem {
 
 TEST_F(UsersTest, CreateIsUndoneWhenTheListCannotBeWritten) {
     CMyUsers users(*global_);
-    const std::string before = global_->UserName();
+    const std::string before = global_->Path().UserName();
     ListFailingFs fs;
     IFileSystem* previous = SetFileSystem(&fs);
     const int rc = users.Create("ann", book_, false);
     SetFileSystem(previous);
     EXPECT_EQ(rc, CMyUsers::kCreateListFailed);
-    EXPECT_EQ(global_->UserName(), before);
+    EXPECT_EQ(global_->Path().UserName(), before);
     EXPECT_TRUE(users.Names().empty());
 }
 
@@ -187,7 +188,7 @@ TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
     std::filesystem::create_directories(U8(Data(u8"花子")));
     WriteFileBytes(U8(Data(u8"花子/KivUser.ini")), "[OPT]\r\nRITU=120\r\n");
     CMyUsers users(*global_);
-    const std::string before = global_->UserName();
+    const std::string before = global_->Path().UserName();
 
     // "No" is the default: the previous user stays.
     EXPECT_EQ(users.Create(SJ(u8"花子"), book_, false), CMyUsers::kCreateKeptData);
@@ -197,7 +198,7 @@ TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
     EXPECT_EQ(q.caption, SJ(u8"確認"));
     EXPECT_EQ(q.icon, MsgIcon::Warning);
     EXPECT_EQ(q.defaultButton, MsgResult::No);
-    EXPECT_EQ(global_->UserName(), before);
+    EXPECT_EQ(global_->Path().UserName(), before);
     EXPECT_TRUE(users.Names().empty());
 
     // The old files cannot be set aside: nothing changes.
@@ -209,7 +210,7 @@ TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
         messages_.recorder.Answer(MsgResult::Yes);
         EXPECT_EQ(users.Create(SJ(u8"花子"), book_, false), CMyUsers::kCreateSetAsideFailed);
         EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"既存データを退避できませんでした。"));
-        EXPECT_EQ(global_->UserName(), before);
+        EXPECT_EQ(global_->Path().UserName(), before);
         EXPECT_TRUE(users.Names().empty());
     }
     // Taken over: the old folder is set aside whole, the new user starts with nothing of it.
@@ -233,9 +234,9 @@ TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
 
 TEST_F(UsersTest, OpenSwitchesBooksAndSettingsBothWays) {
     WriteUserList("bob\r\nempty\r\n");
-    std::filesystem::create_directories(U8(global_->DataFile("bob")));
-    ASSERT_TRUE(WriteSmallBook(global_->DataFile("bob/kiv.ndb"), {"B1", "B2"}));
-    WriteFileBytes(U8(global_->DataFile("bob/KivUser.ini")), "[OPT]\r\nRITU=75\r\n");
+    std::filesystem::create_directories(U8(global_->Path().DataFile("bob")));
+    ASSERT_TRUE(WriteSmallBook(global_->Path().DataFile("bob/kiv.ndb"), {"B1", "B2"}));
+    WriteFileBytes(U8(global_->Path().DataFile("bob/KivUser.ini")), "[OPT]\r\nRITU=75\r\n");
     FillSmallBook(table_, {"M1"});
     global_->SetRitu(130);
 
@@ -244,14 +245,14 @@ TEST_F(UsersTest, OpenSwitchesBooksAndSettingsBothWays) {
     bool saved = false, found = false;
     ASSERT_TRUE(users.Open(1, book_, saved, found));
     EXPECT_TRUE(found);
-    EXPECT_EQ(global_->UserName(), "bob");
+    EXPECT_EQ(global_->Path().UserName(), "bob");
     EXPECT_THAT(NamesOf(table_), ElementsAre("B1", "B2"));
     EXPECT_EQ(global_->Ritu(), 75);
     EXPECT_THAT(BookNames(Data(u8"メインユーザー/kiv.ndb")), ElementsAre("M1"));
 
     saved = false;
     ASSERT_TRUE(users.Open(0, book_, saved, found));
-    EXPECT_EQ(U8(global_->UserName()), Utf8(u8"メインユーザー"));
+    EXPECT_EQ(U8(global_->Path().UserName()), Utf8(u8"メインユーザー"));
     EXPECT_THAT(NamesOf(table_), ElementsAre("M1"));
     EXPECT_EQ(global_->Ritu(), 130);
 
@@ -259,16 +260,16 @@ TEST_F(UsersTest, OpenSwitchesBooksAndSettingsBothWays) {
     saved = false;
     ASSERT_TRUE(users.Open(2, book_, saved, found));
     EXPECT_FALSE(found);
-    EXPECT_TRUE(std::filesystem::is_directory(U8(global_->DataFile("empty"))));
+    EXPECT_TRUE(std::filesystem::is_directory(U8(global_->Path().DataFile("empty"))));
 }
 
 TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
     WriteUserList("bob\r\nbroken\r\n../out\r\n");
-    std::filesystem::create_directories(U8(global_->DataFile("broken")));
-    WriteFileBytes(U8(global_->DataFile("broken/kiv.ndb")), std::string("\x05\x00", 2));
+    std::filesystem::create_directories(U8(global_->Path().DataFile("broken")));
+    WriteFileBytes(U8(global_->Path().DataFile("broken/kiv.ndb")), std::string("\x05\x00", 2));
     CMyUsers users(*global_);
     users.Load();
-    const std::string before = global_->UserName();
+    const std::string before = global_->Path().UserName();
     const struct {
         int row;
         const char8_t* message;
@@ -283,7 +284,7 @@ TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
         bool saved = false, found = false;
         EXPECT_FALSE(users.Open(c.row, book_, saved, found)) << c.row;
         EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.row;
-        EXPECT_EQ(global_->UserName(), before);
+        EXPECT_EQ(global_->Path().UserName(), before);
     }
     EXPECT_FALSE(std::filesystem::exists(home_.dir().path() + "/home/.local/share/tavrin/out"));
 
@@ -292,7 +293,7 @@ TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
     messages_.recorder.Answer(MsgResult::No);
     bool saved = false, found = false;
     EXPECT_FALSE(users.Open(1, book_, saved, found));
-    EXPECT_EQ(global_->UserName(), before);
+    EXPECT_EQ(global_->Path().UserName(), before);
 
     // The open book cannot be saved first.
     FillSmallBook(table_, {"M1"});
@@ -300,16 +301,16 @@ TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
     faulty.fs.failRename = true;
     EXPECT_FALSE(users.Open(1, book_, saved, found));
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"開く前のデータ保存に失敗しました。"));
-    EXPECT_EQ(global_->UserName(), before);
+    EXPECT_EQ(global_->Path().UserName(), before);
 }
 
 TEST_F(UsersTest, LegacyMainUserIsOpenAsTheFirstRow) {
-    WriteFileBytes(U8(global_->DataFile("KivUser.ini")), "[OPT]\r\nRITU=100\r\n");
+    WriteFileBytes(U8(global_->Path().DataFile("KivUser.ini")), "[OPT]\r\nRITU=100\r\n");
     WriteUserList("bob\r\n");
     CMyUsers users(*global_);
     users.Load();
     EXPECT_EQ(users.RowUser(0), "");
-    global_->SetUser("");
+    global_->Path().SetUser("");
     bool saved = false, found = false;
     EXPECT_FALSE(users.Open(0, book_, saved, found));
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"既に開かれています。"));
@@ -317,16 +318,16 @@ TEST_F(UsersTest, LegacyMainUserIsOpenAsTheFirstRow) {
     ASSERT_TRUE(users.Open(1, book_, saved, found));
     saved = false;
     ASSERT_TRUE(users.Open(0, book_, saved, found));
-    EXPECT_EQ(global_->UserName(), "");
-    EXPECT_EQ(global_->UserFile("kiv.ndb"), global_->DataFolder() + "kiv.ndb");
+    EXPECT_EQ(global_->Path().UserName(), "");
+    EXPECT_EQ(global_->Path().UserFile("kiv.ndb"), global_->Path().DataFolder() + "kiv.ndb");
 }
 
 TEST_F(UsersTest, DeleteRemovesOnlyTheListEntry) {
     WriteUserList("bob\r\nann\r\n");
-    std::filesystem::create_directories(U8(global_->DataFile("bob")));
+    std::filesystem::create_directories(U8(global_->Path().DataFile("bob")));
     CMyUsers users(*global_);
     users.Load();
-    global_->SetUser("ann");
+    global_->Path().SetUser("ann");
 
     const struct {
         int row;
@@ -349,8 +350,8 @@ TEST_F(UsersTest, DeleteRemovesOnlyTheListEntry) {
         EXPECT_EQ(users.Names().size(), 2u);
     }
     ASSERT_TRUE(users.Delete(1));
-    EXPECT_EQ(ReadFileBytes(U8(global_->DataFile("userlist.dat"))), "ann\r\n");
-    EXPECT_TRUE(std::filesystem::is_directory(U8(global_->DataFile("bob"))));
+    EXPECT_EQ(ReadFileBytes(U8(global_->Path().DataFile("userlist.dat"))), "ann\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(U8(global_->Path().DataFile("bob"))));
 }
 
 }  // namespace

@@ -18,10 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string a = global.FormatDate(text, true);
     const std::string b = global.FormatDate(text, false);
     if (a.size() > 14 || b.size() > 14) __builtin_trap();  // the 15-byte buffer of the format
-    CMyGlobal::FindBadNameChar(text);
-    CMyGlobal::LayoutKind(text);
+    CMyPath::FindBadNameChar(text);
     std::string path = text;
-    CMyGlobal::SetExtension(path, ".csv", size % 2 == 0);
-    global.FolderOf(text);
+    CMyPath::SetExtension(path, ".csv", size % 2 == 0);
+    global.Path().FolderOf(text);
     return 0;
 }

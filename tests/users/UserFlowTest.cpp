@@ -174,7 +174,7 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_TRUE(fs::exists(sets + "/SV1/kiv.ndb"));
     EXPECT_TRUE(fs::exists(sets + "/SV2/kiv.ndb"));
     EXPECT_FALSE(fs::exists(sets + "/SV3"));
-    EXPECT_EQ(U8(ReadFileBytes(U8(w.Global().UserFile("back.ls2")))),
+    EXPECT_EQ(U8(ReadFileBytes(U8(w.Global().Path().UserFile("back.ls2")))),
               "1:保存日：2026/04/03\r\n2:保存日：2026/04/02\r\n");
     EXPECT_EQ(w.Global().HBackSuCu(), 1);
 
@@ -192,9 +192,9 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(Names(w), mainBook);
     w.close();
     CMyProfile ini;
-    ASSERT_TRUE(ini.Load(w.Global().DataFile("kiv.ini")));
+    ASSERT_TRUE(ini.Load(w.Global().Path().DataFile("kiv.ini")));
     EXPECT_EQ(U8(ini.GetString("USER", "NAME")), "メインユーザー");
-    EXPECT_EQ(ReadFileBytes(U8(w.Global().DataFile("userlist.dat"))),
+    EXPECT_EQ(ReadFileBytes(U8(w.Global().Path().DataFile("userlist.dat"))),
               SJ(u8"次郎") + "\r\n" + SJ(u8"三郎") + "\r\n");
 }
 
@@ -205,11 +205,11 @@ TEST_F(UserFlowTest, TheAutomaticBackupIsOfferedOnceTheIntervalHasPassed) {
         int records = 0;
         ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
         CMyProfile ini;
-        ini.Load(global.UserFile("KivUser.ini"));
+        ini.Load(global.Path().UserFile("KivUser.ini"));
         ini.SetInt("HBACK", "ON", 1);
         ini.SetString("HBACK", "PATH", backup_);
         ini.SetInt("HBACK", "YMD", 20260325);  // HINDO 7 by default
-        ASSERT_TRUE(ini.Save(global.UserFile("KivUser.ini")));
+        ASSERT_TRUE(ini.Save(global.Path().UserFile("KivUser.ini")));
     }
     TfrmMain& w = Start();
     std::string offered;
@@ -259,7 +259,7 @@ TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
     });
     w.mnuFileRead->trigger();
     ASSERT_TRUE(*deleted);
-    const std::string folder = U8(w.Global().DataFile("ghost"));
+    const std::string folder = U8(w.Global().Path().DataFile("ghost"));
     ASSERT_EQ(Names(folder + "/kiv.ndb"), std::vector<std::string>{"Old"});
 
     SetFixedClock(2026, 4, 2, 9, 30, 5);
@@ -296,7 +296,7 @@ TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheN
     w.Global().SetHBackOn(1);  // a setting of the main user's only
     const std::string set = backup_ + "/SV1/kiv.ndb";
     fs::create_directories(backup_ + "/SV1");
-    fs::copy_file(U8(w.Global().UserFile("kiv.ndb")), set);
+    fs::copy_file(U8(w.Global().Path().UserFile("kiv.ndb")), set);
     // The session ends while the copying window waits to start.
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
@@ -308,13 +308,13 @@ TEST_F(UserFlowTest, QuitBeforeARestoreCopiesLeavesThePreviousUsersBookOutOfTheN
     });
     timer->start();
     NewUser(w, u8"三郎", set);
-    const std::string folder = U8(w.Global().DataFile(SJ(u8"三郎")));
+    const std::string folder = U8(w.Global().Path().DataFile(SJ(u8"三郎")));
     CMyDB left;
     EXPECT_TRUE(!fs::exists(folder + "/kiv.ndb") ||
                 (left.Load(folder + "/kiv.ndb") == 0 && left.RecordCount() == 0))
         << "the main user's contacts were written as the new user's book";
     CMyProfile ini;
-    if (ini.Load(w.Global().DataFile(SJ(u8"三郎") + "/KivUser.ini"))) {
+    if (ini.Load(w.Global().Path().DataFile(SJ(u8"三郎") + "/KivUser.ini"))) {
         EXPECT_EQ(ini.GetString("HBACK", "ON"), "0") << "the main user's settings were written";
     }
 }

@@ -35,7 +35,7 @@ class UserWindowsTest : public ::testing::Test {
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
         global_->ReadSettings(true);
     }
-    std::string Data(const std::string& name) const { return global_->DataFile(name); }
+    std::string Data(const std::string& name) const { return global_->Path().DataFile(name); }
 
     ScopedTestHome home_;
     ScopedMessageRecorder messages_;
@@ -99,7 +99,7 @@ TEST_F(UserWindowsTest, NewUserIsCreatedAndCurrent) {
     QTest::mouseClick(d.cmd_Ok, Qt::LeftButton);
     EXPECT_EQ(d.Result(), 1);
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(U8(global_->UserName()), Utf8(u8"次郎"));
+    EXPECT_EQ(U8(global_->Path().UserName()), Utf8(u8"次郎"));
     EXPECT_THAT(BookNames(Data(SJ(u8"メインユーザー/kiv.ndb"))), ElementsAre("M1"));
     EXPECT_EQ(ReadFileBytes(U8(Data("userlist.dat"))), SJ(u8"次郎") + "\r\n");
 }
@@ -147,7 +147,7 @@ TEST_F(UserWindowsTest, UserSelectOpensAndDeletes) {
         EXPECT_TRUE(d.BookFound());
         EXPECT_FALSE(d.isVisible());
     }
-    EXPECT_EQ(global_->UserName(), "bob");
+    EXPECT_EQ(global_->Path().UserName(), "bob");
     EXPECT_THAT(NamesOf(table_), ElementsAre("B1"));
 
     TfrmUserSelect d(*global_, book_);
@@ -166,8 +166,8 @@ TEST_F(UserWindowsTest, UserSelectOpensAndDeletes) {
 class DataBackTest : public UserWindowsTest {
   protected:
     DataBackTest() {
-        global_->SetUser("taro");
-        EXPECT_TRUE(WriteSmallBook(global_->UserFile("kiv.ndb"), {"A", "B"}));
+        global_->Path().SetUser("taro");
+        EXPECT_TRUE(WriteSmallBook(global_->Path().UserFile("kiv.ndb"), {"A", "B"}));
         backup_ = home_.dir().File("backup");
         fs::create_directories(backup_);
     }
@@ -177,7 +177,7 @@ class DataBackTest : public UserWindowsTest {
 TEST_F(DataBackTest, BackupAsksThenWritesTheNextSet) {
     {
         TfrmDataBack d(*global_);
-        d.SetJob(1, global_->UserFile(""), backup_);
+        d.SetJob(1, global_->Path().UserFile(""), backup_);
         d.show();
         EXPECT_EQ(d.windowTitle(), QU(u8"バックアップ"));
         EXPECT_EQ(d.lbl_Msg->text(), QU(u8"バックアップします。よろしいですか？"));
@@ -187,7 +187,7 @@ TEST_F(DataBackTest, BackupAsksThenWritesTheNextSet) {
         EXPECT_FALSE(fs::exists(backup_ + "/taro"));
     }
     TfrmDataBack d(*global_);
-    d.SetJob(1, global_->UserFile(""), backup_);
+    d.SetJob(1, global_->Path().UserFile(""), backup_);
     d.show();
     QTest::mouseClick(d.cmd_Ok, Qt::LeftButton);
     EXPECT_EQ(d.LastResult(), CMyBackup::kDone);
@@ -201,9 +201,9 @@ TEST_F(DataBackTest, BackupAsksThenWritesTheNextSet) {
 
 TEST_F(DataBackTest, RestoreStartsByItselfWithItsButtonsHidden) {
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
-    global_->SetUser("jiro");
+    global_->Path().SetUser("jiro");
     TfrmDataBack d(*global_);
-    d.SetJob(0, backup_ + "/taro/SV1", global_->UserFile(""));
+    d.SetJob(0, backup_ + "/taro/SV1", global_->Path().UserFile(""));
     d.Timer1->setInterval(10);
     d.show();
     EXPECT_EQ(d.lbl_Msg->text(), QU(u8"コピー中です・・・"));
@@ -214,7 +214,7 @@ TEST_F(DataBackTest, RestoreStartsByItselfWithItsButtonsHidden) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 5000));
     EXPECT_EQ(d.LastResult(), CMyBackup::kDone);
-    EXPECT_THAT(BookNames(global_->UserFile("kiv.ndb")), ElementsAre("A", "B"));
+    EXPECT_THAT(BookNames(global_->Path().UserFile("kiv.ndb")), ElementsAre("A", "B"));
 }
 
 }  // namespace
