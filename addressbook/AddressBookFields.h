@@ -1,6 +1,11 @@
-// The 24 fields of the address book (kiv.ndb), in file order, and the 20 of them offered for
-// searching. Every field is text with flag 0
-// and an empty alias; the other subsystems address them by these names.
+// The fields of the address book (kiv.ndb), named once: each has a typed id (BookField), its
+// Shift-JIS name, its size, and whether the search offers it and the entry form edits it. The
+// 24 every book holds come first, in file order (the id is the field's index); every other
+// subsystem addresses a field through its id, never by a name of its own.
+//
+// Fields that only some books need go after 登録日 with inEveryBook false: they are not part
+// of a new book and are added to a book when first used, so a book that never uses them stays
+// byte for byte what it was.
 //
 // AddressBookFields is the list TfrmMain::SetAddressBookFields installs when a user has no book
 // yet; SetAddressBookFields does both steps for windowless callers (norvela-cli, tests).
@@ -11,22 +16,61 @@
 
 #include "CMyDB.h"
 
+enum class BookField : int {
+    kSender,      // 宛名区分: "1" for a sender
+    kPrint,       // 印字区分: "1" when marked for printing
+    kName,        // 名前
+    kKana,        // カナ
+    kHonorific,   // 敬称
+    kSex,         // 性別
+    kBirthday,    // 生年月日
+    kPostalCode,  // 郵便番号
+    kPrefecture,  // 都道府県
+    kAddress1,    // 住所１
+    kAddress2,    // 住所２
+    kPhone,       // 電話番号
+    kFax,         // ＦＡＸ
+    kMobile,      // 携帯番号
+    kMail,        // メール
+    kWeb,         // ＨＰ
+    kMajor,       // 大分類
+    kMinor,       // 小分類
+    kMinor2,      // 小分類２
+    kNote1,       // 備考１
+    kNote2,       // 備考２
+    kPhoto,       // 顔写真
+    kUpdated,     // 更新日
+    kRegistered,  // 登録日
+};
+
 struct AddressBookField {
+    BookField id;
     const char8_t* name;  // UTF-8 spelling of the Shift-JIS field name
     int size;             // maximum value length in bytes
+    bool searched;        // offered by the search window and the main window's extraction
+    bool inForm;          // edited in the entry form
+    bool inEveryBook;     // part of every new book; false: added when first used
 };
 
 constexpr int kAddressBookFieldCount = 24;
 
-// The 24 fields in order; the array lives as long as the program.
+// Every known field, in order: the 24 of every book, then those added when first used. The
+// table lives as long as the program.
+const std::vector<AddressBookField>& AllBookFields();
+// The 24 fields of every book in order; the array lives as long as the program.
 const AddressBookField* AddressBookFieldTable();
+const AddressBookField& FieldInfo(BookField id);
+// The Shift-JIS name of the field, as the book stores it.
+const std::string& FieldName(BookField id);
+
 // Empties fields and fills it with the 24 definitions (each zeroed, then name and size set).
 // 0, or the code of CMyField::Add.
 int AddressBookFields(CMyField& fields);
 // Installs the 24 fields in db, which is then empty. 0, or the code of CMyDB::SetFields.
 int SetAddressBookFields(CMyDB& db);
 
-// The 20 fields a user searches and extracts by (the 24 less 宛名区分, 印字区分, 小分類２ and
-// 顔写真), Shift-JIS, in the order the search window and the main window's extraction list
-// them after "（全項目）"; a search over every field builds its clauses from this list.
+// The 20 fields a user searches and extracts by (those with searched: the 24 less 宛名区分,
+// 印字区分, 小分類２ and 顔写真), Shift-JIS, in the order the search window and the main
+// window's extraction list them after "（全項目）"; a search over every field builds its
+// clauses from this list.
 const std::vector<std::string>& AddressBookSearchFields();

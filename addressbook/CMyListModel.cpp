@@ -1,5 +1,6 @@
 #include "CMyListModel.h"
 
+#include "AddressBookFields.h"
 #include "CMyGlobal.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -15,8 +16,8 @@ void CMyListModel::SetColumns(std::vector<Column> columns) {
 
 void CMyListModel::Remap(bool wareki) {
     const CMyDB* table = rec_->Table();
-    markField_ = table ? table->FieldIndex(Sjis(u8"印字区分")) : -1;
-    const std::string birthday = Sjis(u8"生年月日");
+    markField_ = table ? table->FieldIndex(FieldName(BookField::kPrint)) : -1;
+    const std::string birthday = FieldName(BookField::kBirthday);
     for (size_t c = 0; c < columns_.size(); ++c) {
         Column& col = columns_[c];
         if (c == 0) {

@@ -1,5 +1,6 @@
 #include "CMySender.h"
 
+#include "AddressBookFields.h"
 #include "CMyRec.h"
 #include "Sjis.h"
 
@@ -16,7 +17,7 @@ int CMySender::Select(CMyRec& rows, CMyDB* table) {
 std::string CMySender::Name(CMyDB* table) {
     CMyRec rows;
     if (table == nullptr || Select(rows, table) != 0) return std::string();
-    const char* name = rows.GetValue(Sjis(u8"名前"));
+    const char* name = rows.GetValue(FieldName(BookField::kName));
     return name != nullptr ? std::string(name) : std::string();
 }
 

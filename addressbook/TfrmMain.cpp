@@ -389,8 +389,8 @@ void TfrmMain::cbo_SelNameChange() {
         cbo_SelName->currentIndex() > 0
             ? ExtractFieldNames()[static_cast<size_t>(cbo_SelName->currentIndex() - 1)]
             : std::string();
-    const bool minor = field == Sjis(u8"小分類");
-    const bool sex = field == Sjis(u8"性別");
+    const bool minor = field == FieldName(BookField::kMinor);
+    const bool sex = field == FieldName(BookField::kSex);
     cbo_SelDiv2->setVisible(minor);
     cbo_SelElse->setVisible(sex);
     txt_SelText->setVisible(!minor && !sex);
@@ -420,7 +420,7 @@ void TfrmMain::cmd_SelRunClick() {
             txt_SelText->setFocus();
             return;
         }
-        if (field == Sjis(u8"生年月日")) value = global_->EraToYear(value);
+        if (field == FieldName(BookField::kBirthday)) value = global_->EraToYear(value);
     } else {
         QComboBox* list = cbo_SelDiv2->isHidden() ? cbo_SelElse : cbo_SelDiv2;
         if (list->currentIndex() < 0) {
@@ -696,7 +696,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 // ---- Marks ----------------------------------------------------------------------------------
 
 bool TfrmMain::MarkRows(const std::vector<int>& gridRows, bool marked) {
-    const std::string markField = Sjis(u8"印字区分");
+    const std::string markField = FieldName(BookField::kPrint);
     for (int row : gridRows) {
         rec_.GoTo(row - 1);
         if (rec_.Fetch() != 0) {
@@ -721,7 +721,7 @@ void TfrmMain::mnus_MarkClick(int tag) {
 }
 
 void TfrmMain::MarkAllClick() {
-    const std::string markField = Sjis(u8"印字区分");
+    const std::string markField = FieldName(BookField::kPrint);
     const bool marked = rec_.Search(Sjis(u8"印字区分='0'"), true) >= 0;
     if (rec_.GoTo(0) < 0) return;
     while (!rec_.Eof()) {
@@ -785,8 +785,8 @@ void TfrmMain::mnuNetSendClick() {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return;
     }
-    const char* name = recipients.GetValue(Sjis(u8"名前"));
-    const char* mail = recipients.GetValue(Sjis(u8"メール"));
+    const char* name = recipients.GetValue(FieldName(BookField::kName));
+    const char* mail = recipients.GetValue(FieldName(BookField::kMail));
     const std::string senderName = name ? name : "";
     const std::string senderMail = mail ? mail : "";
     if (!HasAtSign(senderMail.c_str())) {

@@ -29,7 +29,8 @@ const std::string& TfrmSearch::AllFieldsItem() {
 
 std::string TfrmSearch::BuildCondition(const std::string& field, const std::string& text,
                                        SearchKind kind, bool matchCase, const CMyGlobal& global) {
-    const std::string value = field == Sjis(u8"生年月日") ? global.EraToYear(text) : text;
+    const std::string value =
+        field == FieldName(BookField::kBirthday) ? global.EraToYear(text) : text;
     auto clause = [&](const std::string& name) {
         return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind), matchCase);
     };

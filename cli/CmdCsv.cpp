@@ -6,14 +6,18 @@
 
 #include "AddressBookFields.h"
 #include "BookLoad.h"
+#include "CMyCSV.h"
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 #include "CMyCsvImport.h"
+#include "CMyCsvMapping.h"
+#include "CMyCsvText.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyGlobalCsvHost.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
+#include "CsvPath.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -24,6 +28,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: norvela-cli csv import FILE [--encoding auto|sjis|utf8|utf16]"
                  " [--replace-unmappable]\n"
+                 "       [--map auto|NAME|COLUMN=FIELD,...]\n"
                  "       norvela-cli csv export FILE [--fields F1,F2,...] [--no-header]"
                  " [--where CONDITION] [--sort KEYS]\n");
     return 2;
@@ -83,6 +88,34 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     importer.encoding = encoding;
+    bool haveMap = false;
+    std::string spec;
+    if (!CliToSjis(CliOption(args, "map", "", &haveMap), spec, "the mapping")) return 2;
+    CMyCsvMapping mapping;
+    if (haveMap) {
+        // The columns are named by the file's own header, read as the import will read it.
+        CMyCsvText text;
+        CMyCSV csv;
+        if (text.LoadCsv(ResolveCsvPath(host, file), encoding, csv) == 0) {
+            mapping.Reset(csv);
+            std::string error;
+            if (spec == "auto" || spec.find('=') != std::string::npos) {
+                if (!mapping.Parse(spec, error)) {
+                    std::fprintf(stderr, "norvela-cli: %s\n", ToUtf8(error).c_str());
+                    return 2;
+                }
+            } else if (!mapping.LoadSaved(host.UserFile(CMyCsvMapping::kSavedFile), spec)) {
+                std::fprintf(stderr, "norvela-cli: no saved mapping named %s\n",
+                             ToUtf8(spec).c_str());
+                return 2;
+            }
+            if (!mapping.ImportsAnything()) {
+                std::fprintf(stderr, "norvela-cli: the mapping imports no column\n");
+                return 2;
+            }
+            importer.mapping = &mapping;
+        }  // otherwise the import says what is wrong with the file
+    }
     const bool replace = CliFlag(args, "replace-unmappable");
     importer.chooseUnmappable = [replace](const std::vector<UnmappableChar>& chars) {
         return ChooseUnmappable(chars, replace);
@@ -151,7 +184,8 @@ int CmdCsv(const CliArgs& args) {
     std::vector<std::string> positional;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--fields" || a == "--where" || a == "--sort" || a == "--encoding") {
+        if (a == "--fields" || a == "--where" || a == "--sort" || a == "--encoding" ||
+            a == "--map") {
             ++i;
         } else if (a.rfind("--", 0) != 0) {
             positional.push_back(a);

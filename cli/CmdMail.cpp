@@ -228,8 +228,8 @@ int MailSend(const CliArgs& args) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return 1;
     }
-    const char* name = rows.GetValue(Sjis(u8"名前"));
-    const char* address = rows.GetValue(Sjis(u8"メール"));
+    const char* name = rows.GetValue(FieldName(BookField::kName));
+    const char* address = rows.GetValue(FieldName(BookField::kMail));
     const std::string senderName = name ? name : "";
     const std::string senderAddress = address ? address : "";
     if (senderAddress.find('@') == std::string::npos) {

@@ -41,9 +41,14 @@ const Command kCommands[] = {
      "      when it is not found"},
     {"csv", CmdCsv,
      "csv import FILE [--encoding auto|sjis|utf8|utf16] [--replace-unmappable]\n"
+     "      [--map auto|NAME|COLUMN=FIELD,...]\n"
      "      add the contacts of a CSV file (header of field names) to the current user's book;\n"
      "      the encoding is found from the bytes unless given; characters Shift-JIS cannot\n"
-     "      hold are listed and refused, or stored as \xE3\x80\x93 with --replace-unmappable\n"
+     "      hold are listed and refused, or stored as \xE3\x80\x93 with --replace-unmappable;\n"
+     "      --map imports a header of other programs: auto maps known names (氏名, フリガナ,\n"
+     "      〒, 住所 ...), NAME a mapping saved in the import window, COLUMN=FIELD each column\n"
+     "      (\"auto,COLUMN=FIELD\" changes the automatic one; FIELD also 名前(姓), 名前(名),\n"
+     "      カナ(姓), カナ(名), 住所(都道府県+住所１), or - to leave a column out)\n"
      "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
      "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "

@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "AddressBookFields.h"
 #include "CMyCSV.h"
+#include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
 #include "CsvDate.h"
 #include "CsvPath.h"
@@ -46,9 +48,9 @@ void Warn(CMyCsvImport::Hourglass& cursor, const std::string& text) {
 }
 
 bool IsDateColumn(const char* name) {
-    static const std::string birthday = Sjis(u8"生年月日");
-    static const std::string entered = Sjis(u8"登録日");
-    static const std::string changed = Sjis(u8"更新日");
+    static const std::string birthday = FieldName(BookField::kBirthday);
+    static const std::string entered = FieldName(BookField::kRegistered);
+    static const std::string changed = FieldName(BookField::kUpdated);
     return birthday == name || entered == name || changed == name;
 }
 
@@ -127,8 +129,11 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
             return kNotLoaded;
     }
     detected_ = text.Encoding();
+    // A mapped file names its columns in another program's words.
     const std::string headerFailure =
-        CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
+        mapping
+            ? std::string()
+            : CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
     if (!headerFailure.empty()) {
         Warn(cursor, headerFailure);
         return kBadHeader;
@@ -171,8 +176,14 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     std::vector<UnmappableChar> unmappable;
     for (const CMyCsvText::Unmappable& u : found) {
         if (u.line < 2 || u.column > csv.FieldCount()) continue;
+        // A column the mapping leaves out brings nothing in, so nothing of it is lost.
+        if (mapping && mapping->TargetOf(u.column - 1) == CMyCsvMapping::Skip()) continue;
         unmappable.push_back({u.line - 2, std::to_string(u.line) + Sjis(u8"行目"),
                               csv.FieldName(u.column - 1), u.utf8});
+    }
+    if (mapping) {
+        const CMyImportRows rows = mapping->Apply(csv);
+        return ImportRows(rows, unmappable, cursor, bookPath, &path);
     }
     return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path);
 }
@@ -315,8 +326,8 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
     }
     scratch.NewRecord();
     // What each column is, worked out once for the whole file.
-    const std::string major = Sjis(u8"大分類");
-    const std::string minor = Sjis(u8"小分類");
+    const std::string major = FieldName(BookField::kMajor);
+    const std::string minor = FieldName(BookField::kMinor);
     std::vector<int> field(static_cast<size_t>(rows.FieldCount()));
     std::vector<char> isDate(field.size()), isMajor(field.size()), isMinor(field.size());
     for (size_t col = 0; col < field.size(); ++col) {
@@ -385,9 +396,9 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
 
 void CMyCsvImport::AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
                            const std::vector<BadDate>& badDates) {
-    const int sender = book_.FieldIndex(Sjis(u8"宛名区分"));
-    const int mark = book_.FieldIndex(Sjis(u8"印字区分"));
-    const int title = book_.FieldIndex(Sjis(u8"敬称"));
+    const int sender = book_.FieldIndex(FieldName(BookField::kSender));
+    const int mark = book_.FieldIndex(FieldName(BookField::kPrint));
+    const int title = book_.FieldIndex(FieldName(BookField::kHonorific));
     const std::string sama = Sjis(u8"様");
     std::vector<int> field(static_cast<size_t>(rows.FieldCount()));
     std::vector<char> isDate(field.size());

@@ -27,6 +27,7 @@
 #include "ICsvRows.h"
 
 class CMyCSV;
+class CMyCsvMapping;
 
 class CMyCsvImport {
   public:
@@ -56,6 +57,9 @@ class CMyCsvImport {
     std::function<void()> listChanged;
     // How the file is read; kAuto decides from its bytes (CMyCsvText).
     CsvEncoding encoding = CsvEncoding::kAuto;
+    // A file of another program: its columns go where the mapping says (not owned; null for
+    // a header of this program's own field names, which is checked as it always was).
+    const CMyCsvMapping* mapping = nullptr;
     // What to do with characters Shift-JIS cannot hold; unset, the user is asked.
     UnmappableChooser chooseUnmappable;
 

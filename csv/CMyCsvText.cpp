@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "CMyCSV.h"
 #include "CMyUnmappable.h"
 #include "FileSystem.h"
 
@@ -140,6 +141,17 @@ int CMyCsvText::Load(const std::string& path, CsvEncoding choice) {
         return 3;
     }
     return 0;
+}
+
+int CMyCsvText::LoadCsv(const std::string& path, CsvEncoding choice, CMyCSV& csv) {
+    const int rc = Load(path, choice);
+    if (rc != 0) return rc;
+    csv.SetSeparator(separator_);
+    if (encoding_ == CsvEncoding::kShiftJis) {
+        text_ = std::string();
+        return csv.Load(path, true);
+    }
+    return csv.LoadText(text_, true);
 }
 
 void CMyCsvText::Decode(std::string bytes, CsvEncoding choice) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class CMyCSV;
+
 enum class CsvEncoding { kAuto = 0, kShiftJis, kUtf8, kUtf16 };
 
 class CMyCsvText {
@@ -28,6 +30,11 @@ class CMyCsvText {
     int Load(const std::string& path, CsvEncoding choice);
     // The same for bytes in memory.
     void Decode(std::string bytes, CsvEncoding choice);
+
+    // Load, then the reader over the text (the file read again when it is Shift-JIS): the
+    // results of CMyCSV::Load. For the windows' and the command line's look at a file's
+    // columns before it is imported.
+    int LoadCsv(const std::string& path, CsvEncoding choice, CMyCSV& csv);
 
     // What the text was read as (never kAuto after a load).
     CsvEncoding Encoding() const { return encoding_; }

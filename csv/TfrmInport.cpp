@@ -9,11 +9,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "CMyCSV.h"
+#include "CMyCsvMapping.h"
+#include "CMyCsvText.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
+#include "CsvPath.h"
 #include "CsvWindowText.h"
+#include "FileSystem.h"
 #include "QtText.h"
 #include "Sjis.h"
+#include "TfrmCsvMap.h"
 
 TfrmInport::TfrmInport(CMyGlobal& global, CMyDB& book, QWidget* parent)
     : TfrmInport(std::make_unique<CMyGlobalCsvHost>(global), book, parent) {}
@@ -27,6 +33,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       host_(host),
+      book_(book),
       import_(host, book) {
     setWindowTitle(QStringLiteral("Norvela（インポート）"));
     setModal(true);
@@ -94,7 +101,26 @@ void TfrmInport::cmd_InportClick() {
         return;
     }
     import_.encoding = static_cast<CsvEncoding>(cbo_Encoding->currentIndex());
+    // A header in another program's words opens the mapping step first; a file that cannot
+    // be read is left to the import, which says why.
+    CMyCsvMapping mapping;
+    import_.mapping = nullptr;
+    const std::string resolved = path.empty() ? path : ResolveCsvPath(host_, path);
+    if (!resolved.empty() && Fs().Exists(resolved) && !Fs().IsDirectory(resolved)) {
+        CMyCsvText text;
+        CMyCSV csv;
+        if (text.LoadCsv(resolved, import_.encoding, csv) == 0 &&
+            !CMyCsvMapping::IsOwnHeader(csv, book_)) {
+            mapping.Reset(csv);
+            mapping.AutoMap();
+            TfrmCsvMap step(host_, csv, mapping, this);
+            const int shown = showMapping ? showMapping(step) : step.exec();
+            if (shown != QDialog::Accepted) return;
+            import_.mapping = &mapping;
+        }
+    }
     lastResult_ = import_.Run(path);
+    import_.mapping = nullptr;
     // What the bytes said, for the user to change when a file was read as the wrong one.
     if (import_.encoding == CsvEncoding::kAuto && import_.DetectedEncoding() != CsvEncoding::kAuto)
         cbo_Encoding->setItemText(

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "CMyCsvImport.h"
@@ -17,6 +18,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TfrmCsvMap;
 
 class TfrmInport : public QDialog {
     Q_OBJECT
@@ -26,6 +28,9 @@ class TfrmInport : public QDialog {
     TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent = nullptr);
 
     CMyCsvImport& Import() { return import_; }
+    // Shows the mapping step of a file whose header is another program's (modal; tests drive
+    // it instead). Returns the dialog's result.
+    std::function<int(TfrmCsvMap&)> showMapping;
     // Result of the last import (CMyCsvImport::Result), -1 before the first.
     int LastResult() const { return lastResult_; }
 
@@ -49,6 +54,7 @@ class TfrmInport : public QDialog {
 
     std::unique_ptr<ICsvHost> ownedHost_;
     ICsvHost& host_;
+    CMyDB& book_;
     CMyCsvImport import_;
     int lastResult_ = -1;
 };

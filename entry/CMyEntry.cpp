@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
@@ -54,43 +55,45 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
     }
 
     const struct {
-        const char8_t* field;
+        BookField field;
         std::string value;
         const char8_t* message;
         Focus focus;
     } fields[] = {
-        {u8"宛名区分", v.sender ? "1" : "0", u8"不正な宛名が入力されました。", Focus::Unchanged},
-        {u8"印字区分", v.print ? "1" : "0", u8"不正な印字が入力されました。", Focus::Unchanged},
-        {u8"名前", v.name, u8"不正な名前が入力されました。", Focus::Unchanged},
-        {u8"カナ", v.kana, u8"不正なカナが入力されました。", Focus::Unchanged},
-        {u8"敬称", v.keisyou, u8"不正な敬称が入力されました。", Focus::Unchanged},
-        {u8"性別", v.seibetu, u8"不正な性別が入力されました。", Focus::Unchanged},
-        {u8"生年月日", global.FormatDate(v.birthday, false), u8"不正な生年月日が入力されました。",
+        {BookField::kSender, v.sender ? "1" : "0", u8"不正な宛名が入力されました。",
          Focus::Unchanged},
-        {u8"郵便番号", v.yubin, u8"不正な郵便番号が入力されました。", Focus::Unchanged},
-        {u8"都道府県", v.ken, u8"不正な都道府県が入力されました。", Focus::Unchanged},
-        {u8"住所１", v.zyusyo1, u8"不正な住所が入力されました。", Focus::Unchanged},
-        {u8"住所２", v.zyusyo2, u8"不正な住所が入力されました。", Focus::Unchanged},
-        {u8"電話番号", v.tel1, u8"不正な電話番号が入力されました。", Focus::Unchanged},
-        {u8"ＦＡＸ", v.tel2, u8"不正なＦＡＸ番号が入力されました。", Focus::Unchanged},
-        {u8"携帯番号", v.tel3, u8"不正な携帯番号が入力されました。", Focus::Unchanged},
-        {u8"メール", v.email, u8"不正なメールが入力されました。", Focus::Unchanged},
-        {u8"ＨＰ", v.url, u8"不正なＨＰアドレスが入力されました。", Focus::Unchanged},
-        {u8"大分類", v.div1, u8"不正な分類が入力されました。", Focus::Div1},
-        {u8"小分類", v.div2, u8"不正な分類が入力されました。", Focus::Div2},
-        {u8"備考１", v.bikou1, u8"不正な備考が入力されました。", Focus::Bikou1},
-        {u8"備考２", v.bikou2, u8"不正な備考が入力されました。", Focus::Bikou2},
+        {BookField::kPrint, v.print ? "1" : "0", u8"不正な印字が入力されました。",
+         Focus::Unchanged},
+        {BookField::kName, v.name, u8"不正な名前が入力されました。", Focus::Unchanged},
+        {BookField::kKana, v.kana, u8"不正なカナが入力されました。", Focus::Unchanged},
+        {BookField::kHonorific, v.keisyou, u8"不正な敬称が入力されました。", Focus::Unchanged},
+        {BookField::kSex, v.seibetu, u8"不正な性別が入力されました。", Focus::Unchanged},
+        {BookField::kBirthday, global.FormatDate(v.birthday, false),
+         u8"不正な生年月日が入力されました。", Focus::Unchanged},
+        {BookField::kPostalCode, v.yubin, u8"不正な郵便番号が入力されました。", Focus::Unchanged},
+        {BookField::kPrefecture, v.ken, u8"不正な都道府県が入力されました。", Focus::Unchanged},
+        {BookField::kAddress1, v.zyusyo1, u8"不正な住所が入力されました。", Focus::Unchanged},
+        {BookField::kAddress2, v.zyusyo2, u8"不正な住所が入力されました。", Focus::Unchanged},
+        {BookField::kPhone, v.tel1, u8"不正な電話番号が入力されました。", Focus::Unchanged},
+        {BookField::kFax, v.tel2, u8"不正なＦＡＸ番号が入力されました。", Focus::Unchanged},
+        {BookField::kMobile, v.tel3, u8"不正な携帯番号が入力されました。", Focus::Unchanged},
+        {BookField::kMail, v.email, u8"不正なメールが入力されました。", Focus::Unchanged},
+        {BookField::kWeb, v.url, u8"不正なＨＰアドレスが入力されました。", Focus::Unchanged},
+        {BookField::kMajor, v.div1, u8"不正な分類が入力されました。", Focus::Div1},
+        {BookField::kMinor, v.div2, u8"不正な分類が入力されました。", Focus::Div2},
+        {BookField::kNote1, v.bikou1, u8"不正な備考が入力されました。", Focus::Bikou1},
+        {BookField::kNote2, v.bikou2, u8"不正な備考が入力されました。", Focus::Bikou2},
     };
     for (const auto& f : fields) {
-        if (rec.SetValue(Sjis(f.field), f.value) != 0) {
+        if (rec.SetValue(FieldName(f.field), f.value) != 0) {
             result.message = Sjis(f.message);
             result.focus = f.focus;
             return result;
         }
     }
     const std::string today = TodayText();
-    if (rec.SetValue(Sjis(u8"更新日"), today) != 0 ||
-        (isNew && rec.SetValue(Sjis(u8"登録日"), today) != 0)) {
+    if (rec.SetValue(FieldName(BookField::kUpdated), today) != 0 ||
+        (isNew && rec.SetValue(FieldName(BookField::kRegistered), today) != 0)) {
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
     }

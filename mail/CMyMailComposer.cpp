@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "AddressBookFields.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyMail.h"
@@ -83,7 +84,7 @@ bool CMyMailComposer::CheckCharacters(const MailDocument& doc,
         }
     }
     CMyDB* table = recipients_->Table();
-    const int nameField = table->FieldIndex(Sjis(u8"名前"));
+    const int nameField = table->FieldIndex(FieldName(BookField::kName));
     std::vector<int> checked = fields;
     if (nameField >= 0 && std::find(checked.begin(), checked.end(), nameField) == checked.end())
         checked.insert(checked.begin(), nameField);

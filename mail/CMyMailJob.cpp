@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unordered_map>
 
+#include "AddressBookFields.h"
 #include "CMyMail.h"
 #include "CMyMailLog.h"
 #include "CMyMailTemplate.h"
@@ -65,8 +66,8 @@ int CMyMailJob::Run() {
         ShowWarning(Sjis(u8"メールの設定がされていません。"));
         return kFailed;
     }
-    const std::string nameField = Sjis(u8"名前");
-    const std::string mailField = Sjis(u8"メール");
+    const std::string nameField = FieldName(BookField::kName);
+    const std::string mailField = FieldName(BookField::kMail);
     CMyMailLog log(folder_);
     const std::string subject = mail_->SubjectText();
 

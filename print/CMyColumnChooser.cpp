@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
@@ -63,12 +64,13 @@ int CMyColumnChooser::Move(int toRow, bool up) {
 
 int CMyColumnChooser::WidthOf(const std::string& field) {
     static const struct {
-        const char8_t* name;
+        BookField field;
         int width;
-    } widths[] = {{u8"住所１", 200}, {u8"郵便番号", 65}, {u8"性別", 25},
-                  {u8"敬称", 25},    {u8"メール", 150},  {u8"ＨＰ", 200}};
+    } widths[] = {{BookField::kAddress1, 200}, {BookField::kPostalCode, 65},
+                  {BookField::kSex, 25},       {BookField::kHonorific, 25},
+                  {BookField::kMail, 150},     {BookField::kWeb, 200}};
     for (const auto& w : widths)
-        if (field == Sjis(w.name)) return w.width;
+        if (field == FieldName(w.field)) return w.width;
     return 105;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AddressBookFields.h"
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
 #include "CMyPdfDC.h"
@@ -60,8 +61,8 @@ void DrawCell(QPainter& p, const QRectF& cell, const QString& text) {
     p.restore();
 }
 
-QString Value(const CMyRec& rec, const char8_t* field) {
-    const char* v = rec.GetValue(Sjis(field));
+QString Value(const CMyRec& rec, BookField field) {
+    const char* v = rec.GetValue(FieldName(field));
     return v ? ToQString(std::string(v)) : QString();
 }
 
@@ -79,11 +80,11 @@ void DrawHeadings(QPainter& p, const Mapper& m) {
 
 void DrawRow(QPainter& p, const Mapper& m, const CMyRec& rec, int y) {
     const int bottom = y + 562;
-    DrawCell(p, m.Rect(kName.left, y, kName.right, bottom), Value(rec, u8"名前"));
-    DrawCell(p, m.Rect(kPostal.left, y, kPostal.right, bottom), Value(rec, u8"郵便番号"));
+    DrawCell(p, m.Rect(kName.left, y, kName.right, bottom), Value(rec, BookField::kName));
+    DrawCell(p, m.Rect(kPostal.left, y, kPostal.right, bottom), Value(rec, BookField::kPostalCode));
     DrawCell(p, m.Rect(kAddress.left, y, kAddress.right, bottom),
-             Value(rec, u8"住所１") + Value(rec, u8"住所２"));
-    DrawCell(p, m.Rect(kPhone.left, y, kPhone.right, bottom), Value(rec, u8"電話番号"));
+             Value(rec, BookField::kAddress1) + Value(rec, BookField::kAddress2));
+    DrawCell(p, m.Rect(kPhone.left, y, kPhone.right, bottom), Value(rec, BookField::kPhone));
 }
 
 // "n / m" at the foot's centre and the print date at its right, inside the printable area,

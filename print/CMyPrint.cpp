@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CMyQueuePaper.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "PrintLayout.h"
@@ -26,6 +27,17 @@ bool GetI32(const std::string& data, size_t& pos, int32_t& v) {
                              (static_cast<uint32_t>(p[3]) << 24));
     pos += 4;
     return true;
+}
+
+// Whether two settings print on the same queue or file, paper and orientation (copies and the
+// like aside).
+bool SamePaper(const CMyPrinterSettings& a, const CMyPrinterSettings& b) {
+    auto device = [](const CMyPrinterSettings& s) {
+        return s.Device().empty() ? s.DeviceName() : s.Device();
+    };
+    return device(a) == device(b) && a.PaperSize() == b.PaperSize() &&
+           a.Orientation() == b.Orientation() && a.PaperWidth() == b.PaperWidth() &&
+           a.PaperLength() == b.PaperLength();
 }
 
 }  // namespace
@@ -149,10 +161,27 @@ int CMyPrint::SetupLayoutPrinter(QWidget* owner, const std::string& path, int st
 
 CMyPrinterSettings CMyPrint::ChooseSettings(int ignoreLayout) {
     if (!override_.Empty()) return override_;
-    if (ignoreLayout != 1 && layout_ != nullptr && layout_->HasPrinter == 1 &&
-        CheckLayoutPrinter() == 1)
-        return layoutSettings_;
-    return defaultSettings_;
+    if (ignoreLayout == 1 || layout_ == nullptr) return defaultSettings_;
+    if (layout_->HasPrinter == 1 && CheckLayoutPrinter() == 1) return layoutSettings_;
+    // The default printer's own paper is A4 or Letter: a postcard would land in its corner.
+    return WithLayoutPaper(defaultSettings_);
+}
+
+CMyPrinterSettings CMyPrint::WithLayoutPaper(const CMyPrinterSettings& settings) const {
+    if (settings.Empty() || layout_ == nullptr) return settings;
+    const bool labels = layout_->LabelSheet == 1;
+    const double width = (labels ? layout_->SheetWidth : layout_->PaperWidth) / 100.0;
+    const double height = (labels ? layout_->SheetHeight : layout_->PaperHeight) / 100.0;
+    if (width <= 0 || height <= 0) return settings;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!settings.ApplyTo(printer)) return settings;
+    const QString queue =
+        printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
+    bool turned = false;
+    printer.setPageSize(CMyQueuePaper::ForSize(queue, width, height, &turned));
+    printer.setPageOrientation(turned ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    return CMyPrinterSettings::FromPrinter(printer);
 }
 
 void CMyPrint::TakeNames(const CMyPrinterSettings& settings) {
@@ -171,6 +200,8 @@ CMyPrinterDC* CMyPrint::CreateContext(const CMyPrinterSettings& settings) {
 
 CMyPrinterDC* CMyPrint::OpenPrinter(QWidget* owner, int currentPage, const std::string& title,
                                     int ignoreLayout) {
+    changedInDialog_ = false;
+    dialogSettings_ = CMyPrinterSettings();
     switch (printKind_) {
         case 1:
             return OpenWithCommonDialog(owner, ignoreLayout);
@@ -203,7 +234,12 @@ CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
     EndDocument();
     if (dialogs_ == nullptr) return OpenWithoutDialog(owner, ignoreLayout);
     ResetPrintRecord(chosen, 9999);
-    if (dialogs_->OwnPrintDialog(owner, record_, title, currentPage) == 0) return nullptr;
+    const int answer = dialogs_->OwnPrintDialog(owner, record_, title, currentPage);
+    if (answer == 0) return nullptr;
+    if (answer == 2) {
+        changedInDialog_ = true;
+        dialogSettings_ = record_.settings;
+    }
     firstPage_ = record_.fromPage;
     lastPage_ = record_.toPage;
     TakeNames(record_.settings);
@@ -224,6 +260,10 @@ CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {
     chosen.ApplyTo(dc->Printer());
     if (!dialogs_->SystemPrintDialog(owner, dc->Printer(), record_)) return nullptr;
     const CMyPrinterSettings used = CMyPrinterSettings::FromPrinter(dc->Printer());
+    if (!SamePaper(used, chosen)) {
+        changedInDialog_ = true;
+        dialogSettings_ = used;
+    }
     TakeNames(used);
     firstPage_ = record_.pageNumbersChosen ? record_.fromPage : 1;
     lastPage_ = record_.pageNumbersChosen ? record_.toPage : 99999;
@@ -233,6 +273,8 @@ CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {
 }
 
 CMyPrinterDC* CMyPrint::OpenWithoutDialog(QWidget* owner, int ignoreLayout) {
+    // Without the default's settings the run would fall to OpenDefault, on the default paper.
+    if (override_.Empty()) GetDefaultPrinter(owner, 0);
     const CMyPrinterSettings chosen = ChooseSettings(ignoreLayout);
     EndDocument();
     TakeNames(chosen);

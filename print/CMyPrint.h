@@ -1,5 +1,6 @@
 // CMyPrint: the program's one door to the printer. It knows the default printer, the printer
-// settings a layout may carry in its printer file (.prd, docs/format/prd.md), and the device
+// settings a layout may carry in its printer file (.prd, docs/format/prd.md) — a layout without
+// one prints on the default printer with the queue's paper of the layout's size — and the device
 // context of the job being printed; it opens the printer in one of the three ways of
 // [OPT] PRINT_KIND and wraps document and page start and end with the messages the user sees
 // when they fail.
@@ -101,6 +102,17 @@ class CMyPrint {
     int LastPage() const { return lastPage_; }
     void SetStartPage(int n) { startPage_ = n; }
 
+    // Whether the user changed the printer, paper or orientation in the dialog of the last open
+    // (the own dialog's プリンタ設定..., or the system dialog), and the settings then chosen:
+    // a print run keeps them for its layout.
+    bool ChangedInDialog() const { return changedInDialog_; }
+    const CMyPrinterSettings& DialogSettings() const { return dialogSettings_; }
+
+    // The layout's own paper on the printer of settings: the queue's paper of the layout's
+    // size (the sheet's for labels), standing as the layout does; settings unchanged without
+    // a layout, a size or a printer.
+    CMyPrinterSettings WithLayoutPaper(const CMyPrinterSettings& settings) const;
+
     CMyPrinterDC* DeviceContext() { return dc_.get(); }
     const CMyPrinterSettings& DefaultSettings() const { return defaultSettings_; }
     const CMyPrinterSettings& LayoutSettings() const { return layoutSettings_; }
@@ -110,7 +122,8 @@ class CMyPrint {
     const std::string& Port() const { return port_; }
 
   private:
-    // The settings to start from: the layout's when in force and reachable, else the default.
+    // The settings to start from: the layout's when in force and reachable, else the default
+    // printer with the layout's paper (the default printer's own paper for a list).
     CMyPrinterSettings ChooseSettings(int ignoreLayout);
     void ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage);
     void TakeNames(const CMyPrinterSettings& settings);
@@ -129,6 +142,8 @@ class CMyPrint {
     std::string pageSetup_ = std::string(84, '\0');
     std::string driver_, device_, port_;
     PrintRecord record_;
+    bool changedInDialog_ = false;
+    CMyPrinterSettings dialogSettings_;
     int firstPage_ = 1;
     int lastPage_ = 9999;
     int startPage_ = 0;

@@ -286,6 +286,14 @@ int CMyPrinterSettings::PaperSize() const {
     return GetI16(DevMode, IsWideDevMode(DevMode) ? 78 : 46);
 }
 
+int CMyPrinterSettings::PaperLength() const {
+    return GetI16(DevMode, IsWideDevMode(DevMode) ? 80 : 48);
+}
+
+int CMyPrinterSettings::PaperWidth() const {
+    return GetI16(DevMode, IsWideDevMode(DevMode) ? 82 : 50);
+}
+
 std::string CMyPrinterSettings::Driver() const {
     return TextAt(DevNames, GetU16(DevNames, 0), kNameLimit);
 }

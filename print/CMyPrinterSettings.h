@@ -40,6 +40,9 @@ class CMyPrinterSettings {
     std::string DeviceName() const;
     int Orientation() const;  // 1 portrait, 2 landscape
     int PaperSize() const;    // Windows paper number (DMPAPER_*)
+    // The paper's length and width in tenths of a millimetre, as the block stores them.
+    int PaperLength() const;
+    int PaperWidth() const;
     // From the device-names block, each at most 59 bytes.
     std::string Driver() const;
     std::string Device() const;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyPrint.h"
@@ -58,6 +59,7 @@ void CPrn::SetFolders(const std::string& userFolder, const std::string& programF
 void CPrn::LoadLayout(const std::string& name, int kind) {
     PrintLayout& layout = *layout_;
     const std::string printerFile = PrinterFilePath(userFolder_, name);
+    layoutKind_ = kind;
     ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, [&](PrintLayout& l) {
         l.HasPrinter = 0;
         if (printer_ != nullptr && Fs().Exists(printerFile) &&
@@ -73,19 +75,19 @@ int CPrn::LoadSender() {
     if (table_ == nullptr) return -1;
     const int rc = CMySender::Select(Records, table_);
     if (rc != 0) return rc;
-    auto get = [&](const char8_t* field) { return Value(Records.GetValue(Sjis(field))); };
-    Sender.Name = get(u8"名前");
-    Sender.Prefecture = get(u8"都道府県");
-    Sender.Address1 = get(u8"住所１");
-    Sender.Address2 = get(u8"住所２");
-    Sender.PostalCode = get(u8"郵便番号");
-    Sender.Phone = get(u8"電話番号");
-    Sender.Fax = get(u8"ＦＡＸ");
-    Sender.Mobile = get(u8"携帯番号");
-    Sender.Mail = get(u8"メール");
-    Sender.HomePage = get(u8"ＨＰ");
-    Sender.Remark1 = get(u8"備考１");
-    Sender.Remark2 = get(u8"備考２");
+    auto get = [&](BookField field) { return Value(Records.GetValue(FieldName(field))); };
+    Sender.Name = get(BookField::kName);
+    Sender.Prefecture = get(BookField::kPrefecture);
+    Sender.Address1 = get(BookField::kAddress1);
+    Sender.Address2 = get(BookField::kAddress2);
+    Sender.PostalCode = get(BookField::kPostalCode);
+    Sender.Phone = get(BookField::kPhone);
+    Sender.Fax = get(BookField::kFax);
+    Sender.Mobile = get(BookField::kMobile);
+    Sender.Mail = get(BookField::kMail);
+    Sender.HomePage = get(BookField::kWeb);
+    Sender.Remark1 = get(BookField::kNote1);
+    Sender.Remark2 = get(BookField::kNote2);
     return 0;
 }
 
@@ -126,14 +128,14 @@ bool CPrn::ItemText(int item, std::string& text) const {
     text.clear();
     if (item < 0 || item >= kLayoutItemCount) return false;
     const LayoutItem& li = layout_->Items[item];
-    auto field = [&](const char8_t* name) { return Value(Records.GetValue(Sjis(name))); };
+    auto field = [&](BookField name) { return Value(Records.GetValue(FieldName(name))); };
     bool convert = false;
     switch (item) {
         case 1:
-            text = field(u8"名前") + Sjis(u8"　") + field(u8"敬称");
+            text = field(BookField::kName) + Sjis(u8"　") + field(BookField::kHonorific);
             break;
         case 3:
-            text = field(u8"郵便番号");
+            text = field(BookField::kPostalCode);
             break;
         case 4:
         case 5:
@@ -145,15 +147,15 @@ bool CPrn::ItemText(int item, std::string& text) const {
             text = PostalByte(Value(Records.GetValue(li.FieldName)), item - 4);
             break;
         case 12:
-            text = field(u8"都道府県") + field(u8"住所１");
+            text = field(BookField::kPrefecture) + field(BookField::kAddress1);
             convert = true;
             break;
         case 13:
-            text = field(u8"住所１");
+            text = field(BookField::kAddress1);
             convert = true;
             break;
         case 14:
-            text = field(u8"住所２");
+            text = field(BookField::kAddress2);
             convert = true;
             break;
         case 28:
@@ -397,6 +399,27 @@ std::string CPrn::SenderCaption() const {
     return std::string();
 }
 
+void CPrn::KeepDialogPrinter() {
+    if (LayoutName.empty()) return;
+    const CMyPrinterSettings& chosen = printer_->DialogSettings();
+    // A printer file is read only beside its layout file: a built-in layout never saved gets
+    // its kind's defaults written, as the designer's OK would write them.
+    const std::string layoutFile = LayoutFilePath(userFolder_, LayoutName);
+    bool written = true;
+    if (!Fs().Exists(layoutFile)) {
+        PrintLayout defaults;
+        SetBuiltInLayout(defaults, layoutKind_);
+        written = SaveLayoutFile(defaults, layoutFile) == 0;
+    }
+    if (!written ||
+        CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
+        ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
+        return;
+    }
+    printer_->SetLayoutSettings(chosen);
+    layout_->HasPrinter = 1;
+}
+
 int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
     if (printer_ == nullptr) return kNotOpened;
@@ -404,6 +427,7 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
     printer_->SetSenderCaption(std::string());
     if (dc == nullptr) return kNotOpened;
+    if (printer_->ChangedInDialog()) KeepDialogPrinter();
     int first = printer_->FirstPage(), last = printer_->LastPage();
     if (onlyPage > 0) first = last = onlyPage;
     if (limitFirst_ > 0 && limitLast_ > 0) {

@@ -153,7 +153,11 @@ class CPrn {
   private:
     // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
     int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
+    // The printer and paper chosen in the print dialog become the layout's printer file, so
+    // the next run starts from them.
+    void KeepDialogPrinter();
     int startLabel_ = 0;
+    int layoutKind_ = 2;  // the kind of the layout LoadLayout made current
 
     PrintLayout* layout_ = nullptr;
     CMyPrint* printer_ = nullptr;

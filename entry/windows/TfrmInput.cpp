@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <cstdio>
 
+#include "AddressBookFields.h"
 #include "CMyAddressText.h"
 #include "CMyCategoryList.h"
 #include "CMyGlobal.h"
@@ -46,8 +47,8 @@ void SetText(QLineEdit* e, const std::string& sjis) {
     e->setText(ToQString(sjis));
 }
 
-std::string Field(const CMyRec& rec, const char8_t* name) {
-    const char* v = rec.GetValue(Sjis(name));
+std::string Field(const CMyRec& rec, BookField name) {
+    const char* v = rec.GetValue(FieldName(name));
     return v ? v : "";
 }
 
@@ -188,29 +189,29 @@ void TfrmInput::ShowRecord() {
     } else {
         rec_.GoTo(global_.EditIndex);
         shownRecord_ = rec_.CurrentRecord();
-        chk_Sender->setChecked(Field(rec_, u8"宛名区分").rfind('0', 0) != 0);
-        chk_Print->setChecked(Field(rec_, u8"印字区分").rfind('0', 0) != 0);
-        SetText(txt_Name, Field(rec_, u8"名前"));
-        SetText(txt_Kana, Field(rec_, u8"カナ"));
+        chk_Sender->setChecked(Field(rec_, BookField::kSender).rfind('0', 0) != 0);
+        chk_Print->setChecked(Field(rec_, BookField::kPrint).rfind('0', 0) != 0);
+        SetText(txt_Name, Field(rec_, BookField::kName));
+        SetText(txt_Kana, Field(rec_, BookField::kKana));
         // The honorific box is editable: a stored 君 or さん is shown, not dropped.
-        cbo_Keisyou->setCurrentText(ToQString(Field(rec_, u8"敬称")));
-        SelectItem(cbo_Seibetu, sexes, Field(rec_, u8"性別"));
-        const std::string birthday = Field(rec_, u8"生年月日");
+        cbo_Keisyou->setCurrentText(ToQString(Field(rec_, BookField::kHonorific)));
+        SelectItem(cbo_Seibetu, sexes, Field(rec_, BookField::kSex));
+        const std::string birthday = Field(rec_, BookField::kBirthday);
         SetText(txt_Seinengappi, global_.FormatDate(birthday, global_.Wareki()));
         ShowAge(birthday);
-        SetText(txt_Yubin, Field(rec_, u8"郵便番号"));
-        cbo_Ken->setCurrentText(ToQString(Field(rec_, u8"都道府県")));
-        SetText(txt_Zyusyo1, Field(rec_, u8"住所１"));
-        SetText(txt_Zyusyo2, Field(rec_, u8"住所２"));
-        SetText(txt_Tel1, Field(rec_, u8"電話番号"));
-        SetText(txt_Tel2, Field(rec_, u8"ＦＡＸ"));
-        SetText(txt_Tel3, Field(rec_, u8"携帯番号"));
-        SetText(txt_EMail, Field(rec_, u8"メール"));
-        SetText(txt_URL, Field(rec_, u8"ＨＰ"));
-        SelectItem(cbo_Div1, div1Items_, Field(rec_, u8"大分類"));
-        SelectItem(cbo_Div2, div2Items_, Field(rec_, u8"小分類"));
-        SetText(txt_Bikou1, Field(rec_, u8"備考１"));
-        SetText(txt_Bikou2, Field(rec_, u8"備考２"));
+        SetText(txt_Yubin, Field(rec_, BookField::kPostalCode));
+        cbo_Ken->setCurrentText(ToQString(Field(rec_, BookField::kPrefecture)));
+        SetText(txt_Zyusyo1, Field(rec_, BookField::kAddress1));
+        SetText(txt_Zyusyo2, Field(rec_, BookField::kAddress2));
+        SetText(txt_Tel1, Field(rec_, BookField::kPhone));
+        SetText(txt_Tel2, Field(rec_, BookField::kFax));
+        SetText(txt_Tel3, Field(rec_, BookField::kMobile));
+        SetText(txt_EMail, Field(rec_, BookField::kMail));
+        SetText(txt_URL, Field(rec_, BookField::kWeb));
+        SelectItem(cbo_Div1, div1Items_, Field(rec_, BookField::kMajor));
+        SelectItem(cbo_Div2, div2Items_, Field(rec_, BookField::kMinor));
+        SetText(txt_Bikou1, Field(rec_, BookField::kNote1));
+        SetText(txt_Bikou2, Field(rec_, BookField::kNote2));
     }
     loading_ = false;
     global_.Modified = 0;

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "AddressBookFields.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
@@ -34,14 +35,17 @@ namespace {
 // 小分類１: the item captioned so stands for the minor category 小分類.
 const struct {
     const char8_t* caption;
-    const char8_t* field;
+    BookField field;
 } kFieldItems[] = {
-    {u8"名前", u8"名前"},         {u8"カナ", u8"カナ"},         {u8"敬称", u8"敬称"},
-    {u8"性別", u8"性別"},         {u8"生年月日", u8"生年月日"}, {u8"郵便番号", u8"郵便番号"},
-    {u8"都道府県", u8"都道府県"}, {u8"住所１", u8"住所１"},     {u8"住所２", u8"住所２"},
-    {u8"電話番号", u8"電話番号"}, {u8"ＦＡＸ", u8"ＦＡＸ"},     {u8"携帯番号", u8"携帯番号"},
-    {u8"メール", u8"メール"},     {u8"ＨＰ", u8"ＨＰ"},         {u8"大分類", u8"大分類"},
-    {u8"小分類１", u8"小分類"},   {u8"備考１", u8"備考１"},     {u8"備考２", u8"備考２"},
+    {u8"名前", BookField::kName},           {u8"カナ", BookField::kKana},
+    {u8"敬称", BookField::kHonorific},      {u8"性別", BookField::kSex},
+    {u8"生年月日", BookField::kBirthday},   {u8"郵便番号", BookField::kPostalCode},
+    {u8"都道府県", BookField::kPrefecture}, {u8"住所１", BookField::kAddress1},
+    {u8"住所２", BookField::kAddress2},     {u8"電話番号", BookField::kPhone},
+    {u8"ＦＡＸ", BookField::kFax},          {u8"携帯番号", BookField::kMobile},
+    {u8"メール", BookField::kMail},         {u8"ＨＰ", BookField::kWeb},
+    {u8"大分類", BookField::kMajor},        {u8"小分類１", BookField::kMinor},
+    {u8"備考１", BookField::kNote1},        {u8"備考２", BookField::kNote2},
 };
 }  // namespace
 
@@ -63,7 +67,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     mnuField = MainMenu1->addMenu(QStringLiteral("フィールドの挿入(&I)"));
     for (const auto& item : kFieldItems) {
         QAction* a = mnuField->addAction(ToQString(item.caption));
-        a->setData(ToQString(item.field));
+        a->setData(ToQString(FieldName(item.field)));
     }
     connect(mnuFileLoad, &QAction::triggered, this, [this] { mnuFileLoadClick(); });
     connect(mnuFilePrevLoad, &QAction::triggered, this, [this] { mnuFilePrevLoadClick(0); });

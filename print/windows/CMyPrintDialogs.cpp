@@ -4,6 +4,7 @@
 #include <QPrinter>
 
 #include "TfrmPrnDlg.h"
+#include "TfrmPrnSetup.h"
 
 int CMyPrintDialogs::OwnPrintDialog(QWidget* owner, PrintRecord& record, const std::string& title,
                                     int currentPage) {
@@ -27,12 +28,8 @@ bool CMyPrintDialogs::SystemPrintDialog(QWidget* owner, QPrinter& printer, Print
 }
 
 bool CMyPrintDialogs::PrintSetupDialog(QWidget* owner, QPrinter& printer) {
-    // The printer, its paper and orientation; the range is not asked here.
-    QPrintDialog dialog(&printer, owner);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+    // The printer, its paper and orientation: a dialog that cannot print, unlike Qt's print
+    // dialog, whose 印刷 button would promise a page here.
+    TfrmPrnSetup dialog(printer, owner);
     return dialog.exec() == QDialog::Accepted;
 }

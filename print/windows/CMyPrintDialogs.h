@@ -1,6 +1,6 @@
-// CMyPrintDialogs: the dialogs of CMyPrint on the screen — the program's own print dialog, and
-// the system's print and print-setup dialogs (Qt's, on CUPS). Install one with
-// CMyPrint::SetDialogs; it must outlive its use.
+// CMyPrintDialogs: the dialogs of CMyPrint on the screen — the program's own print dialog, the
+// system's print dialog (Qt's, on CUPS) and the print-setup dialog (TfrmPrnSetup: printer,
+// paper, orientation). Install one with CMyPrint::SetDialogs; it must outlive its use.
 #pragma once
 
 #include "CMyPrint.h"

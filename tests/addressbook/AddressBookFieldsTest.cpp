@@ -69,4 +69,26 @@ TEST(AddressBookFields, TheSearchFieldsAreTheTwentyFieldsAUserSearches) {
     EXPECT_EQ(AddressBookSearchFields().size(), 20u);
 }
 
+// The typed id is the field's index in every book, and the fields every book holds come
+// before any added when first used, so installing them never leaves a gap.
+TEST(AddressBookFields, EachIdNamesItsOwnFieldOfTheBook) {
+    CMyDB db;
+    ASSERT_EQ(SetAddressBookFields(db), 0);
+    bool optionalSeen = false;
+    for (size_t i = 0; i < AllBookFields().size(); ++i) {
+        const AddressBookField& f = AllBookFields()[i];
+        EXPECT_EQ(static_cast<size_t>(f.id), i);
+        EXPECT_EQ(&FieldInfo(f.id), &f);
+        EXPECT_EQ(U8(FieldName(f.id)), Utf8(f.name));
+        if (!f.inEveryBook) {
+            optionalSeen = true;
+            EXPECT_EQ(db.FieldIndex(FieldName(f.id)), -1) << U8(FieldName(f.id));
+            continue;
+        }
+        EXPECT_FALSE(optionalSeen) << "a field of every book after an optional one: " << i;
+        EXPECT_EQ(db.FieldIndex(FieldName(f.id)), static_cast<int>(i));
+    }
+    EXPECT_EQ(db.FieldIndex(FieldName(BookField::kRegistered)), kAddressBookFieldCount - 1);
+}
+
 }  // namespace

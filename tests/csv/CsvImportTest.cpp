@@ -4,7 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "CMyCSV.h"
 #include "CMyCsvImport.h"
+#include "CMyCsvMapping.h"
+#include "CMyCsvText.h"
 #include "CsvTestHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -462,6 +465,111 @@ TEST_F(CsvImport, UnmappableCharactersAreListedAndNeverDropped) {
     ASSERT_EQ(other.RecordCount(), 1);
     EXPECT_EQ(ValueU8(other, u8"名前", 0), "A");
     EXPECT_EQ(skipping.SkippedCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The file LibreOffice writes on Linux from a sheet typed by hand: UTF-8, LF, its own words.
+const char8_t* const kLibreOffice =
+    u8"氏名,フリガナ,郵便番号,住所,電話番号,生年月日\n"
+    u8"山田 太郎,やまだ "
+    u8"たろう,〒100-0001,東京都千代田区千代田1-1,０３－１２３４－５６７８,1989年1月8日\n"
+    u8"鈴木 花子,スズキ ハナコ,530-0001,大阪市北区梅田1,06-1234-5678,\n";
+
+TEST_F(CsvImport, ForeignHeaderIsRefusedWithoutAMappingAndMappedAutomatically) {
+    WriteFileBytes(dir.File("lo.csv"), Utf8(kLibreOffice));
+    std::string path = dir.File("lo.csv");
+    EXPECT_EQ(importer.Run(path), CMyCsvImport::kBadHeader);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"フィールド「氏名」は対象外のデータです。"));
+
+    CMyCsvText text;
+    CMyCSV csv;
+    ASSERT_EQ(text.LoadCsv(path, CsvEncoding::kAuto, csv), 0);
+    EXPECT_FALSE(CMyCsvMapping::IsOwnHeader(csv, book));
+    CMyCsvMapping mapping;
+    mapping.Reset(csv);
+    mapping.AutoMap();
+    const std::vector<std::string> expected = {SJ(u8"名前"),     SJ(u8"カナ"),
+                                               SJ(u8"郵便番号"), SJ(u8"住所（都道府県＋住所１）"),
+                                               SJ(u8"電話番号"), SJ(u8"生年月日")};
+    for (size_t c = 0; c < expected.size(); ++c)
+        EXPECT_EQ(U8(mapping.TargetOf(static_cast<int>(c))), U8(expected[c])) << c;
+
+    importer.mapping = &mapping;
+    ASSERT_EQ(importer.Run(path), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(book.RecordCount(), 2);
+    EXPECT_EQ(ValueU8(book, u8"名前", 0), Utf8(u8"山田 太郎"));
+    EXPECT_EQ(ValueU8(book, u8"カナ", 0), Utf8(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+    EXPECT_EQ(ValueU8(book, u8"郵便番号", 0), "100-0001");
+    EXPECT_EQ(ValueU8(book, u8"都道府県", 0), Utf8(u8"東京都"));
+    EXPECT_EQ(ValueU8(book, u8"住所１", 0), Utf8(u8"千代田区千代田1-1"));
+    EXPECT_EQ(ValueU8(book, u8"電話番号", 0), "03-1234-5678");
+    EXPECT_EQ(ValueU8(book, u8"生年月日", 0), "1989/01/08");
+    EXPECT_EQ(ValueU8(book, u8"敬称", 0), Utf8(u8"様"));
+    // No prefecture at the start: the whole address stays in 住所１.
+    EXPECT_EQ(ValueU8(book, u8"カナ", 1), Utf8(u8"ｽｽﾞｷ ﾊﾅｺ"));
+    EXPECT_EQ(ValueU8(book, u8"都道府県", 1), "");
+    EXPECT_EQ(ValueU8(book, u8"住所１", 1), Utf8(u8"大阪市北区梅田1"));
+}
+
+TEST_F(CsvImport, MappingJoinsNamePartsAndParsesSpecs) {
+    WriteFileBytes(dir.File("g.csv"),
+                   Utf8(u8"First Name,Last Name,メイ,セイ,会社,部署,E-mail,Memo\r\n"
+                        u8"太郎,山田,タロウ,ヤマダ,山田商事,営業部,t@example.jp,x\r\n"));
+    std::string path = dir.File("g.csv");
+    CMyCsvText text;
+    CMyCSV csv;
+    ASSERT_EQ(text.LoadCsv(path, CsvEncoding::kAuto, csv), 0);
+    CMyCsvMapping mapping;
+    mapping.Reset(csv);
+    std::string error;
+    ASSERT_TRUE(mapping.Parse(SJ(u8"auto,Memo=備考２"), error)) << U8(error);
+    const CMyImportRows rows = mapping.Apply(csv);
+    ASSERT_EQ(rows.RowCount(), 1);
+    auto cell = [&](const char8_t* field) {
+        const int c = rows.ColumnOf(SJ(field));
+        return c < 0 ? std::string("<none>") : U8(rows.CellText(0, c));
+    };
+    EXPECT_EQ(cell(u8"名前"), Utf8(u8"山田　太郎"));  // family first, whatever the column order
+    EXPECT_EQ(cell(u8"カナ"), Utf8(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+    EXPECT_EQ(cell(u8"備考１"), Utf8(u8"山田商事　営業部"));
+    EXPECT_EQ(cell(u8"メール"), "t@example.jp");
+    EXPECT_EQ(cell(u8"備考２"), "x");
+    EXPECT_EQ(rows.Where(0), SJ(u8"2行目"));
+
+    const struct {
+        const char8_t* spec;
+        const char8_t* error;
+    } refused[] = {
+        {u8"年齢=名前", u8"ファイルに列「年齢」はありません。"},
+        {u8"Memo=年齢", u8"取り込む項目「年齢」はありません。"},
+        {u8"Memo", u8"対応の指定が不正です：Memo"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_FALSE(mapping.Parse(SJ(r.spec), error));
+        EXPECT_EQ(U8(error), Utf8(r.error));
+    }
+    // Explicit columns only: the rest is left out; ASCII parentheses are taken.
+    ASSERT_TRUE(mapping.Parse(SJ(u8"Last Name=名前(姓),First Name=名前(名)"), error));
+    EXPECT_EQ(U8(mapping.TargetOf(6)), Utf8(u8"（取り込まない）"));
+    EXPECT_EQ(U8(mapping.TargetOf(1)), Utf8(u8"名前（姓）"));
+
+    // Saved under a name and chosen again, beside an earlier one.
+    const std::string saved = host.UserFile(CMyCsvMapping::kSavedFile);
+    ASSERT_TRUE(mapping.Save(saved, SJ(u8"名だけ")));
+    ASSERT_TRUE(mapping.Parse("auto", error));
+    ASSERT_TRUE(mapping.Save(saved, SJ(u8"全部")));
+    ASSERT_TRUE(mapping.Save(saved, SJ(u8"全部")));  // replaced, not added twice
+    EXPECT_EQ(CMyCsvMapping::SavedNames(saved),
+              (std::vector<std::string>{SJ(u8"名だけ"), SJ(u8"全部")}));
+    CMyCsvMapping again;
+    again.Reset(csv);
+    ASSERT_TRUE(again.LoadSaved(saved, SJ(u8"名だけ")));
+    EXPECT_EQ(U8(again.TargetOf(0)), Utf8(u8"名前（名）"));
+    EXPECT_EQ(U8(again.TargetOf(4)), Utf8(u8"（取り込まない）"));
+    EXPECT_FALSE(again.LoadSaved(saved, SJ(u8"ない")));
 }
 
 }  // namespace

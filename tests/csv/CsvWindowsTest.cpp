@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +20,7 @@
 #include "Messages.h"
 #include "QtText.h"
 #include "TestEnv.h"
+#include "TfrmCsvMap.h"
 #include "TfrmExport.h"
 #include "TfrmInport.h"
 
@@ -249,6 +253,71 @@ TEST_F(CsvExportWindow, WriteFailureIsReportedNotSuccess) {
     EXPECT_EQ(form.LastResult(), CMyCsvExport::kWriteFailed);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルの書き込みに失敗しました。"));
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A LibreOffice sheet (UTF-8, LF, its own words) goes through the mapping step: the columns
+// are mapped, the preview shows the rows as stored, a change shows at once, the mapping is
+// saved under a name, and the import stores what the preview showed.
+TEST_F(CsvWindows, ForeignHeaderOpensTheMappingStepWithPreview) {
+    WriteFileBytes(
+        dir.File("lo.csv"),
+        Utf8(u8"氏名,フリガナ,郵便番号,住所,電話番号,メモ\n"
+             u8"山田 太郎,やまだ たろう,100-0001,東京都千代田区千代田1-1,03-1234-5678,x\n"
+             u8"鈴木 花子,すずき はなこ,530-0001,大阪府大阪市北区,090-1111-2222,y\n"));
+    TfrmInport form(host, book);
+    form.txt_Path->setText(QString::fromUtf8(dir.File("lo.csv").c_str()));
+    bool shown = false;
+    form.showMapping = [&](TfrmCsvMap& step) {
+        shown = true;
+        EXPECT_EQ(step.windowTitle(), Q(u8"Norvela（項目の対応）"));
+        EXPECT_EQ(step.lbl_Column.size(), 6u);
+        EXPECT_EQ(step.cbo_Target[3]->currentText(), Q(u8"住所（都道府県＋住所１）"));
+        EXPECT_EQ(step.cbo_Target[5]->currentText(), Q(u8"備考２"));
+        auto header = [&](int c) { return step.gri_Preview->horizontalHeaderItem(c)->text(); };
+        auto cell = [&](int r, const char8_t* field) {
+            for (int c = 0; c < step.gri_Preview->columnCount(); ++c)
+                if (header(c) == Q(field)) return step.gri_Preview->item(r, c)->text();
+            return QStringLiteral("<none>");
+        };
+        EXPECT_EQ(step.gri_Preview->rowCount(), 2);
+        EXPECT_EQ(cell(0, u8"カナ"), Q(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+        EXPECT_EQ(cell(0, u8"都道府県"), Q(u8"東京都"));
+        EXPECT_EQ(cell(0, u8"住所１"), Q(u8"千代田区千代田1-1"));
+        EXPECT_EQ(cell(1, u8"都道府県"), Q(u8"大阪府"));
+        // The phone column of the second row is a mobile number: the user moves the column.
+        step.cbo_Target[4]->setFocus();
+        step.cbo_Target[4]->setCurrentIndex(step.cbo_Target[4]->findText(Q(u8"携帯番号")));
+        EXPECT_EQ(cell(1, u8"携帯番号"), QStringLiteral("090-1111-2222"));
+        EXPECT_EQ(cell(0, u8"電話番号"), QStringLiteral("<none>"));
+        QTest::mouseClick(step.cmd_Save, Qt::LeftButton);
+        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存する名前を入力して下さい。"));
+        QTest::keyClicks(step.txt_SaveName, QStringLiteral("lo"));
+        QTest::mouseClick(step.cmd_Save, Qt::LeftButton);
+        EXPECT_EQ(step.cbo_Saved->findText(QStringLiteral("lo")), 1);
+        QTest::mouseClick(step.cmd_Ok, Qt::LeftButton);
+        return step.result();
+    };
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(form.LastResult(), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(book.RecordCount(), 2);
+    EXPECT_EQ(ValueU8(book, u8"カナ", 1), Utf8(u8"ｽｽﾞｷ ﾊﾅｺ"));
+    EXPECT_EQ(ValueU8(book, u8"携帯番号", 1), "090-1111-2222");
+    EXPECT_EQ(ValueU8(book, u8"備考２", 0), "x");
+    EXPECT_EQ(ValueU8(book, u8"住所１", 1), Utf8(u8"大阪市北区"));
+    EXPECT_EQ(form.cbo_Encoding->itemText(0), Q(u8"自動判定（UTF-8）"));
+
+    // The saved mapping is offered the next time and chosen again.
+    form.showMapping = [&](TfrmCsvMap& step) {
+        step.cbo_Saved->setCurrentIndex(1);
+        EXPECT_EQ(step.cbo_Target[4]->currentText(), Q(u8"携帯番号"));
+        QTest::mouseClick(step.cmd_Cancel, Qt::LeftButton);
+        return step.result();
+    };
+    messages.recorder.Clear();
+    QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
+    EXPECT_TRUE(messages.recorder.boxes.empty());  // cancelled: not even the question
+    EXPECT_EQ(book.RecordCount(), 2);
 }
 
 }  // namespace

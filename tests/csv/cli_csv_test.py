@@ -123,4 +123,31 @@ with tempfile.TemporaryDirectory() as d:
 
     _, err = run(env, "csv", "frobnicate", expect=2)
     assert "usage" in err, err
+
+# A sheet saved by LibreOffice (UTF-8, LF, its own column names) needs --map.
+with tempfile.TemporaryDirectory() as d:
+    env = dict(os.environ, HOME=d + "/home", XDG_DATA_HOME=d + "/data",
+               XDG_DOCUMENTS_DIR=d + "/docs", LC_ALL="C.UTF-8")
+    os.makedirs(env["XDG_DOCUMENTS_DIR"])
+    book = os.path.join(d, "data", "tavrin", "kiv", "メインユーザー", "kiv.ndb")
+    lo = os.path.join(d, "lo.csv")
+    with open(lo, "wb") as f:
+        f.write("氏名,フリガナ,郵便番号,住所,電話番号\n"
+                "山田 太郎,やまだ たろう,100-0001,東京都千代田区千代田1-1,090-1234-5678\n"
+                .encode("utf-8"))
+    _, err = run(env, "csv", "import", lo, expect=1)
+    assert "フィールド「氏名」は対象外のデータです。" in err, err
+    _, err = run(env, "csv", "import", lo, "--map", "年齢=名前", expect=2)
+    assert "ファイルに列「年齢」はありません。" in err, err
+    _, err = run(env, "csv", "import", lo, "--map", "saved", expect=2)
+    assert "no saved mapping named saved" in err, err
+    out, _ = run(env, "csv", "import", lo, "--map", "auto")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "csv", "import", lo, "--map", "auto,電話番号=携帯番号,郵便番号=-")
+    assert out == "1 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book,
+                 "--fields", "名前,カナ,郵便番号,都道府県,住所１,電話番号,携帯番号,敬称")
+    assert out == "名前\tカナ\t郵便番号\t都道府県\t住所１\t電話番号\t携帯番号\t敬称\n" \
+                  "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t100-0001\t東京都\t千代田区千代田1-1\t090-1234-5678\t\t様\n" \
+                  "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t\t東京都\t千代田区千代田1-1\t\t090-1234-5678\t様\n", repr(out)
 print("1 passed, 0 failed")

@@ -24,6 +24,7 @@
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
+#include "CMyQueuePaper.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
 #include "DemoBook.h"
@@ -34,6 +35,7 @@
 #include "TfrmPrnDlg.h"
 #include "TfrmPrnPos.h"
 #include "TfrmPrnSelect.h"
+#include "TfrmPrnSetup.h"
 
 namespace {
 
@@ -274,6 +276,98 @@ TEST_F(CupsRunTest, TheProgramPrintsTheMarkedNewYearCardsToTheQueue) {
     ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
     EXPECT_EQ(PdfPages(output_), expected);
     main->close();
+}
+
+// A PDF's first page size in points, as pdfinfo reports it.
+QSizeF PdfPageSize(const std::string& pdf) {
+    std::string info;
+    if (FILE* p = popen(("pdfinfo '" + pdf + "' 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p)) info.append(buffer, n);
+        pclose(p);
+    }
+    const size_t at = info.find("Page size:");
+    double w = 0, h = 0;
+    if (at == std::string::npos ||
+        std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &w, &h) != 2)
+        return {};
+    return {w, h};
+}
+
+// A layout without a printer file asks the default queue for the paper of its own size, by the
+// queue's name for it, and never prints on the queue's default paper (A4 here).
+TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
+    ASSERT_EQ(Shell("lpadmin -p JpQ -E -v file:///dev/null -P '" NORVELA_PRINT_TEST_DIR
+                    "/JapanesePapers.ppd'"),
+              0)
+        << cups_->ErrorLog();
+    bool turned = true;
+    EXPECT_EQ(CMyQueuePaper::ForSize(QStringLiteral("JpQ"), 100, 148, &turned).key(),
+              QStringLiteral("Hagaki"));
+    EXPECT_FALSE(turned);
+    EXPECT_EQ(CMyQueuePaper::ForSize(QStringLiteral("JpQ"), 235.4, 119.6, &turned).key(),
+              QStringLiteral("Chou3"));
+    EXPECT_TRUE(turned);
+    // A size the queue does not list is asked for as that size, not by a name of its list.
+    const QSizeF odd =
+        CMyQueuePaper::ForSize(QStringLiteral("JpQ"), 90, 90, &turned).size(QPageSize::Millimeter);
+    EXPECT_NEAR(odd.width(), 90, 0.01);
+    EXPECT_NEAR(odd.height(), 90, 0.01);
+
+    CMyDB db;
+    MakeDemoBook(db);
+    const std::string user = dir_.File("user");
+    fs::create_directories(user);
+    PrintLayout layout;
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(user, NORVELA_BIN_DIR);
+    prn.SetTable(&db);
+    const std::string name = SJ(u8"年賀状");  // no layout file, no printer file
+
+    ASSERT_EQ(Shell("lpadmin -d JpQ"), 0);
+    prn.LoadLayout(name, 1);
+    ASSERT_EQ(layout.HasPrinter, 0);
+    CMyPrinterDC* dc = print.OpenPrinter(nullptr, 0, "t", 0);
+    ASSERT_NE(dc, nullptr) << messages_.recorder.LastTextUtf8();
+    EXPECT_EQ(dc->Printer().pageLayout().pageSize().key(), QStringLiteral("Hagaki"));
+    print.EndDocument();
+
+    ASSERT_EQ(Shell("lpadmin -d RawQ"), 0);
+    ASSERT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+                        CMyRenderJob::DefaultSortKeys()),
+              CPrn::kPrinted)
+        << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
+    const QSizeF page = PdfPageSize(output_);
+    EXPECT_NEAR(page.width(), 100 / 25.4 * 72, 1.5);
+    EXPECT_NEAR(page.height(), 148 / 25.4 * 72, 1.5);
+}
+
+// プリンタ設定... of the print dialog is a setup dialog of the queues and their papers.
+TEST_F(CupsRunTest, ThePrinterSetupOffersTheQueuesAndTheirPapers) {
+    ASSERT_EQ(Shell("lpadmin -p JpQ -E -v file:///dev/null -P '" NORVELA_PRINT_TEST_DIR
+                    "/JapanesePapers.ppd'"),
+              0)
+        << cups_->ErrorLog();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("RawQ"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    TfrmPrnSetup dialog(printer);
+    EXPECT_EQ(dialog.cbo_Printer->currentText(), QStringLiteral("RawQ"));
+    EXPECT_GE(dialog.cbo_Printer->findText(QStringLiteral("JpQ")), 0);
+    EXPECT_EQ(dialog.cbo_Paper->currentText(), QString::fromUtf8("A4シート(210×297mm)"));
+    dialog.cbo_Printer->setCurrentIndex(dialog.cbo_Printer->findText(QStringLiteral("JpQ")));
+    dialog.cbo_PrinterChange();
+    ASSERT_EQ(dialog.cbo_Paper->count(), 3);
+    const int hagaki = dialog.cbo_Paper->findText(QString::fromUtf8("はがき"));
+    ASSERT_GE(hagaki, 0);
+    dialog.cbo_Paper->setCurrentIndex(hagaki);
+    dialog.cmd_OkClick();
+    EXPECT_EQ(printer.printerName(), QStringLiteral("JpQ"));
+    EXPECT_EQ(printer.pageLayout().pageSize().key(), QStringLiteral("Hagaki"));
 }
 
 TEST_F(CupsRunTest, CalibrationDialogPrintsItsPageAndStoresTheOffset) {

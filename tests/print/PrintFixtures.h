@@ -1,5 +1,5 @@
 // Shared pieces of the print tests: a Qt application for fonts, an address book with the 24
-// fields, and the words of a PDF with their boxes (pdftotext -bbox).
+// fields of every book, and the words of a PDF with their boxes (pdftotext -bbox).
 #pragma once
 
 #include <QGuiApplication>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "Messages.h"
 #include "TestEnv.h"
@@ -19,19 +20,9 @@ inline void EnsureGuiApp() {
     if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
 }
 
-// The address-book fields in their order, with their sizes.
+// A book with the address-book fields of every new book.
 inline void MakeAddressBook(CMyDB& db) {
-    static const std::pair<const char8_t*, int> kFields[] = {
-        {u8"宛名区分", 1},  {u8"印字区分", 1},  {u8"名前", 30},     {u8"カナ", 30},
-        {u8"敬称", 4},      {u8"性別", 4},      {u8"生年月日", 10}, {u8"郵便番号", 10},
-        {u8"都道府県", 15}, {u8"住所１", 100},  {u8"住所２", 80},   {u8"電話番号", 15},
-        {u8"ＦＡＸ", 15},   {u8"携帯番号", 15}, {u8"メール", 100},  {u8"ＨＰ", 100},
-        {u8"大分類", 30},   {u8"小分類", 30},   {u8"小分類２", 30}, {u8"備考１", 100},
-        {u8"備考２", 100},  {u8"顔写真", 250},  {u8"更新日", 20},   {u8"登録日", 20},
-    };
-    CMyField list;
-    for (const auto& f : kFields) list.Add(MakeFieldDef(SJ(f.first), f.second));
-    db.SetFields(list);
+    SetAddressBookFields(db);
 }
 
 // Appends a record from UTF-8 field names and values.

@@ -12,6 +12,7 @@
 #include "CMyPrintCalibration.h"
 #include "CMyRec.h"
 #include "CPrn.h"
+#include "FileSystem.h"
 #include "PrintFixtures.h"
 #include "PrintLayout.h"
 
@@ -26,6 +27,11 @@ class ScriptedDialogs : public IPrintDialogs {
         lastTitle = title;
         lastCurrentPage = currentPage;
         lastSenderCaption = U8(record.senderCaption);
+        offeredPaper = record.settings.PaperSize();
+        if (!choose.Empty()) {
+            record.settings = choose;
+            return 2;
+        }
         record.fromPage = from;
         record.toPage = to;
         return 1;
@@ -35,6 +41,8 @@ class ScriptedDialogs : public IPrintDialogs {
     int from = 1, to = 9999, calls = 0, lastCurrentPage = -99;
     std::string lastTitle;
     std::string lastSenderCaption;  // UTF-8
+    int offeredPaper = -1;          // the paper number the dialog opened with
+    CMyPrinterSettings choose;      // set: chosen through プリンタ設定... (result 2)
 };
 
 class PrintRunTest : public testing::Test {
@@ -139,6 +147,27 @@ TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
     for (int item = CPrn::kFirstSenderItem; item <= CPrn::kLastSenderItem; ++item)
         layout.Items[item].Enabled = 0;
     EXPECT_EQ(prn.SenderCaption(), "");
+}
+
+// A paper chosen through プリンタ設定... becomes the layout's printer file (a built-in layout
+// never saved gets its defaults saved beside it), and the next run's dialog opens on it.
+TEST_F(PrintRunTest, APaperChosenInTheDialogIsKeptForTheLayout) {
+    AddRecords(2);
+    const std::string name = SJ(u8"年賀状");
+    const std::string printerFile = PrinterFilePath(user, name);
+    ASSERT_FALSE(Fs().Exists(LayoutFilePath(user, name)));
+    print.SetPrinterOverride(CMyPrinterSettings());
+    dialogs.choose = CMyPrinterSettings::PdfFile(pdf, 148, 210);  // A5
+    ASSERT_EQ(prn.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")), CPrn::kPrinted)
+        << messages.recorder.LastTextUtf8();
+    ASSERT_TRUE(Fs().Exists(printerFile));
+    EXPECT_TRUE(Fs().Exists(LayoutFilePath(user, name)));
+    EXPECT_EQ(prn.PagesPrinted(), 2);
+
+    dialogs.choose = CMyPrinterSettings();
+    ASSERT_EQ(prn.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")), CPrn::kPrinted);
+    EXPECT_EQ(dialogs.offeredPaper, 11);
+    EXPECT_EQ(layout.HasPrinter, 1);
 }
 
 TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {

@@ -9,12 +9,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 #include "CMyObjFont.h"
 #include "CMyPrintCalibration.h"
+#include "CMyPrintDialogs.h"
 #include "TestEnv.h"
 #include "TfrmPrnDlg.h"
 #include "TfrmPrnPos.h"
+#include "TfrmPrnSetup.h"
 
 namespace {
 
@@ -139,6 +142,47 @@ TEST_F(TfrmPrnDlgTest, ChangedPrinterIsShownAndReported) {
     TfrmPrnDlg cancelled(nullptr, &other, "t", 0, [](QWidget*, QPrinter&) { return false; });
     cancelled.cmd_Setting->click();
     EXPECT_EQ(Run(cancelled), 1);
+}
+
+// プリンタ設定... opens the setup dialog of printer, paper and orientation, which prints nothing;
+// on a file it offers the papers of address printing and starts on the paper set.
+TEST_F(TfrmPrnDlgTest, PrinterSetupIsASetupDialogOfPaperAndOrientation) {
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(record.settings.ApplyTo(printer));
+    bool shown = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        auto* setup = dynamic_cast<TfrmPrnSetup*>(modal);
+        if (setup == nullptr) {
+            static_cast<QDialog*>(modal)->reject();  // a print dialog: the fault
+            return;
+        }
+        shown = true;
+        EXPECT_EQ(setup->windowTitle(), QString::fromUtf8("プリンタの設定"));
+        EXPECT_EQ(setup->cbo_Printer->currentText(), QStringLiteral("PDF"));
+        EXPECT_EQ(setup->cbo_Paper->currentText(), QString::fromUtf8("はがき"));
+        EXPECT_TRUE(setup->rdo_Portrait->isChecked());
+        setup->cbo_Paper->setCurrentIndex(
+            setup->cbo_Paper->findText(QString::fromUtf8("A4シート(210×297mm)")));
+        setup->rdo_Landscape->setChecked(true);
+        setup->cmd_Ok->click();
+    });
+    driver.start(10);
+    CMyPrintDialogs dialogs;
+    const bool ok = dialogs.PrintSetupDialog(nullptr, printer);
+    driver.stop();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    // Cancel leaves the printer as it was.
+    TfrmPrnSetup cancelled(printer);
+    cancelled.rdo_Portrait->setChecked(true);
+    cancelled.cmd_Cancel->click();
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 }  // namespace
