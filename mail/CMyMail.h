@@ -1,8 +1,8 @@
 // CMyMail: a small SMTP client that sends plain-text Japanese mail over one connection, in
-// ISO-2022-JP when every character is in JIS X 0208 and in UTF-8 otherwise: connect (without authentication, AUTH LOGIN or AUTH CRAM-MD5), send any number of
-// messages that share sender, subject and most of the body, disconnect with QUIT. It speaks
-// the protocol (the dialogue and the message); the bytes travel over a CMySmtpConnection and
-// its replies are read by a CMySmtpReply.
+// ISO-2022-JP when every character is in JIS X 0208 and in UTF-8 otherwise: connect (without
+// authentication, AUTH LOGIN or AUTH CRAM-MD5), send any number of messages that share sender,
+// subject and most of the body, disconnect with QUIT. It speaks the protocol (the dialogue and the
+// message); the bytes travel over a CMySmtpConnection and its replies are read by a CMySmtpReply.
 //
 // What a caller may rely on:
 // - every operation returns an integer result (0 success); the connect operations show their

@@ -599,7 +599,7 @@ TEST_F(MailClient, CharsetSettingAndJisX0208Duplicates) {
     Start(Join({Greeting(), Helo(), Message(), Message()}));
     EXPECT_EQ(mail.SetCharset(2), -1);
     mail.SetSubject(SJ(u8"会議"));
-    mail.SetBodyLine(0, "\x87\x90 \xfa\x54");  // ≒ ￢ in the NEC and IBM rows
+    mail.SetBodyLine(0, "\x87\x90 \xfa\x5b");  // ≒ ∵ in the NEC and IBM rows
     ASSERT_EQ(mail.Connect(), 0);
     ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
     ASSERT_EQ(mail.SetCharset(CMyMail::kCharsetUtf8), 0);
@@ -618,7 +618,7 @@ TEST_F(MailClient, CharsetSettingAndJisX0208Duplicates) {
         EXPECT_EQ(read.error, "");
         EXPECT_EQ(read.contentType, want[i].type);
         EXPECT_NE(raw.find(want[i].subject), std::string::npos) << raw;
-        EXPECT_EQ(read.body, Utf8(u8"≒ ￢\n"));
+        EXPECT_EQ(read.body, Utf8(u8"≒ ∵\n"));
     }
 }
 

@@ -346,17 +346,18 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
         sealed = p.GetString("MAIL", "PASSWORD");
     }
     EXPECT_EQ(sealed.rfind("NVS1:", 0), 0u);
-    EXPECT_EQ(text, SJ(u8"[OPT]\r\nWAREKI=0\r\nFURIGANA=0\r\nFULL=1\r\nRITU=150\r\nPRINT_KIND=2\r\n"
-                       u8"[MAIL]\r\nHOST=smtp.example.jp\r\nPORTNO=-1\r\nSMTP=2\r\nUSER=山田\r\n"
-                       u8"PASSWORD=") +
-                        sealed +
-                        SJ(u8"\r\nTURN=72\r\nTIMEOUT=30\r\nFG1=1\r\nFG2=0\r\nFG3=1\r\nFG4=0\r\n"
-                           u8"TLS=2\r\nCHARSET=1\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
-                           u8"[HBACK]\r\nON=1\r\nPATH=/media/バックアップ\r\nSU=5\r\nHINDO=31\r\n"
-                           u8"SU_CU=4\r\nYMD=20240520\r\n"
-                           u8"[FORM0]\r\nLEFT=1\r\nTOP=2\r\nWIDTH=3\r\nHEIGHT=4\r\n"
-                           u8"[FORM1]\r\nLEFT=5\r\nTOP=6\r\nWIDTH=7\r\nHEIGHT=8\r\n"
-                           u8"[FORM2]\r\nLEFT=-9\r\nTOP=10\r\nWIDTH=11\r\nHEIGHT=12\r\n"));
+    EXPECT_EQ(text,
+              SJ(u8"[OPT]\r\nWAREKI=0\r\nFURIGANA=0\r\nFULL=1\r\nRITU=150\r\nPRINT_KIND=2\r\n"
+                 u8"[MAIL]\r\nHOST=smtp.example.jp\r\nPORTNO=-1\r\nSMTP=2\r\nUSER=山田\r\n"
+                 u8"PASSWORD=") +
+                  sealed +
+                  SJ(u8"\r\nTURN=72\r\nTIMEOUT=30\r\nFG1=1\r\nFG2=0\r\nFG3=1\r\nFG4=0\r\n"
+                     u8"TLS=2\r\nCHARSET=1\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
+                     u8"[HBACK]\r\nON=1\r\nPATH=/media/バックアップ\r\nSU=5\r\nHINDO=31\r\n"
+                     u8"SU_CU=4\r\nYMD=20240520\r\n"
+                     u8"[FORM0]\r\nLEFT=1\r\nTOP=2\r\nWIDTH=3\r\nHEIGHT=4\r\n"
+                     u8"[FORM1]\r\nLEFT=5\r\nTOP=6\r\nWIDTH=7\r\nHEIGHT=8\r\n"
+                     u8"[FORM2]\r\nLEFT=-9\r\nTOP=10\r\nWIDTH=11\r\nHEIGHT=12\r\n"));
     EXPECT_EQ(text.find(SJ(u8"秘密")), std::string::npos);
 
     CMyGlobal r(program());
