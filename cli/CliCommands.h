@@ -34,6 +34,10 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
 // "condition refused (MakeSql code N): reason" on stderr (the caller exits 2).
 bool CliConditionCompiles(const CMyDB& table, const std::string& where);
 
+struct TextOverflow;
+// One warning line on stderr per record whose text is cut at an item's box (the run goes on).
+void CliReportOverflows(const char* command, const std::vector<TextOverflow>& overflows);
+
 int CmdList(const CliArgs& args);
 int CmdCount(const CliArgs& args);
 int CmdPostal(const CliArgs& args);

@@ -139,6 +139,11 @@ int CmdPrint(const CliArgs& args) {
         return CMyPrintCalibration(global).Offset(q);
     };
     if (hasPages) prn.SetPageLimit(first, last);
+    // Batch runs print and say which records were cut, instead of asking.
+    prn.ConfirmOverflow = [](const std::vector<TextOverflow>& overflows) {
+        CliReportOverflows("print", overflows);
+        return true;
+    };
     // A label sheet used in part: the run starts at that label (the layout's stored start
     // otherwise, as the windows remembered it).
     prn.ChooseStart = [&] {

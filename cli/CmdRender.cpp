@@ -9,6 +9,7 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRenderJob.h"
+#include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
 #include "Sjis.h"
@@ -79,7 +80,9 @@ int CmdRender(const CliArgs& args) {
         return 1;
     }
     CMyRenderJob job;
-    if (job.Run(db, request) != 0) return 1;
+    const int rc = job.Run(db, request);
+    CliReportOverflows("render", job.Overflows());
+    if (rc != 0) return 1;
     std::printf("%d page%s written to %s\n", job.Pages(), job.Pages() == 1 ? "" : "s",
                 hasPdf ? pdf.c_str() : png.c_str());
     return 0;

@@ -28,6 +28,11 @@ class CMyKana {
     // are ア カ サ タ ナ ハ マ ヤ ラ ワ over the half-width katakana (ワ takes ﾜ alone, so ｦ
     // and ﾝ pass row 0 only); other rows pass nothing.
     static bool InKanaRow(int kanaRow, const char* reading);
+    // Romaji (ASCII letters, either case) as the input method turns it into hiragana when it
+    // converts: the syllables of the usual tables, a doubled consonant as っ, "nn", "n'", an n
+    // before a consonant and a final n as ん (the v row as ヴ). False, with out unspecified, when a
+    // letter is left that makes no syllable (a consonant still waiting for its vowel).
+    static bool RomajiToHiragana(const std::string& romaji, std::string& out);
     // target followed by add, cut to maxBytes without splitting a double-byte character; target
     // unchanged when it already holds maxBytes or more. maxBytes 0 or less: no limit.
     static std::string AppendWithinLimit(const std::string& target, const std::string& add,

@@ -24,3 +24,13 @@ bool CMyDC::EndPage() {
 bool CMyDC::EndDoc() {
     return true;
 }
+
+double CMyDC::ScaleX() const {
+    if (dpiX_ > 0) return dpiX_ / 2540.0;
+    return horzRes_ / ((horzSize_ == 0 ? 1 : horzSize_) * 100.0);
+}
+
+double CMyDC::ScaleY() const {
+    if (dpiY_ > 0) return dpiY_ / 2540.0;
+    return vertRes_ / ((vertSize_ == 0 ? 1 : vertSize_) * 100.0);
+}

@@ -29,6 +29,11 @@ class CMyDC {
     int HorzSize() const { return horzSize_; }
     int VertSize() const { return vertSize_; }
     int PhysicalOffsetX() const { return physicalOffsetX_; }
+    // Device pixels per 1/100 mm: the resolution's own figure where the device knows it (a
+    // printer, a PDF, a picture of a given dpi); otherwise the pixels over the whole
+    // millimetres of the device, as a Windows context gives them.
+    double ScaleX() const;
+    double ScaleY() const;
     int PhysicalOffsetY() const { return physicalOffsetY_; }
 
     // Document and page calls; a borrowed painter has nothing to start and always succeeds.
@@ -47,5 +52,7 @@ class CMyDC {
     int vertSize_ = 0;
     int physicalOffsetX_ = 0;
     int physicalOffsetY_ = 0;
+    double dpiX_ = 0;  // 0: not known
+    double dpiY_ = 0;
     std::string error_;
 };

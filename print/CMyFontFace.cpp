@@ -112,6 +112,18 @@ QFont CMyFontFace::MakeFont(const LogFontA& logFont, int height) {
     return font;
 }
 
+double CMyFontFace::EmSize(const LogFontA& logFont, double height) {
+    if (height < 0) return -height;
+    const std::string face(logFont.FaceName, strnlen(logFont.FaceName, sizeof logFont.FaceName));
+    return height / CellRatio(ResolveFamily(face));
+}
+
+QRawFont CMyFontFace::MakeRawFont(const LogFontA& logFont, double em) {
+    QRawFont raw = QRawFont::fromFont(MakeFont(logFont, -100), QFontDatabase::Japanese);
+    if (raw.isValid()) raw.setPixelSize(em > 0.01 ? em : 0.01);
+    return raw;
+}
+
 hb_face_t* CMyFontFace::HarfBuzzFace(const QRawFont& raw) {
     struct FaceDeleter {
         void operator()(hb_face_t* f) const { hb_face_destroy(f); }

@@ -30,6 +30,11 @@ class CMyFontFace {
     // height in device pixels (sign rule above).
     static QFont MakeFont(const LogFontA& logFont, int height);
 
+    // The em size of a LOGFONT height given in any unit (sign rule above), in that unit.
+    static double EmSize(const LogFontA& logFont, double height);
+    // The item's face at a fractional pixel size (an em of em units); invalid without the face.
+    static QRawFont MakeRawFont(const LogFontA& logFont, double em);
+
     // HarfBuzz face over the tables of raw (owned by the cache; never null for a valid raw).
     static hb_face_t* HarfBuzzFace(const QRawFont& raw);
 };

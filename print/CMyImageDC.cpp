@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-CMyImageDC::CMyImageDC(int width, int height, int widthMm, int heightMm)
+CMyImageDC::CMyImageDC(int width, int height, int widthMm, int heightMm, int dpi)
     : image_(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32) {
     image_.fill(Qt::white);
     owned_ = std::make_unique<QPainter>(&image_);
@@ -13,6 +13,7 @@ CMyImageDC::CMyImageDC(int width, int height, int widthMm, int heightMm)
     vertRes_ = image_.height();
     horzSize_ = widthMm;
     vertSize_ = heightMm;
+    dpiX_ = dpiY_ = dpi > 0 ? dpi : 0;
 }
 
 CMyImageDC::~CMyImageDC() {

@@ -11,8 +11,9 @@ class QPainter;
 
 class CMyImageDC : public CMyDC {
   public:
-    // An image of width x height pixels standing for a device of the given millimetres.
-    CMyImageDC(int width, int height, int widthMm, int heightMm);
+    // An image of width x height pixels standing for a device of the given millimetres; with
+    // dpi, a device of exactly that resolution.
+    CMyImageDC(int width, int height, int widthMm, int heightMm, int dpi = 0);
     ~CMyImageDC() override;
 
     // Ends the painter (no more drawing) and hands out the image.

@@ -146,8 +146,8 @@ int CMyListPrint::DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, in
                             const std::function<void()>& endPage) {
     Mapper m;
     m.area = area;
-    m.sx = dc.HorzRes() / (std::max(dc.HorzSize(), 1) * 100.0);
-    m.sy = dc.VertRes() / (std::max(dc.VertSize(), 1) * 100.0);
+    m.sx = dc.ScaleX();
+    m.sy = dc.ScaleY();
     const int limit = area.height - kLimitLines * kRowHeight;
     const int pages = PageCount(rec.Count(), area.height);
     const QFont font = ListFont(m.sy);

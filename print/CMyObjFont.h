@@ -68,6 +68,9 @@ class CMyObjFont {
     // Not stored.
     std::string Text;  // Shift-JIS, without the terminating zero
     int32_t DrawInFrame = 0;
+    // 1 = two-digit numbers of a vertical item stand side by side in one cell (the layout's
+    // choice, given to every item before it is drawn).
+    int32_t TwoDigitsAcross = 0;
 
     void SetScale(double millimetresX, double millimetresY, double pixelsX, double pixelsY);
     void SetPosition(int left, int top) {

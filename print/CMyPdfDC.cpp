@@ -4,12 +4,13 @@
 #include <QPageSize>
 #include <QPainter>
 
+#include "CMyPdfPageBox.h"
 #include "FileSystem.h"
 #include "QtText.h"
 #include "Sjis.h"
 
 CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int resolution)
-    : path_(path), buffer_(&bytes_) {
+    : path_(path), buffer_(&bytes_), widthMm_(widthMm), heightMm_(heightMm) {
     buffer_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&buffer_);
     writer_->setResolution(resolution);
@@ -21,6 +22,7 @@ CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int
     vertRes_ = writer_->height();
     horzSize_ = static_cast<int>(widthMm + 0.5);
     vertSize_ = static_cast<int>(heightMm + 0.5);
+    dpiX_ = dpiY_ = writer_->resolution();
 }
 
 CMyPdfDC::~CMyPdfDC() {
@@ -67,8 +69,9 @@ bool CMyPdfDC::EndDoc() {
     owned_.reset();
     painter_ = nullptr;
     buffer_.close();
-    if (!WriteFileAtomic(
-            path_, std::string_view(bytes_.constData(), static_cast<size_t>(bytes_.size())))) {
+    std::string pdf(bytes_.constData(), static_cast<size_t>(bytes_.size()));
+    CMyPdfPageBox::SetExact(pdf, widthMm_, heightMm_);
+    if (!WriteFileAtomic(path_, pdf)) {
         error_ = "Cannot write " + ToUtf8(path_);
         return false;
     }

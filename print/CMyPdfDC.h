@@ -1,7 +1,7 @@
 // CMyPdfDC: a device context that draws pages into a PDF document in memory and writes it
 // through the file layer when the document ends, replacing the file atomically: a failed run
 // never leaves half a PDF, nor destroys the earlier one. Text stays text (searchable); fonts
-// are embedded. The origin is the paper's edge.
+// are embedded. The origin is the paper's edge; the page box is the paper's exact size.
 #pragma once
 
 #include <QBuffer>
@@ -33,4 +33,6 @@ class CMyPdfDC : public CMyDC {
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> owned_;
     int pages_ = 0;
+    double widthMm_ = 0;
+    double heightMm_ = 0;
 };

@@ -103,8 +103,8 @@ void CMyPrintCalibration::DrawPage(CMyDC& dc, double widthMm, double heightMm,
                                    const std::string& printer, const std::string& date) {
     QPainter* p = dc.Painter();
     if (p == nullptr || widthMm <= 0 || heightMm <= 0) return;
-    const double sx = dc.HorzRes() / (dc.HorzSize() > 0 ? dc.HorzSize() : 1.0);
-    const double sy = dc.VertRes() / (dc.VertSize() > 0 ? dc.VertSize() : 1.0);
+    const double sx = dc.ScaleX() * 100;
+    const double sy = dc.ScaleY() * 100;
     p->save();
     p->scale(sx, sy);  // millimetres from here on
     QPen pen(Qt::black);

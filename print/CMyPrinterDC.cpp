@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
+#include "CMyPdfPageBox.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -51,6 +52,16 @@ QStringList JobOptions(QPrinter& printer) {
         }
     }
     return o;
+}
+
+// Qt writes the PDF's page box in whole points; the paper is given its exact size.
+void ExactPageBox(const QPrinter& printer, const QString& file) {
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) return;
+    const QPageLayout layout = printer.pageLayout();
+    QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    if (layout.orientation() == QPageLayout::Landscape) mm.transpose();
+    std::string path;
+    if (FromQString(file, path)) CMyPdfPageBox::SetExactInFile(path, mm.width(), mm.height());
 }
 
 }  // namespace
@@ -106,6 +117,7 @@ void CMyPrinterDC::TakeDeviceCaps() {
         physicalOffsetX_ = paint.left();
         physicalOffsetY_ = paint.top();
     }
+    dpiX_ = dpiY_ = dpi;
     horzSize_ = static_cast<int>(mm.width() + 0.5);
     vertSize_ = static_cast<int>(mm.height() + 0.5);
 }
@@ -189,6 +201,7 @@ bool CMyPrinterDC::EndDoc() {
     const bool ok = owned_->end();
     owned_.reset();
     painter_ = nullptr;
+    if (ok) ExactPageBox(printer_, queue_.isEmpty() ? printer_.outputFileName() : spoolFile_);
     if (queue_.isEmpty()) {
         if (!ok) FromQString(QStringLiteral("Cannot write ") + printer_.outputFileName(), error_);
         return ok;

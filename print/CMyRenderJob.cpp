@@ -46,6 +46,7 @@ std::string CMyRenderJob::DefaultSortKeys() {
 
 int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     pages_ = 0;
+    overflows_.clear();
     PrintLayout layout;
     SetBuiltInLayout(layout, 2);
     // As on Windows NT and later, where the main window frames every item at start-up.
@@ -62,6 +63,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     }
     prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));
     SetDrawInFrame(layout, 1);
+    overflows_ = prn.FindOverflows();
     const bool labels = layout.LabelSheet == 1;
     const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
@@ -111,7 +113,8 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     CPageView view;
     prn.Records.GoTo(0);
     for (int page = 1; prn.Records.Eof() == 0; ++page) {
-        CMyImageDC dc(width, height, TruncToInt(widthMm), TruncToInt(heightMm));
+        CMyImageDC dc(width, height, TruncToInt(widthMm), TruncToInt(heightMm),
+                      request.screen ? 0 : dpi);
         if (!request.screen) prn.SwitchToDeviceScale(dc);
         if (labels) {
             prn.DrawLabelSheet(request.screen ? &view : nullptr, dc);

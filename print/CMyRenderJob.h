@@ -2,7 +2,8 @@
 // with a page per record (a sheet per page on label layouts), or one PNG picture per page —
 // the way a print run draws them: the layout made current by CPrn::LoadLayout, the marked
 // sender loaded, the records filtered and sorted, every item switched to the device's scale for
-// the run and given back its design scale afterwards.
+// the run and given back its design scale afterwards. Texts that do not fit their items even
+// condensed are drawn cut and listed in Overflows().
 //
 // With Screen set, the pictures are drawn as the preview shows a page instead: at the design
 // scale, on white, with the background picture.
@@ -17,6 +18,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "CPrn.h"
 
 class CMyDB;
 
@@ -41,7 +45,10 @@ class CMyRenderJob {
     // table: the address book (not owned).
     int Run(CMyDB& table, const RenderRequest& request);
     int Pages() const { return pages_; }
+    // The records of the last run whose text is cut at an item's box (drawn all the same).
+    const std::vector<TextOverflow>& Overflows() const { return overflows_; }
 
   private:
     int pages_ = 0;
+    std::vector<TextOverflow> overflows_;
 };

@@ -13,6 +13,7 @@
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMySender.h"
+#include "CMyTextLayout.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -254,9 +255,66 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         if (item.Enabled != 1) continue;
         if (!ItemText(i, text)) continue;
         if (i < 48) item.Font.SetText(text);
+        item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
         item.Font.Draw(dc, offsetX, offsetY, printing);
+        // On screen, a text that is cut shows where: its box in red.
+        if (!printing && dc.Painter() != nullptr && !ItemFits(i)) {
+            const CMyObjFont& f = item.Font;
+            const double x0 = (static_cast<double>(offsetX) + f.Left) * f.ScaleX;
+            const double x1 =
+                (static_cast<double>(offsetX) + f.Left + (f.Vertical == 1 ? -2.0 : 1.0) * f.Width) *
+                f.ScaleX;
+            const double y0 = (static_cast<double>(offsetY) + f.Top) * f.ScaleY;
+            const double y1 = (static_cast<double>(offsetY) + f.Top + f.Height) * f.ScaleY;
+            QPainter& p = *dc.Painter();
+            p.save();
+            p.setPen(QPen(QColor(255, 0, 0), 0));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(QPointF(std::min(x0, x1), y0), QPointF(std::max(x0, x1), y1)));
+            p.restore();
+        }
     }
     if (!printing && layout.LabelSheet != 1) window->Invalidate();
+}
+
+bool CPrn::ItemFits(int item) const {
+    if (item < 0 || item >= kLayoutItemCount) return true;
+    const CMyObjFont& f = layout_->Items[item].Font;
+    if (f.DrawInFrame != 1 || f.Text.empty()) return true;
+    return CMyTextLayout(f, layout_->Reserved == 1).Fits();
+}
+
+std::vector<TextOverflow> CPrn::FindOverflows() {
+    std::vector<TextOverflow> found;
+    PrintLayout& layout = *layout_;
+    const int remembered = Records.Position();
+    std::string text;
+    if (Records.GoTo(0) >= 0) {
+        for (; Records.Eof() == 0; Records.Next()) {
+            TextOverflow o;
+            for (int i = 0; i < kLayoutItemCount; ++i) {
+                LayoutItem& item = layout.Items[i];
+                if (item.Enabled != 1 || !ItemText(i, text)) continue;
+                if (i < 48) item.Font.SetText(text);
+                if (!ItemFits(i)) o.items.push_back(i);
+            }
+            if (o.items.empty()) continue;
+            o.row = Records.Position();
+            o.name = Value(Records.GetValue(Sjis(u8"名前")));
+            found.push_back(std::move(o));
+        }
+    }
+    Records.GoTo(remembered);
+    return found;
+}
+
+std::string CPrn::OverflowQuestion(const std::vector<TextOverflow>& overflows) {
+    constexpr size_t kNamesShown = 5;
+    std::string q = std::to_string(overflows.size()) +
+                    Sjis(u8"件の宛名で文字が枠に収まりません。印刷しますか？") + "\n";
+    for (size_t i = 0; i < overflows.size() && i < kNamesShown; ++i) q += "\n" + overflows[i].name;
+    if (overflows.size() > kNamesShown) q += "\n" + Sjis(u8"…");
+    return q;
 }
 
 void CPrn::DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
@@ -291,11 +349,9 @@ void CPrn::SwitchToDeviceScale(const CMyDC& dc) {
         savedScaleY_ = layout.Items[0].Font.ScaleY;
         scalesSwitched_ = true;
     }
-    const double sizeX = dc.HorzSize() == 0 ? 1 : dc.HorzSize();
-    const double sizeY = dc.VertSize() == 0 ? 1 : dc.VertSize();
     for (LayoutItem& item : layout.Items) {
-        item.Font.ScaleX = dc.HorzRes() / (sizeX * 100.0);
-        item.Font.ScaleY = dc.VertRes() / (sizeY * 100.0);
+        item.Font.ScaleX = dc.ScaleX();
+        item.Font.ScaleY = dc.ScaleY();
     }
 }
 
@@ -478,6 +534,13 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
     SetDrawInFrame(*layout_, 1);
     startLabel_ = 0;
     if (layout_->LabelSheet == 1 && ChooseStart && !ChooseStart()) return false;
+    // A text cut at its box would print a wrong address: never without the user's word.
+    const std::vector<TextOverflow> overflows = FindOverflows();
+    if (!overflows.empty()) {
+        if (ConfirmOverflow) return ConfirmOverflow(overflows);
+        return ShowMessage(OverflowQuestion(overflows), Sjis(u8"確認"), MsgIcon::Question,
+                           MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+    }
     return true;
 }
 

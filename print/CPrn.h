@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CMyBitmap.h"
 #include "CMyRec.h"
@@ -27,6 +28,13 @@ class CPageView {
     virtual ~CPageView() = default;
     // Asks the window to repaint.
     virtual void Invalidate() {}
+};
+
+// A record whose text does not fit an item even condensed (it is cut at the item's box).
+struct TextOverflow {
+    int row = 0;             // position in Records
+    std::string name;        // the record's 名前 (Shift-JIS)
+    std::vector<int> items;  // the items, in number order
 };
 
 struct SenderData {
@@ -126,6 +134,18 @@ class CPrn {
     // The preview page's size at the design scale, in pixels (W x H).
     int PageWidth() const;
     int PageHeight() const;
+
+    // The records of Records whose text does not fit an enabled item even when condensed;
+    // the cursor is left where it was.
+    std::vector<TextOverflow> FindOverflows();
+    // Whether the item's text (already given to it) fits its box, condensed if need be.
+    bool ItemFits(int item) const;
+    // Asked before a run or a preview when texts do not fit (false cancels it). Unset, the
+    // question "N件の宛名で文字が枠に収まりません。印刷しますか？" is put to the user, No by
+    // default, with the first few names.
+    std::function<bool(const std::vector<TextOverflow>&)> ConfirmOverflow;
+    // The question's text for overflows (Shift-JIS).
+    static std::string OverflowQuestion(const std::vector<TextOverflow>& overflows);
 
     // The text item prints for the record under the cursor (conversions applied); false when
     // the item is not drawn (an item that prints a field but names none).

@@ -16,6 +16,7 @@
 
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
+#include "CMyLatinInput.h"
 #include "CMySjisValidator.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -36,8 +37,7 @@ QString Decimal(int n) {
 
 // Fields that take Latin text only: the input method stays off there.
 void LatinOnly(QLineEdit* edit) {
-    edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    edit->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    CMyLatinInput::Attach(edit);
 }
 
 }  // namespace

@@ -21,15 +21,43 @@ QLineEdit* EditOf(QWidget* w) {
     return w->findChild<QLineEdit*>();
 }
 
-bool IsKanaOnly(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool kana = (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A0 && u <= 0x30FF) ||
-                          (u >= 0xFF66 && u <= 0xFF9F);
-        if (!kana) return false;
+bool IsKana(char16_t u) {
+    return (u >= 0x3041 && u <= 0x309F) || (u >= 0x30A0 && u <= 0x30FF) ||
+           (u >= 0xFF66 && u <= 0xFF9F);
+}
+
+// ASCII for the full-width letters and digits an input method shows in its preedit.
+char16_t Narrow(char16_t u) {
+    return u >= 0xFF01 && u <= 0xFF5E ? static_cast<char16_t>(u - 0xFEE0) : u;
+}
+
+bool IsLatinLetter(char16_t u) {
+    u = Narrow(u);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '\'';
+}
+
+// The reading a preedit stands for: its kana and digits, and a romaji tail (the letters the
+// input method has not turned into kana yet, such as the n of けｎ) as the kana the input
+// method makes of it when it converts. Empty when the preedit holds anything else, or a tail
+// that makes no kana yet: then the reading of an earlier preedit stands.
+QString ReadingOf(const QString& preedit) {
+    int tail = static_cast<int>(preedit.size());
+    while (tail > 0 && IsLatinLetter(preedit.at(tail - 1).unicode())) --tail;
+    QString reading;
+    for (int i = 0; i < tail; ++i) {
+        const char16_t u = Narrow(preedit.at(i).unicode());
+        if (!IsKana(u) && !(u >= '0' && u <= '9')) return {};
+        reading += QChar(u);
     }
-    return true;
+    if (tail < preedit.size()) {
+        std::string romaji;
+        for (int i = tail; i < preedit.size(); ++i)
+            romaji += static_cast<char>(Narrow(preedit.at(i).unicode()));
+        std::string kana;
+        if (!CMyKana::RomajiToHiragana(romaji, kana)) return {};
+        reading += ToQString(kana);
+    }
+    return reading;
 }
 
 QString Printable(const QString& text) {
@@ -72,7 +100,8 @@ class CMyReadingCapture : public QObject {
         }
         if (!e.preeditString().isEmpty()) {
             composing_ = true;
-            if (IsKanaOnly(e.preeditString())) reading_ = e.preeditString();
+            const QString reading = ReadingOf(e.preeditString());
+            if (!reading.isEmpty()) reading_ = reading;
         } else if (e.commitString().isEmpty()) {
             // the composition was cancelled
             composing_ = false;

@@ -4,7 +4,9 @@
 //
 // Qt hands the input method's work to the focused edit as QInputMethodEvents: preedit texts
 // while the user composes, then a commit text. The reading of a committed clause is the last
-// preedit of that composition that held kana only (what the user typed before converting). A
+// preedit of that composition that held kana and digits only (what the user typed before
+// converting); a romaji tail the input method has not turned into kana yet (the n of けｎ) is
+// taken as the kana it becomes at the conversion (ん), so a final ん is never lost. A
 // commit without a composition (the input method closed) and keys typed directly append their
 // characters of code 32 and above; a cancelled composition adds nothing. The target never grows
 // beyond maxLen bytes (0 or less: no limit), and a double-byte character that would pass the

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "CMyEntry.h"
+#include "CMyLatinInput.h"
 #include "CMySjisValidator.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -36,9 +37,8 @@ void ImeOn(QWidget* w) {
 }
 
 // No composition: dates, codes, numbers, mail and web addresses are typed as they are.
-void ImeOff(QWidget* w) {
-    w->setAttribute(Qt::WA_InputMethodEnabled, false);
-    w->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+void ImeOff(QLineEdit* e) {
+    CMyLatinInput::Attach(e);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "CMySjisValidator.h"
 
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "CMyLatinInput.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -30,7 +34,75 @@ CMySjisValidator* CMySjisValidator::Attach(QLineEdit* edit, int maxBytes) {
     // No character limit on the edit as well: it would cut texts the program places there.
     auto* validator = new CMySjisValidator(maxBytes, edit);
     edit->setValidator(validator);
+    if (maxBytes > 0) {
+        edit->installEventFilter(validator);
+        // The limit counts a Latin field's commit after it was made half-width: that filter
+        // goes in front again (the filter installed last runs first).
+        if (QObject* latin = CMyLatinInput::FilterOf(edit)) {
+            edit->removeEventFilter(latin);
+            edit->installEventFilter(latin);
+        }
+    }
     return validator;
+}
+
+namespace {
+
+size_t SjisBytes(const QString& text) {
+    std::string sjis;
+    FromQString(text, sjis);
+    return sjis.size();
+}
+
+// The longest start of text whose Shift-JIS takes at most room bytes, whole characters only.
+QString FittingStart(const QString& text, size_t room) {
+    QString kept;
+    size_t used = 0;
+    for (int i = 0; i < text.size();) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString one = text.mid(i, n);
+        const size_t bytes = SjisBytes(one);
+        if (used + bytes > room) break;
+        kept += one;
+        used += bytes;
+        i += n;
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool CMySjisValidator::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || maxBytes_ <= 0) return false;
+    const auto limit = static_cast<size_t>(maxBytes_);
+    if (event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.isEmpty() || typed.at(0).unicode() < 0x20 || typed.at(0).unicode() == 0x7F)
+            return false;
+        QString after = edit->text();
+        if (edit->hasSelectedText())
+            after.remove(edit->selectionStart(), edit->selectedText().size());
+        if (SjisBytes(after) + SjisBytes(typed) > limit) Messages().Beep();
+        return false;  // the validator refuses it
+    }
+    if (event->type() != QEvent::InputMethod) return false;
+    auto* im = static_cast<QInputMethodEvent*>(event);
+    const QString commit = im->commitString();
+    if (commit.isEmpty()) return false;
+    QString rest = edit->text();
+    if (edit->hasSelectedText()) {
+        rest.remove(edit->selectionStart(), edit->selectedText().size());
+    } else if (im->replacementLength() > 0) {
+        const int from = std::max(0, edit->cursorPosition() + im->replacementStart());
+        rest.remove(from, im->replacementLength());
+    }
+    const size_t restBytes = SjisBytes(rest);
+    if (restBytes + SjisBytes(commit) <= limit) return false;
+    Messages().Beep();
+    im->setCommitString(FittingStart(commit, restBytes < limit ? limit - restBytes : 0),
+                        im->replacementStart(), im->replacementLength());
+    return false;
 }
 
 std::string CMySjisValidator::RefusalMessage(const QString& badChar) {

@@ -1,10 +1,11 @@
 // CMySjisValidator: keeps what the user types into a QLineEdit to text the program can store:
 // characters Shift-JIS can carry and, when a limit is given, at most that many bytes of it.
 //
-// Typing, pasting or an input-method commit that breaks either rule is refused whole and the
-// field keeps its earlier text. A character Shift-JIS cannot carry is also reported, after the
-// edit has been undone, with "Shift-JISで表せない文字（U+XXXX）は入力できません。" (caption
-// "注意"); a text over the byte limit is refused silently, as an edit with a length limit does.
+// Typing or pasting that breaks either rule is refused whole and the field keeps its earlier
+// text. A character Shift-JIS cannot carry is also reported, after the edit has been undone,
+// with "Shift-JISで表せない文字（U+XXXX）は入力できません。" (caption "注意"); a key typed past
+// the byte limit is refused with a beep. An input-method commit that would pass the limit keeps
+// the characters that fit and beeps, so a converted clause is never lost without a sign.
 //
 // Text placed with setText is not refused (the program only sets texts it holds, some of which
 // may be longer than what a user may type). Attach installs the validator on the edit, which
@@ -28,6 +29,9 @@ class CMySjisValidator : public QValidator {
 
     // The refusal message for a character (UTF-8 of one code point), Shift-JIS.
     static std::string RefusalMessage(const QString& badChar);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     int maxBytes_ = 0;

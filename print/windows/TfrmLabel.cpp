@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "CMyEnterMovesFocus.h"
+#include "CMyLatinInput.h"
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "QtText.h"
@@ -134,8 +135,7 @@ TfrmLabel::TfrmLabel(PrintLayout& layout, QWidget* owner) : QDialog(owner), layo
     for (int i = 0; i < CMyLabelSheet::kFieldCount; ++i) {
         auto* e = new QLineEdit(QString::fromLatin1(kInitial[i]), this);
         e->setMaxLength(i == CMyLabelSheet::kCol ? 1 : i == CMyLabelSheet::kRow ? 2 : 6);
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        CMyLatinInput::Attach(e, Qt::ImhFormattedNumbersOnly);
         e->installEventFilter(this);
         CMyEnterMovesFocus::Attach({e});
         connect(e, &QLineEdit::textEdited, this,

@@ -30,6 +30,7 @@
 #include "CMyEnterMovesFocus.h"
 #include "CMyFontFace.h"
 #include "CMyGlobal.h"
+#include "CMyLatinInput.h"
 #include "CMyLayouts.h"
 #include "CMyPrintContext.h"
 #include "CMySjisValidator.h"
@@ -182,8 +183,7 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     CMySjisValidator::Attach(txt_Text, 200);
     for (QLineEdit* e : {txt_RepWidth, txt_RepHeight, txt_Left, txt_Top, txt_Width, txt_Height}) {
         e->setMaxLength(6);
-        e->setAttribute(Qt::WA_InputMethodEnabled, false);
-        e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        CMyLatinInput::Attach(e, Qt::ImhFormattedNumbersOnly);
         e->installEventFilter(this);
         connect(e, &QLineEdit::textEdited, this, [this] {
             edited_ = 1;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputMethodQueryEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -315,6 +316,10 @@ TEST_F(OptionTest, EnterMovesOnAndTextShiftJisCannotCarryIsRefused) {
     EXPECT_EQ(QApplication::focusWidget(), d.txt_MailPortNo);
     EXPECT_TRUE(d.isVisible()) << "Enter does not press a button";
     EXPECT_FALSE(d.txt_Host->testAttribute(Qt::WA_InputMethodEnabled));
+    // What ibus asks: the edit's own answer would be yes and "abc" would become "あbc".
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(d.txt_Host, &query);
+    EXPECT_FALSE(query.value(Qt::ImEnabled).toBool());
 
     TypeInto(d.txt_MailUser, QStringLiteral("taro"));
     QGuiApplication::clipboard()->setText(QU(u8"花子🌸"));

@@ -80,40 +80,117 @@ bool Xdotool(const QStringList& args) {
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-using RealInputMethodTest = EntryFormFixture;
+class RealInputMethodTest : public EntryFormFixture {
+  protected:
+    // Shows a new-contact form and gives it the X focus; false (with the reason in skip_)
+    // when the server cannot.
+    bool ShowFocused() {
+        if (!g_skipReason.empty()) {
+            skip_ = g_skipReason;
+            return false;
+        }
+        OpenForm({});
+        W().Global().SetFurigana(true);
+        W().Global().EditIndex = -1;
+        W().Global().EditTab = 0;
+        F().ShowForm();
+        F().show();
+        return Focus(&F());
+    }
+    bool Focus(QWidget* window) {
+        if (!QTest::qWaitForWindowExposed(window)) {
+            skip_ = "the window was not exposed";
+            return false;
+        }
+        // No window manager runs on this server: the X focus makes the window active, and with
+        // it the input context takes the focus.
+        const QString win = QString::number(window->winId());
+        if (!Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), win})) {
+            skip_ = "xdotool could not focus the window";
+            return false;
+        }
+        if (!QTest::qWaitForWindowActive(window)) {
+            skip_ = "the window did not become active";
+            return false;
+        }
+        return true;
+    }
+    // Focuses field, types the keys of text one by one (as a keyboard does), then each key.
+    static void TypeInto(QWidget* field, const char* text, const QStringList& keys = {}) {
+        field->setFocus();
+        QTest::qWait(500);  // the input context follows the focus over the bus
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
+                 QString::fromLatin1(text)});
+        QTest::qWait(500);
+        for (const QString& key : keys) {
+            Xdotool({QStringLiteral("key"), key});
+            QTest::qWait(500);
+        }
+    }
+    static bool Composed(const QString& text) {
+        for (const QChar c : text) {
+            if (c.unicode() > 0x7F) return true;
+        }
+        return false;
+    }
 
-TEST_F(RealInputMethodTest, TypingYamadaThroughAnthyFillsTheKana) {
-    if (!g_skipReason.empty()) GTEST_SKIP() << g_skipReason;
-    OpenForm({});
-    W().Global().SetFurigana(true);
-    W().Global().EditIndex = -1;
-    W().Global().EditTab = 0;
-    F().ShowForm();
-    F().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&F()));
-    // No window manager runs on this server: the X focus makes the window active, and with
-    // it the input context takes the focus.
-    const QString win = QString::number(F().winId());
-    if (!Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), win}))
-        GTEST_SKIP() << "xdotool could not focus the window";
-    if (!QTest::qWaitForWindowActive(&F())) GTEST_SKIP() << "the window did not become active";
-    F().txt_Name->setFocus();
-    QTest::qWait(1000);  // the input context follows the focus over the bus
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("100"),
-             QStringLiteral("yamada")});
-    QTest::qWait(500);
-    Xdotool({QStringLiteral("key"), QStringLiteral("space")});
-    QTest::qWait(500);
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    for (int i = 0; i < 50 && F().txt_Kana->text().isEmpty(); ++i) QTest::qWait(100);
+    std::string skip_;
+};
 
-    const QString name = F().txt_Name->text();
-    bool composed = false;
-    for (const QChar c : name) composed = composed || c.unicode() > 0x7F;
-    if (!composed)
-        GTEST_SKIP() << "the input method did not compose (name field: '" << name.toStdString()
-                     << "')";
-    EXPECT_EQ(Shown(F().txt_Kana), Utf8(u8"ﾔﾏﾀﾞ")) << "name field: " << name.toStdString();
+TEST_F(RealInputMethodTest, ConvertedNamesFillTheKanaWithTheirWholeReading) {
+    if (!ShowFocused()) GTEST_SKIP() << skip_;
+    const QStringList convert = {QStringLiteral("space"), QStringLiteral("Return")};
+    const struct {
+        const char* keys;
+        QStringList then;
+        const char8_t* kana;
+    } cases[] = {
+        {"yamada", convert, u8"ﾔﾏﾀﾞ"},
+        // the final n is still Latin in the last preedit before the conversion
+        {"ken", convert, u8"ｹﾝ"},
+        {"sakamotoken", convert, u8"ｻｶﾓﾄｹﾝ"},
+        // committed unconverted: the digit stays
+        {"sato2", {QStringLiteral("Return")}, u8"ｻﾄ2"},
+    };
+    for (const auto& c : cases) {
+        F().txt_Name->clear();
+        F().txt_Kana->clear();
+        TypeInto(F().txt_Name, c.keys, c.then);
+        for (int i = 0; i < 30 && F().txt_Kana->text().isEmpty(); ++i) QTest::qWait(100);
+        const QString name = F().txt_Name->text();
+        if (!Composed(name))
+            GTEST_SKIP() << "the input method did not compose (name field: '" << name.toStdString()
+                         << "')";
+        EXPECT_EQ(Shown(F().txt_Kana), Utf8(c.kana))
+            << c.keys << " name field: " << name.toStdString();
+    }
+}
+
+// With the input method on (as it is after a name), fields that take no composition get the
+// keys as typed.
+TEST_F(RealInputMethodTest, FieldsWithoutCompositionTakeTheKeysAsTyped) {
+    if (!ShowFocused()) GTEST_SKIP() << skip_;
+    TypeInto(F().txt_Name, "yamada", {QStringLiteral("space"), QStringLiteral("Return")});
+    if (!Composed(F().txt_Name->text()))
+        GTEST_SKIP() << "the input method did not compose (name field: '"
+                     << F().txt_Name->text().toStdString() << "')";
+    const struct {
+        QLineEdit* field;
+        const char* typed;
+    } cases[] = {
+        {F().txt_Seinengappi, "h2/3/15"},
+        {F().txt_Tel1, "03-1234-5678"},
+        {F().txt_EMail, "taro@example.jp"},
+    };
+    for (const auto& c : cases) {
+        TypeInto(c.field, c.typed);
+        EXPECT_EQ(c.field->text().toStdString(), c.typed);
+        // Tab leaves the field: no composition holds the key.
+        Xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        QTest::qWait(300);
+        EXPECT_FALSE(c.field->hasFocus()) << c.typed;
+    }
+    EXPECT_EQ(Shown(F().txt_Seinengappi), "H02/03/15");  // left, so rewritten
 }
 
 }  // namespace

@@ -58,6 +58,29 @@ TEST_F(ReadingCaptureTest, EachConvertedClauseAppendsItsReading) {
     EXPECT_EQ(Kana(), Utf8(u8"ﾔﾏﾀﾞﾀﾛｳｻﾝ"));
 }
 
+// The last preedit before a conversion can still end in romaji (けｎ): its reading is taken as
+// the kana the input method makes of it; other text in the preedit leaves the earlier reading.
+TEST_F(ReadingCaptureTest, ARomajiTailIsReadAsTheKanaItBecomes) {
+    InstallReadingCapture(source, target, 30);
+    const struct {
+        std::initializer_list<const char8_t*> preedits;
+        const char8_t* commit;
+        const char8_t* kana;
+    } cases[] = {
+        {{u8"ｋ", u8"け", u8"けｎ", u8"件"}, u8"件", u8"ｹﾝ"},
+        {{u8"さかもとけ", u8"さかもとけn", u8"坂本健"}, u8"坂本健", u8"ｻｶﾓﾄｹﾝ"},
+        {{u8"け", u8"けｎｎ", u8"件"}, u8"件", u8"ｹﾝ"},
+        {{u8"か", u8"かっ", u8"かっｔ", u8"勝"}, u8"勝", u8"ｶｯ"},  // t waits for its vowel
+        {{u8"さと", u8"さと２"}, u8"さと２", u8"ｻﾄ2"},             // committed unconverted
+        {{u8"やま", u8"やまＡＢＣ", u8"ＡＢＣ"}, u8"ＡＢＣ", u8"ﾔﾏ"},
+    };
+    for (const auto& c : cases) {
+        target->clear();
+        Compose(source, c.preedits, c.commit);
+        EXPECT_EQ(Kana(), Utf8(c.kana)) << Utf8(c.commit);
+    }
+}
+
 TEST_F(ReadingCaptureTest, TheTargetNeverPassesItsLimit) {
     InstallReadingCapture(source, target, 30);
     target->setText(QString(28, QLatin1Char('x')));

@@ -1,5 +1,7 @@
 // The entry form offscreen: showing new and existing contacts, typing, leaving fields, saving,
 // moving, deleting, the postal lookup and the mail and web buttons, as a user does them.
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <filesystem>
 
 #include "CMyPostalImport.h"
@@ -287,6 +289,71 @@ TEST_F(EntryFormTest, EnterMovesToTheNextFieldAndUnencodableTextIsRefused) {
     EXPECT_TRUE(F().txt_Name->text().isEmpty());
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_THAT(Texts()[0], ::testing::HasSubstr("U+1F600"));
+}
+
+// Qt's ibus module asks the focused field whether it takes composition; a field that answers
+// yes gets hiragana for "03-1234" even with the input method turned off on the widget.
+TEST_F(EntryFormTest, FieldsWithoutCompositionSayNoToTheInputMethodAndTakeCommitsAsAscii) {
+    OpenForm(kThree);
+    Show(-1);
+    const auto takesComposition = [](QWidget* field) {
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QApplication::sendEvent(field, &query);
+        return query.value(Qt::ImEnabled).toBool();
+    };
+    for (QLineEdit* latin : {F().txt_Seinengappi, F().txt_Yubin, F().txt_Tel1, F().txt_Tel2,
+                             F().txt_Tel3, F().txt_EMail, F().txt_URL}) {
+        EXPECT_FALSE(takesComposition(latin)) << latin->objectName().toStdString();
+    }
+    for (QLineEdit* composed : {F().txt_Name, F().txt_Kana, F().txt_Zyusyo1, F().txt_Bikou1})
+        EXPECT_TRUE(takesComposition(composed)) << composed->objectName().toStdString();
+
+    // A composition begun elsewhere may still end in such a field.
+    F().txt_Tel1->setFocus();
+    QInputMethodEvent preedit(QString::fromUtf8(u8"０３ー"), {});
+    QApplication::sendEvent(F().txt_Tel1, &preedit);
+    EXPECT_EQ(Shown(F().txt_Tel1), "");
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(u8"０３ー１２３４ー５６７８"));
+    QApplication::sendEvent(F().txt_Tel1, &commit);
+    EXPECT_EQ(Shown(F().txt_Tel1), "03-1234-5678");
+}
+
+// A commit past a field's byte limit keeps what fits and beeps; before, all of it was dropped.
+TEST_F(EntryFormTest, ACommitPastTheByteLimitKeepsWhatFitsAndBeeps) {
+    OpenForm(kThree);
+    Show(-1);
+    const struct {
+        QLineEdit* field;
+        const char8_t* before;
+        const char8_t* commit;
+        const char8_t* after;
+    } cases[] = {
+        {F().txt_Tel1, u8"03-1234-5678", u8"9999", u8"03-1234-5678999"},  // 15 bytes
+        {F().txt_Name, u8"山田山田山田山田山田山田山田", u8"太郎",
+         u8"山田山田山田山田山田山田山田太"},  // 30
+        {F().txt_Kana, u8"ｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱ", u8"やま",
+         u8"ｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱｱ"},
+    };
+    for (const auto& c : cases) {
+        c.field->setText(QString::fromUtf8(c.before));
+        c.field->setFocus();
+        c.field->end(false);
+        messages_.recorder.Clear();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8(c.commit));
+        QApplication::sendEvent(c.field, &commit);
+        EXPECT_EQ(Shown(c.field), Utf8(c.after)) << Utf8(c.commit);
+        EXPECT_EQ(messages_.recorder.beeps, 1) << Utf8(c.commit);
+    }
+    // Within the limit: no beep.
+    F().txt_Tel1->clear();
+    messages_.recorder.Clear();
+    QInputMethodEvent fits;
+    fits.setCommitString(QStringLiteral("03"));
+    QApplication::sendEvent(F().txt_Tel1, &fits);
+    EXPECT_EQ(Shown(F().txt_Tel1), "03");
+    EXPECT_EQ(messages_.recorder.beeps, 0);
 }
 
 TEST_F(EntryFormTest, MailAndWebButtonsOpenOnlySafeAddresses) {

@@ -161,4 +161,27 @@ TEST(KanaTable, EveryHalfWidthKanaWidensAndNarrowsBack) {
     }
 }
 
+TEST(KanaRomaji, BecomesTheHiraganaOfTheConversion) {
+    const struct {
+        const char* romaji;
+        const char8_t* kana;  // nullptr: no kana yet
+    } cases[] = {
+        {"n", u8"ん"},         {"nn", u8"ん"},    {"N", u8"ん"},
+        {"kenn", u8"けん"},    {"ken", u8"けん"}, {"kanji", u8"かんじ"},
+        {"n'a", u8"んあ"},     {"nya", u8"にゃ"}, {"shinbun", u8"しんぶん"},
+        {"kitte", u8"きって"}, {"tsu", u8"つ"},   {"chotto", u8"ちょっと"},
+        {"fa", u8"ふぁ"},      {"vu", u8"ヴ"},    {"xtu", u8"っ"},
+        {"wo", u8"を"},        {"k", nullptr},    {"ky", nullptr},
+        {"tt", nullptr},       {"q", nullptr},    {"a1", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        const bool made = CMyKana::RomajiToHiragana(c.romaji, out);
+        EXPECT_EQ(made, c.kana != nullptr) << c.romaji;
+        if (made && c.kana) {
+            EXPECT_EQ(U8(out), Utf8(c.kana)) << c.romaji;
+        }
+    }
+}
+
 }  // namespace

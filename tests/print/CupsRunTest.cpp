@@ -176,8 +176,10 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     ASSERT_GT(exact.x(), 10.0);
     EXPECT_NEAR(file.x(), exact.x(), 0.05);
     EXPECT_NEAR(file.y(), exact.y(), 0.05);
-    EXPECT_NEAR(queued.x() - exact.x(), 2.0, 0.15);
-    EXPECT_NEAR(queued.y() - exact.y(), 1.0, 0.15);
+    // The queue's postcard is whole points (283 x 419 pt), so CUPS fits the exact page into
+    // it, 0.16 % smaller and centred: up to 0.2 mm at the ink's centre.
+    EXPECT_NEAR(queued.x() - exact.x(), 2.0, 0.25);
+    EXPECT_NEAR(queued.y() - exact.y(), 1.0, 0.25);
 }
 
 TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {

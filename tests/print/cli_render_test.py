@@ -79,6 +79,20 @@ try:
     _, err = run("render", "--layout", "年賀状", "--where", "名前='いない'", "--pdf",
                  os.path.join(home, "none.pdf"), expect=1, env=env)
     check("印刷データがありません。" in err, err)
+    # A text that does not fit its item even condensed is drawn cut, and said so on stderr,
+    # one line per record; the run still succeeds.
+    long = os.path.join(home, "long.csv")
+    with open(long, "wb") as f:
+        f.write(("宛名区分,印字区分,名前,住所１\r\n0,1,長井　一,"
+                 + "北海道札幌市中央区北一条西二丁目三番地四号室五六七八九十番地の一二三四五六七八九十北海道札幌市中央区"
+                 + "\r\n").encode("cp932"))
+    run("csv", "import", long, env=env)
+    out, err = run("render", "--layout", "年賀状", "--where", "名前='長井　一'", "--pdf",
+                   os.path.join(home, "long.pdf"), env=env)
+    check(out.startswith("1 page "), out)
+    lines = [l for l in err.splitlines() if "does not fit" in l]
+    check(len(lines) == 1 and "長井　一" in lines[0] and "宛名_住所１" in lines[0], err)
+
     run("render", "--layout", "年賀状", expect=2, env=env)
     run("render", "--layout", "年賀状", "--pdf", "a.pdf", "--png-dir", "b", expect=2, env=env)
     run("render", "--layout", "年賀状", "--png-dir", png, "--dpi", "x", expect=2, env=env)

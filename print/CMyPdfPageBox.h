@@ -1,0 +1,20 @@
+// CMyPdfPageBox: the page box of a PDF written by Qt, made exact.
+//
+// Qt's PDF engine writes every page's /MediaBox in whole points (a postcard of 100 × 148 mm
+// comes out as 284 × 419 pt, 100.19 × 147.82 mm), although it places the drawing exactly,
+// measured from the page's top edge. SetExact rewrites each box to the paper's size to the
+// hundredth of a millimetre and better, keeping the top edge where the drawing is anchored (the
+// box's lower edge moves instead), and moves the cross-reference table's offsets by the bytes
+// it added. A file not laid out as Qt writes it is left alone (false).
+#pragma once
+
+#include <string>
+
+class CMyPdfPageBox {
+  public:
+    // pdf: the whole file. widthMm × heightMm: the paper.
+    static bool SetExact(std::string& pdf, double widthMm, double heightMm);
+    // The same on a file, replaced atomically (Shift-JIS path); false when it cannot be read,
+    // is not Qt's, or cannot be written.
+    static bool SetExactInFile(const std::string& path, double widthMm, double heightMm);
+};

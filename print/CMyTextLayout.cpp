@@ -1,0 +1,315 @@
+#include "CMyTextLayout.h"
+
+#include <hb.h>
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <cstring>
+
+#include "CMyFontFace.h"
+#include "CMyObjFont.h"
+#include "QtText.h"
+
+namespace {
+
+// Lines of a text: CR LF, CR or LF end a line.
+QStringList SplitLines(const QString& text) {
+    QStringList lines(QString{});
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            lines.append(QString());
+        } else {
+            lines.last().append(c);
+        }
+    }
+    return lines;
+}
+
+bool IsDigit(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19);
+}
+
+// Half-width letters, digits, signs and katakana as the full-width forms that stand upright
+// in a column.
+QString Upright(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x21 && c <= 0x7E) {
+            out.append(QChar(char16_t(c + 0xFEE0)));
+            ++i;
+        } else if (c == 0x20) {
+            out.append(QChar(char16_t(0x3000)));
+            ++i;
+        } else if (c >= 0xFF61 && c <= 0xFF9F) {
+            // Half-width katakana with their voiced marks become one full-width character.
+            qsizetype j = i;
+            while (j < text.size() && text.at(j).unicode() >= 0xFF61 &&
+                   text.at(j).unicode() <= 0xFF9F)
+                ++j;
+            out.append(text.mid(i, j - i).normalized(QString::NormalizationForm_KC));
+            i = j;
+        } else {
+            out.append(text.at(i));
+            ++i;
+        }
+    }
+    return out;
+}
+
+// A two-digit number standing alone at i: digits at i and i+1, none before or after.
+bool TwoDigitNumberAt(const QString& text, qsizetype i) {
+    if (i + 1 >= text.size() || !IsDigit(text.at(i)) || !IsDigit(text.at(i + 1))) return false;
+    if (i > 0 && IsDigit(text.at(i - 1))) return false;
+    return i + 2 >= text.size() || !IsDigit(text.at(i + 2));
+}
+
+struct Shaped {
+    hb_buffer_t* buffer = nullptr;
+    const hb_glyph_info_t* infos = nullptr;
+    const hb_glyph_position_t* positions = nullptr;
+    unsigned count = 0;
+    ~Shaped() {
+        if (buffer != nullptr) hb_buffer_destroy(buffer);
+    }
+};
+
+// Shapes text in font units (the positions are scaled by the caller). Kerning and ligatures
+// are off: each character keeps its own advance, as the layouts were designed with.
+void Shape(const QRawFont& raw, const QString& text, hb_direction_t direction, Shaped& out) {
+    hb_face_t* face = CMyFontFace::HarfBuzzFace(raw);
+    const unsigned upem = hb_face_get_upem(face);
+    hb_font_t* font = hb_font_create(face);
+    hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+    out.buffer = hb_buffer_create();
+    hb_buffer_add_utf16(out.buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
+                        static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+    hb_buffer_set_direction(out.buffer, direction);
+    hb_buffer_set_language(out.buffer, hb_language_from_string("ja", -1));
+    hb_buffer_guess_segment_properties(out.buffer);
+    static const char* const kOff[] = {"kern=0", "liga=0", "clig=0", "calt=0"};
+    hb_feature_t features[4];
+    for (int i = 0; i < 4; ++i) hb_feature_from_string(kOff[i], -1, &features[i]);
+    hb_shape(font, out.buffer, features, 4);
+    out.infos = hb_buffer_get_glyph_infos(out.buffer, &out.count);
+    out.positions = hb_buffer_get_glyph_positions(out.buffer, &out.count);
+    hb_font_destroy(font);
+}
+
+double UnitsPerEm(const QRawFont& raw) {
+    return hb_face_get_upem(CMyFontFace::HarfBuzzFace(raw));
+}
+
+// Vertical forms and ligatures have no character of their own in the font, so a PDF could not
+// say which character they show; the nominal glyph goes beneath, invisible, to carry the text.
+void AddHidden(const QRawFont& raw, const QString& text, unsigned cluster, quint32 glyph,
+               const QPointF& at, QList<quint32>& hidden, QList<QPointF>& positions) {
+    const qsizetype c = static_cast<qsizetype>(cluster);
+    if (c >= text.size()) return;
+    const qsizetype length = text.at(c).isHighSurrogate() ? 2 : 1;
+    const QList<quint32> plain = raw.glyphIndexesForString(text.mid(c, length));
+    if (plain.size() == 1 && plain[0] != glyph && plain[0] != 0) {
+        hidden.append(plain[0]);
+        positions.append(at);
+    }
+}
+
+}  // namespace
+
+CMyTextLayout::CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross) {
+    const std::string face(item.LogFont.FaceName,
+                           strnlen(item.LogFont.FaceName, sizeof item.LogFont.FaceName));
+    em_ = CMyFontFace::EmSize(item.LogFont, item.FontSize);
+    raw_ = CMyFontFace::MakeRawFont(item.LogFont, em_);
+    if (!raw_.isValid()) return;
+    vertical_ = item.Vertical == 1 && CMyFontFace::IsVerticalFace(face);
+    turned_ = item.Vertical == 1 && !vertical_;
+    opaque_ = item.Opaque == 1;
+    underline_ = item.LogFont.Underline != 0;
+    strikeOut_ = item.LogFont.StrikeOut != 0;
+    ascent_ = raw_.ascent();
+    descent_ = raw_.descent();
+    cell_ = ascent_ + descent_;
+
+    // How far a line may run: across the box, or down it for vertical items.
+    const double room = item.Vertical == 1 ? item.Height : item.Width;
+    const bool framed = item.DrawInFrame == 1;
+    const QStringList texts = SplitLines(ToQString(item.Text));
+    lines_.resize(static_cast<size_t>(texts.size()));
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        Line& line = lines_[static_cast<size_t>(k)];
+        if (vertical_) {
+            line.origin = QPointF(-static_cast<double>(k) * cell_, 0);
+            LayOutColumn(texts[k], line, twoDigitsAcross);
+        } else {
+            line.origin = QPointF(0, static_cast<double>(k) * cell_);
+            LayOutHorizontal(texts[k], line);
+        }
+        if (!framed || line.length <= room) continue;
+        line.factor = room > 0 ? std::max(kMinCondense, room / line.length) : kMinCondense;
+        // A hair of tolerance for the rounding of the division above.
+        if (line.length * line.factor > room + 0.01) fits_ = false;
+    }
+}
+
+void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
+    if (text.isEmpty()) return;
+    Shaped s;
+    Shape(raw_, text, HB_DIRECTION_LTR, s);
+    const double scale = em_ / UnitsPerEm(raw_);
+    Piece piece;
+    double pen = 0;
+    for (unsigned i = 0; i < s.count; ++i) {
+        const QPointF at(pen + s.positions[i].x_offset * scale,
+                         ascent_ - s.positions[i].y_offset * scale);
+        piece.glyphs.append(s.infos[i].codepoint);
+        piece.positions.append(at);
+        AddHidden(raw_, text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
+                  piece.hiddenPositions);
+        pen += s.positions[i].x_advance * scale;
+    }
+    line.length = pen;
+    line.pieces.push_back(std::move(piece));
+}
+
+void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const {
+    const double scale = em_ / UnitsPerEm(raw_);
+    const double centre = -cell_ / 2;
+    double pen = 0;
+    auto upright = [&](const QString& part) {
+        if (part.isEmpty()) return;
+        const QString shown = Upright(part);
+        Shaped s;
+        Shape(raw_, shown, HB_DIRECTION_TTB, s);
+        Piece piece;
+        for (unsigned i = 0; i < s.count; ++i) {
+            // HarfBuzz gives offsets from the pen (at the glyph's vertical origin) to the
+            // glyph's horizontal origin, in font units with y up.
+            const QPointF at(centre + s.positions[i].x_offset * scale,
+                             pen - s.positions[i].y_offset * scale);
+            piece.glyphs.append(s.infos[i].codepoint);
+            piece.positions.append(at);
+            AddHidden(raw_, shown, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
+                      piece.hiddenPositions);
+            pen -= s.positions[i].y_advance * scale;
+        }
+        line.pieces.push_back(std::move(piece));
+    };
+    auto across = [&](const QString& digits) {
+        // Two half-width digits side by side, centred in a cell one em high.
+        QString plain;
+        for (QChar c : digits)
+            plain.append(c.unicode() >= 0xFF10 ? QChar(char16_t(c.unicode() - 0xFEE0)) : c);
+        Shaped s;
+        Shape(raw_, plain, HB_DIRECTION_LTR, s);
+        Piece piece;
+        double x = 0;
+        const double baseline = (em_ + ascent_ - descent_) / 2;
+        for (unsigned i = 0; i < s.count; ++i) {
+            piece.glyphs.append(s.infos[i].codepoint);
+            piece.positions.append(QPointF(x + s.positions[i].x_offset * scale, baseline));
+            x += s.positions[i].x_advance * scale;
+        }
+        piece.inCell = true;
+        piece.across = x > cell_ && x > 0 ? cell_ / x : 1.0;
+        piece.acrossOrigin = QPointF(centre - x * piece.across / 2, pen);
+        pen += em_;
+        line.pieces.push_back(std::move(piece));
+    };
+    qsizetype start = 0;
+    for (qsizetype i = 0; twoDigitsAcross && i < text.size(); ++i) {
+        if (!TwoDigitNumberAt(text, i)) continue;
+        upright(text.mid(start, i - start));
+        across(text.mid(i, 2));
+        start = i + 2;
+        ++i;
+    }
+    upright(text.mid(start));
+    line.length = pen;
+}
+
+void CMyTextLayout::Draw(QPainter& painter) const {
+    if (!raw_.isValid()) return;
+    painter.save();
+    if (turned_) painter.rotate(90);
+    for (const Line& line : lines_) {
+        painter.save();
+        painter.translate(line.origin);
+        if (vertical_) {
+            painter.scale(1.0, line.factor);
+        } else {
+            painter.scale(line.factor, 1.0);
+        }
+        if (opaque_ && line.length > 0) {
+            painter.fillRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
+                                       : QRectF(0, 0, line.length, cell_),
+                             Qt::white);
+        }
+        for (const Piece& piece : line.pieces) {
+            painter.save();
+            if (piece.inCell) {
+                painter.translate(piece.acrossOrigin);
+                painter.scale(piece.across, 1.0);
+            }
+            if (!piece.hidden.isEmpty()) {
+                QGlyphRun hidden;
+                hidden.setRawFont(raw_);
+                hidden.setGlyphIndexes(piece.hidden);
+                hidden.setPositions(piece.hiddenPositions);
+                // Clipped to a speck, so that no output device shows them, a printer's
+                // PostScript (which knows no transparency) included; text extraction ignores
+                // the clip.
+                painter.save();
+                painter.setClipRect(QRectF(piece.hiddenPositions[0], QSizeF(0.01, 0.01)),
+                                    Qt::IntersectClip);
+                painter.drawGlyphRun(QPointF(0, 0), hidden);
+                painter.restore();
+            }
+            if (!piece.glyphs.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(raw_);
+                run.setGlyphIndexes(piece.glyphs);
+                run.setPositions(piece.positions);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+            }
+            painter.restore();
+        }
+        DrawDecorations(painter, line);
+        painter.restore();
+    }
+    painter.restore();
+}
+
+void CMyTextLayout::DrawDecorations(QPainter& painter, const Line& line) const {
+    if ((!underline_ && !strikeOut_) || line.length <= 0) return;
+    const double thickness = std::max(raw_.lineThickness(), em_ / 20);
+    const QColor color = painter.pen().color();
+    const double under = raw_.underlinePosition();
+    const double strike = ascent_ / 3;
+    if (vertical_) {
+        // Down the column, on the side of the turned baseline, as a turned face draws them.
+        const double baseline = -ascent_;
+        if (underline_)
+            painter.fillRect(QRectF(baseline - under - thickness / 2, 0, thickness, line.length),
+                             color);
+        if (strikeOut_)
+            painter.fillRect(QRectF(baseline + strike - thickness / 2, 0, thickness, line.length),
+                             color);
+    } else {
+        if (underline_)
+            painter.fillRect(QRectF(0, ascent_ + under - thickness / 2, line.length, thickness),
+                             color);
+        if (strikeOut_)
+            painter.fillRect(QRectF(0, ascent_ - strike - thickness / 2, line.length, thickness),
+                             color);
+    }
+}

@@ -1,0 +1,77 @@
+// CMyTextLayout: the text of one item laid out in the layout's own units — hundredths of a
+// millimetre, with the font at its exact, fractional size — before any device is involved:
+// where every glyph stands, how far each line runs, and how much a line is condensed to stay
+// inside the item's box. Because nothing here depends on a resolution, the preview, a PDF and
+// every printer put the same characters in the same places; Draw only maps the layout onto a
+// painter.
+//
+// A line longer than its box is condensed along the line, down to kMinCondense; what is still
+// too long is cut at the box when drawn, and Fits() says so beforehand. Only the direction of
+// the line is measured: a second line below (or beside) the box is the layout's business.
+//
+// In vertical items with a vertical ("@") face, half-width letters, digits and signs stand
+// upright as their full-width forms (the item's text itself is unchanged); with TwoDigitsAcross
+// a number of exactly two digits is set side by side in one cell.
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
+#include <vector>
+
+class CMyObjFont;
+class QPainter;
+
+class CMyTextLayout {
+  public:
+    static constexpr double kMinCondense = 0.6;
+
+    // Lays out item's Text with its font, orientation and box.
+    explicit CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross = false);
+
+    // True when every line fits the box along its line, condensed at most to kMinCondense (an
+    // item not drawn in its frame always fits).
+    bool Fits() const { return fits_; }
+    // Natural length (1/100 mm) of line i along its direction, and the factor it is drawn at.
+    int LineCount() const { return static_cast<int>(lines_.size()); }
+    double LineLength(int i) const { return lines_[static_cast<size_t>(i)].length; }
+    double LineFactor(int i) const { return lines_[static_cast<size_t>(i)].factor; }
+
+    // Draws with the painter's origin at the item's reference point (Left, Top) and its units
+    // in 1/100 mm (the caller translates and scales).
+    void Draw(QPainter& painter) const;
+
+  private:
+    // Glyphs drawn together, positioned in the line's own coordinates; hidden glyphs carry the
+    // characters of vertical forms for text extraction.
+    struct Piece {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QList<quint32> hidden;
+        QList<QPointF> hiddenPositions;
+        // A side-by-side pair: its own origin in the column, squeezed to fit its cell.
+        bool inCell = false;
+        double across = 1.0;
+        QPointF acrossOrigin;
+    };
+    struct Line {
+        std::vector<Piece> pieces;
+        double length = 0;
+        double factor = 1.0;
+        QPointF origin;  // start of the line, from the reference point
+    };
+
+    void LayOutHorizontal(const QString& text, Line& line) const;
+    void LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const;
+    void DrawDecorations(QPainter& painter, const Line& line) const;
+
+    QRawFont raw_;
+    bool vertical_ = false;  // columns of a vertical face
+    bool turned_ = false;    // a vertical item of a horizontal face: the whole text turned
+    bool opaque_ = false;
+    bool underline_ = false;
+    bool strikeOut_ = false;
+    double ascent_ = 0, descent_ = 0, cell_ = 0, em_ = 0;
+    std::vector<Line> lines_;
+    bool fits_ = true;
+};

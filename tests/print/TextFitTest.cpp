@@ -1,0 +1,202 @@
+// Text laid out in the layout's own units: the same characters in the same places at every
+// resolution, condensed into their boxes, and a text that still does not fit reported before
+// anything is printed.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "CMyImageDC.h"
+#include "CMyPdfDC.h"
+#include "CMyTextLayout.h"
+#include "CPrn.h"
+#include "DemoBook.h"
+#include "PrintFixtures.h"
+
+namespace {
+
+struct Frame {
+    double left, top, right, bottom;  // millimetres
+};
+
+// Every enabled item's box on the page (of every label on a sheet), in millimetres.
+std::vector<Frame> Frames(const PrintLayout& l) {
+    std::vector<Frame> frames;
+    const bool labels = l.LabelSheet == 1;
+    for (int r = 0; r < (labels ? l.Rows() : 1); ++r)
+        for (int c = 0; c < (labels ? l.Columns() : 1); ++c) {
+            const double ox = labels ? l.SheetLeft + c * (l.PaperWidth + l.LabelGapX) : 0;
+            const double oy = labels ? l.SheetTop + r * (l.PaperHeight + l.LabelGapY) : 0;
+            for (const LayoutItem& item : l.Items) {
+                if (item.Enabled != 1) continue;
+                const CMyObjFont& f = item.Font;
+                const double x0 = ox + f.Left, y0 = oy + f.Top;
+                const double x1 = f.Vertical == 1 ? x0 - 2.0 * f.Width : x0 + f.Width;
+                frames.push_back({std::min(x0, x1) / 100, y0 / 100, std::max(x0, x1) / 100,
+                                  (y0 + f.Height) / 100});
+            }
+        }
+    return frames;
+}
+
+class TextFitTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        EnsureGuiApp();
+        MakeAddressBook(db);
+        prn.SetTable(&db);
+    }
+    void UseKind(int kind) {
+        SetBuiltInLayout(layout, kind);
+        SetDrawInFrame(layout, 1);
+        prn.LoadSender();
+        prn.Records.Bind(&db);
+        prn.Records.SetSort(SJ(u8"カナ"), 1);
+        ASSERT_EQ(prn.Records.SetFilter(SJ(u8"宛名区分='0'")), 0);
+    }
+    std::vector<PdfWord> Render(int dpi) {
+        const bool labels = layout.LabelSheet == 1;
+        const std::string path = dir.File("r" + std::to_string(dpi) + ".pdf");
+        CMyPdfDC dc(path, (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0,
+                    (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0, dpi);
+        EXPECT_TRUE(dc.StartDoc("test"));
+        prn.SwitchToDeviceScale(dc);
+        prn.DrawPages(dc, 1, 9999);
+        prn.RestoreDesignScale();
+        EXPECT_TRUE(dc.EndDoc());
+        return PdfWords(path);
+    }
+
+    TempDir dir;
+    CMyDB db;
+    PrintLayout layout;
+    CPrn prn{&layout};
+};
+
+TEST_F(TextFitTest, EveryDemoCharacterLandsInItsBoxAtEveryResolution) {
+    ASSERT_GT(AddDemoRecords(db), 30);
+    for (const int kind : {1, 2, 3, 4, 5, 6, 7, 13, 14}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        UseKind(kind);
+        // Condensed where it must be, every demo text fits its item.
+        for (const TextOverflow& o : prn.FindOverflows()) ADD_FAILURE() << U8(o.name);
+        const std::vector<Frame> frames = Frames(layout);
+        const std::vector<PdfWord> reference = Render(600);
+        ASSERT_FALSE(reference.empty());
+        for (const int dpi : {96, 150, 300, 600}) {
+            SCOPED_TRACE(std::to_string(dpi) + " dpi");
+            const std::vector<PdfWord> words = dpi == 600 ? reference : Render(dpi);
+            ASSERT_EQ(words.size(), reference.size());
+            for (size_t i = 0; i < words.size(); ++i) {
+                const PdfWord& w = words[i];
+                EXPECT_EQ(w.text, reference[i].text);
+                EXPECT_EQ(w.page, reference[i].page);
+                EXPECT_NEAR(w.xMin, reference[i].xMin, 0.1) << w.text;
+                EXPECT_NEAR(w.xMax, reference[i].xMax, 0.1) << w.text;
+                EXPECT_NEAR(w.yMin, reference[i].yMin, 0.1) << w.text;
+                // Nothing reaches past its box along the line (a glyph's box may stand a
+                // little proud of the font's cell across it).
+                const bool inside = std::any_of(frames.begin(), frames.end(), [&](const Frame& f) {
+                    const double cx = (w.xMin + w.xMax) / 2, cy = (w.yMin + w.yMax) / 2;
+                    return cx >= f.left && cx <= f.right && cy >= f.top && cy <= f.bottom &&
+                           w.xMin >= f.left - 0.3 && w.xMax <= f.right + 0.3 &&
+                           w.yMin >= f.top - 1.5 && w.yMax <= f.bottom + 1.5;
+                });
+                EXPECT_TRUE(inside)
+                    << w.text << " " << w.xMin << "," << w.yMin << " - " << w.xMax << "," << w.yMax;
+            }
+        }
+    }
+}
+
+TEST_F(TextFitTest, ALongLineIsCondensedToItsBoxAndOnlyBeyondSixtyPercentCut) {
+    CMyObjFont f;
+    f.SetFaceName(SJ(u8"ＭＳ ゴシック"));
+    f.FontSize = -500;  // a 5 mm em: ten full-width characters are 50 mm
+    f.SetPosition(1000, 1000);
+    f.SetHeight(600);
+    f.DrawInFrame = 1;
+    f.SetText(SJ(u8"一二三四五六七八九十"));
+    struct Case {
+        int width;
+        double factor;
+        bool fits;
+    } cases[] = {{6000, 1.0, true},
+                 {5000, 1.0, true},
+                 {4000, 0.8, true},
+                 {3000, 0.6, true},
+                 {2900, 0.6, false}};
+    for (const Case& c : cases) {
+        f.SetWidth(c.width);
+        const CMyTextLayout t(f);
+        EXPECT_NEAR(t.LineLength(0), 5000, 1) << c.width;
+        EXPECT_NEAR(t.LineFactor(0), c.factor, 0.001) << c.width;
+        EXPECT_EQ(t.Fits(), c.fits) << c.width;
+    }
+    // Down the column for vertical items.
+    f.Vertical = 1;
+    f.SetFaceName(SJ(u8"@ＭＳ ゴシック"));
+    f.SetWidth(300);
+    f.SetHeight(4000);
+    EXPECT_NEAR(CMyTextLayout(f).LineFactor(0), 0.8, 0.001);
+    // An item drawn without its frame is never condensed.
+    f.DrawInFrame = 0;
+    EXPECT_EQ(CMyTextLayout(f).LineFactor(0), 1.0);
+    EXPECT_TRUE(CMyTextLayout(f).Fits());
+}
+
+TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
+    ScopedMessageRecorder messages;
+    for (const char8_t* name : {u8"長井　一", u8"短井　二"}) {
+        AddContact(db,
+                   {{u8"宛名区分", u8"0"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", name},
+                    {u8"住所１", name == std::u8string(u8"長井　一")
+                                     // 48 characters: 135 mm at 60 % in a 120 mm column
+                                     ? u8"北海道札幌市中央区北一条西二丁目三番地四号室五六七八九"
+                                       u8"十番地の一二三四五六七八九十北海道札幌市中"
+                                     : u8"札幌市"}});
+    }
+    const std::string cond = SJ(u8"印字区分='1' and 宛名区分='0'");
+    const std::string name = SJ(u8"普通はがき");
+    messages.recorder.Answer(MsgResult::No);
+    EXPECT_FALSE(prn.PreparePreview(name, 2, cond, ""));
+    ASSERT_EQ(messages.recorder.boxes.size(), 1u);
+    EXPECT_EQ(messages.recorder.boxes[0].defaultButton, MsgResult::No);
+    const std::string text = messages.recorder.LastTextUtf8();
+    EXPECT_EQ(text.rfind(Utf8(u8"1件の宛名で文字が枠に収まりません。印刷しますか？"), 0), 0u)
+        << text;
+    EXPECT_NE(text.find(Utf8(u8"長井　一")), std::string::npos);
+    EXPECT_EQ(text.find(Utf8(u8"短井　二")), std::string::npos);
+    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"確認"));
+
+    messages.recorder.Answer(MsgResult::Yes);
+    ASSERT_TRUE(prn.PreparePreview(name, 2, cond, ""));
+    const std::vector<TextOverflow> overflows = prn.FindOverflows();
+    ASSERT_EQ(overflows.size(), 1u);
+    EXPECT_EQ(overflows[0].items, std::vector<int>{13});
+
+    // The preview frames the cut item in red; the record that fits shows no red.
+    auto redPixels = [&] {
+        CMyImageDC dc(prn.PageWidth(), prn.PageHeight(), 100, 148);
+        CPageView view;
+        prn.DrawPreview(&view, dc, 1.0);
+        const QImage& image = dc.Finish();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+            }
+        return red;
+    };
+    prn.Records.GoTo(overflows[0].row);
+    EXPECT_GT(redPixels(), 100);
+    prn.Records.GoTo(overflows[0].row == 0 ? 1 : 0);
+    EXPECT_EQ(redPixels(), 0);
+}
+
+}  // namespace
