@@ -42,6 +42,7 @@ int CmdList(const CliArgs& args);
 int CmdCount(const CliArgs& args);
 int CmdPostal(const CliArgs& args);
 int CmdCsv(const CliArgs& args);
+int CmdVCard(const CliArgs& args);
 int CmdMail(const CliArgs& args);
 int CmdDemo(const CliArgs& args);
 int CmdRender(const CliArgs& args);

@@ -1,5 +1,5 @@
-// norvela-cli csv import | export: the CSV exchange of the windows on the current user's book,
-// with the same checks and the same messages (on stderr).
+// norvela-cli csv import | export and vcard import | export: the exchange of the windows on the
+// current user's book, with the same checks and the same messages (on stderr).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +16,8 @@
 #include "CMyGlobal.h"
 #include "CMyGlobalCsvHost.h"
 #include "CMyRec.h"
+#include "CMyVCardImport.h"
+#include "CMyVCardWriter.h"
 #include "CliCommands.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
@@ -174,7 +176,76 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
     return 0;
 }
 
+int VCardUsage() {
+    std::fprintf(stderr,
+                 "usage: norvela-cli vcard import FILE [--replace-unmappable] [--yes]\n"
+                 "       norvela-cli vcard export FILE [--where CONDITION] [--sort KEYS]\n");
+    return 2;
+}
+
+int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
+    CMyDB book;
+    std::string bookPath;
+    if (!OpenBook(host, book, bookPath)) return 1;
+    CMyVCardImport importer(host, book);
+    importer.Rows().setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
+    const bool replace = CliFlag(args, "replace-unmappable");
+    importer.Rows().chooseUnmappable = [replace](const std::vector<UnmappableChar>& chars) {
+        return ChooseUnmappable(chars, replace);
+    };
+    std::string path = file;
+    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
+    std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
+    return 0;
+}
+
+int VCardExport(ICsvHost& host, const std::string& file, const CliArgs& args) {
+    CMyDB book;
+    std::string bookPath;
+    if (!OpenBook(host, book, bookPath)) return 1;
+    CMyRec rows;
+    rows.Bind(&book);
+    std::string sort;
+    if (!CliToSjis(CliOption(args, "sort"), sort, "the sort keys")) return 2;
+    if (!sort.empty() && rows.SetSort(sort, 0) != 0) {
+        std::fprintf(stderr, "norvela-cli: sort keys refused\n");
+        return 2;
+    }
+    std::string where;
+    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
+    if (!CliConditionCompiles(book, where)) return 2;
+    if (rows.SetFilter(where) < 0) return 1;
+    CMyVCardWriter writer(host);
+    std::string path = file;
+    if (writer.Run(path, rows) != CMyVCardWriter::kExported) return 1;
+    std::printf("%d written to %s\n", writer.WrittenCount(), ToUtf8(path).c_str());
+    return 0;
+}
+
 }  // namespace
+
+int CmdVCard(const CliArgs& args) {
+    if (args.empty()) return VCardUsage();
+    const std::string& verb = args[0];
+    if (verb != "import" && verb != "export") return VCardUsage();
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--where" || a == "--sort") {
+            ++i;
+        } else if (a.rfind("--", 0) != 0) {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 1) return VCardUsage();
+    std::string file;
+    if (!CliToSjis(positional[0], file, "the file name")) return 2;
+    if (verb == "import" && !CliTakeProgramLock()) return 1;
+    CMyGlobal global;
+    global.ReadSettings(true);
+    CMyGlobalCsvHost host(global);
+    return verb == "import" ? VCardImport(host, file, args) : VCardExport(host, file, args);
+}
 
 int CmdCsv(const CliArgs& args) {
     if (args.empty()) return Usage();

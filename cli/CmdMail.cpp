@@ -191,7 +191,7 @@ int MailSend(const CliArgs& args) {
     if (!haveSubject || !haveBody) {
         std::fprintf(stderr,
                      "usage: norvela-cli mail send --subject S --body-file F [--where CONDITION]"
-                     " [--yes]\n");
+                     " [--batch N] [--rest SECONDS] [--yes]\n");
         return 2;
     }
     bool haveWhere = false;
@@ -211,10 +211,31 @@ int MailSend(const CliArgs& args) {
                      "most 32000 (Shift-JIS)\n");
         return 2;
     }
+    // The rest after every batch, as オプション → メール sets it unless given here.
+    int batch = -1;
+    int rest = -1;
+    for (const auto& [name, value] : {std::pair{"batch", &batch}, std::pair{"rest", &rest}}) {
+        bool given = false;
+        const std::string text = CliOption(args, name, "", &given);
+        if (!given) continue;
+        char* end = nullptr;
+        const long v = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || v < 0 ||
+            v > (std::string(name) == "rest" ? 86400 : 1000000)) {
+            std::fprintf(stderr,
+                         "norvela-cli mail send: --%s takes a whole number from 0 (--batch 0 "
+                         "never rests; --rest at most 86400 seconds)\n",
+                         name);
+            return 2;
+        }
+        *value = static_cast<int>(v);
+    }
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
     global.ReadSettings(true);
+    if (batch < 0) batch = global.MailBatch();
+    if (rest < 0) rest = global.MailRest();
     CMyDB book;
     const std::string bookPath = global.Path().UserFile("kiv.ndb");
     if (!CMyPath::FileExists(bookPath) || book.Load(bookPath) != 0 || book.FieldCount() == 0) {
@@ -263,6 +284,8 @@ int MailSend(const CliArgs& args) {
         job.SetRecipients(&recipients);
         job.SetMailFolder(composer.MailFolder());
         job.SetHost(&progress);
+        job.SetBatchSize(batch);
+        job.SetRestLength(CMyMailJob::RestMs(rest));
         SignalCancel cancel(job);
         const int result = job.Run();
         sent = job.Sent();

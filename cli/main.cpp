@@ -1,5 +1,14 @@
 // norvela-cli: the program's logic for batch work, without windows. It links only logic
 // targets, which keeps the logic honest about needing no window.
+//
+// This file makes two programs: norvela-cli, with every command that does not draw, and
+// norvela-cli-print (NORVELA_CLI_DRAWS), with the commands that do. norvela-cli hands a drawing
+// command to norvela-cli-print beside it, in its own place (exec), so the arguments, the
+// streams, the signals and the exit code stay the caller's, and no other command pays for
+// loading what drawing needs.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,12 +34,49 @@ int CmdVersion(const CliArgs&) {
     return 0;
 }
 
+#ifndef NORVELA_CLI_DRAWS
+std::vector<std::string> g_argv;  // this process's own arguments, for the drawing program
+
+int RunDrawingProgram(const CliArgs&) {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string path;
+    if (n > 0) {
+        self.resize(static_cast<size_t>(n));
+        const size_t slash = self.rfind('/');
+        path = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
+               "/norvela-cli-print";
+    }
+    std::vector<char*> argv;
+    for (std::string& a : g_argv) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    if (!path.empty()) ::execv(path.c_str(), argv.data());
+    std::fprintf(stderr, "norvela-cli: the drawing commands need %s: %s\n",
+                 path.empty() ? "norvela-cli-print" : path.c_str(), std::strerror(errno));
+    return 2;
+}
+#endif
+
+#ifdef NORVELA_CLI_DRAWS
+int NotDrawing(const CliArgs&) {
+    std::fprintf(stderr, "norvela-cli-print: this command is norvela-cli's\n");
+    return 2;
+}
+#define DRAWING(run) run
+#define LOGIC(run) NotDrawing
+#else
+#define DRAWING(run) RunDrawingProgram
+#define LOGIC(run) run
+#endif
+
 const Command kCommands[] = {
-    {"list", CmdList,
+    {"list", LOGIC(CmdList),
      "list --file PATH [--where CONDITION] [--sort KEYS] [--fields F1,F2,...]\n"
      "      print the selected records of a table file as UTF-8 TSV"},
-    {"count", CmdCount, "count --file PATH [--where CONDITION]\n      print the number of rows"},
-    {"postal", CmdPostal,
+    {"count", LOGIC(CmdCount),
+     "count --file PATH [--where CONDITION]\n      print the number of rows"},
+    {"postal", LOGIC(CmdPostal),
      "postal import FILE [--data-folder DIR] [--yes]\n"
      "      import the national postal-code CSV into the postal files (message on stdout);\n"
      "      a set of far fewer rows than the installed one replaces it only with --yes;\n"
@@ -39,7 +85,7 @@ const Command kCommands[] = {
      "  postal lookup CODE [--data-folder DIR]\n"
      "      print prefecture, city and town, and the reading of a code (ddd-dddd); exit 1\n"
      "      when it is not found"},
-    {"csv", CmdCsv,
+    {"csv", LOGIC(CmdCsv),
      "csv import FILE [--encoding auto|sjis|utf8|utf16] [--replace-unmappable]\n"
      "      [--map auto|NAME|COLUMN=FIELD,...]\n"
      "      add the contacts of a CSV file (header of field names) to the current user's book;\n"
@@ -53,37 +99,46 @@ const Command kCommands[] = {
      "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension"},
-    {"mail", CmdMail,
+    {"vcard", LOGIC(CmdVCard),
+     "vcard import FILE [--replace-unmappable] [--yes]\n"
+     "      add the contacts of a vCard file (2.1, 3.0, 4.0; readings kept) to the current\n"
+     "      user's book; what finds no field is listed and imported past only with --yes\n"
+     "  vcard export FILE [--where CONDITION] [--sort KEYS]\n"
+     "      write the current user's contacts as vCard 3.0 (an existing file needs --yes);\n"
+     "      a FILE without '/' is a file of the documents folder, \".vcf\" added when it has\n"
+     "      no extension"},
+    {"mail", LOGIC(CmdMail),
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
      "      [--charset auto|utf-8]\n"
      "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
-     "  mail send --subject S --body-file F [--where CONDITION] [--yes]\n"
-     "      mail merge to the marked recipients with the [MAIL] settings (logs as the window)"},
-    {"demo", CmdDemo,
+     "  mail send --subject S --body-file F [--where CONDITION] [--batch N] [--rest SECONDS]\n"
+     "      [--yes]  mail merge to the marked recipients with the [MAIL] settings (logs as the\n"
+     "      window); a rest of SECONDS after every N messages (default the settings', 100/60)"},
+    {"demo", LOGIC(CmdDemo),
      "demo\n      fill the current user's empty address book with sample contacts"},
-    {"render", CmdRender,
+    {"render", DRAWING(CmdRender),
      "render --layout NAME [--where CONDITION] [--sort KEYS] [--yes]\n"
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
      "      --screen draws the pictures as the preview shows them"},
-    {"print", CmdPrint,
+    {"print", DRAWING(CmdPrint),
      "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
      "      [--sort KEYS] [--start ROW,COLUMN]\n"
      "      print the address pages of a layout of the current user without dialogs: to the\n"
      "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
      "      file needs --yes); calibrated printers get their offset, PDF files never; label\n"
      "      layouts start at label ROW,COLUMN of the first sheet (default: as last chosen)"},
-    {"list-print", CmdListPrint,
+    {"list-print", DRAWING(CmdListPrint),
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"
      "      given; an existing PDF needs --yes); every contact sorted by カナ, 名前 by default"},
-    {"backup", CmdBackup,
+    {"backup", LOGIC(CmdBackup),
      "backup [--user NAME]\n"
      "      write the next backup set of the current user (or NAME) into the backup folder of\n"
      "      the options; print the set's folder"},
-    {"restore", CmdRestore,
+    {"restore", LOGIC(CmdRestore),
      "restore SETFOLDER --new-user NAME\n"
      "      create the user NAME from a backup set (the folder holding its kiv.ndb)"},
     {"version", CmdVersion, "version\n      print the program's version"},
@@ -168,6 +223,9 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what) {
 int main(int argc, char** argv) {
     static StderrMessageService messages;
     SetMessageService(&messages);
+#ifndef NORVELA_CLI_DRAWS
+    g_argv.assign(argv, argv + argc);
+#endif
     std::vector<std::string> args(argv + 1, argv + argc);
     while (!args.empty() && args[0] == "--yes") {
         messages.SetAssumeYes(true);

@@ -2,7 +2,7 @@
 
 #include "Sjis.h"
 
-std::string ResolveCsvPath(ICsvHost& host, const std::string& typed) {
+std::string ResolveCsvPath(ICsvHost& host, const std::string& typed, const char* extension) {
     size_t nameStart = 0;
     bool hasFolder = false;
     for (size_t i = 0; i < typed.size(); i += CharLength(typed.data() + i, typed.size() - i)) {
@@ -21,6 +21,14 @@ std::string ResolveCsvPath(ICsvHost& host, const std::string& typed) {
     bool hasDot = false;
     for (size_t i = nameStart; i < path.size(); i += CharLength(path.data() + i, path.size() - i))
         if (path[i] == '.') hasDot = true;
-    if (!hasDot) path += ".CSV";
+    if (!hasDot) path += extension;
     return path;
+}
+
+bool IsVCardPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext == ".vcf";
 }

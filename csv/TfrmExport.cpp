@@ -12,6 +12,8 @@
 
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
+#include "CMyVCardWriter.h"
+#include "CsvPath.h"
 #include "CsvWindowText.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -66,7 +68,8 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     // The overwrite question is the export's own, asked once when the file is written.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setNameFilter(QStringLiteral("CSVファイル(*.CSV)"));
+    SaveDialog1->setNameFilters(
+        {QStringLiteral("CSVファイル(*.CSV)"), QStringLiteral("vCardファイル(*.vcf)")});
     SaveDialog1->setDefaultSuffix(QStringLiteral("CSV"));
 
     auto* moves = new QVBoxLayout;
@@ -96,6 +99,10 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbl_Title1);
     layout->addWidget(lbl_Title2);
+    layout->addWidget(new QLabel(
+        QStringLiteral(
+            "ファイル名を .vcf にすると、vCard 3.0 で書き出します（項目の選択は使いません）。"),
+        this));
     layout->addLayout(lists);
     layout->addWidget(chk_Field);
     layout->addLayout(pathRow);
@@ -204,7 +211,13 @@ void TfrmExport::cmd_OkClick() {
         txt_Path->setFocus();
         return;
     }
-    lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_);
+    // A .vcf file takes the listed contacts as vCards, every field a vCard has a place for.
+    if (IsVCardPath(path)) {
+        CMyVCardWriter writer(host_);
+        lastResult_ = writer.Run(path, rows_);
+    } else {
+        lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_);
+    }
     if (lastResult_ == CMyCsvExport::kEmptyPath) {
         txt_Path->setFocus();
         return;

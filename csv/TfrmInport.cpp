@@ -14,6 +14,7 @@
 #include "CMyCsvText.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobalCsvHost.h"
+#include "CMyVCardImport.h"
 #include "CsvPath.h"
 #include "CsvWindowText.h"
 #include "FileSystem.h"
@@ -39,6 +40,8 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     setModal(true);
 
     lbl_Title = new QLabel(QStringLiteral("ＣＳＶ形式の住所データを取り込みます。"), this);
+    lbl_VCard = new QLabel(
+        QStringLiteral("ファイル名が .vcf のときは、携帯電話などの vCard を取り込みます。"), this);
     lbl_Path = new QLabel(QStringLiteral("ファイルの場所"), this);
     txt_Path = new QLineEdit(this);
     txt_Path->setMinimumWidth(320);
@@ -57,7 +60,8 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilter(QStringLiteral("CSVファイル(*.CSV)"));
+    OpenDialog1->setNameFilters(
+        {QStringLiteral("CSVファイル(*.CSV)"), QStringLiteral("vCardファイル(*.vcf)")});
     OpenDialog1->setDefaultSuffix(QStringLiteral("CSV"));
 
     auto* pathRow = new QHBoxLayout;
@@ -74,6 +78,7 @@ TfrmInport::TfrmInport(ICsvHost& host, CMyDB& book, QWidget* parent)
     buttons->addWidget(cmd_Close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbl_Title);
+    layout->addWidget(lbl_VCard);
     layout->addLayout(pathRow);
     layout->addLayout(encodingRow);
     layout->addLayout(buttons);
@@ -98,6 +103,21 @@ void TfrmInport::cmd_InportClick() {
     std::string path;
     if (!PathFromEdit(txt_Path->text(), path)) {
         txt_Path->setFocus();
+        return;
+    }
+    if (IsVCardPath(path)) {
+        CMyVCardImport cards(host_, book_);
+        CMyCsvImport& hooks = cards.Rows();
+        hooks.setAddressBookFields = import_.setAddressBookFields;
+        hooks.categoriesChanged = import_.categoriesChanged;
+        hooks.listChanged = import_.listChanged;
+        hooks.chooseUnmappable = import_.chooseUnmappable;
+        lastResult_ = cards.Run(path);
+        if (lastResult_ == CMyCsvImport::kEmptyPath) {
+            txt_Path->setFocus();
+            return;
+        }
+        txt_Path->setText(ToQString(path));
         return;
     }
     import_.encoding = static_cast<CsvEncoding>(cbo_Encoding->currentIndex());

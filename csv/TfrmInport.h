@@ -35,6 +35,7 @@ class TfrmInport : public QDialog {
     int LastResult() const { return lastResult_; }
 
     QLabel* lbl_Title = nullptr;
+    QLabel* lbl_VCard = nullptr;
     QLabel* lbl_Path = nullptr;
     QLineEdit* txt_Path = nullptr;
     QPushButton* cmd_FileName = nullptr;

@@ -48,10 +48,12 @@ bool CMyMailJob::Rest() {
         if (cancel_) return false;
         const uint32_t elapsed = NowMs() - start;
         if (elapsed > static_cast<uint32_t>(restMs_)) return true;
-        // Short slices, so that a replaced clock is read again soon; a cancel wakes at once.
+        // The whole rest in one wait that the cancel ends at once; a replaced clock (tests)
+        // moves only when read, so then the wait is cut into short slices.
         const uint32_t left = static_cast<uint32_t>(restMs_) - elapsed + 1;
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait_for(lock, std::chrono::milliseconds(std::min<uint32_t>(left, 50)),
+        wake_.wait_for(lock,
+                       std::chrono::milliseconds(clock_ ? std::min<uint32_t>(left, 50) : left),
                        [this] { return cancel_.load(); });
     }
 }

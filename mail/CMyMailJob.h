@@ -1,6 +1,6 @@
 // CMyMailJob: the mail merge itself, without a window: one personalised mail per recipient
-// through a connected CMyMail, a rest with the connection closed after every batch of 100, and
-// the logs of CMyMailLog.
+// through a connected CMyMail, a rest with the connection closed after every batch (100
+// messages and 60 seconds unless set otherwise), and the logs of CMyMailLog.
 //
 // The mail object, the template list and the record set are borrowed: the caller keeps them
 // alive and untouched until Run returns. Run works on the calling thread (the send window's
@@ -55,9 +55,14 @@ class CMyMailJob {
     void SetHost(IHost* host) { host_ = host; }
     // Milliseconds of a monotonic clock (TickCount unless replaced).
     void SetClock(std::function<uint32_t()> clock) { clock_ = std::move(clock); }
-    void SetRestLength(int ms) { restMs_ = ms; }
-    // Recipients between two rests (kBatch); 0 never rests (benchmarks).
-    void SetBatchSize(int n) { batch_ = n; }
+    // The rest's length in milliseconds (kRestMs), and the recipients between two rests
+    // (kBatch; 0 never rests): [MAIL] REST and BATCH, or norvela-cli's --rest and --batch.
+    void SetRestLength(int ms) { restMs_ = ms < 0 ? 0 : ms; }
+    void SetBatchSize(int n) { batch_ = n < 0 ? 0 : n; }
+    // A rest given in seconds (a setting or an option), as milliseconds: at most a day.
+    static int RestMs(int seconds) {
+        return (seconds < 0 ? 0 : seconds > 86400 ? 86400 : seconds) * 1000;
+    }
 
     int Run();
     void Cancel();

@@ -98,13 +98,33 @@ size_t RecordPartSize(const std::string* f) {
            f[3].size() + 1;
 }
 
-bool WriteOneFile(const std::string& path, const std::string& data) {
-    auto file = Fs().Create(path);
-    if (!file) return false;
-    const bool written = file->Write(data.data(), data.size());
-    const bool synced = written && file->Sync();
-    const bool closed = file->Close();
-    return written && synced && closed;
+// Writes every file of the set into folder, then makes them lasting together: the files
+// are synced only once all are written (the disk takes them in one go instead of one wait per
+// file), then the folder once, so that its entries are on the disk before it is swapped in.
+bool WriteSet(const std::string& folder,
+              const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::unique_ptr<IFile>> open;
+    open.reserve(files.size());
+    bool ok = true;
+    for (const auto& [name, data] : files) {
+        auto file = Fs().Create(folder + "/" + name);
+        if (!file || !file->Write(data.data(), data.size())) {
+            ok = false;
+            if (file) file->Close();
+            break;
+        }
+        open.push_back(std::move(file));
+    }
+    for (auto& file : open) ok = ok && file->Sync();
+    for (auto& file : open) ok = file->Close() && ok;
+    return ok && Fs().SyncDirectory(folder);
+}
+
+std::string ParentFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
 }
 
 // Removes a folder the import made and the files in it. False when something stays.
@@ -486,11 +506,9 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
 
     // The new set goes beside the old one and takes its place only once it is complete.
     if (!RemoveTree(fresh) || !MakeDirectories(fresh)) return kPostalImportWriteFailed;
-    for (const auto& [name, data] : files) {
-        if (!WriteOneFile(fresh + "/" + name, data)) {
-            RemoveTree(fresh);
-            return kPostalImportWriteFailed;
-        }
+    if (!WriteSet(fresh, files)) {
+        RemoveTree(fresh);
+        return kPostalImportWriteFailed;
     }
     // An import cut short between its two renames left the earlier set as "yubin.old".
     if (!Fs().Exists(target) && Fs().IsDirectory(old)) Fs().Rename(old, target);
@@ -498,7 +516,9 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
     const bool hadOld = Fs().Exists(target);
     // One step where the file system can: "yubin" never goes missing, and "yubin.new" then
     // holds the earlier set.
+    // The swap itself is made lasting by one sync of the folder that holds both.
     if (hadOld && Fs().Exchange(fresh, target)) {
+        Fs().SyncDirectory(ParentFolder(target));
         RemoveTree(fresh);
         return kPostalImportOk;
     }
@@ -511,6 +531,7 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
         RemoveTree(fresh);
         return kPostalImportWriteFailed;
     }
+    Fs().SyncDirectory(ParentFolder(target));
     if (hadOld) RemoveTree(old);
     return kPostalImportOk;
 }

@@ -26,7 +26,9 @@ const char kPathFile[] = "KivPath.dat";
 
 // One key of KivUser.ini, in the order WriteSettings writes them.
 struct CMyGlobal::KeyDef {
-    enum Kind { Bool, Int, Text, Password, Flag };
+    // Later: an Int written only once it differs from its default or the file holds it, so a
+    // file that never used the key stays as it was.
+    enum Kind { Bool, Int, Text, Password, Flag, Later };
     const char* section = "";
     const char* key = "";
     Kind kind = Int;
@@ -58,7 +60,9 @@ const CMyGlobal::KeyDef* CMyGlobal::UserKeys(size_t& count) {
         {"MAIL", "FG3", K::Flag, nullptr, nullptr, 1, 0, 2},
         {"MAIL", "FG4", K::Flag, nullptr, nullptr, 1, 0, 3},
         {"MAIL", "TLS", K::Int, &CMyGlobal::mailTls_, nullptr, 0, 0, 0},
-        {"MAIL", "CHARSET", K::Int, &CMyGlobal::mailCharset_, nullptr, 0, 0, 0},
+        {"MAIL", "BATCH", K::Later, &CMyGlobal::mailBatch_, nullptr, 100, 0, 0},
+        {"MAIL", "REST", K::Later, &CMyGlobal::mailRest_, nullptr, 60, 0, 0},
+        {"MAIL", "CHARSET", K::Later, &CMyGlobal::mailCharset_, nullptr, 0, 0, 0},
         {"BACK", "YM", K::Int, &CMyGlobal::backYm_, nullptr, 0, 0, 0},
         {"BACK2", "YMD", K::Int, &CMyGlobal::back2Ymd_, nullptr, 0, 0, 0},
         {"HBACK", "ON", K::Int, &CMyGlobal::hbackOn_, nullptr, 0, 0, 0},
@@ -124,6 +128,7 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
                 this->*k.number = user.GetBool(k.section, k.key, k.defaultValue != 0) ? 1 : 0;
                 break;
             case KeyDef::Int:
+            case KeyDef::Later:
                 this->*k.number = user.GetInt(k.section, k.key, k.defaultValue);
                 break;
             case KeyDef::Flag:
@@ -186,6 +191,10 @@ int CMyGlobal::WriteSettings() {
                 break;
             case KeyDef::Int:
                 user.SetInt(k.section, k.key, this->*k.number);
+                break;
+            case KeyDef::Later:
+                if (this->*k.number != k.defaultValue || user.HasKey(k.section, k.key))
+                    user.SetInt(k.section, k.key, this->*k.number);
                 break;
             case KeyDef::Flag:
                 user.SetBool(k.section, k.key, mailFg_[k.flag] != 0);

@@ -160,6 +160,12 @@ class CMyGlobal {
     // [MAIL] TLS: the transport security of the SMTP connection, for the mail subsystem.
     int MailTls() const { return mailTls_; }
     void SetMailTls(int v) { mailTls_ = v; }
+    // [MAIL] BATCH and REST: a mail merge rests REST seconds, the connection closed, after
+    // every BATCH messages (a provider's sending limits); a batch of 0 never rests.
+    int MailBatch() const { return mailBatch_; }
+    void SetMailBatch(int v) { mailBatch_ = v; }
+    int MailRest() const { return mailRest_; }
+    void SetMailRest(int v) { mailRest_ = v; }
     // [MAIL] CHARSET: 0 automatic (ISO-2022-JP when every character is in JIS X 0208, UTF-8
     // otherwise), 1 always UTF-8.
     int MailCharset() const { return mailCharset_; }
@@ -221,6 +227,8 @@ class CMyGlobal {
     int mailTimeout_ = 60;
     int mailFg_[4] = {1, 1, 1, 1};
     int mailTls_ = 0;
+    int mailBatch_ = 100;
+    int mailRest_ = 60;
     int mailCharset_ = 0;
     int backYm_ = 0;
     int back2Ymd_ = 0;

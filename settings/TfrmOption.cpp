@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 
 #include "CMyEnterMovesFocus.h"
@@ -185,6 +186,12 @@ QWidget* TfrmOption::BuildMailPage() {
     cbo_MailCharset->setToolTip(
         ToQString(u8"自動：すべての文字がJIS X 0208にあるメールはISO-2022-JPで、"
                   u8"それ以外の文字（髙、﨑、①、㈱など）を含むメールはUTF-8で送ります。"));
+    lbl_MailBatch = new QLabel(ToQString(u8"送信の休憩"), page);
+    txt_MailBatch = new QLineEdit(page);
+    txt_MailRest = new QLineEdit(page);
+    txt_MailBatch->setToolTip(
+        ToQString(u8"プロバイダの送信制限に合わせて、この通数を送るごとに接続を切って休みます（0："
+                  u8"休まない）。"));
 
     txt_MailPassword->setEchoMode(QLineEdit::Password);
     txt_MailPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
@@ -194,13 +201,18 @@ QWidget* TfrmOption::BuildMailPage() {
     CMySjisValidator::Attach(txt_MailUser, kMaxUser);
     CMySjisValidator::Attach(txt_MailPassword, kMaxPassword);
     CMySjisValidator::Attach(txt_MailTurn);
+    CMySjisValidator::Attach(txt_MailBatch, kMaxPacing);
+    CMySjisValidator::Attach(txt_MailRest, kMaxPacing);
     for (QLineEdit* edit : {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser,
-                            txt_MailPassword, txt_MailTurn}) {
+                            txt_MailPassword, txt_MailTurn, txt_MailBatch, txt_MailRest}) {
         LatinOnly(edit);
     }
     txt_MailPortNo->setMaximumWidth(60);
     txt_MailTimeOut->setMaximumWidth(60);
     txt_MailTurn->setMaximumWidth(60);
+    txt_MailBatch->setMaximumWidth(60);
+    txt_MailRest->setMaximumWidth(60);
+    lbl_MailBatch->setBuddy(txt_MailBatch);
     lbl_Host->setBuddy(txt_Host);
     lbl_MailPortNo->setBuddy(txt_MailPortNo);
     lbl_MailTimeOut->setBuddy(txt_MailTimeOut);
@@ -244,6 +256,14 @@ QWidget* TfrmOption::BuildMailPage() {
     grid->addWidget(txt_MailTurn, row++, 1, Qt::AlignLeft);
     grid->addWidget(lbl_MailCharset, row, 0);
     grid->addWidget(cbo_MailCharset, row++, 1, Qt::AlignLeft);
+    auto* pacing = new QHBoxLayout;
+    pacing->addWidget(txt_MailBatch);
+    pacing->addWidget(new QLabel(ToQString(u8"通ごとに"), page));
+    pacing->addWidget(txt_MailRest);
+    pacing->addWidget(new QLabel(ToQString(u8"秒"), page));
+    pacing->addStretch();
+    grid->addWidget(lbl_MailBatch, row, 0);
+    grid->addLayout(pacing, row++, 1);
     grid->setRowStretch(row, 1);
     return page;
 }
@@ -274,6 +294,8 @@ void TfrmOption::FormCreate() {
     txt_MailTurn->setText(Decimal(global_.MailTurn()));
     cbo_MailCharset->setCurrentIndex(global_.MailCharset() == 1 ? 1 : 0);
     txt_MailTimeOut->setText(Decimal(global_.MailTimeout()));
+    txt_MailBatch->setText(Decimal(global_.MailBatch()));
+    txt_MailRest->setText(Decimal(global_.MailRest()));
 
     chk_HBackOn->setChecked(global_.HBackOn() != 0);
     // A book beside the program means a portable copy: its backups are not ours to schedule.
@@ -339,6 +361,8 @@ void TfrmOption::cmd_OkClick() {
     global_.SetMailTurn(LeadingNumber(TextOf(txt_MailTurn)));
     global_.SetMailCharset(cbo_MailCharset->currentIndex() == 1 ? 1 : 0);
     global_.SetMailTimeout(IntegerOr(TextOf(txt_MailTimeOut), 60));
+    global_.SetMailBatch(std::max(0, IntegerOr(TextOf(txt_MailBatch), 100)));
+    global_.SetMailRest(std::max(0, IntegerOr(TextOf(txt_MailRest), 60)));
 
     global_.SetHBackOn(chk_HBackOn->isChecked() ? 1 : 0);
     global_.SetHBackPath(backupPath);

@@ -33,6 +33,7 @@ class TfrmOption : public QDialog {
     static constexpr int kMaxHost = 48;
     static constexpr int kMaxPort = 3;
     static constexpr int kMaxTimeout = 3;
+    static constexpr int kMaxPacing = 5;  // batch size and rest seconds
     static constexpr int kMaxUser = 60;
     static constexpr int kMaxPassword = 30;
 
@@ -81,6 +82,9 @@ class TfrmOption : public QDialog {
     QLabel* lbl_MailCharset = nullptr;
     QComboBox* cbo_MailCharset = nullptr;  // [MAIL] CHARSET: 0 自動, 1 常にUTF-8
     QLineEdit* txt_MailTurn = nullptr;
+    QLabel* lbl_MailBatch = nullptr;
+    QLineEdit* txt_MailBatch = nullptr;  // [MAIL] BATCH: messages between two rests, 0 none
+    QLineEdit* txt_MailRest = nullptr;   // [MAIL] REST: seconds
 
     QPushButton* cmd_Ok = nullptr;
     QPushButton* cmd_Close = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "ByteOrder.h"
 #include "Collation.h"
@@ -111,7 +112,59 @@ const char* CMyDB::SortKey(int field, int record) const {
     return slot;
 }
 
+void CMyDB::RecordsChanged() {
+    recordsStamp_ = ++stamp_;
+    changed_ = true;
+    orders_.clear();  // none can be used any more
+}
+
+std::shared_ptr<const CMyDB::SortOrder> CMyDB::FindOrder(const std::vector<int>& keys) const {
+    for (const auto& o : orders_)
+        if (o->keys == keys) return o;
+    return nullptr;
+}
+
+void CMyDB::KeepOrder(std::shared_ptr<const SortOrder> order) const {
+    constexpr size_t kKept = 3;
+    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+        if ((*it)->keys == order->keys) {
+            orders_.erase(it);
+            break;
+        }
+    }
+    orders_.insert(orders_.begin(), std::move(order));
+    if (orders_.size() > kKept) orders_.resize(kKept);
+}
+
+void CMyDB::Synced(const std::string& path) const {
+    changed_ = true;
+    syncedPath_.clear();
+    int64_t time = 0;
+    auto file = Fs().OpenRead(path);
+    if (!file || !Fs().ModifiedTime(path, time)) return;
+    syncedSize_ = file->Size();
+    syncedTime_ = time;
+    if (syncedSize_ < 0) return;
+    syncedPath_ = path;
+    changed_ = false;
+}
+
+bool CMyDB::StillSynced(const std::string& path) const {
+    if (changed_ || syncedPath_.empty() || path != syncedPath_) return false;
+    int64_t time = 0;
+    auto file = Fs().OpenRead(path);
+    return file && Fs().ModifiedTime(path, time) && time == syncedTime_ &&
+           file->Size() == syncedSize_;
+}
+
+uint64_t CMyDB::FieldStamp(int field) const {
+    if (field < 0 || static_cast<size_t>(field) >= fieldStamps_.size()) return recordsStamp_;
+    return std::max(recordsStamp_, fieldStamps_[static_cast<size_t>(field)]);
+}
+
 void CMyDB::ReleaseFields() {
+    RecordsChanged();
+    fieldStamps_.clear();
     DropSortKeys();
     delete[] fields_;
     fields_ = nullptr;
@@ -219,7 +272,20 @@ int CMyDB::WriteRecord() {
         at += static_cast<size_t>(len);
         w[at++] = '\0';
     }
-    if (current_ >= 0) DropSortKeys(current_);
+    changed_ = true;
+    if (current_ >= 0) {
+        DropSortKeys(current_);
+        if (fieldStamps_.size() < static_cast<size_t>(fieldCount_))
+            fieldStamps_.resize(static_cast<size_t>(fieldCount_), 0);
+        for (int i = 0; i < fieldCount_; ++i) {
+            const char* old = GetValue(i, current_);
+            const size_t len = static_cast<size_t>(buffer_.Length(i));
+            if (!old || std::strlen(old) != len || std::memcmp(old, buffer_.Get(i), len) != 0)
+                fieldStamps_[static_cast<size_t>(i)] = ++stamp_;
+        }
+    } else {
+        RecordsChanged();
+    }
     const int ok = current_ < 0 ? records_.Add(w, static_cast<int>(at))
                                 : records_.Set(current_, w, static_cast<int>(at));
     return ok ? 0 : 51;
@@ -248,10 +314,13 @@ const char* CMyDB::GetValueByName(const char* name, int record) const {
 }
 
 int CMyDB::DeleteRecord(int record) {
-    return SetRecordFlag(record, kRecordDeleted, true) ? 1 : 0;
+    if (!SetRecordFlag(record, kRecordDeleted, true)) return 0;
+    changed_ = true;
+    return 1;
 }
 
 int CMyDB::ClearRecords() {
+    RecordsChanged();
     DropSortKeys();
     records_.Clear();
     current_ = -1;
@@ -301,6 +370,53 @@ class FileWindow {
     int64_t offset_ = 0;
 };
 
+// The whole file in one block, read at once: the records are then parsed where they lie
+// instead of being copied into memory grown piece by piece.
+class FileBytes {
+  public:
+    // False when the file's size is not known, too large for one block, or it cannot be read
+    // whole; the caller then reads through a window.
+    bool Read(IFile& file) {
+        const int64_t size = file.Size();
+        if (size < 0 || size > int64_t{1} << 40) return false;
+        size_ = static_cast<size_t>(size);
+        memory_ = static_cast<char*>(std::malloc(size_ + 1));
+        if (!memory_) return false;
+        size_t got = 0;
+        while (got < size_) {
+            const int64_t n = file.Read(memory_ + got, size_ - got);
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        char probe = 0;
+        if (got != size_ || file.Read(&probe, 1) != 0) return false;  // changed while read
+        memory_[size_] = '\0';
+        return true;
+    }
+    ~FileBytes() { std::free(memory_); }
+    // Hands the memory to the records; the reader then must not free it.
+    char* Release() {
+        char* m = memory_;
+        memory_ = nullptr;
+        return m;
+    }
+    size_t Size() const { return size_; }
+
+    bool Need(size_t n) const { return size_ - at_ >= n; }
+    const unsigned char* Data() const {
+        return reinterpret_cast<const unsigned char*>(base_ ? base_ : memory_) + at_;
+    }
+    void Skip(size_t n) { at_ += n; }
+    int64_t Offset() const { return static_cast<int64_t>(at_); }
+    void Rebase(const char* base) { base_ = base; }
+
+  private:
+    char* memory_ = nullptr;
+    const char* base_ = nullptr;  // the memory once the records own it
+    size_t size_ = 0;
+    size_t at_ = 0;
+};
+
 }  // namespace
 
 int CMyDB::Load(const std::string& path) {
@@ -313,7 +429,22 @@ int CMyDB::Load(const std::string& path) {
     current_ = -1;
     work_.clear();
 
-    FileWindow in(*file);
+    int rc = 0;
+    FileBytes whole;
+    if (whole.Read(*file)) {
+        rc = Parse(whole);
+    } else {
+        file->Seek(0);
+        FileWindow in(*file);
+        rc = Parse(in);
+    }
+    file.reset();
+    if (rc == 0) Synced(path);
+    return rc;
+}
+
+template <class Input>
+int CMyDB::Parse(Input& in) {
     // Nothing of a damaged file is left half-installed: the caller sees no fields, no records.
     const auto refuse = [this](int code, int64_t at) {
         ReleaseFields();
@@ -356,6 +487,13 @@ int CMyDB::Load(const std::string& path) {
     };
     if (!in.Need(8)) return damaged(in.Offset());  // the two reserved integers
     in.Skip(8);
+    int block = -1;
+    if constexpr (std::is_same_v<Input, FileBytes>) {
+        char* memory = in.Release();
+        block = records_.AdoptBlock(memory, in.Size() + 1);
+        if (block < 0) return refuse(51, -1);
+        in.Rebase(memory);
+    }
     for (;;) {
         const int64_t at = in.Offset();
         if (!in.Need(4)) return damaged(at);  // no end mark: the file was cut short
@@ -371,12 +509,25 @@ int CMyDB::Load(const std::string& path) {
         // negative length; a file that ends inside a record was cut short.
         if (len < 1 || static_cast<size_t>(len) > workSize) return damaged(at);
         if (!in.Need(static_cast<size_t>(len))) return damaged(at);
-        if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1)) return refuse(51, -1);
+        if constexpr (std::is_same_v<Input, FileBytes>) {
+            // The record's own last byte (its NUL in a sound file) ends the line in place.
+            auto* bytes = const_cast<unsigned char*>(in.Data());
+            // The records follow one another: asking for the bytes ahead keeps the pass from
+            // waiting on memory at every record of a book larger than the cache.
+            __builtin_prefetch(bytes + 1024);
+            bytes[len - 1] = 0;
+            if (!records_.AddInBlock(block, static_cast<size_t>(in.Offset()), len - 1))
+                return refuse(51, -1);
+        } else {
+            if (!records_.Add(reinterpret_cast<const char*>(in.Data()), len - 1))
+                return refuse(51, -1);
+        }
         in.Skip(static_cast<size_t>(len));
     }
 }
 
 int CMyDB::Save(const std::string& path) const {
+    if (StillSynced(path)) return 0;
     std::string out;
     size_t total = 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_);
     for (int r = 0; r < RecordCount(); ++r) total += static_cast<size_t>(RecordLength(r)) + 5;
@@ -399,5 +550,7 @@ int CMyDB::Save(const std::string& path) const {
         out.push_back('\0');
     }
     PutLe32(out, 0);
-    return WriteFileAtomic(path, out) ? 0 : 300;
+    if (!WriteFileAtomic(path, out)) return 300;
+    Synced(path);
+    return 0;
 }

@@ -117,6 +117,27 @@ class CMyDB {
     // the table's records change as a whole. Equal values share one key (the same pointer).
     const char* SortKey(int field, int record) const;
 
+    // Change counters for the record sets that keep a sorted order of the whole table:
+    // RecordsStamp moves on when records are added or the records change as a whole,
+    // FieldStamp(field) when a written record changes that field's value. Both only grow.
+    uint64_t RecordsStamp() const { return recordsStamp_; }
+    uint64_t FieldStamp(int field) const;
+
+    // The whole table in the order of one list of sort keys, as a record set made it
+    // (CMyRec), kept here so that every record set on the table sorting by the same keys
+    // uses it: the main list, the print preview, the list print. Whoever uses one checks its
+    // stamp against RecordsStamp and the sorted fields' FieldStamp.
+    struct SortOrder {
+        std::vector<int> keys;       // field, flags and prefix of each key
+        uint64_t stamp = 0;          // no stamp of the table was above this when it was made
+        std::vector<uint32_t> rank;  // by record number: equal keys, equal rank
+        uint32_t ranks = 0;          // ranks given
+        std::vector<int> records;    // every record, in rank order
+    };
+    // The order last kept for these keys, or null. A few orders are kept, the newest first.
+    std::shared_ptr<const SortOrder> FindOrder(const std::vector<int>& keys) const;
+    void KeepOrder(std::shared_ptr<const SortOrder> order) const;
+
     // 0, 300 (cannot open; the table is untouched), 302, 303, 304, or 51 when memory for the
     // records ran out (the table is then empty, as a partial book must not be saved).
     int Load(const std::string& path);
@@ -124,10 +145,20 @@ class CMyDB {
     // load found none.
     int64_t DamageOffset() const { return damageOffset_; }
     // Writes beside the file and renames over it: a failure (300) leaves the old file whole.
+    // When nothing was written, deleted or cleared since this table loaded the same file
+    // whole or last saved it there, and the file still has the size and time it had then,
+    // its bytes would come out the same and it is left as it is (the selection marks of the
+    // last filter are the one thing such a file may keep from before: each filter sets them
+    // afresh for every record).
     int Save(const std::string& path) const;
+    // Whether a change since the last load or save is waiting to be saved.
+    bool Changed() const { return changed_; }
 
   private:
     void ReleaseFields();
+    void RecordsChanged();
+    template <class Input>
+    int Parse(Input& in);
     void DropSortKeys() const;
     void DropSortKeys(int record) const;
 
@@ -143,6 +174,21 @@ class CMyDB {
     mutable std::vector<std::vector<const char*>> keyOf_;
     mutable std::vector<std::unordered_map<std::string, const char*>> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
+
+    void Synced(const std::string& path) const;
+    bool StillSynced(const std::string& path) const;
+
+    // What Save may skip: set by every change of the records, cleared by a whole load or a
+    // save, with the file's path, size and time as they were then.
+    mutable std::vector<std::shared_ptr<const SortOrder>> orders_;
+    mutable bool changed_ = true;
+    mutable std::string syncedPath_;
+    mutable int64_t syncedSize_ = -1;
+    mutable int64_t syncedTime_ = 0;
+
+    uint64_t stamp_ = 0;  // the last stamp handed out
+    uint64_t recordsStamp_ = 0;
+    std::vector<uint64_t> fieldStamps_;
 
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;

@@ -57,7 +57,7 @@ bool CMyLine::AddBlock(int size) {
     if (!memory) return false;
     Block b;
     b.memory = memory;
-    b.size = size;
+    b.size = static_cast<size_t>(size);
     blocks_.push_back(b);
     return true;
 }
@@ -94,6 +94,53 @@ bool CMyLine::GrowLines(int needed) {
     return true;
 }
 
+int CMyLine::AdoptBlock(char* memory, size_t size) {
+    if (blocks_.size() == blocks_.capacity()) {
+        try {
+            blocks_.reserve(std::max(blocks_.size() + kTableStep, blocks_.size() * 2));
+        } catch (const std::bad_alloc&) {
+            std::free(memory);
+            return -1;
+        }
+    }
+    Block b;
+    b.memory = memory;
+    b.size = size;
+    b.used = size;  // nothing else is placed in it
+    blocks_.push_back(b);
+    return static_cast<int>(blocks_.size()) - 1;
+}
+
+int CMyLine::AddInBlock(int block, size_t offset, int length) {
+    if (block < 0 || block >= static_cast<int>(blocks_.size()) || length < 0) return 0;
+    Block& b = blocks_[static_cast<size_t>(block)];
+    if (offset + static_cast<size_t>(length) >= b.size) return 0;
+    if (!GrowLines(count_ + 1)) {
+        MemoryMessage();
+        Clear();
+        return 0;
+    }
+    CMyLineEntry e;
+    e.data = b.memory + offset;
+    e.length = length;
+    e.reserved = length + 1;
+    e.block = block;
+    lines_.push_back(e);
+    ++count_;
+    ++b.lines;
+    return 1;
+}
+
+bool CMyLine::Reserve(int lines) {
+    if (lines <= static_cast<int>(lines_.capacity())) return true;
+    try {
+        lines_.reserve(static_cast<size_t>(lines));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 int CMyLine::Add(const char* bytes, int length) {
     return Set(count_, bytes, length);
 }
@@ -119,12 +166,12 @@ int CMyLine::Set(int index, const char* bytes, int length) {
     }
     const int need = length + kSpare;
     Block* cur = &blocks_.back();
-    if (cur->size < cur->used + need) {
+    if (cur->size < cur->used + static_cast<size_t>(need)) {
         if (!AddBlock(std::max(need, minimumBlockSize_))) return 0;
         cur = &blocks_.back();
     }
     char* data = cur->memory + cur->used;
-    cur->used += need;
+    cur->used += static_cast<size_t>(need);
     ++cur->lines;
     if (length > 0) std::memcpy(data, bytes, static_cast<size_t>(length));
     data[length] = '\0';

@@ -48,6 +48,15 @@ class CMyLine {
     const CMyLineEntry* GetEntry(int index) const;
     // Length of the line in bytes, 0 when missing.
     int Length(int index) const;
+    // Loading a large file without copying it line by line: AdoptBlock takes over memory from
+    // std::malloc as one pool block (freed with the list; on failure freed at once) and gives
+    // its number or -1; AddInBlock appends a line that lies at offset in that block and is
+    // followed there by a NUL the caller has written. Replacing such a line moves it out.
+    int AdoptBlock(char* memory, size_t size);
+    int AddInBlock(int block, size_t offset, int length);
+    // Room for this many lines without growing the line table again; false when memory ran out.
+    bool Reserve(int lines);
+
     // The line's bytes for in-place changes of existing bytes (the flag byte of a record);
     // null when missing. The length must not change through it.
     char* GetWritable(int index);
@@ -65,8 +74,8 @@ class CMyLine {
   private:
     struct Block {
         char* memory = nullptr;
-        int size = 0;
-        int used = 0;
+        size_t size = 0;
+        size_t used = 0;
         int lines = 0;
     };
 

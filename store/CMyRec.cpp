@@ -17,6 +17,7 @@ CMyRec::CMyRec() {
 
 int CMyRec::Bind(CMyDB* table) {
     table_ = table;
+    order_.reset();
     return 0;
 }
 
@@ -163,6 +164,7 @@ int CMyRec::SetFilter(const char* text) {
 }
 
 int CMyRec::Refresh() {
+    constexpr int kAhead = 8;
     eof_ = 1;
     rows_.clear();
     position_ = -1;
@@ -170,15 +172,27 @@ int CMyRec::Refresh() {
     const int n = table_->RecordCount();
     try {
         for (int r = 0; r < n; ++r) {
+            // A large book does not stay in the cache, and its records lie in blocks the
+            // hardware does not follow: asking for records a few steps ahead keeps the pass
+            // from waiting on memory at every record.
+            if (r + kAhead < n) {
+                const char* ahead = table_->RecordBytes(r + kAhead);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
             const char* bytes = table_->RecordBytes(r);
-            if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted)) continue;
+            if (!bytes) continue;
+            const auto flag = static_cast<unsigned char>(bytes[0]);
+            if (flag & kRecordDeleted) continue;
             const int m = Matches(filter_, r);
             if (m < 0) {
                 rows_.clear();
                 ShowWarning(Sjis(u8"PG_Err:不正なデータが混入しています。"));
                 return -1;
             }
-            table_->SetRecordFlag(r, kRecordSelected, m == 1);
+            // Written only when it changes, so a refresh does not dirty every record.
+            if (((flag & kRecordSelected) != 0) != (m == 1))
+                table_->SetRecordFlag(r, kRecordSelected, m == 1);
             if (m == 1) rows_.push_back(r);
         }
     } catch (const std::bad_alloc&) {

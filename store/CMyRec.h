@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,19 @@ class CMyRec {
         // such term at once (an extraction over all fields ORs twenty of them).
         int needle = -1;
     };
+    // The rank of each of a list of records under the sort keys: equal ranks for rows the
+    // comparison finds equal, and rank order is the comparison's order (descending keys
+    // included). Ranks run from 0 without gaps; the number of ranks is returned.
+    uint32_t RankRecords(const int* records, size_t n, int nkeys,
+                         std::vector<uint32_t>& rank) const;
+    // The whole table in sort order, made once per key list and kept while no record is
+    // added and no sorted value changes, so that a new filter derives its rows from it.
+    bool OrderFresh(int nkeys);
+    void MakeOrder(int nkeys);
+    // The procedure the rows are sorted by, on (rank << 32 | payload) items with ranks below
+    // the given count.
+    static void SortProcedure(uint64_t* rows, int count, uint32_t ranks);
+
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
@@ -111,6 +125,9 @@ class CMyRec {
     int position_ = -1;
     int eof_ = 1;
     SortKey keys_[11];
+    std::vector<int> KeySignature(int nkeys) const;
+    bool Fresh(const CMyDB::SortOrder& order, int nkeys) const;
+    std::shared_ptr<const CMyDB::SortOrder> order_;
     CMyLine filter_{2048};
     CMyLine search_{2048};
     int matched_ = -1;

@@ -72,6 +72,165 @@ int CMyRec::SetSort(const char* text, int sortNow) {
     return 0;
 }
 
+namespace {
+
+// Positions 0..n-1 ordered by key[p] (each below range), keeping the order of equal keys as
+// they come in from: a counting sort.
+void OrderBy(const std::vector<uint32_t>& key, uint32_t range, const std::vector<uint32_t>& from,
+             std::vector<uint32_t>& to) {
+    std::vector<uint32_t> start(static_cast<size_t>(range) + 1, 0);
+    for (uint32_t p : from) ++start[key[p] + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    to.resize(from.size());
+    for (uint32_t p : from) to[start[key[p]]++] = p;
+}
+
+}  // namespace
+
+uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
+                             std::vector<uint32_t>& rank) const {
+    // Each key is turned into a rank per position first: text keys rank their distinct
+    // collation keys (the table keeps one key per distinct value, so most duplicates are
+    // found by address; equal keys at different addresses, such as values differing only in
+    // case or cut keys, still rank equal because ranks are given by comparing the keys),
+    // numeric keys rank their numbers. The keys are then folded into one rank from the last
+    // to the first by two counting sorts each, so the whole costs no comparison of rows.
+    rank.assign(n, 0);
+    uint32_t ranks = n > 0 ? 1 : 0;
+    std::vector<uint32_t> keyRank(n);
+    std::vector<uint32_t> all(n);
+    for (size_t p = 0; p < n; ++p) all[p] = static_cast<uint32_t>(p);
+    std::vector<uint32_t> byKey;
+    std::vector<uint32_t> byBoth;
+    std::vector<uint32_t> folded(n);
+    for (int k = nkeys - 1; k >= 0; --k) {
+        const SortKey& key = keys_[k];
+        uint32_t distinctCount = 0;
+        if (key.flags & 2) {
+            std::vector<std::pair<int64_t, uint32_t>> numbers(n);
+            for (size_t p = 0; p < n; ++p) {
+                const char* v = table_->GetValue(key.field, records[p]);
+                if (!v) v = "";
+                size_t len = std::strlen(v);
+                if (key.prefix > 0 && len > static_cast<size_t>(key.prefix))
+                    len = static_cast<size_t>(key.prefix);
+                numbers[p] = {CMyCondition::ReadNumber(std::string(v, len).c_str()),
+                              static_cast<uint32_t>(p)};
+            }
+            std::sort(numbers.begin(), numbers.end());
+            for (size_t i = 0; i < n; ++i) {
+                if (i > 0 && numbers[i].first != numbers[i - 1].first) ++distinctCount;
+                keyRank[numbers[i].second] = distinctCount;
+            }
+            if (n > 0) ++distinctCount;
+        } else {
+            std::deque<std::string> cutKeys;  // keys of cut values, which the table does not keep
+            std::unordered_map<const char*, uint32_t> ids;
+            ids.reserve(n / 4 + 16);
+            std::vector<std::string_view> distinct;
+            for (size_t p = 0; p < n; ++p) {
+                const char* v = table_->GetValue(key.field, records[p]);
+                if (!v) v = "";
+                const char* text = nullptr;
+                const size_t len = std::strlen(v);
+                if (key.prefix > 0 && len > static_cast<size_t>(key.prefix)) {
+                    cutKeys.emplace_back();
+                    AppendSortKey(cutKeys.back(), v, static_cast<size_t>(key.prefix), true);
+                    text = cutKeys.back().c_str();
+                } else {
+                    text = table_->SortKey(key.field, records[p]);
+                    if (!text) text = "";
+                }
+                auto [it, added] = ids.try_emplace(text, static_cast<uint32_t>(distinct.size()));
+                if (added) distinct.push_back(text);
+                keyRank[p] = it->second;
+            }
+            std::vector<uint32_t> order(distinct.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+            std::sort(order.begin(), order.end(),
+                      [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
+            std::vector<uint32_t> idRank(distinct.size());
+            for (size_t r = 0; r < order.size(); ++r) {
+                if (r > 0 && distinct[order[r]] != distinct[order[r - 1]]) ++distinctCount;
+                idRank[order[r]] = distinctCount;
+            }
+            if (!order.empty()) ++distinctCount;
+            for (size_t p = 0; p < n; ++p) keyRank[p] = idRank[keyRank[p]];
+        }
+        if (key.flags & 1)
+            for (uint32_t& r : keyRank) r = distinctCount - 1 - r;
+        if (k == nkeys - 1) {
+            rank.swap(keyRank);
+            ranks = distinctCount;
+            continue;
+        }
+        // Fold: order by the ranks so far, then stably by this key, and number the pairs.
+        OrderBy(rank, ranks, all, byKey);
+        OrderBy(keyRank, distinctCount, byKey, byBoth);
+        uint32_t next = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t p = byBoth[i];
+            if (i > 0) {
+                const uint32_t q = byBoth[i - 1];
+                if (keyRank[p] != keyRank[q] || rank[p] != rank[q]) ++next;
+            }
+            folded[p] = next;
+        }
+        rank.swap(folded);
+        ranks = n > 0 ? next + 1 : 0;
+    }
+    return ranks;
+}
+
+std::vector<int> CMyRec::KeySignature(int nkeys) const {
+    std::vector<int> keys;
+    for (int k = 0; k < nkeys; ++k) {
+        keys.push_back(keys_[k].field);
+        keys.push_back(keys_[k].flags);
+        keys.push_back(keys_[k].prefix);
+    }
+    return keys;
+}
+
+bool CMyRec::Fresh(const CMyDB::SortOrder& order, int nkeys) const {
+    if (order.rank.size() != static_cast<size_t>(table_->RecordCount())) return false;
+    if (table_->RecordsStamp() > order.stamp) return false;
+    for (int k = 0; k < nkeys; ++k)
+        if (table_->FieldStamp(keys_[k].field) > order.stamp) return false;
+    return true;
+}
+
+bool CMyRec::OrderFresh(int nkeys) {
+    const std::vector<int> keys = KeySignature(nkeys);
+    if (order_ && order_->keys == keys && Fresh(*order_, nkeys)) return true;
+    // Another record set on the table may have made it already.
+    std::shared_ptr<const CMyDB::SortOrder> kept = table_->FindOrder(keys);
+    if (kept && Fresh(*kept, nkeys)) {
+        order_ = std::move(kept);
+        return true;
+    }
+    return false;
+}
+
+void CMyRec::MakeOrder(int nkeys) {
+    const int total = table_->RecordCount();
+    std::vector<int> all(static_cast<size_t>(total));
+    for (int r = 0; r < total; ++r) all[static_cast<size_t>(r)] = r;
+    auto order = std::make_shared<CMyDB::SortOrder>();
+    order->keys = KeySignature(nkeys);
+    order->ranks = RankRecords(all.data(), all.size(), nkeys, order->rank);
+    std::vector<uint32_t> positions(all.size());
+    for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<uint32_t>(p);
+    std::vector<uint32_t> sorted;
+    OrderBy(order->rank, order->ranks, positions, sorted);
+    order->records.assign(sorted.begin(), sorted.end());
+    order->stamp = table_->RecordsStamp();
+    for (int k = 0; k < nkeys; ++k)
+        order->stamp = std::max(order->stamp, table_->FieldStamp(keys_[k].field));
+    table_->KeepOrder(order);
+    order_ = std::move(order);
+}
+
 void CMyRec::Sort() {
     if (!table_ || keys_[0].field < 0 || rows_.size() < 2) return;
     int nkeys = 0;
@@ -87,90 +246,67 @@ void CMyRec::Sort() {
         }
     }
 
-    // Each row's key values are turned once into collation keys (text) or integers
-    // (numeric); comparing two rows is then a byte comparison, which gives exactly the
-    // outcome of the locale-aware comparison but costs no collation work per pair. The
-    // procedure runs on row slots (0..n-1) and the record numbers are put in place at the end;
-    // it only ever looks at comparisons, so the outcome is the same.
+    // A view of a good part of the table is taken from the table's whole order, made once
+    // per key list: a filter then costs one pass and no sort. When no two rows of the view
+    // compare equal, any correct sort gives the same rows in the same order, so that pass is
+    // the result. Rows with equal keys must come out as the procedure below leaves them,
+    // which depends on the rows around them: then the procedure runs over the ranks, which
+    // compare exactly as the rows do.
     const size_t n = rows_.size();
-    const size_t nk = static_cast<size_t>(nkeys);
-    std::vector<const char*> keyOf(n * nk, nullptr);
-    std::vector<uint64_t> head(n * nk, 0);  // rank of the text key, or the number
-    std::deque<std::string> prefixKeys;     // keys of cut values, which the table does not keep
-    for (size_t s = 0; s < n; ++s) {
-        const int rec = rows_[s];
-        for (size_t k = 0; k < nk; ++k) {
-            const char* v = table_->GetValue(keys_[k].field, rec);
-            if (!v) v = "";
-            size_t len = std::strlen(v);
-            const bool cut = keys_[k].prefix > 0 && len > static_cast<size_t>(keys_[k].prefix);
-            if (cut) len = static_cast<size_t>(keys_[k].prefix);
-            const size_t at = s * nk + k;
-            if (keys_[k].flags & 2) {
-                const std::string part(v, len);
-                // Offset so that unsigned order is numeric order.
-                head[at] = static_cast<uint64_t>(CMyCondition::ReadNumber(part.c_str())) ^
-                           (uint64_t{1} << 63);
-                continue;
-            }
-            const char* key = nullptr;
-            if (cut) {
-                prefixKeys.emplace_back();
-                AppendSortKey(prefixKeys.back(), v, len, true);
-                key = prefixKeys.back().c_str();
-            } else {
-                key = table_->SortKey(keys_[k].field, rec);
-            }
-            keyOf[at] = key ? key : "";
+    const auto total = static_cast<size_t>(table_->RecordCount());
+    std::vector<uint32_t> slotRank;
+    const std::vector<uint32_t>* rank = nullptr;
+    uint32_t ranks = 0;
+    const bool fresh = OrderFresh(nkeys);
+    if (fresh || n * 4 >= total) {
+        if (!fresh) MakeOrder(nkeys);
+        const CMyDB::SortOrder& order = *order_;
+        rank = &order.rank;
+        ranks = order.ranks;
+        std::vector<int> sorted;
+        sorted.reserve(n);
+        if (n * 16 < total) {
+            sorted = rows_;
+            std::sort(sorted.begin(), sorted.end(), [&](int a, int b) {
+                return (*rank)[static_cast<size_t>(a)] < (*rank)[static_cast<size_t>(b)];
+            });
+        } else {
+            std::vector<unsigned char> in(total, 0);
+            for (int r : rows_) in[static_cast<size_t>(r)] = 1;
+            for (int r : order.records)
+                if (in[static_cast<size_t>(r)]) sorted.push_back(r);
         }
+        bool ties = false;
+        for (size_t i = 1; i < sorted.size() && !ties; ++i)
+            ties = (*rank)[static_cast<size_t>(sorted[i])] ==
+                   (*rank)[static_cast<size_t>(sorted[i - 1])];
+        if (!ties && sorted.size() == n) {
+            rows_.swap(sorted);
+            return;
+        }
+    } else {
+        ranks = RankRecords(rows_.data(), n, nkeys, slotRank);
     }
-    // Each text key's distinct values are ranked once (a book repeats many readings and
-    // names), so that the procedure below compares integers; ranks order exactly as the keys.
-    for (size_t k = 0; k < nk; ++k) {
-        if (keys_[k].flags & 2) continue;
-        // Keys from the table are shared among equal values, so most duplicates are found by
-        // address; equal keys at different addresses (values differing only in case, or cut
-        // keys) still rank equal below, because ranks are given by comparing the keys.
-        std::unordered_map<const char*, uint32_t> ids;
-        ids.reserve(n);
-        std::vector<std::string_view> distinct;
-        std::vector<uint32_t> idOf(n);
-        for (size_t s = 0; s < n; ++s) {
-            const char* key = keyOf[s * nk + k];
-            auto [it, added] = ids.try_emplace(key, static_cast<uint32_t>(distinct.size()));
-            if (added) distinct.push_back(key);
-            idOf[s] = it->second;
-        }
-        std::vector<uint32_t> order(distinct.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-        std::sort(order.begin(), order.end(),
-                  [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
-        std::vector<uint64_t> rank(distinct.size());
-        uint64_t next = 0;
-        for (size_t r = 0; r < order.size(); ++r) {
-            if (r > 0 && distinct[order[r]] != distinct[order[r - 1]]) ++next;
-            rank[order[r]] = next;
-        }
-        for (size_t s = 0; s < n; ++s) head[s * nk + k] = rank[idOf[s]];
-    }
-    auto cmp = [&](int sa, int sb) -> int {
-        const size_t a = static_cast<size_t>(sa) * nk;
-        const size_t b = static_cast<size_t>(sb) * nk;
-        for (size_t k = 0; k < nk; ++k) {
-            const uint64_t x = head[a + k];
-            const uint64_t y = head[b + k];
-            if (x != y) {
-                const int d = x < y ? -1 : 1;
-                return (keys_[k].flags & 1) ? -d : d;
-            }
-        }
-        return 0;
-    };
 
-    std::vector<int> slots(n);
-    for (size_t s = 0; s < n; ++s) slots[s] = static_cast<int>(s);
-    int* rows = slots.data();
-    const int count = static_cast<int>(n);
+    // The procedure runs on (rank, row slot) pairs in the rows' present order; it only ever
+    // looks at comparisons, so the outcome is the same as on the rows themselves.
+    std::vector<uint64_t> items(n);
+    for (size_t s = 0; s < n; ++s) {
+        const uint64_t r = rank ? (*rank)[static_cast<size_t>(rows_[s])] : slotRank[s];
+        items[s] = (r << 32) | s;
+    }
+    SortProcedure(items.data(), static_cast<int>(n), ranks);
+    std::vector<int> sorted(n);
+    for (size_t s = 0; s < n; ++s) sorted[s] = rows_[static_cast<size_t>(items[s] & 0xFFFFFFFFu)];
+    rows_.swap(sorted);
+}
+
+void CMyRec::SortProcedure(uint64_t* rows, int count, uint32_t ranks) {
+    auto cmp = [](uint64_t a, uint64_t b) -> int {
+        const uint64_t x = a >> 32;
+        const uint64_t y = b >> 32;
+        return x < y ? -1 : (x > y ? 1 : 0);
+    };
     // Partition phase: ranges of more than 11 rows, a stack of at most 32 pending ranges.
     struct Range {
         int lo, hi;
@@ -190,7 +326,7 @@ void CMyRec::Sort() {
             continue;
         }
         popped = false;
-        const int pivot = rows[(lo + hi) / 2];
+        const uint64_t pivot = rows[(lo + hi) / 2];
         int i = lo;
         int j = hi;
         for (;;) {
@@ -218,26 +354,15 @@ void CMyRec::Sort() {
         if (full) break;
     }
     // Insertion phase over all rows: row k moves to the front past every preceding row that
-    // does not compare below it. The rows before k are in order by then, so it comes to rest
-    // just after the last row below it: found by binary search instead of swap by swap, which
-    // matters when many rows share a key.
-    for (int k = 1; k < count; ++k) {
-        const int row = rows[k];
-        if (cmp(rows[k - 1], row) < 0) continue;
-        int first = 0;
-        int last = k - 1;  // rows[last] does not compare below row
-        while (first < last) {
-            const int mid = first + (last - first) / 2;
-            if (cmp(rows[mid], row) < 0) {
-                first = mid + 1;
-            } else {
-                last = mid;
-            }
-        }
-        std::memmove(rows + first + 1, rows + first, static_cast<size_t>(k - first) * sizeof(int));
-        rows[first] = row;
-    }
-    std::vector<int> sorted(n);
-    for (size_t s = 0; s < n; ++s) sorted[s] = rows_[static_cast<size_t>(rows[s])];
-    rows_.swap(sorted);
+    // does not compare below it, so it comes to rest in front of all its equals that came
+    // before it, and no later step changes the order of rows already placed. Equal rows
+    // therefore end in the reverse of the order the partition left them in, and the whole
+    // phase is a stable sort by rank of the rows taken from the back: a counting sort, where
+    // moving rows one by one costs the square of the number of equals.
+    std::vector<uint32_t> start(static_cast<size_t>(ranks) + 1, 0);
+    for (int k = 0; k < count; ++k) ++start[(rows[k] >> 32) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint64_t> placed(static_cast<size_t>(count));
+    for (int k = count - 1; k >= 0; --k) placed[start[rows[k] >> 32]++] = rows[k];
+    std::copy(placed.begin(), placed.end(), rows);
 }

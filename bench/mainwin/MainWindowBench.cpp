@@ -1,25 +1,32 @@
-// TfrmMain::RefreshList end to end over generated books of 10,000 and 100,000 contacts: the
-// view condition, the record set's filter and sort, the model reset and one paint of the grid,
-// for the actions a user takes (a tab, a kana button, a detail extraction, all records).
+// TfrmMain::RefreshList end to end over generated books of 10,000, 100,000 and 1,000,000
+// contacts: the view condition, the record set's filter and sort, the model reset and one
+// paint of the grid, for the actions a user takes (a tab, a kana button, a detail extraction,
+// all records), each beside its peer (BM_Peer…: Qt's model/view over a plain vector of the
+// same rows, sorted by collation keys made beforehand), measured in the same run.
 // The entry form over the same books: opening it on a record, saving a changed record and
 // returning to the refreshed list, and renaming a category carried by a fifth of the book.
 // The window runs on the offscreen platform, so the figure carries no X server.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include "CMyPostal.h"
 #include "CMyTabRows.h"
+#include "Collation.h"
+#include "QtText.h"
 
 #include "BookGenerator.h"
 #include "CMyCategoryList.h"
@@ -212,12 +219,136 @@ void BM_RenameCategory(benchmark::State& state) {
     state.counters["contacts"] = changed;
 }
 
-#define SIZES Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+// The peer: Qt's model/view over a plain vector of the same rows, as a developer would write
+// it without the record store. Each action filters the vector into a list of row numbers and
+// sorts that list by reading and name with ICU collation keys made once when the rows were
+// loaded, then resets the model and paints, like the window.
+struct PeerRow {
+    char sender = '0';
+    std::string major, name, kana, zip, address1, address2, phone;
+    std::string kanaKey, nameKey;
+};
+
+class PeerModel : public QAbstractTableModel {
+  public:
+    std::vector<PeerRow> rows;
+    std::vector<uint32_t> view;
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(view.size()) + 1;
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 7; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        if (static_cast<size_t>(index.row()) >= view.size()) return {};
+        const PeerRow& r = rows[view[static_cast<size_t>(index.row())]];
+        const std::string* cells[] = {&r.name, &r.name,     &r.kana,    &r.phone,
+                                      &r.zip,  &r.address1, &r.address2};
+        return ToQString(*cells[index.column()]);
+    }
+    void Show(const std::function<bool(const PeerRow&)>& keep) {
+        beginResetModel();
+        view.clear();
+        for (uint32_t i = 0; i < rows.size(); ++i)
+            if (keep(rows[i])) view.push_back(i);
+        std::sort(view.begin(), view.end(), [this](uint32_t a, uint32_t b) {
+            const PeerRow& x = rows[a];
+            const PeerRow& y = rows[b];
+            if (const int d = x.kanaKey.compare(y.kanaKey)) return d < 0;
+            return x.nameKey < y.nameKey;
+        });
+        endResetModel();
+    }
+};
+
+struct Peer {
+    PeerModel model;
+    QTableView table;
+    std::vector<std::string> majors;
+    std::string bounds[11];
+};
+std::map<int, std::unique_ptr<Peer>> g_peers;
+
+Peer& PeerOf(int n) {
+    auto& p = g_peers[n];
+    if (p) return *p;
+    p = std::make_unique<Peer>();
+    const auto key = [](const std::string& s) {
+        std::string k;
+        AppendSortKey(k, s.data(), s.size(), true);
+        return k;
+    };
+    for (auto& row : GenerateBook(n)) {
+        PeerRow r;
+        r.sender = row[0].empty() ? '0' : row[0][0];
+        r.name = std::move(row[2]);
+        r.kana = std::move(row[3]);
+        r.zip = std::move(row[7]);
+        r.address1 = std::move(row[9]);
+        r.address2 = std::move(row[10]);
+        r.phone = std::move(row[11]);
+        r.major = std::move(row[16]);
+        r.kanaKey = key(r.kana);
+        r.nameKey = key(r.name);
+        p->model.rows.push_back(std::move(r));
+    }
+    for (const char8_t* m : {u8"友人", u8"親戚", u8"会社", u8"取引先", u8"学校"})
+        p->majors.push_back(Sjis(m));
+    const char8_t* bounds[] = {u8"ｱ", u8"ｶ", u8"ｻ", u8"ﾀ", u8"ﾅ", u8"ﾊ",
+                               u8"ﾏ", u8"ﾔ", u8"ﾗ", u8"ﾜ", u8"ﾝ"};
+    for (int i = 0; i < 11; ++i) p->bounds[i] = key(Sjis(bounds[i]));
+    p->table.setModel(&p->model);
+    p->table.resize(1200, 600);
+    p->table.show();
+    QApplication::processEvents();
+    return *p;
+}
+
+void BM_PeerAllRecipients(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
+void BM_PeerCategoryTab(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    size_t tab = 0;
+    for (auto _ : state) {
+        const std::string& major = p.majors[tab];
+        p.model.Show([&](const PeerRow& r) { return r.sender == '0' && r.major == major; });
+        tab = (tab + 1) % p.majors.size();
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
+void BM_PeerKanaButton(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    int k = 0;
+    for (auto _ : state) {
+        const std::string& lo = p.bounds[k];
+        const std::string& hi = p.bounds[k + 1];
+        const bool last = k == 9;
+        p.model.Show([&](const PeerRow& r) {
+            return r.sender == '0' && r.kanaKey >= lo && (last ? r.kanaKey <= hi : r.kanaKey < hi);
+        });
+        k = (k + 1) % 10;
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
+#define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllRecipients)->SIZES;
+BENCHMARK(BM_PeerAllRecipients)->SIZES;
 BENCHMARK(BM_RefreshListOnly)->SIZES;
 BENCHMARK(BM_PaintOnly)->SIZES;
 BENCHMARK(BM_CategoryTab)->SIZES;
+BENCHMARK(BM_PeerCategoryTab)->SIZES;
 BENCHMARK(BM_KanaButton)->SIZES;
+BENCHMARK(BM_PeerKanaButton)->SIZES;
 BENCHMARK(BM_ExtractName)->SIZES;
 BENCHMARK(BM_ExtractAllFields)->SIZES;
 BENCHMARK(BM_EntryOpenRecord)->SIZES;
@@ -242,6 +373,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     g_forms.clear();
     g_windows.clear();
+    g_peers.clear();
     SetMessageService(nullptr);
     std::filesystem::remove_all(g_root);
     return 0;

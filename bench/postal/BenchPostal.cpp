@@ -1,6 +1,6 @@
 // Import of a generated national-size postal-code CSV (about 124,000 rows, 12 MB), measured
-// against `LC_ALL=C sort` of the same file in the same run, and the time of one lookup
-// (FindPostalCode + ReadPostalAddress, warm).
+// against `LC_ALL=C sort` of the same file into one file in the same run (medians), and the
+// time of one lookup (FindPostalCode + ReadPostalAddress, warm).
 //
 //   bench_postal [--rows N] [--runs N] [--write-csv PATH]
 //
@@ -109,8 +109,10 @@ std::string GenerateCsv(int rows, std::vector<std::string>& codes) {
     return out;
 }
 
-double Best(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double TimeCommand(const std::string& command) {
@@ -125,7 +127,7 @@ double TimeCommand(const std::string& command) {
 
 int main(int argc, char** argv) {
     int rows = 124000;
-    int runs = 3;
+    int runs = 5;
     std::string writeCsv;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rows") == 0)
@@ -173,13 +175,18 @@ int main(int argc, char** argv) {
         sortOne.push_back(TimeCommand("LC_ALL=C sort --parallel=1 '" + csvPath + "' -o '" + dir +
                                       "/sorted.txt'"));
     }
+    // The peer reads the same file, sorts its lines by bytes and writes them to one file it
+    // does not sync; the import parses, joins, sorts by reading, writes about 50 files and
+    // syncs them and their folder before it swaps the set in.
     std::printf("rows imported (split towns joined): %d\n", imported);
-    std::printf("import (read+sort):       %8.3f s (best of %d)\n", Best(load), runs);
-    std::printf("import (whole, 6 kinds of files, fsync'd): %8.3f s\n", Best(total));
-    std::printf("LC_ALL=C sort:            %8.3f s\n", Best(sortDefault));
-    std::printf("LC_ALL=C sort --parallel=1: %6.3f s\n", Best(sortOne));
+    std::printf("medians of %d runs\n", runs);
+    std::printf("import, read and sorted:               %8.3f s\n", Median(load));
+    std::printf("import, whole (50 files written, synced, swapped in): %8.3f s\n", Median(total));
+    std::printf("peer: LC_ALL=C sort to one unsynced file:            %8.3f s\n",
+                Median(sortDefault));
+    std::printf("peer: the same, --parallel=1:                       %8.3f s\n", Median(sortOne));
     std::printf("import / sort:            %8.2f x (single-threaded sort: %.2f x)\n",
-                Best(total) / Best(sortDefault), Best(total) / Best(sortOne));
+                Median(total) / Median(sortDefault), Median(total) / Median(sortOne));
 
     CMyPostal postal(data, dir + "/program/");
     postal.UseDataPostalFolder();

@@ -3,6 +3,7 @@
 // with QT_SCALE_FACTOR=2) 2. The figure is the time of one move, repaint included; the peer is
 // one full redraw of the page (what every other change costs), measured in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CMyDB.h"
 #include "CMyGlobal.h"
@@ -88,6 +90,9 @@ BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool child = std::getenv("NORVELA_BENCH_DPR2") != nullptr;
+    // The arguments as given, before the benchmark library takes its own out of them, so that
+    // the second run measures the same thing.
+    std::vector<std::string> given(argv, argv + argc);
     int status = 0;
     {
         QApplication app(argc, argv);
@@ -100,10 +105,23 @@ int main(int argc, char** argv) {
         }
     }
     if (!child) {
-        // The same at device pixel ratio 2, in a fresh process.
-        const std::string self =
-            "NORVELA_BENCH_DPR2=1 QT_SCALE_FACTOR=2 '" + std::string(argv[0]) + "'";
-        status = std::system(self.c_str()) == 0 ? 0 : 1;
+        // The same at device pixel ratio 2, in a fresh process with the same arguments.
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setenv("NORVELA_BENCH_DPR2", "1", 1);
+            setenv("QT_SCALE_FACTOR", "2", 1);
+            std::vector<char*> args;
+            for (std::string& a : given) args.push_back(a.data());
+            args.push_back(nullptr);
+            execv("/proc/self/exe", args.data());
+            _exit(127);
+        }
+        int wstatus = 0;
+        status = pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) &&
+                         WEXITSTATUS(wstatus) == 0
+                     ? 0
+                     : 1;
     }
     return status;
 }

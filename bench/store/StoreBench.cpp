@@ -1,15 +1,20 @@
-// The record store against SQLite (in memory, the same 24 columns, the same ICU "ja" collation
-// registered as a SQLite collation), over generated books of 10,000 and 100,000 records.
+// The record store against SQLite (in memory, the same 24 columns held as UTF-8, SQLite's own
+// text form, ordered by ICU's "ja" collator registered as a SQLite collation and called
+// directly on the UTF-8 bytes), over generated books of 10,000, 100,000 and 1,000,000 records.
 // Prints Google Benchmark's table, then one line per operation with the ratio
-// norvela / sqlite (below 1: faster than SQLite).
+// norvela / sqlite (below 1: faster than SQLite); with --benchmark_repetitions the ratios are
+// of the medians. "SortRefresh" repeats a sort whose order the record set keeps; it is shown
+// beside "SortRefreshCold", the first sort after loading, which makes every key.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "BookGenerator.h"
@@ -38,9 +43,19 @@ struct Fixture {
         std::remove(sqlPath.c_str());
     }
 
+    static UCollator* Ja() {
+        static UCollator* c = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UCollator* made = ucol_open("ja", &status);
+            return U_SUCCESS(status) ? made : nullptr;
+        }();
+        return c;
+    }
+
     static int Collate(void*, int alen, const void* a, int blen, const void* b) {
-        return CompareTextIgnoreCase(static_cast<const char*>(a), static_cast<size_t>(alen),
-                                     static_cast<const char*>(b), static_cast<size_t>(blen));
+        UErrorCode status = U_ZERO_ERROR;
+        return ucol_strcollUTF8(Ja(), static_cast<const char*>(a), alen,
+                                static_cast<const char*>(b), blen, &status);
     }
 
     static void Register(sqlite3* db) {
@@ -61,10 +76,11 @@ struct Fixture {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(sql, ins.c_str(), -1, &st, nullptr);
         for (const auto& row : rows) {
-            for (int i = 0; i < 24; ++i)
-                sqlite3_bind_text(st, i + 1, row[static_cast<size_t>(i)].data(),
-                                  static_cast<int>(row[static_cast<size_t>(i)].size()),
-                                  SQLITE_STATIC);
+            for (int i = 0; i < 24; ++i) {
+                const std::string text = ToUtf8(row[static_cast<size_t>(i)]);
+                sqlite3_bind_text(st, i + 1, text.data(), static_cast<int>(text.size()),
+                                  SQLITE_TRANSIENT);
+            }
             sqlite3_step(st);
             sqlite3_reset(st);
         }
@@ -119,8 +135,9 @@ const std::string& KanaFilter() {
 }
 
 const std::string& SqlKanaFilter() {
-    static const std::string s = "SELECT rowid FROM t WHERE c0='0' AND c3 >= '" + Sjis(u8"ｱ") +
-                                 "' COLLATE JA AND c3 < '" + Sjis(u8"ｶ") + "' COLLATE JA";
+    static const std::string s =
+        "SELECT rowid FROM t WHERE c0='0' AND c3 >= 'ｱ' COLLATE JA "
+        "AND c3 < 'ｶ' COLLATE JA";
     return s;
 }
 
@@ -138,7 +155,7 @@ std::string SqlSearchAll() {
     std::string s = "SELECT rowid FROM t WHERE ";
     for (int i = 0; i < 24; ++i) {
         if (i) s += " OR ";
-        s += "instr(c" + std::to_string(i) + ",'" + Sjis(u8"山") + "')>0";
+        s += "instr(c" + std::to_string(i) + ",'山')>0";
     }
     return s;
 }
@@ -149,6 +166,20 @@ void NorvelaLoad(benchmark::State& state) {
         CMyDB db;
         db.Load(f.ndbPath);
         benchmark::DoNotOptimize(db.RecordCount());
+    }
+}
+// The floor of a load: the file read into fresh memory, nothing parsed.
+void ReadFileLoad(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        FILE* in = std::fopen(f.ndbPath.c_str(), "rb");
+        if (!in) break;
+        std::fseek(in, 0, SEEK_END);
+        const long size = std::ftell(in);
+        std::fseek(in, 0, SEEK_SET);
+        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
+        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, static_cast<size_t>(size), in));
+        std::fclose(in);
     }
 }
 void SqliteLoad(benchmark::State& state) {
@@ -162,9 +193,12 @@ void SqliteLoad(benchmark::State& state) {
 }
 void NorvelaSave(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
-    const std::string path = TempPath("save.ndb");
-    for (auto _ : state) f.db.Save(path);
-    std::remove(path.c_str());
+    // Two files in turn: a save to the file the table was last saved to, unchanged since,
+    // writes nothing, and the figure is the cost of writing the book.
+    const std::string paths[2] = {TempPath("save-a.ndb"), TempPath("save-b.ndb")};
+    int turn = 0;
+    for (auto _ : state) f.db.Save(paths[turn++ & 1]);
+    for (const auto& p : paths) std::remove(p.c_str());
 }
 void SqliteSave(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
@@ -249,11 +283,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime() * Scale(r.time_unit);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.iterations <= 0) continue;
+            const double ns = r.GetAdjustedRealTime() * Scale(r.time_unit);
+            const std::string name = r.run_name.str();
+            // With repetitions the median stands for the benchmark; without, its one run.
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") {
+                    times[name] = ns;
+                    medians.insert(name);
+                }
+            } else if (!medians.count(name)) {
+                times[name] = ns;
+            }
+        }
     }
     std::map<std::string, double> times;  // ns
+    std::set<std::string> medians;
 
   private:
     static double Scale(benchmark::TimeUnit u) {
@@ -272,18 +318,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteFilter)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaSortRefresh)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteSortRefresh)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaSortRefreshCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteSortRefreshCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NorvelaSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SqliteSearch)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFileLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSortRefresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSortRefresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSortRefreshCold)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSortRefreshCold)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SqliteSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     static RecordingMessageService quiet;
@@ -291,17 +346,35 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-16s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
+    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
                 "ratio");
-    for (const char* op : {"Load", "Save", "Filter", "SortRefresh", "SortRefreshCold", "Search"}) {
-        for (int n : {10000, 100000}) {
+    const std::pair<const char*, const char*> ops[] = {
+        {"Load", "Load"},
+        {"Save", "Save"},
+        {"Filter", "Filter"},
+        {"SortRefresh", "SortRefresh (order kept)"},
+        {"SortRefreshCold", "SortRefreshCold (first sort)"},
+        {"Search", "Search"},
+    };
+    for (const auto& [op, label] : ops) {
+        for (int n : {10000, 100000, 1000000}) {
             const std::string suffix = std::string(op) + "/" + std::to_string(n);
             const auto a = reporter.times.find("Norvela" + suffix);
             const auto b = reporter.times.find("Sqlite" + suffix);
             if (a == reporter.times.end() || b == reporter.times.end()) continue;
-            std::printf("%-16s %8d %14.2f %14.2f %8.2f\n", op, n, a->second / 1e6, b->second / 1e6,
-                        a->second / b->second);
+            std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a->second / 1e6,
+                        b->second / 1e6, a->second / b->second);
         }
+    }
+    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
+                "ratio");
+    for (int n : {10000, 100000, 1000000}) {
+        const std::string suffix = "Load/" + std::to_string(n);
+        const auto a = reporter.times.find("Norvela" + suffix);
+        const auto b = reporter.times.find("ReadFile" + suffix);
+        if (a == reporter.times.end() || b == reporter.times.end()) continue;
+        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n,
+                    a->second / 1e6, b->second / 1e6, a->second / b->second);
     }
     benchmark::Shutdown();
     return 0;

@@ -20,6 +20,7 @@
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
+#include "CMyMailJob.h"
 #include "CMyRec.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
@@ -131,6 +132,7 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
         send_.SetTemplateList(&templates);
         send_.SetRecipients(&recipients);
         send_.SetMailFolder(composer_.MailFolder());
+        send_.SetPacing(global_.MailBatch(), CMyMailJob::RestMs(global_.MailRest()));
         send_.exec();
         send_.SetMailObject(nullptr);
         send_.SetTemplateList(nullptr);

@@ -103,7 +103,8 @@ void TfrmMailSend::FormShow() {
     job.SetRecipients(recipients_);
     job.SetMailFolder(folder_);
     if (clock_) job.SetClock(clock_);
-    if (restMs_ >= 0) job.SetRestLength(restMs_);
+    job.SetBatchSize(batch_);
+    job.SetRestLength(restMs_ >= 0 ? restMs_ : pacingRestMs_);
     connect(
         thread_.get(), &QThread::finished, this, [this] { ThreadEnded(); }, Qt::QueuedConnection);
     thread_->start();

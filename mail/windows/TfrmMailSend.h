@@ -35,7 +35,12 @@ class TfrmMailSend : public QDialog {
     void SetRecipients(CMyRec* recipients) { recipients_ = recipients; }
     // Where the logs go (the user's mail folder, without '/' at the end).
     void SetMailFolder(const std::string& folder) { folder_ = folder; }
-    // For tests: the job's clock and rest length (milliseconds).
+    // The rest after every batch of messages, from the settings ([MAIL] BATCH and REST).
+    void SetPacing(int batch, int restMs) {
+        batch_ = batch;
+        pacingRestMs_ = restMs;
+    }
+    // For tests: the job's clock and rest length (milliseconds), before the settings' rest.
     void SetJobClock(std::function<uint32_t()> clock, int restMs);
     int JobResult() const;
     bool Running() const;
@@ -64,5 +69,7 @@ class TfrmMailSend : public QDialog {
     std::string folder_;
     std::function<uint32_t()> clock_;
     int restMs_ = -1;
+    int batch_ = 100;
+    int pacingRestMs_ = 60000;
     std::unique_ptr<CMyThread> thread_;
 };

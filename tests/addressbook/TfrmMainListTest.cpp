@@ -74,6 +74,8 @@ TEST_F(MainListTest, AFailedSaveAtExitIsReportedAndTheOldBookStays) {
     WriteBook({{{u8"名前", u8"青木"}}});
     const std::string before = ReadFileBytes(UserFileUtf8("kiv.ndb"));
     TfrmMain& w = Open();
+    w.Rec().GoTo(0);
+    w.Rec().Delete();  // a change, so that the close has something to save
     ScopedFaultyFileSystem faulty;
     faulty.fs.writeBudget = 10;
     w.close();

@@ -154,7 +154,8 @@ TEST_F(AppTest, SigtermSavesAChangedBookAndTheSettings) {
     EXPECT_TRUE(messages_.recorder.boxes.empty()) << "no question is asked";
 }
 
-// The same for the program itself: killed with SIGTERM it ends with exit code 0, having saved.
+// The same for the program itself: killed with SIGTERM it ends with exit code 0, having saved
+// its settings; the book, unchanged since it was loaded, is left as it is.
 TEST_F(AppTest, TheProgramEndsThroughItsNormalCloseOnSigterm) {
     std::string book, settings;
     {
@@ -204,7 +205,7 @@ TEST_F(AppTest, TheProgramEndsThroughItsNormalCloseOnSigterm) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFileBytes(log);
     struct stat after {};
     ASSERT_EQ(::stat(book.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino) << "the book was saved (replaced)";
+    EXPECT_EQ(after.st_ino, before.st_ino) << "an unchanged book is not written again";
     EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were saved";
 }
 

@@ -320,4 +320,28 @@ TEST_F(CsvWindows, ForeignHeaderOpensTheMappingStepWithPreview) {
     EXPECT_EQ(book.RecordCount(), 2);
 }
 
+// A .vcf path takes the vCard route in both windows: out of one book, into another.
+TEST_F(CsvWindows, VCardFilesGoThroughTheSameWindows) {
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"名前"), SJ(u8"山田 太郎"));
+    book.SetValueByName(SJ(u8"カナ"), SJ(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+    ASSERT_EQ(book.WriteRecord(), 0);
+    ASSERT_EQ(rows.SetFilter(""), 0);
+    TfrmExport out(host, rows);
+    out.txt_Path->setText(QString::fromUtf8(dir.File("all.vcf").c_str()));
+    QTest::mouseClick(out.cmd_Ok, Qt::LeftButton);
+    EXPECT_EQ(out.LastResult(), 0) << messages.recorder.LastTextUtf8();
+    EXPECT_NE(ReadFileBytes(dir.File("all.vcf")).find("SORT-STRING:ヤマダ タロウ"),
+              std::string::npos);
+
+    CMyDB other;
+    SetAddressBookFields(other);
+    TfrmInport in(host, other);
+    in.txt_Path->setText(QString::fromUtf8(dir.File("all.vcf").c_str()));
+    QTest::mouseClick(in.cmd_Inport, Qt::LeftButton);
+    EXPECT_EQ(in.LastResult(), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(other.RecordCount(), 1);
+    EXPECT_EQ(ValueU8(other, u8"カナ", 0), Utf8(u8"ﾔﾏﾀﾞ ﾀﾛｳ"));
+}
+
 }  // namespace

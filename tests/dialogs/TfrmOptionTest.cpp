@@ -147,6 +147,28 @@ TEST_F(OptionTest, NumberFieldsThatHoldNoNumberGiveTheirFallbacks) {
     EXPECT_EQ(again.txt_MailPortNo->text(), QString());
 }
 
+TEST_F(OptionTest, MailPacingShowsItsSettingsAndTakesWholeNumbers) {
+    TfrmOption shown(global_);
+    EXPECT_EQ(shown.txt_MailBatch->text(), QStringLiteral("100"));
+    EXPECT_EQ(shown.txt_MailRest->text(), QStringLiteral("60"));
+    const struct {
+        const char* batch;
+        const char* rest;
+        int batchN, restSec;
+    } cases[] = {{"20", "300", 20, 300}, {"0", "0", 0, 0}, {"", "x", 100, 60}, {"-5", "-1", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.batch) + "|" + c.rest);
+        TfrmOption d(global_);
+        d.ShowMailPage();
+        TypeInto(d.txt_MailBatch, QString::fromLatin1(c.batch));
+        TypeInto(d.txt_MailRest, QString::fromLatin1(c.rest));
+        Ok(d);
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(global_.MailBatch(), c.batchN);
+        EXPECT_EQ(global_.MailRest(), c.restSec);
+    }
+}
+
 TEST_F(OptionTest, SmtpAuthenticationControlsFollowTheBoxAndUntickingForgetsTheLogin) {
     global_.SetMailSmtp(2);
     global_.SetMailUser("taro");

@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
 # Checks one installed tree: its files, its desktop entry and metainfo, and its programs.
 check_tree() {
   local root=$1
-  for f in bin/norvela bin/norvela-cli share/norvela/repbk01.BMP share/norvela/manual/index.html \
+  for f in bin/norvela bin/norvela-cli bin/norvela-cli-print share/norvela/repbk01.BMP share/norvela/manual/index.html \
     share/applications/org.norvela.Norvela.desktop \
     share/icons/hicolor/scalable/apps/org.norvela.Norvela.svg \
     share/metainfo/org.norvela.Norvela.metainfo.xml; do

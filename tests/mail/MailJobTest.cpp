@@ -178,6 +178,28 @@ TEST_F(MailJob, TwoHundredFiftyRecipientsRestTwiceEachTimeOnANewConnection) {
     EXPECT_TRUE(rec.recorder.boxes.empty()) << rec.recorder.LastTextUtf8();
 }
 
+TEST_F(MailJob, TheBatchSizeSetsWhereTheRestsFall) {
+    Serve();
+    AddMany(7);
+    const struct {
+        int batch;
+        int rests;
+    } cases[] = {{3, 2}, {7, 0}, {0, 0}, {1, 6}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Prepare(), 0);
+        job->SetBatchSize(c.batch);
+        job->SetRestLength(CMyMailJob::RestMs(5));
+        host.messages.clear();
+        EXPECT_EQ(job->Run(), CMyMailJob::kComplete) << c.batch;
+        EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Utf8(u8"休憩中・・・")),
+                  c.rests)
+            << c.batch;
+    }
+    // Seconds outside a day's rest are held to it; nothing rests a negative time.
+    EXPECT_EQ(CMyMailJob::RestMs(-1), 0);
+    EXPECT_EQ(CMyMailJob::RestMs(90000), 86400 * 1000);
+}
+
 TEST_F(MailJob, CancelDuringARestEndsAtOnce) {
     Serve();
     AddMany(150);

@@ -398,6 +398,30 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     EXPECT_EQ(r.ListColumns().Count(), 6);
 }
 
+TEST_F(SettingsTest, MailPacingIsWrittenOnceItLeavesItsDefaults) {
+    CMyGlobal g(program());
+    g.ReadSettings(true);
+    EXPECT_EQ(g.MailBatch(), 100);
+    EXPECT_EQ(g.MailRest(), 60);
+    ASSERT_EQ(g.WriteSettings(), 0);
+    const auto written = [&] { return ReadFileBytes(U8(g.Path().UserFile("KivUser.ini"))); };
+    EXPECT_EQ(written().find("BATCH="), std::string::npos) << "a file that never set them";
+    EXPECT_EQ(written().find("REST="), std::string::npos);
+    EXPECT_EQ(written().find("CHARSET="), std::string::npos);
+
+    g.SetMailBatch(20);
+    ASSERT_EQ(g.WriteSettings(), 0);
+    EXPECT_NE(written().find("TLS=0\r\nBATCH=20\r\n[BACK]"), std::string::npos) << written();
+    g.SetMailBatch(100);  // back to the default: the key stays, with its value
+    g.SetMailRest(0);
+    ASSERT_EQ(g.WriteSettings(), 0);
+    EXPECT_NE(written().find("BATCH=100\r\nREST=0\r\n"), std::string::npos) << written();
+    CMyGlobal r(program());
+    r.ReadSettings(true);
+    EXPECT_EQ(r.MailBatch(), 100);
+    EXPECT_EQ(r.MailRest(), 0);
+}
+
 TEST_F(SettingsTest, WindowsFileIsReadWholeAndKeepsItsOtherLines) {
     CMyGlobal g(program());
     g.ReadSettings(true);
@@ -454,7 +478,7 @@ TEST_F(SettingsTest, WindowsFileIsReadWholeAndKeepsItsOtherLines) {
     EXPECT_NE(written.find(SJ(u8"[表示]\r\nカラー=青\r\n")), std::string::npos);
     EXPECT_NE(written.find("FG4=0\r\nSignature="), std::string::npos);
     // Keys the Windows file lacks join the end of their own section.
-    EXPECT_NE(written.find(SJ(u8"Signature=よろしくお願いします\r\nTLS=0\r\nCHARSET=0\r\n[BACK]")),
+    EXPECT_NE(written.find(SJ(u8"Signature=よろしくお願いします\r\nTLS=0\r\n[BACK]")),
               std::string::npos);
 
     // Written back protected, and read back to the same password.

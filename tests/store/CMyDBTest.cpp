@@ -231,3 +231,89 @@ TEST(CMyDB, FailedSaveLeavesTheOldTableWhole) {
     EXPECT_EQ(back.Load(dir.File("kiv.ndb")), 0);
     EXPECT_EQ(back.RecordCount(), 1);
 }
+
+TEST(CMyDB, SaveLeavesAnUnchangedBookAsItIs) {
+    // A file system that refuses every write tells whether a save tried to write.
+    TempDir dir;
+    const std::string path = dir.File("kiv.ndb");
+    const auto writes = [&](CMyDB& db, const std::string& to) {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.writeBudget = 0;
+        return db.Save(to) != 0;
+    };
+    CMyDB made;
+    MakeTable(made, {{u8"名前", 30}});
+    AddRecord(made, {u8"一"});
+    AddRecord(made, {u8"二"});
+    ASSERT_EQ(made.Save(path), 0);
+    EXPECT_FALSE(writes(made, path)) << "saved, then unchanged";
+    EXPECT_TRUE(writes(made, dir.File("other.ndb"))) << "another file is always written";
+
+    const struct {
+        const char* what;
+        void (*change)(CMyDB&);
+        bool written;
+    } cases[] = {
+        {"nothing", [](CMyDB&) {}, false},
+        {"a filter's selection mark", [](CMyDB& db) { db.SetRecordFlag(0, kRecordSelected, true); },
+         false},
+        {"a record read and written back unchanged",
+         [](CMyDB& db) {
+             db.ReadRecord(0);
+             db.WriteRecord();
+         },
+         true},
+        {"a new record", [](CMyDB& db) { AddRecord(db, {u8"三"}); }, true},
+        {"a deletion", [](CMyDB& db) { db.DeleteRecord(1); }, true},
+        {"emptied", [](CMyDB& db) { db.ClearRecords(); }, true},
+    };
+    for (const auto& c : cases) {
+        CMyDB db;
+        ASSERT_EQ(db.Load(path), 0);
+        c.change(db);
+        EXPECT_EQ(writes(db, path), c.written) << c.what;
+    }
+
+    // The file changed under the loaded table: it is written again, and then it is in sync.
+    CMyDB db;
+    ASSERT_EQ(db.Load(path), 0);
+    AddRecord(made, {u8"四"});
+    ASSERT_EQ(made.Save(path), 0);
+    EXPECT_TRUE(writes(db, path));
+    ASSERT_EQ(db.Save(path), 0);
+    CMyDB back;
+    ASSERT_EQ(back.Load(path), 0);
+    EXPECT_EQ(back.RecordCount(), 2);
+    EXPECT_FALSE(writes(db, path));
+}
+
+TEST(CMyDB, RecordsLoadedInPlaceCanBeRewrittenAndSaved) {
+    TempDir dir;
+    const std::string path = dir.File("kiv.ndb");
+    {
+        CMyDB db;
+        MakeTable(db, {{u8"名前", 30}, {u8"カナ", 30}});
+        for (const char8_t* n : {u8"一", u8"二", u8"三"}) AddRecord(db, {n, u8"ｲﾁ"});
+        ASSERT_EQ(db.Save(path), 0);
+    }
+    CMyDB db;
+    ASSERT_EQ(db.Load(path), 0);
+    ASSERT_EQ(db.RecordCount(), 3);
+    EXPECT_EQ(U8(db.GetValue(1, 2)), "ｲﾁ");
+    db.ReadRecord(0);  // longer: moves out of the loaded block
+    db.SetValue(0, SJ(u8"一二三四五六七八"));
+    db.WriteRecord();
+    db.ReadRecord(1);  // shorter: stays where it was loaded
+    db.SetValue(0, "");
+    db.SetValue(1, "");
+    db.WriteRecord();
+    AddRecord(db, {u8"四", u8"ﾖﾝ"});
+    ASSERT_EQ(db.Save(path), 0);
+    CMyDB back;
+    ASSERT_EQ(back.Load(path), 0);
+    ASSERT_EQ(back.RecordCount(), 4);
+    const char8_t* want[4][2] = {
+        {u8"一二三四五六七八", u8"ｲﾁ"}, {u8"", u8""}, {u8"三", u8"ｲﾁ"}, {u8"四", u8"ﾖﾝ"}};
+    for (int r = 0; r < 4; ++r)
+        for (int f = 0; f < 2; ++f) EXPECT_EQ(U8(back.GetValue(f, r)), Utf8(want[r][f])) << r;
+}

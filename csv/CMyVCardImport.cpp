@@ -1,0 +1,70 @@
+#include "CMyVCardImport.h"
+
+#include <memory>
+
+#include "CMyVCardReader.h"
+#include "CsvPath.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+CMyVCardImport::CMyVCardImport(ICsvHost& host, CMyDB& book) : host_(host), import_(host, book) {}
+
+int CMyVCardImport::Run(std::string& path) {
+    return Import(path, nullptr);
+}
+
+int CMyVCardImport::RunAndSave(std::string& path, const std::string& bookPath) {
+    return Import(path, &bookPath);
+}
+
+int CMyVCardImport::Import(std::string& path, const std::string* bookPath) {
+    if (path.empty()) {
+        ShowWarning(Sjis(u8"ファイルの場所を入力して下さい。"));
+        return CMyCsvImport::kEmptyPath;
+    }
+    path = ResolveCsvPath(host_, path, ".vcf");
+    if (path.empty() || !Fs().Exists(path) || Fs().IsDirectory(path)) {
+        ShowWarning(Sjis(u8"ファイルが見つかりません。"));
+        return CMyCsvImport::kNoFile;
+    }
+    if (!AskYesNo(Sjis(u8"データを取り込みます。よろしいですか？"))) return CMyCsvImport::kDeclined;
+
+    std::string bytes;
+    {
+        std::unique_ptr<IFile> file = Fs().OpenRead(path);
+        bool ok = file != nullptr;
+        char chunk[65536];
+        while (ok) {
+            const int64_t got = file->Read(chunk, sizeof chunk);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            bytes.append(chunk, static_cast<size_t>(got));
+        }
+        if (file) file->Close();
+        if (!ok) {
+            ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
+            return CMyCsvImport::kNotLoaded;
+        }
+    }
+    CMyVCardReader reader;
+    if (reader.Read(bytes) == 0) {
+        ShowWarning(Sjis(u8"データがありません。"));
+        return CMyCsvImport::kNotLoaded;
+    }
+    bytes = std::string();
+    if (!reader.LeftOut().empty()) {
+        std::string list;
+        const std::vector<std::string>& left = reader.LeftOut();
+        for (size_t i = 0; i < left.size() && i < 20; ++i) list += left[i] + "\n";
+        if (left.size() > 20)
+            list += Sjis(u8"ほか") + std::to_string(left.size() - 20) + Sjis(u8"件\n");
+        if (!AskYesNo(Sjis(u8"次の値は住所録に入る場所がないため取り込まれません。\n") + list +
+                          Sjis(u8"\nそれ以外を取り込みますか？"),
+                      MsgResult::No))
+            return CMyCsvImport::kDeclined;
+    }
+    return import_.RunRows(reader.Rows(), reader.Unmappable(), bookPath);
+}

@@ -1,0 +1,165 @@
+#include "CMyVCardWriter.h"
+
+#include "CMyKana.h"
+#include "CsvPath.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "Sjis.h"
+
+namespace {
+
+constexpr size_t kFlushBytes = 64 * 1024;
+constexpr size_t kFoldBytes = 75;
+
+std::string Value(const CMyRec& rows, const char8_t* field) {
+    const char* v = rows.GetValue(Sjis(field));
+    return v ? ToUtf8(v) : std::string();
+}
+
+// A text value of vCard 3.0 with its backslashes, commas, semicolons and line ends escaped.
+std::string Escape(const std::string& utf8) {
+    std::string out;
+    for (const char c : utf8) {
+        if (c == '\\' || c == ',' || c == ';') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Lines longer than 75 bytes continue on lines that start with a space; a UTF-8 character is
+// never cut.
+void AppendLine(std::string& out, const std::string& line) {
+    size_t start = 0;
+    size_t limit = kFoldBytes;
+    while (line.size() - start > limit) {
+        size_t cut = start + limit;
+        while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        out.append(line, start, cut - start);
+        out += "\r\n ";
+        start = cut;
+        limit = kFoldBytes - 1;
+    }
+    out.append(line, start, std::string::npos);
+    out += "\r\n";
+}
+
+// "山田 太郎" → 山田 / 太郎 at the first space of either width.
+void SplitAtSpace(const std::string& utf8, std::string& first, std::string& rest) {
+    const size_t half = utf8.find(' ');
+    const size_t full = utf8.find("\xE3\x80\x80");
+    const size_t at = std::min(half, full);
+    if (at == std::string::npos) {
+        first = utf8;
+        rest.clear();
+        return;
+    }
+    first = utf8.substr(0, at);
+    rest = utf8.substr(at + (at == full ? 3 : 1));
+}
+
+}  // namespace
+
+std::string CMyVCardWriter::Card(const CMyRec& rows) {
+    std::string out;
+    AppendLine(out, "BEGIN:VCARD");
+    AppendLine(out, "VERSION:3.0");
+    const std::string name = Value(rows, u8"名前");
+    std::string family, given;
+    SplitAtSpace(name, family, given);
+    AppendLine(out, "N:" + Escape(family) + ";" + Escape(given) + ";;;");
+    AppendLine(out, "FN:" + Escape(name));
+    const char* kana = rows.GetValue(Sjis(u8"カナ"));
+    if (kana && *kana) {
+        const std::string reading = ToUtf8(CMyKana::ToFullWidth(kana, 1000));
+        std::string readFamily, readGiven;
+        SplitAtSpace(reading, readFamily, readGiven);
+        AppendLine(out, "X-PHONETIC-LAST-NAME:" + Escape(readFamily));
+        if (!readGiven.empty()) AppendLine(out, "X-PHONETIC-FIRST-NAME:" + Escape(readGiven));
+        AppendLine(out, "SORT-STRING:" + Escape(reading));
+    }
+    const std::string zip = Value(rows, u8"郵便番号"), pref = Value(rows, u8"都道府県"),
+                      addr1 = Value(rows, u8"住所１"), addr2 = Value(rows, u8"住所２");
+    if (!(zip + pref + addr1 + addr2).empty())
+        AppendLine(out, "ADR;TYPE=HOME:;" + Escape(addr2) + ";" + Escape(addr1) + ";;" +
+                            Escape(pref) + ";" + Escape(zip) + ";");
+    const struct {
+        const char8_t* field;
+        const char* property;
+    } simple[] = {
+        {u8"電話番号", "TEL;TYPE=HOME,VOICE:"},
+        {u8"携帯番号", "TEL;TYPE=CELL,VOICE:"},
+        {u8"ＦＡＸ", "TEL;TYPE=HOME,FAX:"},
+        {u8"メール", "EMAIL;TYPE=INTERNET:"},
+        {u8"ＨＰ", "URL:"},
+        {u8"備考１", "ORG:"},
+        {u8"備考２", "NOTE:"},
+    };
+    for (const auto& s : simple) {
+        const std::string v = Value(rows, s.field);
+        if (!v.empty()) AppendLine(out, s.property + Escape(v));
+    }
+    std::string birthday = Value(rows, u8"生年月日");
+    if (birthday.size() == 10 && birthday[4] == '/' && birthday[7] == '/') {
+        birthday[4] = '-';
+        birthday[7] = '-';
+        AppendLine(out, "BDAY:" + birthday);
+    }
+    AppendLine(out, "END:VCARD");
+    return out;
+}
+
+int CMyVCardWriter::Run(std::string& path, CMyRec& rows) {
+    written_ = 0;
+    if (path.empty()) {
+        ShowWarning(Sjis(u8"保存する場所を入力して下さい。"));
+        return kEmptyPath;
+    }
+    path = ResolveCsvPath(host_, path, ".vcf");
+    if (path.empty()) return kOpenFailed;
+    if (!AskYesNo(Sjis(u8"データを出力します。よろしいですか？"))) return kDeclined;
+    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path)) {
+        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
+        return kOpenFailed;
+    }
+    if (Fs().Exists(path) &&
+        ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
+                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        return kDeclined;
+    AtomicFile file(path);
+    if (!file.Open()) {
+        ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
+        return kOpenFailed;
+    }
+    bool ok = true;
+    int cards = 0;
+    {
+        WaitCursor cursor;
+        std::string pending;
+        rows.GoTo(0);
+        while (ok && !rows.Eof()) {
+            pending += Card(rows);
+            ++cards;
+            if (pending.size() >= kFlushBytes) {
+                ok = file.Write(pending);
+                pending.clear();
+            }
+            rows.Next();
+        }
+        if (ok && !pending.empty()) ok = file.Write(pending);
+        ok = ok && file.Commit();
+        if (!ok) file.Abort();
+    }
+    if (!ok) {
+        ShowWarning(Sjis(u8"ファイルの書き込みに失敗しました。"));
+        return kWriteFailed;
+    }
+    written_ = cards;
+    ShowMessage(Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
+    return kExported;
+}

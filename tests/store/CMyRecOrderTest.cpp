@@ -1,0 +1,209 @@
+// The sorted views against the sort as it is defined: the partition and insertion passes run
+// swap by swap over the filtered rows in record order, comparing values with the locale-aware
+// comparison ignoring case. Views come from one record set whose kept order is reused across
+// filters, made stale by writes and appends, and bypassed for small views.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "CMyCondition.h"
+#include "CMyRec.h"
+#include "Collation.h"
+#include "Messages.h"
+#include "StoreFixtures.h"
+#include "TestEnv.h"
+
+namespace {
+
+struct Key {
+    int field;
+    bool descending;
+    bool numeric;
+    int prefix;
+};
+
+int CompareRows(const CMyDB& db, const std::vector<Key>& keys, int a, int b) {
+    for (const Key& k : keys) {
+        std::string va = db.GetValue(k.field, a);
+        std::string vb = db.GetValue(k.field, b);
+        if (k.prefix > 0) {
+            if (va.size() > static_cast<size_t>(k.prefix)) va.resize(static_cast<size_t>(k.prefix));
+            if (vb.size() > static_cast<size_t>(k.prefix)) vb.resize(static_cast<size_t>(k.prefix));
+        }
+        int d = 0;
+        if (k.numeric) {
+            const int64_t x = CMyCondition::ReadNumber(va.c_str());
+            const int64_t y = CMyCondition::ReadNumber(vb.c_str());
+            d = x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            d = CompareTextIgnoreCase(va.c_str(), vb.c_str());
+            d = d < 0 ? -1 : (d > 0 ? 1 : 0);
+        }
+        if (d != 0) return k.descending ? -d : d;
+    }
+    return 0;
+}
+
+std::vector<int> ReferenceSort(const CMyDB& db, const std::vector<Key>& keys,
+                               std::vector<int> rows) {
+    const auto cmp = [&](int a, int b) { return CompareRows(db, keys, a, b); };
+    const int count = static_cast<int>(rows.size());
+    struct Range {
+        int lo, hi;
+    };
+    std::vector<Range> stack;
+    int lo = 0;
+    int hi = count - 1;
+    bool popped = false;
+    for (;;) {
+        if (!popped && hi - lo <= 10) {
+            if (stack.empty()) break;
+            lo = stack.back().lo;
+            hi = stack.back().hi;
+            stack.pop_back();
+            popped = true;
+            continue;
+        }
+        popped = false;
+        const int pivot = rows[static_cast<size_t>((lo + hi) / 2)];
+        int i = lo;
+        int j = hi;
+        for (;;) {
+            while (i < hi && cmp(rows[static_cast<size_t>(i)], pivot) < 0) ++i;
+            while (j > lo && cmp(rows[static_cast<size_t>(j)], pivot) > 0) --j;
+            if (i >= j) break;
+            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
+            ++i;
+            --j;
+        }
+        if (i - lo > hi - j) {
+            if (i - lo > 10) stack.push_back({lo, i - 1});
+            lo = j + 1;
+        } else {
+            if (hi - j > 10) stack.push_back({j + 1, hi});
+            hi = i - 1;
+        }
+        if (stack.size() == 32) break;
+    }
+    for (int k = 1; k < count; ++k)
+        for (int m = k;
+             m > 0 && cmp(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]) >= 0; --m)
+            std::swap(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]);
+    return rows;
+}
+
+class RecOrderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        MakeTable(db, {{u8"宛名区分", 1}, {u8"名前", 30}, {u8"カナ", 30}, {u8"番号", 9}}, 3);
+        rec.Bind(&db);
+        for (int i = 0; i < 400; ++i) AddRandom();
+    }
+    void AddRandom() {
+        db.NewRecord();
+        Fill();
+        db.WriteRecord();
+    }
+    // Few distinct values, so that most rows tie on some key.
+    void Fill() {
+        static const char8_t* names[] = {u8"a",      u8"A",   u8"b", u8"yamada",
+                                         u8"YAMADA", u8"ｻﾄｳ", u8""};
+        static const char8_t* kana[] = {u8"ｱ", u8"ｱｵ", u8"ｱｵｷ", u8"ｶ", u8"ｶﾞﾄｳ",
+                                        u8"ｻ", u8"ﾏ",  u8"ﾜ",   u8"",  u8"ﾔﾏﾀﾞ"};
+        db.SetValue(0, std::uniform_int_distribution<int>(0, 3)(random) == 0 ? "1" : "0");
+        db.SetValue(1, SJ(names[std::uniform_int_distribution<size_t>(0, 6)(random)]));
+        db.SetValue(2, SJ(kana[std::uniform_int_distribution<size_t>(0, 9)(random)]));
+        const int n = std::uniform_int_distribution<int>(0, 40)(random);
+        db.SetValue(3, n == 40 ? std::string() : std::to_string(n));
+    }
+    // The view's rows against the reference sort of the same rows in record order.
+    void Check(const std::vector<Key>& keys, const std::string& what) {
+        std::vector<int> got;
+        for (int r = 0; r < rec.Count(); ++r) got.push_back(rec.RecordAt(r));
+        std::vector<int> input = got;
+        std::sort(input.begin(), input.end());
+        ASSERT_EQ(got, ReferenceSort(db, keys, input)) << what;
+    }
+
+    ScopedMessageRecorder messages;
+    std::mt19937 random{25};
+    CMyDB db;
+    CMyRec rec;
+};
+
+}  // namespace
+
+TEST_F(RecOrderTest, ViewsMatchTheSortOfTheirRowsAcrossFiltersAndChanges) {
+    const struct {
+        const char8_t* text;
+        std::vector<Key> keys;
+    } sorts[] = {
+        {u8"カナ", {{2, false, false, 0}}},
+        {u8"カナ, 名前", {{2, false, false, 0}, {1, false, false, 0}}},
+        {u8"名前 D, 番号 NU", {{1, true, false, 0}, {3, false, true, 0}}},
+        {u8"カナ L1, 番号 ND, 名前",
+         {{2, false, false, 1}, {3, true, true, 0}, {1, false, false, 0}}},
+        {u8"番号 NU", {{3, false, true, 0}}},
+        {u8"宛名区分, カナ D", {{0, false, false, 0}, {2, true, false, 0}}},
+    };
+    // All rows, three quarters, a kana row, a few rows (below a quarter and a sixteenth).
+    const char8_t* filters[] = {u8"", u8"宛名区分='0'", u8"カナ>='ｱ' and カナ<'ｶ'",
+                                u8"名前='b' and 宛名区分='1'", u8"名前='ｻﾄｳ' and カナ='ﾏ'"};
+    for (const auto& s : sorts) {
+        ASSERT_EQ(rec.SetSort(SJ(s.text), 0), 0);
+        const std::string name = U8(SJ(s.text));
+        for (int round = 0; round < 4; ++round) {
+            for (const char8_t* f : filters) {
+                ASSERT_GE(rec.SetFilter(SJ(f)), 0);
+                Check(s.keys, name + " / " + U8(SJ(f)) + " / round " + std::to_string(round));
+            }
+            // A second record set with the same keys takes the order the first one made.
+            CMyRec other;
+            other.Bind(&db);
+            other.SetSort(SJ(s.text), 0);
+            ASSERT_GE(other.SetFilter(SJ(filters[1])), 0);
+            std::vector<int> theirs;
+            for (int r = 0; r < other.Count(); ++r) theirs.push_back(other.RecordAt(r));
+            ASSERT_GE(rec.SetFilter(SJ(filters[1])), 0);
+            std::vector<int> ours;
+            for (int r = 0; r < rec.Count(); ++r) ours.push_back(rec.RecordAt(r));
+            EXPECT_EQ(theirs, ours) << name << " / round " << round;
+            // Between rounds: rewrite a few records (sorted fields and others), append one
+            // and delete one, so the kept order must be made again or stay right.
+            for (int i = 0; i < 3; ++i) {
+                const int r = std::uniform_int_distribution<int>(0, db.RecordCount() - 1)(random);
+                db.ReadRecord(r);
+                Fill();
+                db.WriteRecord();
+            }
+            if (round == 1) {
+                AddRandom();
+            } else if (round == 2) {
+                db.DeleteRecord(7);
+            }
+        }
+    }
+}
+
+TEST_F(RecOrderTest, AnUnsortedFieldWrittenKeepsTheOrderAndASortedOneRenewsIt) {
+    rec.SetSort(SJ(u8"番号 ND"), 0);
+    rec.SetFilter("");
+    const int first = rec.RecordAt(0);
+    // A record written with a new number in front of all others moves there; writing only
+    // its name changes nothing of the order.
+    const int last = rec.RecordAt(rec.Count() - 1);
+    db.ReadRecord(last);
+    db.SetValue(1, "zz");
+    db.WriteRecord();
+    rec.Refresh();
+    EXPECT_EQ(rec.RecordAt(0), first);
+    db.ReadRecord(last);
+    db.SetValue(3, "999999999");
+    db.WriteRecord();
+    rec.Refresh();
+    Check({{3, true, true, 0}}, "after the number changed");
+    EXPECT_EQ(rec.RecordAt(0), last);
+}
