@@ -30,6 +30,9 @@ bool CliTakeProgramLock();
 bool CliTakeDataFolderLock(const std::string& dataFolder);
 // UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
 bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
+// A file argument as CliToSjis gives it, made absolute against the current folder, as every
+// command-line tool takes its paths (the windows' rule of the documents folder is theirs).
+bool CliToSjisPath(const std::string& utf8, std::string& sjis, const char* what);
 // True when the Shift-JIS condition compiles against table's fields; otherwise prints
 // "condition refused (MakeSql code N): reason" on stderr (the caller exits 2).
 bool CliConditionCompiles(const CMyDB& table, const std::string& where);

@@ -239,7 +239,7 @@ int CmdVCard(const CliArgs& args) {
     }
     if (positional.size() != 1) return VCardUsage();
     std::string file;
-    if (!CliToSjis(positional[0], file, "the file name")) return 2;
+    if (!CliToSjisPath(positional[0], file, "the file name")) return 2;
     if (verb == "import" && !CliTakeProgramLock()) return 1;
     CMyGlobal global;
     global.ReadSettings(true);
@@ -264,7 +264,7 @@ int CmdCsv(const CliArgs& args) {
     }
     if (positional.size() != 1) return Usage();
     std::string file;
-    if (!CliToSjis(positional[0], file, "the file name")) return 2;
+    if (!CliToSjisPath(positional[0], file, "the file name")) return 2;
     if (verb == "import" && !CliTakeProgramLock()) return 1;
     // The current user, found exactly as the program finds it at start-up.
     CMyGlobal global;

@@ -58,14 +58,14 @@ int Import(const CliArgs& args) {
     std::string dataFolder;
     std::string programFolder;
     bool dataGiven = false;
-    if (!CliToSjis(fileUtf8, file, "the file name") ||
+    if (!CliToSjisPath(fileUtf8, file, "the file name") ||
         !Folders(args, dataFolder, programFolder, dataGiven)) {
         return 2;
     }
     // The postal files are shared by every user of the data folder: two imports at once would
     // install a mix of both sets. A folder given with --data-folder has its own lock.
     if (!CliTakeProgramLock() || !CliTakeDataFolderLock(dataFolder)) return 1;
-    // As in the window (and csv import): a name without '/' is a file of the documents folder.
+    // The path is absolute already; only the window's rule for the extension applies.
     const std::string path =
         CMyPostalImport::ResolvePath(file, CMyGlobal().Path().DocumentFolder());
     CMyPostalImport import;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,24 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what) {
     std::fprintf(stderr, "norvela-cli: %s holds a character that Shift-JIS cannot carry: %s\n",
                  what, bad.c_str());
     return false;
+}
+
+bool CliToSjisPath(const std::string& utf8, std::string& sjis, const char* what) {
+    std::string path = utf8;
+    if (!path.empty() && path.front() != '/') {
+        std::error_code error;
+        const std::filesystem::path here = std::filesystem::current_path(error);
+        if (error) {
+            std::fprintf(stderr, "norvela-cli: the current folder cannot be read: %s\n",
+                         error.message().c_str());
+            return false;
+        }
+        while (path.rfind("./", 0) == 0) path.erase(0, 2);
+        std::string folder = here.string();
+        if (folder.empty() || folder.back() != '/') folder += '/';
+        path = folder + path;
+    }
+    return CliToSjis(path, sjis, what);
 }
 
 int main(int argc, char** argv) {

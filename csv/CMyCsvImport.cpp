@@ -111,7 +111,8 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     }
     path = ResolveCsvPath(host_, path);
     if (path.empty() || !Fs().Exists(path) || Fs().IsDirectory(path)) {
-        ShowWarning(Sjis(u8"ファイルが見つかりません。"));
+        // Where it was looked for: a bare name is a file of the documents folder.
+        ShowWarning(Sjis(u8"ファイルが見つかりません。") + (path.empty() ? "" : "\n" + path));
         return kNoFile;
     }
     if (!AskYesNo(Sjis(u8"データを取り込みます。よろしいですか？"))) return kDeclined;

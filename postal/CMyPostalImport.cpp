@@ -179,6 +179,7 @@ std::string CMyPostalImport::ResolvePath(const std::string& text,
 
 int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFolder,
                          const Progress& progress, const Confirm& confirm) {
+    csvPath_ = csvPath;
     if (!Fs().Exists(csvPath) || Fs().IsDirectory(csvPath)) return kPostalImportNotFound;
     if (progress) progress(Stage::Reading, 0);
     const int loaded = Load(csvPath, progress);
@@ -541,7 +542,9 @@ std::string CMyPostalImport::Message(int result) const {
         case kPostalImportOk:
             return Sjis(u8"正常にインポートされました。");
         case kPostalImportNotFound:
-            return Sjis(u8"郵便番号データが見つかりません。");
+            // Where it was looked for: a bare name is a file of the documents folder.
+            return Sjis(u8"郵便番号データが見つかりません。") +
+                   (csvPath_.empty() ? std::string() : "\n" + csvPath_);
         case kPostalImportReadFailed:
             return Sjis(u8"読み込みに失敗しました。");
         case kPostalImportNoData:

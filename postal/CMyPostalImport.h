@@ -91,6 +91,7 @@ class CMyPostalImport {
     std::vector<std::string> RowFields(int sortedIndex) const;
 
   private:
+    std::string csvPath_;  // of the last Run, named when it was not found
     struct Row {
         uint32_t offset[7] = {};
         uint16_t length[7] = {};

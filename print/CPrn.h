@@ -152,8 +152,13 @@ class CPrn {
     bool ItemText(int item, std::string& text) const;
     // "－" becomes HyphenChar (vertical address items only).
     void ReplaceHyphens(std::string& text) const;
-    // Full-width digits become kanji numerals, digit by digit.
+    // Digits, full-width or half-width, become kanji numerals as KanjiDigits says.
     void KanjiDigits(std::string& text) const;
+    // mode 0 leaves text alone; 2 writes numbers in the counting form (10 → 十, 12 → 十二,
+    // 105 → 百五, 0 → 〇), except numbers of four digits or more, numbers with a leading zero
+    // and a room number after a dash at the end, which stay digit by digit as every other
+    // mode writes them (10 → 一〇).
+    static void ConvertDigits(std::string& text, int mode);
 
     // Every item's scales become the device's for a run; RestoreDesignScale gives them back
     // the design scales item 0 had before.

@@ -126,7 +126,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
     lbl_PrintKind = new QLabel(ToQString(u8"印刷方法"), page);
     cbo_PrintKind = new QComboBox(page);
     for (const char8_t* item :
-         {u8"独自印刷ダイアログ(22H2対応)", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
+         {u8"独自印刷ダイアログ", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
         cbo_PrintKind->addItem(ToQString(item));
     }
     CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
@@ -341,13 +341,24 @@ void TfrmOption::cmd_OkClick() {
         }
     }
 
+    // A text that is no number means the default port (-1), as it always did; a number
+    // outside the ports that exist is refused rather than replaced by the default unseen.
+    const int port = IntegerOr(TextOf(txt_MailPortNo), -1);
+    if (port != -1 && (port < 1 || port > 65535)) {
+        ShowWarning(Sjis(u8"ポート番号は1～65535の範囲で入力して下さい。"));
+        pgc_Option->setCurrentWidget(tab_Mail);
+        txt_MailPortNo->setFocus();
+        txt_MailPortNo->selectAll();
+        return;
+    }
+
     global_.SetWareki(chk_Wareki->isChecked());
     global_.SetFurigana(chk_Furigana->isChecked());
     global_.SetFull(chk_Full->isChecked());
     global_.SetPrintKind(cbo_PrintKind->currentIndex() < 0 ? 0 : cbo_PrintKind->currentIndex());
 
     global_.SetMailHost(TextOf(txt_Host));
-    global_.SetMailPortNo(IntegerOr(TextOf(txt_MailPortNo), -1));
+    global_.SetMailPortNo(port);
     global_.SetMailTls(cbo_MailTls->currentIndex() < 0 ? 0 : cbo_MailTls->currentIndex());
     if (chk_MailSMTP->isChecked()) {
         global_.SetMailSmtp(rdo_MailSMTPLogin->isChecked() ? 1 : 2);

@@ -31,7 +31,7 @@ class TfrmOption : public QDialog {
     // Byte limits of what may be typed.
     static constexpr int kMaxBackupPath = 80;
     static constexpr int kMaxHost = 48;
-    static constexpr int kMaxPort = 3;
+    static constexpr int kMaxPort = 5;  // bytes: ports go up to 65535
     static constexpr int kMaxTimeout = 3;
     static constexpr int kMaxPacing = 5;  // batch size and rest seconds
     static constexpr int kMaxUser = 60;

@@ -188,7 +188,9 @@ void TfrmMailNew::txt_MemoChange() {
         QTextCursor c = txt_Memo->textCursor();
         c.setPosition(std::min(caret, static_cast<int>(lastGoodBody_.size())));
         txt_Memo->setTextCursor(c);
-        if (!carried) ShowWarning(CMySjisValidator::RefusalMessage(bad));
+        // A paste past the limit is refused as a key typed there is, and neither silently.
+        ShowWarning(carried ? Sjis(u8"文字数がオーバーしました。")
+                            : CMySjisValidator::RefusalMessage(bad));
         return;
     }
     lastGoodBody_ = text;

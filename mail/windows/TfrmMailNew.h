@@ -3,7 +3,8 @@
 // and automatic files are CMyMailComposer's; the job runs in the send window made at start-up.
 //
 // The body is Shift-JIS text of at most 32,000 bytes: typing or pasting a character Shift-JIS
-// cannot carry, or past the limit, is refused and the earlier text stays.
+// cannot carry, or past the limit, is refused with its message ("文字数がオーバーしました。"
+// past the limit) and the earlier text stays.
 #pragma once
 
 #include <QDialog>

@@ -231,7 +231,8 @@ TEST_F(CsvImport, PathChecksComeBeforeTheQuestion) {
     path = "book";
     EXPECT_EQ(importer.Run(path), CMyCsvImport::kNoFile);
     EXPECT_EQ(path, host.docs + "/book.CSV");
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。"));
+    // The message says where it looked.
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。\n") + path);
 
     WriteFileBytes(host.docs + "/book.CSV", SJ(u8"名前\r\nA\r\n"));
     path = "book";

@@ -86,7 +86,8 @@ TEST_F(CsvWindows, InportShowsRememberedPathAndWritesBackResolvedOne) {
     QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
     EXPECT_EQ(form.LastResult(), CMyCsvImport::kNoFile);
     EXPECT_EQ(form.txt_Path->text(), QString::fromUtf8(dir.File("in.CSV").c_str()));
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイルが見つかりません。"));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"ファイルが見つかりません。\n") + dir.File("in.CSV"));
     EXPECT_EQ(book.RecordCount(), 0);
 }
 

@@ -7,8 +7,8 @@ import tempfile
 CLI = sys.argv[1]
 
 
-def run(env, *args, expect=0):
-    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+def run(env, *args, expect=0, cwd=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env, cwd=cwd)
     if p.returncode != expect:
         print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
         sys.exit(1)
@@ -51,16 +51,23 @@ with tempfile.TemporaryDirectory() as d:
     bad = os.path.join(d, "bad.csv")
     with open(bad, "wb") as f:
         f.write("名前,生年月日\r\nA,1989/1/8\r\nB,1989/2/30\r\n".encode("cp932"))
-    _, err = run(env, "csv", "import", bad, expect=1)
+    # A bare name is the file of the current folder; one that is not there is named in full.
+    _, err = run(env, "csv", "import", "bad.csv", expect=1, cwd=d)
     assert "3行目：[生年月日] 1989/2/30" in err, err
+    _, err = run(env, "csv", "import", "nothere.csv", expect=1, cwd=d)
+    assert "ファイルが見つかりません。\n" + os.path.join(d, "nothere.csv") in err, err
     out, _ = run(env, "count", "--file", book)
     assert out == "2\n", out
 
 
-    # Export: a bare name goes to the documents folder; the values come back quoted.
+    # Export: a bare name is a file of the current folder, as for every command-line tool;
+    # the values come back quoted.
+    work = os.path.join(d, "work")
+    os.makedirs(work)
     out, _ = run(env, "csv", "export", "list", "--fields", "名前,備考１", "--sort", "カナ",
-                 "--where", "宛名区分='0'")
-    target = os.path.join(d, "docs", "list.CSV")
+                 "--where", "宛名区分='0'", cwd=work)
+    target = os.path.join(work, "list.CSV")
+    assert not os.path.exists(os.path.join(d, "docs", "list.CSV"))
     assert out == "2 written to %s\n" % target, out
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == \
@@ -68,10 +75,11 @@ with tempfile.TemporaryDirectory() as d:
     _, err = run(env, "csv", "export", "cut", "--where", "宛名区分='0' or", expect=2)
     assert "MakeSql code -1" in err, err
     assert not os.path.exists(os.path.join(d, "docs", "cut.CSV"))
+    assert not os.path.exists(os.path.join(work, "cut.CSV"))
     # An existing file is only replaced with --yes.
-    _, err = run(env, "csv", "export", "list", "--no-header", expect=1)
+    _, err = run(env, "csv", "export", "list", "--no-header", expect=1, cwd=work)
     assert "上書きしてよろしいですか" in err, err
-    run(env, "--yes", "csv", "export", "list", "--no-header", "--fields", "名前")
+    run(env, "--yes", "csv", "export", "./list", "--no-header", "--fields", "名前", cwd=work)
     with open(target, "rb") as f:
         assert f.read().decode("cp932") == '"山田 ""T"" 太郎"\r\n"鈴木"\r\n'
 

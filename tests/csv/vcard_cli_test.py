@@ -11,8 +11,8 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "vcard")
 FIELDS = "名前,カナ,郵便番号,都道府県,住所１,住所２,電話番号,携帯番号,ＦＡＸ,メール,ＨＰ,生年月日,備考１,備考２"
 
 
-def run(env, *args, expect=0):
-    p = subprocess.run([CLI, *args], capture_output=True, env=env)
+def run(env, *args, expect=0, cwd=None):
+    p = subprocess.run([CLI, *args], capture_output=True, env=env, cwd=cwd)
     if p.returncode != expect:
         print("exit", p.returncode, "expected", expect, args, p.stderr.decode())
         sys.exit(1)
@@ -42,8 +42,9 @@ with tempfile.TemporaryDirectory() as d:
     assert out == ("名前\tカナ\n佐藤 次郎\tｻﾄｳ ｼﾞﾛｳ\n鈴木 一郎\tｽｽﾞｷ ｲﾁﾛｳ\n表　能子\tﾋｮｳ ﾖｼｺ\n"
                    "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\n〓田 花子\tﾖｼﾀﾞ ﾊﾅｺ\n"), repr(out)
 
-    out, _ = run(env, "vcard", "export", "all", "--sort", "カナ")
-    exported = os.path.join(d, "docs", "all.vcf")
+    # A bare name is a file of the current folder, as for every command-line tool.
+    out, _ = run(env, "vcard", "export", "all", "--sort", "カナ", cwd=d)
+    exported = os.path.join(d, "all.vcf")
     assert out == "5 written to %s\n" % exported, out
 
     # An independent parser reads every card with its name, reading and fields.

@@ -100,7 +100,7 @@ TEST_F(OptionTest, ValuesOutOfRangeShowTheFirstItemAndOkWritesIt) {
     global_.SetMailSmtp(5);  // any value but 1 is CRAM-MD5
     TfrmOption d(global_);
     EXPECT_EQ(d.cbo_PrintKind->currentIndex(), 0);
-    EXPECT_EQ(d.cbo_PrintKind->currentText(), QU(u8"独自印刷ダイアログ(22H2対応)"));
+    EXPECT_EQ(d.cbo_PrintKind->currentText(), QU(u8"独自印刷ダイアログ"));
     EXPECT_EQ(d.cbo_MailTls->currentIndex(), 0);
     EXPECT_EQ(d.cbo_MailCharset->currentText(), QU(u8"自動"));
     EXPECT_TRUE(d.rdo_MailSMTPCram->isChecked());
@@ -124,6 +124,8 @@ TEST_F(OptionTest, NumberFieldsThatHoldNoNumberGiveTheirFallbacks) {
         {"25", "120", "300", 25, 120, 255},
         {"-1", "0", "12abc", -1, 0, 12},
         {"999", "999", "99999999999999", 999, 999, 255},
+        {"2525", "60", "72", 2525, 60, 72},  // four and five digits: once cut to three
+        {"65535", "60", "72", 65535, 60, 72},
         {" 25", "1 ", "abc", 25, 60, 10},
         {"", "", "", -1, 60, 10},  // last: the next opening shows its port
     };
@@ -145,6 +147,18 @@ TEST_F(OptionTest, NumberFieldsThatHoldNoNumberGiveTheirFallbacks) {
     // -1 shows as an empty port field.
     TfrmOption again(global_);
     EXPECT_EQ(again.txt_MailPortNo->text(), QString());
+
+    // A number that is no port is refused, and the setting stays.
+    for (const char* bad : {"0", "65536", "99999"}) {
+        TfrmOption d(global_);
+        d.ShowMailPage();
+        TypeInto(d.txt_MailPortNo, QString::fromLatin1(bad));
+        Ok(d);
+        EXPECT_NE(d.result(), QDialog::Accepted) << bad;
+        EXPECT_EQ(messages_.recorder.LastTextUtf8(),
+                  Utf8(u8"ポート番号は1～65535の範囲で入力して下さい。"));
+        EXPECT_EQ(global_.MailPortNo(), -1) << bad;
+    }
 }
 
 TEST_F(OptionTest, MailPacingShowsItsSettingsAndTakesWholeNumbers) {

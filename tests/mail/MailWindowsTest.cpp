@@ -276,6 +276,20 @@ TEST_F(MailWindows, BodyRefusesWhatShiftJisCannotCarry) {
     EXPECT_NE(rec.LastTextUtf8().find("U+1F600"), std::string::npos) << rec.LastTextUtf8();
     form->txt_Memo->setPlainText(QString(32001, QLatin1Char('a')));
     EXPECT_EQ(form->txt_Memo->toPlainText(), Q(u8"よい"));
+    EXPECT_EQ(rec.LastTextUtf8(), Utf8(u8"文字数がオーバーしました。"));
+    // A paste past the limit, once dropped without a word.
+    rec.boxes.clear();
+    QGuiApplication::clipboard()->setText(QString(31997, QLatin1Char('b')));
+    form->txt_Memo->moveCursor(QTextCursor::End);
+    form->txt_Memo->paste();
+    EXPECT_EQ(form->txt_Memo->toPlainText(), Q(u8"よい"));
+    EXPECT_EQ(rec.TextsUtf8(), std::vector<std::string>{Utf8(u8"文字数がオーバーしました。")});
+    // What fits goes in.
+    rec.boxes.clear();
+    QGuiApplication::clipboard()->setText(QString(31996, QLatin1Char('b')));
+    form->txt_Memo->paste();
+    EXPECT_EQ(form->txt_Memo->toPlainText().size(), 31998);
+    EXPECT_TRUE(rec.boxes.empty());
 }
 
 }  // namespace

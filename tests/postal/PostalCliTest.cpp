@@ -38,8 +38,10 @@ TEST(PostalCliTest, ImportThenLookUpInTheUsersDataFolder) {
     ScopedTestHome home;
     const std::string work = home.dir().path() + "/work";
     std::filesystem::create_directories(work);
-    // A bare name is a file of the documents folder, as in the window.
-    WriteFileBytes(home.dir().path() + "/home/Documents/KEN_ALL.CSV", Csv(TwoPrefectures()));
+    // A bare name is a file of the current folder, as for every command-line tool; the
+    // documents folder's file of the same name is not taken.
+    WriteFileBytes(work + "/KEN_ALL.CSV", Csv(TwoPrefectures()));
+    WriteFileBytes(home.dir().path() + "/home/Documents/KEN_ALL.CSV", "not postal data");
 
     const CliRun imported = Cli(work, "postal import KEN_ALL");
     EXPECT_EQ(imported.exitCode, 0);
@@ -64,7 +66,7 @@ TEST(PostalCliTest, ImportThenLookUpInTheUsersDataFolder) {
 
     const CliRun missing = Cli(work, "postal import nothere.csv");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out, Utf8(u8"郵便番号データが見つかりません。\n"));
+    EXPECT_EQ(missing.out, Utf8(u8"郵便番号データが見つかりません。\n") + work + "/nothere.csv\n");
     EXPECT_EQ(Cli(work, "postal").exitCode, 2);
 }
 

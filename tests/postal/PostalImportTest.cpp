@@ -310,7 +310,7 @@ TEST_F(PostalImportTest, RefusedFilesLeaveTheEarlierSet) {
     CMyPostalImport import;
     EXPECT_EQ(import.Run(dir.File("missing.csv"), Data()), kPostalImportNotFound);
     EXPECT_EQ(U8(import.Message(kPostalImportNotFound)),
-              Utf8(u8"郵便番号データが見つかりません。"));
+              Utf8(u8"郵便番号データが見つかりません。\n") + dir.File("missing.csv"));
     EXPECT_EQ(import.Run(dir.path(), Data()), kPostalImportNotFound);
     EXPECT_TRUE(messages.recorder.boxes.empty());
 }

@@ -91,10 +91,11 @@ TEST_F(PostalWindowTest, FailuresAreWarningsAndNothingIsRemembered) {
     struct Case {
         QString text;
         const char8_t* message;
+        std::string named;  // the path the message names, after it
     } cases[] = {
-        {QStringLiteral("nothere"), u8"郵便番号データが見つかりません。"},
-        {QStringLiteral("empty.csv"), u8"データがありません。"},
-        {Q(u8"😀.csv"), u8"郵便番号データの場所に使用できない文字が含まれています。"},
+        {QStringLiteral("nothere"), u8"郵便番号データが見つかりません。\n", docs + "/nothere.CSV"},
+        {QStringLiteral("empty.csv"), u8"データがありません。", ""},
+        {Q(u8"😀.csv"), u8"郵便番号データの場所に使用できない文字が含まれています。", ""},
     };
     TfrmYubinInport form(postal, Context());
     for (const Case& c : cases) {
@@ -102,7 +103,7 @@ TEST_F(PostalWindowTest, FailuresAreWarningsAndNothingIsRemembered) {
         form.txt_Path->setText(c.text);
         QTest::mouseClick(form.cmd_Inport, Qt::LeftButton);
         ASSERT_EQ(messages.recorder.boxes.size(), 1u);
-        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(c.message));
+        EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(c.message) + c.named);
         EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
         EXPECT_EQ(messages.recorder.boxes[0].icon, MsgIcon::Warning);
     }

@@ -119,15 +119,47 @@ TEST_F(RenderTest, ComposedTextsAndConversions) {
     EXPECT_EQ(Text(13), Utf8(u8"千代田区１－２－３"));
     layout.HyphenChar = 0x815B;
     EXPECT_EQ(Text(13), Utf8(u8"千代田区１ー２ー３"));
-    // Kanji numerals digit by digit, full-width digits only.
+    // Kanji numerals digit by digit, half-width digits too.
     layout.KanjiDigits = 1;
-    EXPECT_EQ(Text(14), Utf8(u8"ABC 1-2-3 一二番地 一〇号"));
+    EXPECT_EQ(Text(14), Utf8(u8"ABC 一-二-三 一二番地 一〇号"));
     EXPECT_EQ(Text(13), Utf8(u8"千代田区一ー二ー三"));
     // Fixed texts print as stored; an item whose field name is empty is not drawn.
     EXPECT_EQ(Text(48), Utf8(u8"自由01"));
     layout.Items[0].FieldName[0] = '\0';
     std::string t;
     EXPECT_FALSE(prn.ItemText(0, t));
+}
+
+TEST(KanjiDigits, CountingFormAndWhereDigitsStayDigitByDigit) {
+    struct Case {
+        int mode;
+        const char8_t* in;
+        const char8_t* out;
+    } cases[] = {
+        {2, u8"1丁目2番3号", u8"一丁目二番三号"},
+        {2, u8"千代田区丸の内１丁目２番３号", u8"千代田区丸の内一丁目二番三号"},
+        {2, u8"10", u8"十"},
+        {2, u8"12", u8"十二"},
+        {2, u8"20", u8"二十"},
+        {2, u8"105", u8"百五"},
+        {2, u8"110番", u8"百十番"},
+        {2, u8"999", u8"九百九十九"},
+        {2, u8"0", u8"〇"},
+        {2, u8"ABCビル10F 503号", u8"ABCビル十F 五百三号"},
+        // Four digits or more, a leading zero, a room number after a dash at the end.
+        {2, u8"1234番地", u8"一二三四番地"},
+        {2, u8"05", u8"〇五"},
+        {2, u8"９－１０－１１", u8"九－十－一一"},
+        {2, u8"3-4-502 ", u8"三-四-五〇二 "},
+        {2, u8"3-4号", u8"三-四号"},
+        {1, u8"１０番地12", u8"一〇番地一二"},
+        {0, u8"１０番地12", u8"１０番地12"},
+    };
+    for (const Case& c : cases) {
+        std::string text = SJ(c.in);
+        CPrn::ConvertDigits(text, c.mode);
+        EXPECT_EQ(U8(text), Utf8(c.out)) << Utf8(c.in);
+    }
 }
 
 TEST_F(RenderTest, ConversionsStepOverDoubleByteCharacters) {
@@ -323,6 +355,48 @@ TEST_F(RenderTest, VerticalFormsAndSidewaysHalfWidth) {
     f.SetText(SJ(u8"国国国国国国国国"));
     ink = InkOf(f);
     EXPECT_LE(ink.bottom(), 300);
+}
+
+// Half-width letters and digits of a vertical address stand upright, one a cell, as their
+// full-width forms; with the layout's choice a two-digit number sits across one cell.
+TEST_F(RenderTest, VerticalHalfWidthStandsUprightAndTwoDigitsSitAcross) {
+    AddContact(db, {{u8"宛名区分", u8"0"},
+                    {u8"名前", u8"見本"},
+                    {u8"住所１", u8"千代田区霞が関1-3-2"},
+                    {u8"住所２", u8"ABCビル10F 503号"}});
+    SelectRecipients();
+    // Item 14's column: 78 to 85 mm across, from 25 mm down; its words top to bottom.
+    auto column = [&](const char* name) {
+        const std::string pdf = PdfPath(name);
+        RenderPdf(pdf);
+        std::vector<PdfWord> words;
+        for (const PdfWord& w : PdfWords(pdf))
+            if (w.xMin >= 77.5 && w.xMax <= 85.5 && w.yMin >= 24) words.push_back(w);
+        std::sort(words.begin(), words.end(),
+                  [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
+        return words;
+    };
+    // The stored text is unchanged.
+    EXPECT_EQ(Text(14), Utf8(u8"ABCビル10F 503号"));
+    std::vector<PdfWord> words = column("upright.pdf");
+    std::vector<std::string> texts;
+    for (const PdfWord& w : words) texts.push_back(w.text);
+    const std::vector<std::string> upright = {
+        Utf8(u8"Ａ"), Utf8(u8"Ｂ"), Utf8(u8"Ｃ"), Utf8(u8"ビ"), Utf8(u8"ル"), Utf8(u8"１"),
+        Utf8(u8"０"), Utf8(u8"Ｆ"), Utf8(u8"５"), Utf8(u8"０"), Utf8(u8"３"), Utf8(u8"号")};
+    EXPECT_EQ(texts, upright);
+
+    layout.Reserved = 1;
+    words = column("across.pdf");
+    texts.clear();
+    for (const PdfWord& w : words) texts.push_back(w.text);
+    const std::vector<std::string> across = {Utf8(u8"Ａ"), Utf8(u8"Ｂ"), Utf8(u8"Ｃ"), Utf8(u8"ビ"),
+                                             Utf8(u8"ル"), "10",         Utf8(u8"Ｆ"), Utf8(u8"５"),
+                                             Utf8(u8"０"), Utf8(u8"３"), Utf8(u8"号")};
+    ASSERT_EQ(texts, across);
+    // "10" takes one cell: it is no higher than the "Ｆ" below it and stands in the column.
+    EXPECT_NEAR(words[5].yMax - words[5].yMin, words[6].yMax - words[6].yMin, 0.5);
+    EXPECT_LE(words[5].xMax - words[5].xMin, words[6].xMax - words[6].xMin + 0.2);
 }
 
 TEST_F(RenderTest, TurnedFaceUnderlineAndOpaqueBackground) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -24,6 +25,7 @@
 #include "TestEnv.h"
 #include "TfrmLabel.h"
 #include "TfrmPreSet.h"
+#include "TfrmPreSetDetail.h"
 
 namespace {
 
@@ -381,6 +383,46 @@ TEST_F(LabelWindowTest, APresetFillsTheEditsAndUncheckedOkOnlyTurnsLabelsOff) {
     EXPECT_EQ(layout.LabelSheet, 0);
     EXPECT_EQ(layout.PaperWidth, before.PaperWidth);
     EXPECT_EQ(layout.LabelRows, before.LabelRows);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TfrmPreSetDetailTest, AddressNumbersAndTwoDigitsAcrossAreChosenAndShown) {
+    EnsureApp();
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 1);
+    layout.KanjiDigits = 2;
+    layout.Reserved = 1;
+    {
+        TfrmPreSetDetail dialog(layout);
+        EXPECT_EQ(dialog.cbo_KanNum->currentIndex(), 2);
+        EXPECT_EQ(dialog.cbo_KanNum->currentText(), QString::fromUtf8(u8"漢数字（十）"));
+        EXPECT_TRUE(dialog.chk_TateChuYoko->isChecked());
+        // The sample column changes with every choice.
+        const QImage counting = dialog.lbl_Sample->pixmap().toImage();
+        dialog.cbo_KanNum->setCurrentIndex(0);
+        const QImage asTyped = dialog.lbl_Sample->pixmap().toImage();
+        EXPECT_NE(counting, asTyped);
+        dialog.chk_TateChuYoko->setChecked(false);
+        EXPECT_NE(dialog.lbl_Sample->pixmap().toImage(), asTyped);
+        dialog.cbo_KanNum->setCurrentIndex(1);
+        dialog.cmd_OkClick();
+        EXPECT_EQ(dialog.result(), 1);
+    }
+    EXPECT_EQ(layout.KanjiDigits, 1);
+    EXPECT_EQ(layout.Reserved, 0);
+    // Cancelling leaves the layout as it was.
+    {
+        TfrmPreSetDetail dialog(layout);
+        EXPECT_EQ(dialog.cbo_KanNum->currentIndex(), 1);
+        dialog.cbo_KanNum->setCurrentIndex(2);
+        dialog.chk_TateChuYoko->setChecked(true);
+        dialog.cmd_Close->click();
+    }
+    EXPECT_EQ(layout.KanjiDigits, 1);
+    EXPECT_EQ(layout.Reserved, 0);
 }
 
 }  // namespace
