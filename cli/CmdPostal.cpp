@@ -113,23 +113,20 @@ int Lookup(const CliArgs& args) {
     } else {
         postal.SelectPostalFolder();
     }
-    const PostalIndexEntry* entry = postal.FindPostalCode(code);
-    if (!entry) {
+    if (!postal.FindPostalCode(code)) {
         std::fprintf(stderr, "postal: %s not found\n", codeUtf8.c_str());
         return 1;
     }
-    const std::string address = postal.ReadPostalAddress(entry->offset);
-    const std::string reading = postal.PostalAddressReading();
-    if (address.empty()) {
+    // A code that stands for several towns prints each of them, one a line.
+    const std::vector<PostalAddress> rows = postal.LookupAll(code);
+    if (rows.empty()) {
         std::fprintf(stderr, "postal: the record of %s cannot be read\n", codeUtf8.c_str());
         return 1;
     }
-    // The prefecture ends at the first space, as the entry form splits it.
-    const size_t space = address.find(' ');
-    const std::string pref = space < 14 ? address.substr(0, space) : std::string();
-    const std::string rest = space < 14 ? address.substr(space + 1) : address;
-    std::printf("%s\t%s\t%s\n", ToUtf8(pref).c_str(), ToUtf8(rest).c_str(),
-                ToUtf8(reading).c_str());
+    for (const PostalAddress& row : rows) {
+        std::printf("%s\t%s\t%s\n", ToUtf8(row.prefecture).c_str(), ToUtf8(row.cityAndTown).c_str(),
+                    ToUtf8(row.reading).c_str());
+    }
     return 0;
 }
 

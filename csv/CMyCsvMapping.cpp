@@ -58,104 +58,113 @@ std::string HeaderKey(const std::string& sjis) {
     return key;
 }
 
+// A target of the table below: a field, or one of the joins and splits.
+struct Target {
+    constexpr explicit Target(BookField f) : field(f) {}
+    constexpr explicit Target(const char8_t* s) : special(s) {}
+    BookField field = BookField::kName;
+    const char8_t* special = nullptr;
+    std::string Name() const { return special ? Sjis(special) : FieldName(field); }
+};
+
 struct Known {
     const char* key;  // HeaderKey form
-    const char8_t* target;
+    Target target;
 };
 
 // Names other programs write for their columns (spreadsheets, web and phone address books,
 // postcard programs).
 constexpr Known kKnown[] = {
-    {"氏名", u8"名前"},
-    {"名前", u8"名前"},
-    {"name", u8"名前"},
-    {"fullname", u8"名前"},
-    {"表示名", u8"名前"},
-    {"displayname", u8"名前"},
-    {"氏名(漢字)", u8"名前"},
-    {"宛名", u8"名前"},
-    {"姓", kFamilyName},
-    {"苗字", kFamilyName},
-    {"lastname", kFamilyName},
-    {"familyname", kFamilyName},
-    {"名", kGivenName},
-    {"firstname", kGivenName},
-    {"givenname", kGivenName},
-    {"フリガナ", u8"カナ"},
-    {"ふりがな", u8"カナ"},
-    {"よみ", u8"カナ"},
-    {"読み", u8"カナ"},
-    {"ヨミ", u8"カナ"},
-    {"よみがな", u8"カナ"},
-    {"読みがな", u8"カナ"},
-    {"カナ", u8"カナ"},
-    {"氏名(フリガナ)", u8"カナ"},
-    {"氏名(カナ)", u8"カナ"},
-    {"氏名(ふりがな)", u8"カナ"},
-    {"姓(フリガナ)", kFamilyKana},
-    {"姓(ふりがな)", kFamilyKana},
-    {"姓(よみ)", kFamilyKana},
-    {"フリガナ(姓)", kFamilyKana},
-    {"セイ", kFamilyKana},
-    {"せい", kFamilyKana},
-    {"名(フリガナ)", kGivenKana},
-    {"名(ふりがな)", kGivenKana},
-    {"名(よみ)", kGivenKana},
-    {"フリガナ(名)", kGivenKana},
-    {"メイ", kGivenKana},
-    {"めい", kGivenKana},
-    {"〒", u8"郵便番号"},
-    {"郵便番号", u8"郵便番号"},
-    {"郵便", u8"郵便番号"},
-    {"zip", u8"郵便番号"},
-    {"zipcode", u8"郵便番号"},
-    {"postalcode", u8"郵便番号"},
-    {"都道府県", u8"都道府県"},
-    {"住所", kAddressSplit},
-    {"住所1", kAddressSplit},
-    {"自宅住所", kAddressSplit},
-    {"address", kAddressSplit},
-    {"市区町村", u8"住所１"},
-    {"番地", u8"住所１"},
-    {"住所2", u8"住所２"},
-    {"建物", u8"住所２"},
-    {"建物名", u8"住所２"},
-    {"電話", u8"電話番号"},
-    {"tel", u8"電話番号"},
-    {"電話番号", u8"電話番号"},
-    {"自宅電話", u8"電話番号"},
-    {"phone", u8"電話番号"},
-    {"携帯", u8"携帯番号"},
-    {"携帯電話", u8"携帯番号"},
-    {"携帯番号", u8"携帯番号"},
-    {"mobile", u8"携帯番号"},
-    {"fax", u8"ＦＡＸ"},
-    {"ファックス", u8"ＦＡＸ"},
-    {"メール", u8"メール"},
-    {"email", u8"メール"},
-    {"eメール", u8"メール"},
-    {"メールアドレス", u8"メール"},
-    {"mail", u8"メール"},
-    {"誕生日", u8"生年月日"},
-    {"生年月日", u8"生年月日"},
-    {"birthday", u8"生年月日"},
-    {"会社", u8"備考１"},
-    {"会社名", u8"備考１"},
-    {"勤務先", u8"備考１"},
-    {"部署", u8"備考１"},
-    {"役職", u8"備考１"},
-    {"company", u8"備考１"},
-    {"メモ", u8"備考２"},
-    {"備考", u8"備考２"},
-    {"notes", u8"備考２"},
-    {"url", u8"ＨＰ"},
-    {"ホームページ", u8"ＨＰ"},
-    {"hp", u8"ＨＰ"},
-    {"web", u8"ＨＰ"},
-    {"敬称", u8"敬称"},
-    {"性別", u8"性別"},
-    {"グループ", u8"大分類"},
-    {"分類", u8"大分類"},
+    {"氏名", Target(BookField::kName)},
+    {"名前", Target(BookField::kName)},
+    {"name", Target(BookField::kName)},
+    {"fullname", Target(BookField::kName)},
+    {"表示名", Target(BookField::kName)},
+    {"displayname", Target(BookField::kName)},
+    {"氏名(漢字)", Target(BookField::kName)},
+    {"宛名", Target(BookField::kName)},
+    {"姓", Target(kFamilyName)},
+    {"苗字", Target(kFamilyName)},
+    {"lastname", Target(kFamilyName)},
+    {"familyname", Target(kFamilyName)},
+    {"名", Target(kGivenName)},
+    {"firstname", Target(kGivenName)},
+    {"givenname", Target(kGivenName)},
+    {"フリガナ", Target(BookField::kKana)},
+    {"ふりがな", Target(BookField::kKana)},
+    {"よみ", Target(BookField::kKana)},
+    {"読み", Target(BookField::kKana)},
+    {"ヨミ", Target(BookField::kKana)},
+    {"よみがな", Target(BookField::kKana)},
+    {"読みがな", Target(BookField::kKana)},
+    {"カナ", Target(BookField::kKana)},
+    {"氏名(フリガナ)", Target(BookField::kKana)},
+    {"氏名(カナ)", Target(BookField::kKana)},
+    {"氏名(ふりがな)", Target(BookField::kKana)},
+    {"姓(フリガナ)", Target(kFamilyKana)},
+    {"姓(ふりがな)", Target(kFamilyKana)},
+    {"姓(よみ)", Target(kFamilyKana)},
+    {"フリガナ(姓)", Target(kFamilyKana)},
+    {"セイ", Target(kFamilyKana)},
+    {"せい", Target(kFamilyKana)},
+    {"名(フリガナ)", Target(kGivenKana)},
+    {"名(ふりがな)", Target(kGivenKana)},
+    {"名(よみ)", Target(kGivenKana)},
+    {"フリガナ(名)", Target(kGivenKana)},
+    {"メイ", Target(kGivenKana)},
+    {"めい", Target(kGivenKana)},
+    {"〒", Target(BookField::kPostalCode)},
+    {"郵便番号", Target(BookField::kPostalCode)},
+    {"郵便", Target(BookField::kPostalCode)},
+    {"zip", Target(BookField::kPostalCode)},
+    {"zipcode", Target(BookField::kPostalCode)},
+    {"postalcode", Target(BookField::kPostalCode)},
+    {"都道府県", Target(BookField::kPrefecture)},
+    {"住所", Target(kAddressSplit)},
+    {"住所1", Target(kAddressSplit)},
+    {"自宅住所", Target(kAddressSplit)},
+    {"address", Target(kAddressSplit)},
+    {"市区町村", Target(BookField::kAddress1)},
+    {"番地", Target(BookField::kAddress1)},
+    {"住所2", Target(BookField::kAddress2)},
+    {"建物", Target(BookField::kAddress2)},
+    {"建物名", Target(BookField::kAddress2)},
+    {"電話", Target(BookField::kPhone)},
+    {"tel", Target(BookField::kPhone)},
+    {"電話番号", Target(BookField::kPhone)},
+    {"自宅電話", Target(BookField::kPhone)},
+    {"phone", Target(BookField::kPhone)},
+    {"携帯", Target(BookField::kMobile)},
+    {"携帯電話", Target(BookField::kMobile)},
+    {"携帯番号", Target(BookField::kMobile)},
+    {"mobile", Target(BookField::kMobile)},
+    {"fax", Target(BookField::kFax)},
+    {"ファックス", Target(BookField::kFax)},
+    {"メール", Target(BookField::kMail)},
+    {"email", Target(BookField::kMail)},
+    {"eメール", Target(BookField::kMail)},
+    {"メールアドレス", Target(BookField::kMail)},
+    {"mail", Target(BookField::kMail)},
+    {"誕生日", Target(BookField::kBirthday)},
+    {"生年月日", Target(BookField::kBirthday)},
+    {"birthday", Target(BookField::kBirthday)},
+    {"会社", Target(BookField::kNote1)},
+    {"会社名", Target(BookField::kNote1)},
+    {"勤務先", Target(BookField::kNote1)},
+    {"部署", Target(BookField::kNote1)},
+    {"役職", Target(BookField::kNote1)},
+    {"company", Target(BookField::kNote1)},
+    {"メモ", Target(BookField::kNote2)},
+    {"備考", Target(BookField::kNote2)},
+    {"notes", Target(BookField::kNote2)},
+    {"url", Target(BookField::kWeb)},
+    {"ホームページ", Target(BookField::kWeb)},
+    {"hp", Target(BookField::kWeb)},
+    {"web", Target(BookField::kWeb)},
+    {"敬称", Target(BookField::kHonorific)},
+    {"性別", Target(BookField::kSex)},
+    {"グループ", Target(BookField::kMajor)},
+    {"分類", Target(BookField::kMajor)},
 };
 
 bool IsAddressBookField(const std::string& target) {
@@ -198,7 +207,7 @@ const std::vector<std::string>& CMyCsvMapping::Targets() {
         const AddressBookField* table = AddressBookFieldTable();
         for (int i = 0; i < kAddressBookFieldCount; ++i) {
             const std::string name = Sjis(table[i].name);
-            if (name == Sjis(u8"顔写真")) continue;
+            if (name == FieldName(BookField::kPhoto)) continue;
             t.push_back(name);
         }
         for (const char8_t* special :
@@ -227,14 +236,14 @@ void CMyCsvMapping::Reset(const CMyCSV& csv) {
 void CMyCsvMapping::AutoMap() {
     for (size_t c = 0; c < headers_.size(); ++c) {
         targets_[c] = Skip();
-        if (IsAddressBookField(headers_[c]) && headers_[c] != Sjis(u8"顔写真")) {
+        if (IsAddressBookField(headers_[c]) && headers_[c] != FieldName(BookField::kPhoto)) {
             targets_[c] = headers_[c];
             continue;
         }
         const std::string key = HeaderKey(headers_[c]);
         for (const Known& k : kKnown) {
             if (key == k.key) {
-                targets_[c] = Sjis(k.target);
+                targets_[c] = k.target.Name();
                 break;
             }
         }
@@ -373,11 +382,13 @@ CMyImportRows CMyCsvMapping::Apply(const CMyCSV& csv, int maxRows) const {
     const std::string family[] = {Sjis(kFamilyName), Sjis(kFamilyKana)};
     const std::string given[] = {Sjis(kGivenName), Sjis(kGivenKana)};
     const std::string split = Sjis(kAddressSplit);
-    const std::string name = Sjis(u8"名前"), kana = Sjis(u8"カナ");
-    const std::string prefecture = Sjis(u8"都道府県"), address1 = Sjis(u8"住所１");
+    const std::string name = FieldName(BookField::kName), kana = FieldName(BookField::kKana);
+    const std::string prefecture = FieldName(BookField::kPrefecture),
+                      address1 = FieldName(BookField::kAddress1);
     const std::string space = Sjis(u8"　");
-    const std::vector<std::string> numbers = {Sjis(u8"郵便番号"), Sjis(u8"電話番号"),
-                                              Sjis(u8"携帯番号"), Sjis(u8"ＦＡＸ")};
+    const std::vector<std::string> numbers = {
+        FieldName(BookField::kPostalCode), FieldName(BookField::kPhone),
+        FieldName(BookField::kMobile), FieldName(BookField::kFax)};
 
     // The field each target lands in.
     auto fieldOf = [&](const std::string& t) -> std::string {

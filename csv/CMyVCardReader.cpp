@@ -140,13 +140,6 @@ void Join(std::string& into, const std::string& part, const char* space) {
 
 const char* const kWideSpace = "\xE3\x80\x80";  // U+3000
 
-int FieldSize(const std::string& sjisName) {
-    const AddressBookField* table = AddressBookFieldTable();
-    for (int i = 0; i < kAddressBookFieldCount; ++i)
-        if (Sjis(table[i].name) == sjisName) return table[i].size;
-    return 0;
-}
-
 }  // namespace
 
 struct CMyVCardReader::Property {
@@ -163,10 +156,12 @@ struct CMyVCardReader::Property {
 const std::vector<std::string>& CMyVCardReader::Fields() {
     static const std::vector<std::string> fields = [] {
         std::vector<std::string> f;
-        for (const char8_t* name :
-             {u8"名前", u8"カナ", u8"生年月日", u8"郵便番号", u8"都道府県", u8"住所１", u8"住所２",
-              u8"電話番号", u8"ＦＡＸ", u8"携帯番号", u8"メール", u8"ＨＰ", u8"備考１", u8"備考２"})
-            f.push_back(Sjis(name));
+        for (BookField id :
+             {BookField::kName, BookField::kKana, BookField::kBirthday, BookField::kPostalCode,
+              BookField::kPrefecture, BookField::kAddress1, BookField::kAddress2, BookField::kPhone,
+              BookField::kFax, BookField::kMobile, BookField::kMail, BookField::kWeb,
+              BookField::kNote1, BookField::kNote2})
+            f.push_back(FieldName(id));
         return f;
     }();
     return fields;
@@ -307,18 +302,18 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
     };
     // Sets a field from UTF-8: characters without a Shift-JIS form are 〓 and listed; what
     // does not fit the field is listed.
-    auto store = [&](const char8_t* fieldName, std::string utf8, bool kana = false) {
+    auto store = [&](BookField id, std::string utf8, bool kana = false) {
         for (char& c : utf8)
             if (c == '\n' || c == '\r' || c == '\t') c = ' ';
         utf8 = Trim(utf8);
         if (utf8.empty()) return;
-        const std::string field = Sjis(fieldName);
+        const std::string& field = FieldName(id);
         std::vector<CMyUnmappable::Found> bad;
         std::string sjis = CMyUnmappable::EncodeUtf8(utf8, &bad);
         for (const CMyUnmappable::Found& f : bad)
             unmappable_.push_back({number - 1, where, field, f.utf8});
         if (kana) sjis = CMyKana::ToHalfWidth(sjis);
-        const size_t size = static_cast<size_t>(FieldSize(field));
+        const size_t size = static_cast<size_t>(FieldInfo(id).size);
         if (size > 0 && sjis.size() > size) {
             const size_t fit = FitLength(sjis, size);
             leftOut_.push_back(where + " [" + field + "] " + sjis.substr(fit));
@@ -358,7 +353,7 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
         const std::string full = Trim(Unescape(fn->value));
         if (name.empty() || noSpaces(full) == noSpaces(name)) name = full;
     }
-    store(u8"名前", name);
+    store(BookField::kName, name);
 
     // Reading, from the first source present.
     std::string reading;
@@ -379,7 +374,7 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
             break;
         }
     }
-    store(u8"カナ", reading, true);
+    store(BookField::kKana, reading, true);
 
     // Address: the home or preferred one, else the first.
     const Property* adr = nullptr;
@@ -409,10 +404,10 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
         std::string building;
         Join(building, Part(parts, 1), " ");
         Join(building, Part(parts, 0), " ");
-        store(u8"郵便番号", PostalCode(Part(parts, 5)));
-        store(u8"都道府県", region);
-        store(u8"住所１", street);
-        store(u8"住所２", building);
+        store(BookField::kPostalCode, PostalCode(Part(parts, 5)));
+        store(BookField::kPrefecture, region);
+        store(BookField::kAddress1, street);
+        store(BookField::kAddress2, building);
     }
 
     // Telephone numbers by type; the first of each kind has its field.
@@ -434,7 +429,10 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
             continue;
         }
         taken = true;
-        store(p.Has("FAX") ? u8"ＦＡＸ" : p.Has("CELL") ? u8"携帯番号" : u8"電話番号", number);
+        store(p.Has("FAX")    ? BookField::kFax
+              : p.Has("CELL") ? BookField::kMobile
+                              : BookField::kPhone,
+              number);
     }
     bool mail = false, url = false;
     for (const Property& p : props) {
@@ -442,27 +440,27 @@ void CMyVCardReader::ReadCard(const std::vector<Property>& props, int number) {
             if (mail) {
                 leftOut("EMAIL", Unescape(p.value));
             } else {
-                store(u8"メール", Unescape(p.value));
+                store(BookField::kMail, Unescape(p.value));
             }
             mail = true;
         } else if (p.name == "URL") {
             if (url) {
                 leftOut("URL", Unescape(p.value));
             } else {
-                store(u8"ＨＰ", Unescape(p.value));
+                store(BookField::kWeb, Unescape(p.value));
             }
             url = true;
         }
     }
-    if (const Property* b = first("BDAY")) store(u8"生年月日", Unescape(b->value));
+    if (const Property* b = first("BDAY")) store(BookField::kBirthday, Unescape(b->value));
 
     std::string company;
     if (const Property* org = first("ORG"))
         for (const std::string& part : Split(org->value, ';')) Join(company, part, kWideSpace);
     if (const Property* title = first("TITLE")) Join(company, Unescape(title->value), kWideSpace);
-    store(u8"備考１", company);
+    store(BookField::kNote1, company);
     std::string note;
     for (const Property& p : props)
         if (p.name == "NOTE") Join(note, Unescape(p.value), kWideSpace);
-    store(u8"備考２", note);
+    store(BookField::kNote2, note);
 }

@@ -1,5 +1,6 @@
 #include "CMyVCardWriter.h"
 
+#include "AddressBookFields.h"
 #include "CMyKana.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
@@ -11,8 +12,8 @@ namespace {
 constexpr size_t kFlushBytes = 64 * 1024;
 constexpr size_t kFoldBytes = 75;
 
-std::string Value(const CMyRec& rows, const char8_t* field) {
-    const char* v = rows.GetValue(Sjis(field));
+std::string Value(const CMyRec& rows, BookField field) {
+    const char* v = rows.GetValue(FieldName(field));
     return v ? ToUtf8(v) : std::string();
 }
 
@@ -69,12 +70,12 @@ std::string CMyVCardWriter::Card(const CMyRec& rows) {
     std::string out;
     AppendLine(out, "BEGIN:VCARD");
     AppendLine(out, "VERSION:3.0");
-    const std::string name = Value(rows, u8"名前");
+    const std::string name = Value(rows, BookField::kName);
     std::string family, given;
     SplitAtSpace(name, family, given);
     AppendLine(out, "N:" + Escape(family) + ";" + Escape(given) + ";;;");
     AppendLine(out, "FN:" + Escape(name));
-    const char* kana = rows.GetValue(Sjis(u8"カナ"));
+    const char* kana = rows.GetValue(FieldName(BookField::kKana));
     if (kana && *kana) {
         const std::string reading = ToUtf8(CMyKana::ToFullWidth(kana, 1000));
         std::string readFamily, readGiven;
@@ -83,28 +84,30 @@ std::string CMyVCardWriter::Card(const CMyRec& rows) {
         if (!readGiven.empty()) AppendLine(out, "X-PHONETIC-FIRST-NAME:" + Escape(readGiven));
         AppendLine(out, "SORT-STRING:" + Escape(reading));
     }
-    const std::string zip = Value(rows, u8"郵便番号"), pref = Value(rows, u8"都道府県"),
-                      addr1 = Value(rows, u8"住所１"), addr2 = Value(rows, u8"住所２");
+    const std::string zip = Value(rows, BookField::kPostalCode),
+                      pref = Value(rows, BookField::kPrefecture),
+                      addr1 = Value(rows, BookField::kAddress1),
+                      addr2 = Value(rows, BookField::kAddress2);
     if (!(zip + pref + addr1 + addr2).empty())
         AppendLine(out, "ADR;TYPE=HOME:;" + Escape(addr2) + ";" + Escape(addr1) + ";;" +
                             Escape(pref) + ";" + Escape(zip) + ";");
     const struct {
-        const char8_t* field;
+        BookField field;
         const char* property;
     } simple[] = {
-        {u8"電話番号", "TEL;TYPE=HOME,VOICE:"},
-        {u8"携帯番号", "TEL;TYPE=CELL,VOICE:"},
-        {u8"ＦＡＸ", "TEL;TYPE=HOME,FAX:"},
-        {u8"メール", "EMAIL;TYPE=INTERNET:"},
-        {u8"ＨＰ", "URL:"},
-        {u8"備考１", "ORG:"},
-        {u8"備考２", "NOTE:"},
+        {BookField::kPhone, "TEL;TYPE=HOME,VOICE:"},
+        {BookField::kMobile, "TEL;TYPE=CELL,VOICE:"},
+        {BookField::kFax, "TEL;TYPE=HOME,FAX:"},
+        {BookField::kMail, "EMAIL;TYPE=INTERNET:"},
+        {BookField::kWeb, "URL:"},
+        {BookField::kNote1, "ORG:"},
+        {BookField::kNote2, "NOTE:"},
     };
     for (const auto& s : simple) {
         const std::string v = Value(rows, s.field);
         if (!v.empty()) AppendLine(out, s.property + Escape(v));
     }
-    std::string birthday = Value(rows, u8"生年月日");
+    std::string birthday = Value(rows, BookField::kBirthday);
     if (birthday.size() == 10 && birthday[4] == '/' && birthday[7] == '/') {
         birthday[4] = '-';
         birthday[7] = '-';

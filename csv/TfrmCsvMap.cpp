@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "AddressBookFields.h"
 #include "CsvDate.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -153,7 +154,8 @@ void TfrmCsvMap::RefreshPreview() {
     QStringList names;
     for (int c = 0; c < rows.FieldCount(); ++c) names << ToQString(rows.FieldName(c));
     gri_Preview->setHorizontalHeaderLabels(names);
-    const std::string dates[] = {Sjis(u8"生年月日"), Sjis(u8"登録日"), Sjis(u8"更新日")};
+    const std::string dates[] = {FieldName(BookField::kBirthday), FieldName(BookField::kRegistered),
+                                 FieldName(BookField::kUpdated)};
     for (int r = 0; r < rows.RowCount(); ++r) {
         for (int c = 0; c < rows.FieldCount(); ++c) {
             std::string value = rows.CellText(r, c);

@@ -202,7 +202,40 @@ const PostalIndexEntry* CMyPostal::FindPostalCode(const std::string& text) {
     std::memcpy(entry_.code, one, 8);
     entry_.offset = GetLe32(one + 8);
     if (CompareCode(one, key) != 0) return nullptr;
+    foundAt_ = low;
+    foundCount_ = count;
     return &entry_;
+}
+
+std::vector<PostalAddress> CMyPostal::LookupAll(const std::string& text) {
+    std::vector<PostalAddress> rows;
+    const PostalIndexEntry* entry = FindPostalCode(text);
+    if (entry == nullptr) return rows;
+    const std::string key(entry->code, ::strnlen(entry->code, sizeof entry->code));
+    std::vector<int32_t> offsets{entry->offset};
+    // The entries of one code stand together in the sorted index, the found one first.
+    if (IFile* file = indexFile_.get()) {
+        unsigned char one[12];
+        for (int64_t i = foundAt_ + 1; i < foundCount_; ++i) {
+            if (!file->Seek(4 + 12 * i) || file->Read(one, 12) != 12) break;
+            if (CompareCode(one, key) != 0) break;
+            offsets.push_back(GetLe32(one + 8));
+        }
+    }
+    const std::string code = key.size() == 7 ? key.substr(0, 3) + "-" + key.substr(3) : key;
+    for (const int32_t offset : offsets) {
+        PostalAddress row;
+        row.code = code;
+        row.address = ReadPostalAddress(offset);
+        if (row.address.empty()) continue;
+        row.reading = PostalAddressReading();
+        // The prefecture ends at the first space, as the entry form splits it.
+        const size_t space = row.address.find(' ');
+        row.prefecture = space < 14 ? row.address.substr(0, space) : std::string();
+        row.cityAndTown = space < 14 ? row.address.substr(space + 1) : row.address;
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 const char* CMyPostal::ReadPostalAddress(int32_t offset) {

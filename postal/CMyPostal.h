@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FileSystem.h"
 
@@ -32,6 +33,15 @@ struct PostalIndexEntry {
     int32_t offset = 0;
 };
 static_assert(sizeof(PostalIndexEntry) == 12, "PostalIndexEntry must match the file layout");
+
+// One row of the postal data, as a lookup gives it (Shift-JIS).
+struct PostalAddress {
+    std::string code;         // "ddd-dddd"
+    std::string address;      // the record's address: "%s %s%s" of prefecture, city, town
+    std::string prefecture;   // the address before its first space ("" when none stands early)
+    std::string cityAndTown;  // the rest: city and town, which the record does not part
+    std::string reading;      // the record's reading, in the address's form
+};
 
 class CMyPostal {
   public:
@@ -62,6 +72,10 @@ class CMyPostal {
     const char* ReadPostalAddress(int32_t offset);
     // The reading that follows the address of the last ReadPostalAddress ("" when none).
     const char* PostalAddressReading() const;
+    // Every row of a code (taken as FindPostalCode takes it), in index order: one a town area
+    // the code stands for — 929-1406 is 石坂, 下石 and 散田, and a few codes span two cities.
+    // Empty when the code is not found; a row whose record cannot be read is left out.
+    std::vector<PostalAddress> LookupAll(const std::string& text);
 
   private:
     void DropOpenFiles();
@@ -75,6 +89,9 @@ class CMyPostal {
     bool useData_ = false;
     std::string dataSet_ = "yubin";
     PostalIndexEntry entry_;
+    // Where the last FindPostalCode found its entry, and the index's entry count then.
+    int64_t foundAt_ = -1;
+    int64_t foundCount_ = 0;
     // Two bytes more than the record part read, so that a record without its NULs still ends.
     char address_[kAddressBufferSize + 2] = {};
     std::unique_ptr<IFile> indexFile_;

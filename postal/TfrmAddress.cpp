@@ -7,8 +7,10 @@
 #include <QShowEvent>
 #include <QTableWidget>
 
+#include "CMyKana.h"
 #include "CMyPostal.h"
 #include "CMyPostalAreas.h"
+#include "CMyPostalImport.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -131,6 +133,16 @@ void TfrmAddress::SetStart(int level, int prefecture, const std::string& prefect
     chosen_ = false;
 }
 
+void TfrmAddress::SetChoices(const std::vector<PostalAddress>& rows) {
+    choices_ = rows;
+    chosenChoice_ = -1;
+    const std::string prefecture = rows.empty() ? std::string() : rows.front().prefecture;
+    const int number = CMyPostalImport::PrefectureNumber(prefecture);
+    SetStart(number >= 0 ? 1 : 0, number, number >= 0 ? prefecture : std::string());
+    level_ = 2;
+    cityName_.clear();
+}
+
 void TfrmAddress::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormActivate();
@@ -189,10 +201,24 @@ bool TfrmAddress::LoadList() {
 bool TfrmAddress::LoadTowns() {
     ClearGrid();
     FinishGrid(0);
-    const CMyPostalAreas::TownsResult result =
-        CMyPostalAreas(postal_).ReadTowns(prefecture_, city_, kanaRow_, towns_);
-    if (result == CMyPostalAreas::TownsResult::kNoCity) Messages().Beep();
-    if (result != CMyPostalAreas::TownsResult::kRead) return false;
+    if (!choices_.empty()) {
+        // The towns of one code: city and town as the record has them, and their reading.
+        choiceOfRow_.clear();
+        for (size_t i = 0; i < choices_.size(); ++i) {
+            const PostalAddress& row = choices_[i];
+            const size_t space = row.reading.find(' ');
+            const std::string reading =
+                space == std::string::npos ? row.reading : row.reading.substr(space + 1);
+            if (!CMyKana::InKanaRow(kanaRow_, reading.c_str())) continue;
+            towns_.push_back({row.code, row.cityAndTown, reading});
+            choiceOfRow_.push_back(static_cast<int>(i));
+        }
+    } else {
+        const CMyPostalAreas::TownsResult result =
+            CMyPostalAreas(postal_).ReadTowns(prefecture_, city_, kanaRow_, towns_);
+        if (result == CMyPostalAreas::TownsResult::kNoCity) Messages().Beep();
+        if (result != CMyPostalAreas::TownsResult::kRead) return false;
+    }
     const int n = static_cast<int>(towns_.size());
     griMain->setRowCount(n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) {
@@ -236,6 +262,10 @@ void TfrmAddress::TakeRow() {
     } else {
         code_ = towns_[static_cast<size_t>(r - 1)].code;
         townName_ = Cut(towns_[static_cast<size_t>(r - 1)].name, 254);
+        if (!choices_.empty()) {
+            chosenChoice_ = choiceOfRow_[static_cast<size_t>(r - 1)];
+            prefectureName_ = Cut(choices_[static_cast<size_t>(chosenChoice_)].prefecture, 24);
+        }
         chosen_ = true;
         UpdateLabels();
         accept();
@@ -259,6 +289,7 @@ void TfrmAddress::cmd_aClick(int tag) {
 }
 
 void TfrmAddress::cmd_TodoClick() {
+    choices_.clear();
     cmd_Sityo->setEnabled(false);
     level_ = 0;
     kanaRow_ = 0;
@@ -267,6 +298,7 @@ void TfrmAddress::cmd_TodoClick() {
 }
 
 void TfrmAddress::cmd_SityoClick() {
+    choices_.clear();
     level_ = 1;
     kanaRow_ = 0;
     LoadList();
@@ -287,7 +319,7 @@ void TfrmAddress::UpdateLabels() {
     cmd_Ok->setText(level_ == 2 ? ToQString(u8"決定") : ToQString(u8"選択"));
     if (level_ < 2) cmd_Ok->setFocus();
     cmd_Todo->setEnabled(level_ >= 1);
-    cmd_Sityo->setEnabled(level_ == 2);
+    cmd_Sityo->setEnabled(level_ == 2 && prefecture_ >= 0);
     const QTableWidgetItem* first = griMain->item(0, 0);
     const bool empty = !first || first->text().isEmpty();
     lbl_Ken->setText(empty ? QStringLiteral("0") : QString::number(griMain->rowCount()));

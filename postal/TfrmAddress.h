@@ -8,12 +8,18 @@
 // when a town was taken; cancelling or closing at any level gives false. Missing postal files
 // show one empty row; taking it beeps. The postal files are read through the given CMyPostal,
 // which must outlive the window.
+//
+// SetChoices opens the window on the towns of one postal code instead (the rows of LookupAll):
+// the user takes one of them, or walks to the prefectures and cities from there. Such a row
+// gives its city and town together in ChosenTown (the postal record does not part them), and
+// ChosenChoice says which row it was.
 #pragma once
 
 #include <QDialog>
 #include <string>
 #include <vector>
 
+#include "CMyPostal.h"
 #include "CMyPostalAreas.h"
 
 class CMyPostal;
@@ -31,6 +37,10 @@ class TfrmAddress : public QDialog {
 
     // level 0 (prefectures) or 1 (cities of the prefecture number given).
     void SetStart(int level, int prefecture, const std::string& prefectureName);
+    // The towns of one code, at the town level; rows must not be empty.
+    void SetChoices(const std::vector<PostalAddress>& rows);
+    // The row of SetChoices taken, or -1.
+    int ChosenChoice() const { return chosenChoice_; }
 
     bool IsChosen() const { return chosen_; }
     const std::string& ChosenCode() const { return code_; }
@@ -96,4 +106,9 @@ class TfrmAddress : public QDialog {
     // What each grid row shows: the prefectures or cities, or the towns (Shift-JIS).
     std::vector<CMyPostalAreas::Area> areas_;
     std::vector<CMyPostalAreas::Town> towns_;
+    // The towns of one code (SetChoices), and the row of them each grid row shows; empty
+    // once the user walks to the prefectures or cities.
+    std::vector<PostalAddress> choices_;
+    std::vector<int> choiceOfRow_;
+    int chosenChoice_ = -1;
 };

@@ -183,8 +183,10 @@ void CMyPreSet::Release(const PreSetFrame& rubber, int handle) {
     const bool vertical = f.Vertical == 1;
     int left = TruncToInt((vertical ? rubber.right : rubber.left) / f.ScaleX);
     int top = TruncToInt(rubber.top / f.ScaleY);
-    left = std::min(RoundToMillimetre(left), layout_.PaperWidth - 100);
-    top = std::min(RoundToMillimetre(top), layout_.PaperHeight - 100);
+    // On the paper, as the arrow keys keep it: a frame dropped past an edge could never be
+    // clicked again.
+    left = std::clamp(RoundToMillimetre(left), 0, std::max(layout_.PaperWidth - 100, 0));
+    top = std::clamp(RoundToMillimetre(top), 0, std::max(layout_.PaperHeight - 100, 0));
     f.SetPosition(left, top);
     if (handle == -1) return;
     int frameWidth = rubber.right - rubber.left;

@@ -76,6 +76,12 @@ TfrmInput::TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget*
         pick.cityAndTown = browser.ChosenCity() + browser.ChosenTown();
         return true;
     };
+    hooks_.chooseTown = [this](const std::vector<PostalAddress>& rows) {
+        TfrmAddress browser(postal_, global_.Ritu(), this);
+        browser.SetChoices(rows);
+        browser.exec();
+        return browser.IsChosen() ? browser.ChosenChoice() : -1;
+    };
     hooks_.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     {
         const QSignalBlocker b1(cbo_Div1), b2(cbo_Div2);
@@ -91,6 +97,7 @@ TfrmInput::~TfrmInput() = default;
 
 void TfrmInput::SetHooks(Hooks hooks) {
     if (!hooks.browseAddress) hooks.browseAddress = std::move(hooks_.browseAddress);
+    if (!hooks.chooseTown) hooks.chooseTown = std::move(hooks_.chooseTown);
     if (!hooks.openUrl) hooks.openUrl = std::move(hooks_.openUrl);
     hooks_ = std::move(hooks);
     cmd_Db1->setEnabled(static_cast<bool>(hooks_.editCategories));
@@ -452,29 +459,38 @@ void TfrmInput::cmd_AddressClick() {
         OpenAddressBrowser();
         return;
     }
-    const PostalIndexEntry* entry = postal_.FindPostalCode(code);
-    if (!entry) {
+    const std::vector<PostalAddress> rows = postal_.LookupAll(code);
+    if (rows.empty()) {
         ShowWarning(Sjis(u8"該当住所が見つかりません。"));
         OpenAddressBrowser();
         return;
     }
-    const std::string found(entry->code, strnlen(entry->code, sizeof entry->code));
-    const std::string address = postal_.ReadPostalAddress(entry->offset);
-    if (found.size() == 7) {
-        SetText(txt_Yubin, found.substr(0, 3) + "-" + found.substr(3));
-    } else {
-        SetText(txt_Yubin, found);
+    if (rows.size() == 1) {
+        FillFromPostalRow(rows.front(), false);
+        return;
     }
+    // A code of several towns: the first would be a guess; the user takes one of them.
+    const int taken = hooks_.chooseTown ? hooks_.chooseTown(rows) : -1;
+    if (taken < 0 || taken >= static_cast<int>(rows.size())) return;
+    FillFromPostalRow(rows[static_cast<size_t>(taken)], true);
+}
+
+void TfrmInput::FillFromPostalRow(const PostalAddress& row, bool chosen) {
+    SetText(txt_Yubin, row.code);
     const CMyAddressText::LookupPlan plan =
-        CMyAddressText::PlanLookup(address, Text(txt_Zyusyo1), Text(txt_Zyusyo2));
+        CMyAddressText::PlanLookup(row.address, Text(txt_Zyusyo1), Text(txt_Zyusyo2));
     if (!plan.prefecture.empty() && plan.prefecture != Text(cbo_Ken->currentText())) {
         cbo_Ken->setCurrentText(ToQString(plan.prefecture));
         global_.Modified = 1;
     }
     switch (plan.action) {
         case CMyAddressText::LookupPlan::OpenBrowser:
-            OpenAddressBrowser();
-            return;
+            // The first line already begins with the town taken.
+            if (!chosen) {
+                OpenAddressBrowser();
+                return;
+            }
+            break;
         case CMyAddressText::LookupPlan::SetLine1:
             SetText(txt_Zyusyo1, plan.line1);
             break;
@@ -484,7 +500,7 @@ void TfrmInput::cmd_AddressClick() {
                 Sjis(u8"\n　【変更後】") + plan.line1;
             if (ShowMessage(question, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNo,
                             MsgResult::Yes) != MsgResult::Yes) {
-                OpenAddressBrowser();
+                if (!chosen) OpenAddressBrowser();
                 return;
             }
             SetText(txt_Zyusyo1, plan.line1);

@@ -28,6 +28,7 @@
 class CMyGlobal;
 class CMyPostal;
 class CMyRec;
+struct PostalAddress;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -60,6 +61,9 @@ class TfrmInput : public QDialog {
         // Default: TfrmAddress over the form's postal files.
         std::function<bool(int prefecture, const std::string& name, AddressPick& pick)>
             browseAddress;
+        // The towns of a postal code that stands for several (CMyPostal::LookupAll); the row
+        // taken, or -1. Default: TfrmAddress on those towns.
+        std::function<int(const std::vector<PostalAddress>& rows)> chooseTown;
         // Default: QDesktopServices::openUrl.
         std::function<bool(const QUrl& url)> openUrl;
     };
@@ -162,6 +166,9 @@ class TfrmInput : public QDialog {
     // The record set's row of the record shown, made current; -1 when it is not in the view.
     int LocateShownRecord();
     void OpenAddressBrowser();
+    // Fills the code, prefecture and first address line from one postal row, as 検索 does;
+    // chosen: the user took the row from several, so nothing sends them to the browser again.
+    void FillFromPostalRow(const PostalAddress& row, bool chosen);
     static void SelectItem(QComboBox* box, const std::vector<std::string>& items,
                            const std::string& text);
 

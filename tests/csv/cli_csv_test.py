@@ -158,4 +158,15 @@ with tempfile.TemporaryDirectory() as d:
     assert out == "名前\tカナ\t郵便番号\t都道府県\t住所１\t電話番号\t携帯番号\t敬称\n" \
                   "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t100-0001\t東京都\t千代田区千代田1-1\t090-1234-5678\t\t様\n" \
                   "山田 太郎\tﾔﾏﾀﾞ ﾀﾛｳ\t\t東京都\t千代田区千代田1-1\t\t090-1234-5678\t様\n", repr(out)
+
+    # The same sheet as LibreOffice Calc 7.4 saved it (UTF-8, LF, every cell quoted), with 鷗.
+    made = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libreoffice.csv")
+    _, err = run(env, "csv", "import", made, "--map", "auto", expect=1)
+    assert "3行目 [氏名] 鷗: no Shift-JIS form" in err, err
+    out, _ = run(env, "csv", "import", made, "--map", "auto", "--replace-unmappable")
+    assert out == "3 added, 0 skipped\n", out
+    out, _ = run(env, "list", "--file", book, "--where", "郵便番号='113-0022'",
+                 "--fields", "名前,カナ,都道府県,住所１")
+    assert out == "名前\tカナ\t都道府県\t住所１\n森 〓外\tﾓﾘ ｵｳｶﾞｲ\t東京都\t文京区千駄木1-23-4, 観潮楼\n", \
+        repr(out)
 print("1 passed, 0 failed")

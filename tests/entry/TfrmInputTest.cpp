@@ -2,8 +2,10 @@
 // moving, deleting, the postal lookup and the mail and web buttons, as a user does them.
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
+#include <algorithm>
 #include <filesystem>
 
+#include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "EntryFormFixture.h"
 #include "PostalFixtures.h"
@@ -422,6 +424,7 @@ class EntryLookupTest : public EntryFormFixture {
         std::vector<CsvRow> rows = TwoPrefectures();
         rows.push_back({u8"0600042", u8"ﾎｯｶｲﾄﾞｳ", u8"ｻｯﾎﾟﾛｼﾁｭｳｵｳｸ", u8"ｵｵﾄﾞｵﾘﾆｼ", u8"北海道",
                         u8"札幌市中央区", u8"大通西（１～１９丁目）"});
+        for (const CsvRow& r : SharedCodes()) rows.push_back(r);
         WriteFileBytes(csv, Csv(rows));
         CMyPostalImport import;
         ASSERT_EQ(import.Run(csv, data), kPostalImportOk);
@@ -480,6 +483,41 @@ TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
     EXPECT_EQ(Shown(F().txt_Yubin), "530-0001");
     EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"大阪府"));
     EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"大阪市北区梅田"));
+}
+
+// A code of several towns fills none of them on its own: the user takes one from the code's
+// towns, and cancelling that changes nothing.
+TEST_F(EntryLookupTest, ACodeOfSeveralTownsOffersItsTownsToChooseFrom) {
+    OpenForm(kThree);
+    postal_->SelectPostalFolder();
+    Show(-1);
+    F().cbo_Ken->setCurrentText(QString());
+    std::vector<std::string> offered;
+    bool take = false;
+    F().GetHooks().chooseTown = [&](const std::vector<PostalAddress>& rows) {
+        offered.clear();
+        for (const PostalAddress& r : rows) offered.push_back(U8(r.cityAndTown));
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (take && U8(rows[i].cityAndTown) == Utf8(u8"羽咋郡宝達志水町下石"))
+                return static_cast<int>(i);
+        return -1;
+    };
+    Type(F().txt_Yubin, u8"9291406");
+    F().cmd_AddressClick();
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{Utf8(u8"羽咋郡宝達志水町下石"),
+                                                 Utf8(u8"羽咋郡宝達志水町散田"),
+                                                 Utf8(u8"羽咋郡宝達志水町石坂")}));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), "");
+    EXPECT_EQ(Shown(F().cbo_Ken), "");
+
+    take = true;
+    F().cmd_AddressClick();
+    EXPECT_EQ(Shown(F().txt_Yubin), "929-1406");
+    EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"石川県"));
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"羽咋郡宝達志水町下石"));
+    EXPECT_TRUE(browsed_.empty());
+    EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(EntryFormTest, ZoomScalesEveryControlAndFont) {

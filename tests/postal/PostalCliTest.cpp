@@ -1,6 +1,7 @@
 // norvela-cli postal import / lookup as a user runs them, and the postal members of CMyGlobal.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <algorithm>
 
 #include <cstdio>
 #include <filesystem>
@@ -130,6 +131,24 @@ TEST(PostalCliTest, ImportIntoAGivenDataFolderMeetsThatFoldersLock) {
     ProgramLock::Release();
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(shared + "/yubin"));
+}
+
+// A code of several towns prints every one of them, one a line.
+TEST(PostalCliTest, LookupPrintsEveryTownOfACode) {
+    ScopedTestHome home;
+    const std::string csv = home.dir().File("ken.csv");
+    WriteFileBytes(csv, Csv(SharedCodes()));
+    ASSERT_EQ(Cli(home.dir().path(), "postal import '" + csv + "'").exitCode, 0);
+    const CliRun r = Cli(home.dir().path(), "postal lookup 9291406");
+    EXPECT_EQ(r.exitCode, 0);
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(r.out.substr(at, nl - at));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         Utf8(u8"石川県\t羽咋郡宝達志水町下石\tｲｼｶﾜｹﾝ ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳｵﾘｲｼ"),
+                         Utf8(u8"石川県\t羽咋郡宝達志水町散田\tｲｼｶﾜｹﾝ ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳｻﾝﾃﾞﾝ"),
+                         Utf8(u8"石川県\t羽咋郡宝達志水町石坂\tｲｼｶﾜｹﾝ ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳｲｼｻﾞｶ")}));
 }
 
 // At a terminal nobody answers the question: a much smaller set needs --yes.

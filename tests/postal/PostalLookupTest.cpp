@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -68,6 +69,39 @@ TEST_F(PostalLookupTest, OnlyThreeDigitsHyphenFourDigitsFindACode) {
     EXPECT_EQ(e->offset, 0);  // Osaka sorts first in YubinS.dat
     postal.ReadPostalAddress(e->offset);
     EXPECT_EQ(U8(postal.PostalAddressReading()), Utf8(u8"ｵｵｻｶﾌ ｵｵｻｶｼｷﾀｸｳﾒﾀﾞ"));
+}
+
+// Every row of a code, not the first one alone; one row for a code of one town.
+TEST(PostalLookupAll, ACodeOfSeveralTownsGivesEachOfThem) {
+    TempDir dir;
+    const std::string data = dir.path() + "/data/";
+    std::filesystem::create_directories(data + "yubin");
+    std::vector<CsvRow> rows = TwoPrefectures();
+    for (const CsvRow& r : SharedCodes()) rows.push_back(r);
+    WriteFileBytes(dir.File("ken.csv"), Csv(rows));
+    ASSERT_EQ(CMyPostalImport().Run(dir.File("ken.csv"), data), kPostalImportOk);
+    CMyPostal postal(data, dir.path() + "/program/");
+    postal.UseDataPostalFolder();
+    auto towns = [&](const char* code) {
+        std::vector<std::string> out;
+        for (const PostalAddress& a : postal.LookupAll(code)) {
+            EXPECT_EQ(a.code, code);
+            out.push_back(U8(a.prefecture) + "|" + U8(a.cityAndTown));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(towns("929-1406"), (std::vector<std::string>{Utf8(u8"石川県|羽咋郡宝達志水町下石"),
+                                                           Utf8(u8"石川県|羽咋郡宝達志水町散田"),
+                                                           Utf8(u8"石川県|羽咋郡宝達志水町石坂")}));
+    EXPECT_EQ(towns("004-0000"), (std::vector<std::string>{Utf8(u8"北海道|札幌市厚別区"),
+                                                           Utf8(u8"北海道|札幌市清田区")}));
+    EXPECT_EQ(towns("929-1405"), std::vector<std::string>{Utf8(u8"石川県|羽咋郡宝達志水町今浜")});
+    EXPECT_TRUE(towns("929-1407").empty());
+    const std::vector<PostalAddress> one = postal.LookupAll("100-0001");
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(U8(one[0].address), Utf8(u8"東京都 千代田区千代田"));
+    EXPECT_EQ(U8(one[0].reading), Utf8(u8"ﾄｳｷｮｳﾄ ﾁﾖﾀﾞｸﾁﾖﾀﾞ"));
 }
 
 TEST_F(PostalLookupTest, DamagedOrMissingFilesGiveNothing) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "CMyGlobal.h"
@@ -254,6 +255,54 @@ TEST_F(AddressBrowserTest, WalksFromPrefectureToTownAndReturnsIt) {
     EXPECT_EQ(U8(f.ChosenPrefecture()), Utf8(u8"東京都"));
     EXPECT_EQ(U8(f.ChosenCity()), Utf8(u8"千代田区"));
     EXPECT_EQ(U8(f.ChosenTown()), Utf8(u8"外神田"));
+}
+
+// The browser on the towns of one code: each row a town with its city, the one taken given
+// back whole; from there the user may still walk to the prefecture's cities.
+class AddressChoicesTest : public AddressBrowserTest {
+  protected:
+    void SetUp() override {
+        WriteFileBytes(dir.File("shared.csv"), Csv(SharedCodes()));
+        ASSERT_EQ(CMyPostalImport().Run(dir.File("shared.csv"), data), kPostalImportOk);
+        postal.UseDataPostalFolder();
+    }
+};
+
+TEST_F(AddressChoicesTest, TheTownsOfOneCodeAreOfferedAndTheOneTakenComesBack) {
+    const std::vector<PostalAddress> rows = postal.LookupAll("929-1406");
+    ASSERT_EQ(rows.size(), 3u);
+    TfrmAddress f(postal);
+    f.SetChoices(rows);
+    f.show();
+    EXPECT_EQ(f.windowTitle(), Q(u8"Norvela（町域）"));
+    EXPECT_EQ(f.lbl_Zyusyo->text(), Q(u8"石川県"));
+    EXPECT_EQ(f.lbl_Ken->text(), QStringLiteral("3"));
+    EXPECT_EQ(Column(f, 0), (std::vector<std::string>(3, "929-1406")));
+    std::vector<std::string> towns = Column(f, 1);
+    std::sort(towns.begin(), towns.end());
+    EXPECT_EQ(towns, (std::vector<std::string>{Utf8(u8"羽咋郡宝達志水町下石"),
+                                               Utf8(u8"羽咋郡宝達志水町散田"),
+                                               Utf8(u8"羽咋郡宝達志水町石坂")}));
+    int row = 0;
+    while (Cell(f, row, 1) != Utf8(u8"羽咋郡宝達志水町下石")) ++row;
+    Take(f, row);
+    ASSERT_TRUE(f.IsChosen());
+    EXPECT_EQ(U8(rows[static_cast<size_t>(f.ChosenChoice())].cityAndTown),
+              Utf8(u8"羽咋郡宝達志水町下石"));
+    EXPECT_EQ(f.ChosenCode(), "929-1406");
+    EXPECT_EQ(U8(f.ChosenPrefecture()), Utf8(u8"石川県"));
+    EXPECT_EQ(U8(f.ChosenCity() + f.ChosenTown()), Utf8(u8"羽咋郡宝達志水町下石"));
+
+    // 市区町村 leaves the code's towns for the prefecture's cities.
+    TfrmAddress walk(postal);
+    walk.SetChoices(rows);
+    walk.show();
+    ASSERT_TRUE(walk.cmd_Sityo->isEnabled());
+    QTest::mouseClick(walk.cmd_Sityo, Qt::LeftButton);
+    EXPECT_EQ(Column(walk, 1), std::vector<std::string>{Utf8(u8"羽咋郡宝達志水町")});
+    Take(walk, 0);
+    EXPECT_EQ(walk.Level(), 2);
+    EXPECT_EQ(walk.lbl_Ken->text(), QStringLiteral("4"));
 }
 
 TEST_F(AddressBrowserTest, KanaRowsFilterAndResetOnDescending) {

@@ -87,6 +87,8 @@ TEST_F(PreSetTest, ADragStoresWholeMillimetresOnThePaper) {
         {75, 2300},   // 75 px = 23.44 mm
         {76, 2400},   // 76 px = 23.75 mm
         {400, 9900},  // past the right edge: PaperWidth - 100
+        {-22, 0},     // past the left edge (-6.88 mm): on the paper's edge
+        {-1, 0},
     };
     for (const auto& c : cases) {
         const PreSetFrame rubber = CMyPreSet::DragFrame(start, -1, c.pixelLeft + 3, 100, 3, 0);
@@ -94,6 +96,9 @@ TEST_F(PreSetTest, ADragStoresWholeMillimetresOnThePaper) {
         d.Release(rubber, -1);
         EXPECT_EQ(layout.Items[13].Font.Left, c.stored) << c.pixelLeft;
     }
+    // Above the top edge likewise.
+    d.Release(CMyPreSet::DragFrame(start, -1, 50, -40, 0, 0), -1);
+    EXPECT_EQ(layout.Items[13].Font.Top, 0);
     // A vertical item's frame is twice its width: 33 pixels store 500.
     layout.Items[13].Font.SetVertical(1);
     start = d.FrameOf(13);
