@@ -170,7 +170,9 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
     }
     CMyCsvExport exporter(host);
     std::string path = file;
-    const int rc = exporter.Run(path, fields, !CliFlag(args, "no-header"), rows);
+    const int rc =
+        exporter.Run(path, fields, !CliFlag(args, "no-header"), rows, AskThroughMessages);
+    ShowRequest(exporter.Message());
     if (rc != CMyCsvExport::kExported) return 1;
     std::printf("%d written to %s\n", exporter.WrittenCount(), ToUtf8(path).c_str());
     return 0;

@@ -49,35 +49,33 @@ void CMyCsvExport::AppendRecordLine(std::string& out, const std::vector<int>& fi
     out += "\r\n";
 }
 
+int CMyCsvExport::Fail(int code, const std::string& text) {
+    message_ = WarningRequest(text);
+    return code;
+}
+
 int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
-                      CMyRec& rows) {
+                      CMyRec& rows, const ConfirmFn& confirm) {
     written_ = 0;
-    if (path.empty()) {
-        ShowWarning(Sjis(u8"保存する場所を入力して下さい。"));
-        return kEmptyPath;
-    }
-    if (fields.empty()) {
-        ShowWarning(Sjis(u8"転送項目を選択して下さい。"));
-        return kNoFields;
-    }
+    message_ = MessageBoxRequest{};
+    if (path.empty()) return Fail(kEmptyPath, Sjis(u8"保存する場所を入力して下さい。"));
+    if (fields.empty()) return Fail(kNoFields, Sjis(u8"転送項目を選択して下さい。"));
     path = ResolveCsvPath(host_, path);
     if (path.empty()) return kOpenFailed;  // too long a name; DocumentFile has said so
-    if (!AskYesNo(Sjis(u8"データを出力します。よろしいですか？"))) return kDeclined;
+    if (!Confirmed(confirm, YesNoRequest(Sjis(u8"データを出力します。よろしいですか？"))))
+        return kDeclined;
     // A device or a FIFO would be replaced by a plain file: never written over.
-    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path)) {
-        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
-        return kOpenFailed;
-    }
+    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path))
+        return Fail(kOpenFailed, Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
     if (Fs().Exists(path) &&
-        ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
-                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        !Confirmed(
+            confirm,
+            MessageBoxRequest{Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                              Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No}))
         return kDeclined;
 
     AtomicFile file(path);
-    if (!file.Open()) {
-        ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
-        return kOpenFailed;
-    }
+    if (!file.Open()) return Fail(kOpenFailed, Sjis(u8"ファイルオープンに失敗しました。"));
     bool ok = true;
     int lines = 0;
     {
@@ -100,12 +98,10 @@ int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields,
         ok = ok && file.Commit();
         if (!ok) file.Abort();
     }
-    if (!ok) {
-        ShowWarning(Sjis(u8"ファイルの書き込みに失敗しました。"));
-        return kWriteFailed;
-    }
+    if (!ok) return Fail(kWriteFailed, Sjis(u8"ファイルの書き込みに失敗しました。"));
     written_ = lines;
     host_.SetRecentPath(2, path);
-    ShowMessage(Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
+    message_ = MessageBoxRequest{Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"),
+                                 MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok};
     return kExported;
 }

@@ -7,7 +7,9 @@
 // The file is written beside its target and renamed over it only once it is complete, so a
 // failed export (full disk, no permission, a folder in the way) leaves no partial file and
 // never destroys an earlier file of the same name; the failure is reported, never success.
-// Messages go through the message service. The walk leaves the record set past its last row.
+// The export shows no message itself: Run returns a result code, Message() holds the text the
+// caller shows, and the two questions (export now? overwrite?) go to the caller's confirm.
+// The walk leaves the record set past its last row.
 #pragma once
 
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "CMyRec.h"
 #include "ICsvHost.h"
+#include "Messages.h"
 
 class CMyCsvExport {
   public:
@@ -29,9 +32,13 @@ class CMyCsvExport {
 
     explicit CMyCsvExport(ICsvHost& host) : host_(host) {}
 
-    // The whole export for the path as typed; path receives the resolved path.
+    // The whole export for the path as typed; path receives the resolved path. Without a
+    // confirm, the export is declined before anything is written.
     int Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
-            CMyRec& rows);
+            CMyRec& rows, const ConfirmFn& confirm);
+    // What the last Run has to say: its warning, or the success message (caption "住所録");
+    // empty after a question answered No.
+    const MessageBoxRequest& Message() const { return message_; }
     // Data lines written by the last successful Run.
     int WrittenCount() const { return written_; }
 
@@ -45,6 +52,9 @@ class CMyCsvExport {
     static void AppendQuoted(std::string& out, const char* value);
 
   private:
+    int Fail(int code, const std::string& text);
+
     ICsvHost& host_;
     int written_ = 0;
+    MessageBoxRequest message_;
 };

@@ -216,7 +216,9 @@ void TfrmExport::cmd_OkClick() {
         CMyVCardWriter writer(host_);
         lastResult_ = writer.Run(path, rows_);
     } else {
-        lastResult_ = export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_);
+        lastResult_ =
+            export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_, AskThroughMessages);
+        ShowRequest(export_.Message());
     }
     if (lastResult_ == CMyCsvExport::kEmptyPath) {
         txt_Path->setFocus();

@@ -52,6 +52,28 @@ bool AskYesNo(const std::string& text, MsgResult defaultButton) {
            MsgResult::Yes;
 }
 
+MessageBoxRequest WarningRequest(const std::string& text) {
+    return MessageBoxRequest{text, Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::Ok, MsgResult::Ok};
+}
+
+MessageBoxRequest YesNoRequest(const std::string& text, MsgResult defaultButton) {
+    return MessageBoxRequest{text, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNo,
+                             defaultButton};
+}
+
+bool Confirmed(const ConfirmFn& confirm, const MessageBoxRequest& question) {
+    return confirm && confirm(question);
+}
+
+bool AskThroughMessages(const MessageBoxRequest& question) {
+    const MsgResult answer = Messages().Show(question);
+    return answer == MsgResult::Yes || answer == MsgResult::Ok;
+}
+
+void ShowRequest(const MessageBoxRequest& request) {
+    if (!request.text.empty()) Messages().Show(request);
+}
+
 MsgResult StderrMessageService::Show(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     std::fflush(stderr);

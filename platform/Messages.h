@@ -7,6 +7,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,22 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIc
 void ShowWarning(const std::string& text);
 // Yes/No question with the caption "確認"; true when answered Yes.
 bool AskYesNo(const std::string& text, MsgResult defaultButton = MsgResult::Yes);
+
+// Logic does not show boxes itself: it returns a result code with the message its caller shows
+// (a box in the windows, a line on stderr in norvela-cli), and asks a question it cannot
+// decide through a confirm function the caller supplies. Without one, the question is
+// answered No, so a caller that did not expect it changes nothing.
+using ConfirmFn = std::function<bool(const MessageBoxRequest& question)>;
+// A warning as ShowWarning shows it (caption "注意").
+MessageBoxRequest WarningRequest(const std::string& text);
+// A Yes/No question as AskYesNo asks it (caption "確認").
+MessageBoxRequest YesNoRequest(const std::string& text, MsgResult defaultButton = MsgResult::Yes);
+// question put to confirm; false without one.
+bool Confirmed(const ConfirmFn& confirm, const MessageBoxRequest& question);
+// The confirm of windows and norvela-cli: the question through the message service.
+bool AskThroughMessages(const MessageBoxRequest& question);
+// Shows request through the message service; nothing when its text is empty.
+void ShowRequest(const MessageBoxRequest& request);
 
 // Wait cursor for the life of a scope.
 class WaitCursor {

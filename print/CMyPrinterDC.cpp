@@ -8,8 +8,10 @@
 #include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 
 #include "CMyPdfPageBox.h"
+#include "CMyQueuePaper.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -19,11 +21,36 @@ namespace {
 const QPrintEngine::PrintEnginePropertyKey kCupsOptions =
     QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
+// The paper a job asks the queue for: the queue's own paper of the page's size, by the name
+// of its list, or where it lists none of that size the size itself ("Custom.100x148mm") —
+// never a name the queue does not know, which it would answer with its default paper.
+struct QueueMedia {
+    QPageSize paper;
+    QString option;
+};
+
+QueueMedia MediaFor(const QString& queue, const QPageSize& page) {
+    const QSizeF mm = page.size(QPageSize::Millimeter);
+    QueueMedia m;
+    m.paper = CMyQueuePaper::ForSize(queue, mm.width(), mm.height());
+    const QList<QPageSize> listed = QPrinterInfo::printerInfo(queue).supportedPageSizes();
+    const bool known = std::any_of(listed.begin(), listed.end(),
+                                   [&](const QPageSize& p) { return p.key() == m.paper.key(); });
+    if (known) {
+        m.option = m.paper.key();
+    } else {
+        m.paper = QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        m.option =
+            QStringLiteral("Custom.%1x%2mm").arg(mm.width(), 0, 'f', 2).arg(mm.height(), 0, 'f', 2);
+    }
+    return m;
+}
+
 // The options Qt's own CUPS engine gives a job, in its order, then the queue's own options.
-QStringList JobOptions(QPrinter& printer) {
+QStringList JobOptions(QPrinter& printer, const QString& media) {
     QStringList o;
     const QPageLayout layout = printer.pageLayout();
-    o << QStringLiteral("media") << layout.pageSize().key();
+    o << QStringLiteral("media") << media;
     const int copies = printer.copyCount();
     if (copies > 1) o << QStringLiteral("copies") << QString::number(copies);
     if (copies > 1 && printer.collateCopies())
@@ -138,8 +165,12 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
         spoolFile_ = spool.fileName();
         spool.close();
         queue_ = printer_.printerName();
-        cupsOptions_ = JobOptions(printer_);
-        const QPageLayout layout = printer_.pageLayout();
+        // The page is drawn on the queue's own measure of its paper (a PPD rounds sizes to
+        // whole points): on any other size CUPS would scale the page to fit.
+        QPageLayout layout = printer_.pageLayout();
+        const QueueMedia media = MediaFor(queue_, layout.pageSize());
+        layout.setPageSize(media.paper);
+        cupsOptions_ = JobOptions(printer_, media.option);
         const int resolution = printer_.resolution();
         const QPrinter::ColorMode color = printer_.colorMode();
         printer_.setOutputFormat(QPrinter::PdfFormat);

@@ -35,7 +35,7 @@ class CsvExport : public ::testing::Test {
     }
     int Export(std::string path, const std::vector<std::string>& fields, bool header = true) {
         rows.SetFilter("");
-        return exporter.Run(path, fields, header, rows);
+        return RunExport(path, fields, header, rows);
     }
     std::vector<std::string> AllFields() {
         CMyCsvFields f;
@@ -49,6 +49,14 @@ class CsvExport : public ::testing::Test {
     CMyRec rows;
     CMyCsvExport exporter{host};
     ScopedMessageRecorder messages;
+
+    // As the window and norvela-cli run it: questions and the result through the messages.
+    int RunExport(std::string& path, const std::vector<std::string>& fields, bool header,
+                  CMyRec& r) {
+        const int rc = exporter.Run(path, fields, header, r, AskThroughMessages);
+        ShowRequest(exporter.Message());
+        return rc;
+    }
 };
 
 TEST_F(CsvExport, QuotesEveryValueAndDoublesInnerQuotes) {
@@ -116,7 +124,7 @@ TEST_F(CsvExport, EmptyViewWritesHeaderOnlyAndNoHeaderWhenOff) {
     const std::string out = dir.File("out.csv");
     rows.SetFilter(SJ(u8"名前='B'"));
     std::string path = out;
-    ASSERT_EQ(exporter.Run(path, Names({u8"名前", u8"カナ"}), true, rows), CMyCsvExport::kExported);
+    ASSERT_EQ(RunExport(path, Names({u8"名前", u8"カナ"}), true, rows), CMyCsvExport::kExported);
     EXPECT_EQ(U8(ReadFileBytes(out)), Utf8(u8"\"名前\",\"カナ\"\r\n"));
 
     messages.recorder.Answer(MsgResult::Yes);  // the export
@@ -129,24 +137,24 @@ TEST_F(CsvExport, BareNameGoesToDocumentsWithCsvExtension) {
     Add({{u8"名前", u8"A"}});
     std::string path = "names";
     rows.SetFilter("");
-    ASSERT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows), CMyCsvExport::kExported);
+    ASSERT_EQ(RunExport(path, Names({u8"名前"}), true, rows), CMyCsvExport::kExported);
     EXPECT_EQ(path, host.docs + "/names.CSV");
     EXPECT_EQ(U8(ReadFileBytes(path)), Utf8(u8"\"名前\"\r\n\"A\"\r\n"));
     // A name with an extension keeps it.
     path = "names.txt";
-    ASSERT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows), CMyCsvExport::kExported);
+    ASSERT_EQ(RunExport(path, Names({u8"名前"}), true, rows), CMyCsvExport::kExported);
     EXPECT_EQ(path, host.docs + "/names.txt");
 }
 
 TEST_F(CsvExport, RefusalsBeforeWriting) {
     std::string path;
-    EXPECT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows), CMyCsvExport::kEmptyPath);
+    EXPECT_EQ(RunExport(path, Names({u8"名前"}), true, rows), CMyCsvExport::kEmptyPath);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存する場所を入力して下さい。"));
     path = dir.File("out.csv");
-    EXPECT_EQ(exporter.Run(path, {}, true, rows), CMyCsvExport::kNoFields);
+    EXPECT_EQ(RunExport(path, {}, true, rows), CMyCsvExport::kNoFields);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"転送項目を選択して下さい。"));
     messages.recorder.Answer(MsgResult::No);
-    EXPECT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows), CMyCsvExport::kDeclined);
+    EXPECT_EQ(RunExport(path, Names({u8"名前"}), true, rows), CMyCsvExport::kDeclined);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -276,6 +284,28 @@ TEST(CsvFields, MovesAndRefusals) {
     EXPECT_TRUE(f.To().empty());
     f.RightAll();
     EXPECT_EQ(f.To(), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// The export itself shows nothing: without a confirm it declines before writing, and its
+// warnings and success come back as its message.
+TEST_F(CsvExport, ShowsNothingItselfAndDeclinesWithoutAConfirm) {
+    Add({{u8"名前", u8"山田"}});
+    rows.SetFilter("");
+    std::string path = dir.File("silent.csv");
+    EXPECT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows, {}), CMyCsvExport::kDeclined);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::string empty;
+    EXPECT_EQ(exporter.Run(empty, Names({u8"名前"}), true, rows, {}), CMyCsvExport::kEmptyPath);
+    EXPECT_EQ(U8(exporter.Message().text), Utf8(u8"保存する場所を入力して下さい。"));
+    std::vector<std::string> asked;
+    const auto yes = [&](const MessageBoxRequest& q) {
+        asked.push_back(U8(q.text));
+        return true;
+    };
+    EXPECT_EQ(exporter.Run(path, Names({u8"名前"}), true, rows, yes), CMyCsvExport::kExported);
+    EXPECT_EQ(asked, (std::vector<std::string>{Utf8(u8"データを出力します。よろしいですか？")}));
+    EXPECT_EQ(U8(exporter.Message().caption), Utf8(u8"住所録"));
+    EXPECT_TRUE(messages.recorder.boxes.empty());
 }
 
 }  // namespace

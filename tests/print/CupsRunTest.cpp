@@ -176,8 +176,8 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     ASSERT_GT(exact.x(), 10.0);
     EXPECT_NEAR(file.x(), exact.x(), 0.05);
     EXPECT_NEAR(file.y(), exact.y(), 0.05);
-    // The queue's postcard is whole points (283 x 419 pt), so CUPS fits the exact page into
-    // it, 0.16 % smaller and centred: up to 0.2 mm at the ink's centre.
+    // The queue's filters make its page whole points (283 x 419 pt) and fit the exact page
+    // (283.46 x 419.53 pt) into it, 0.16 % smaller and centred: up to 0.2 mm at the ink.
     EXPECT_NEAR(queued.x() - exact.x(), 2.0, 0.25);
     EXPECT_NEAR(queued.y() - exact.y(), 1.0, 0.25);
 }
@@ -346,6 +346,46 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     const QSizeF page = PdfPageSize(output_);
     EXPECT_NEAR(page.width(), 100 / 25.4 * 72, 1.5);
     EXPECT_NEAR(page.height(), 148 / 25.4 * 72, 1.5);
+}
+
+// A printer file that names the paper otherwise than the queue ("Postcard" where the queue
+// lists "Hagaki") still gets the queue's own paper of that size, never its default A4.
+TEST_F(CupsRunTest, AJobAsksTheQueueForItsOwnPaperOfThePageSize) {
+    ASSERT_EQ(Shell("lpadmin -p JpQ -E -v file://" + spool_ +
+                    " -P '" NORVELA_PRINT_TEST_DIR "/JapanesePapers.ppd'"),
+              0)
+        << cups_->ErrorLog();
+    CMyDB db;
+    MakeDemoBook(db);
+    const std::string user = dir_.File("user");
+    fs::create_directories(user);
+    const std::string name = SJ(u8"年賀状");
+    PrintLayout saved;
+    SetBuiltInLayout(saved, 1);
+    ASSERT_EQ(SaveLayoutFile(saved, LayoutFilePath(user, name)), 0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("JpQ"));
+    printer.setPageSize(QPageSize(QPageSize::Postcard));
+    printer.setFullPage(true);
+    ASSERT_EQ(CMyPrint::SavePrinterFile(PrinterFilePath(user, name),
+                                        CMyPrinterSettings::FromPrinter(printer)),
+              0);
+    PrintLayout layout;
+    CMyPrint print;
+    print.SetLayout(&layout);
+    print.SetPrintKind(2);
+    CPrn prn(&layout, &print);
+    prn.SetFolders(user, NORVELA_BIN_DIR);
+    prn.SetTable(&db);
+    ASSERT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+                        CMyRenderJob::DefaultSortKeys()),
+              CPrn::kPrinted)
+        << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(WaitForOutput("JpQ", spool_, output_)) << cups_->ErrorLog();
+    // The queue's Hagaki, as its PPD measures it.
+    const QSizeF page = PdfPageSize(output_);
+    EXPECT_NEAR(page.width(), 283, 0.5);
+    EXPECT_NEAR(page.height(), 420, 0.5);
 }
 
 // プリンタ設定... of the print dialog is a setup dialog of the queues and their papers.
