@@ -60,6 +60,7 @@ void CMyUserCommands::OpenUser(TfrmMain& main) {
 void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
     CMyGlobal& global = main.Global();
     MainWindowBook book(main);
+    const std::string previous = global.Path().UserName();
     TfrmNew dialog(global, book, &main);
     dialog.SetMode(tag == 1 ? 1 : 0);
     dialog.exec();
@@ -82,7 +83,8 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             TfrmDataBack copy(global, &main);
             copy.SetJob(0, dialog.SourceFolder(), global.Path().UserFile(""));
             copy.exec();
-            CMyBackup::FinishRestore(global, book, copy.LastResult() == CMyBackup::kDone);
+            CMyBackup::CompleteRestore(global, book, copy.LastResult() == CMyBackup::kDone,
+                                       previous);
             break;
         }
         default:

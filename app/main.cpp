@@ -1,6 +1,7 @@
 // norvela: the address book's windows.
 #include "CMyApplication.h"
 #include "CMyGlobal.h"
+#include "CMyPath.h"
 #include "Messages.h"
 #include "NorvelaProgram.h"
 #include "ProgramLock.h"
@@ -13,13 +14,20 @@ int main(int argc, char** argv) {
     QtMessageService messages;
     SetMessageService(&messages);
 
-    // The data folder as the main window will find it (portable or the user's).
-    if (NorvelaProgram::TakeInstance(CMyGlobal().Path().DataFolder()) != 0) {
+    // The data folder as the main window will find it (portable or the user's). One that
+    // cannot be written stops the program before it opens an empty book anywhere else.
+    const CMyPath folders;
+    if (!folders.DataFolderUsable()) {
+        ShowWarning(folders.DataFolderMessage());
+        SetMessageService(nullptr);
+        return 1;
+    }
+    if (NorvelaProgram::TakeInstance(folders.DataFolder()) != 0) {
         SetMessageService(nullptr);
         return 1;
     }
     // Under the lock no other Norvela writes here: what a killed save left can go.
-    RemoveStaleTemporaryFiles(CMyGlobal().Path().DataFolder());
+    RemoveStaleTemporaryFiles(folders.DataFolder());
     int rc = 0;
     {
         NorvelaProgram program;

@@ -7,16 +7,17 @@
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyProfile.h"
+#include "CMyUsers.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
+#include "MailFolder.h"
 #include "Messages.h"
 #include "Sjis.h"
 
 namespace {
 
 const char kBook[] = "kiv.ndb";
-const char kMailFolder[] = "mail";
 
 // A Shift-JIS trail byte is never '/', so the last byte tells.
 std::string WithSlash(std::string folder) {
@@ -34,35 +35,77 @@ bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
     return true;
 }
 
-void CopyFailed() {
-    ShowWarning(Sjis(u8"ファイルのコピーに失敗しました。"));
+void CopyFailed(const std::string& file) {
+    ShowWarning(Sjis(u8"ファイルのコピーに失敗しました。") + "\n" + file);
 }
 
-// Every file (not folder) of source whose name ends in extension, in name order; a file that
-// cannot be copied ends the pattern.
-void CopyPattern(const std::string& source, const std::string& target, const char* extension,
-                 const CMyBackup::Progress& progress) {
-    std::vector<DirEntry> entries;
-    if (!Fs().ListDirectory(source, entries)) return;
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-    for (const DirEntry& e : entries) {
-        if (e.isDirectory || !EndsWithNoCase(e.name, extension)) continue;
-        const std::string to = target + e.name;
-        if (progress) progress(to);
-        if (!CopyFileReplacing(source + e.name, to)) {
-            ShowWarning(Sjis(u8"ファイルコピーに失敗しました。"));
-            return;
-        }
+// What a restore takes from a set: a crafted one (a sparse file of gigabytes named like a
+// layout) must not fill the disk. The book and the mail logs grow with the user's work and
+// are bounded only by the disk.
+int64_t RestoreLimit(const std::string& name) {
+    constexpr int64_t kMb = 1024 * 1024;
+    if (name == "kiv.ndb") return -1;
+    if (EndsWithNoCase(name, ".ndp") || EndsWithNoCase(name, ".prd") ||
+        EndsWithNoCase(name, ".mlt") || EndsWithNoCase(name, ".mlb"))
+        return kMb;
+    if (EndsWithNoCase(name, ".log")) return -1;
+    return 10 * kMb;  // the list files: categories, users, paths, layouts, columns, settings
+}
+
+// The copy of one user's files; the first file that fails ends it, named in its message, so
+// a set is either complete or not made.
+class FileCopy {
+  public:
+    FileCopy(std::string from, std::string to, bool bounded, const CMyBackup::Progress& progress)
+        : from_(std::move(from)), to_(std::move(to)), bounded_(bounded), progress_(progress) {}
+
+    // A file of the list; a missing one is skipped.
+    bool Single(const std::string& name) {
+        if (!CMyPath::FileExists(from_ + name)) return true;
+        return Copy(name);
     }
-}
 
-void CopyIfPresent(const std::string& source, const std::string& target, const char* name,
-                   const CMyBackup::Progress& progress) {
-    if (!CMyPath::FileExists(source + name)) return;
-    if (progress) progress(target + name);
-    CopyFileReplacing(source + name, target + name);  // a failure here is skipped silently
-}
+    // Every regular file whose name ends in extension, in name order.
+    bool Pattern(const char* extension) {
+        std::vector<DirEntry> entries;
+        if (!Fs().ListDirectory(from_, entries)) return true;  // no such folder: no match
+        std::sort(entries.begin(), entries.end(),
+                  [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        for (const DirEntry& e : entries) {
+            if (e.isDirectory || !EndsWithNoCase(e.name, extension)) continue;
+            if (!Copy(e.name)) return false;
+        }
+        return true;
+    }
+
+  private:
+    bool Copy(const std::string& name) {
+        const std::string source = from_ + name;
+        const std::string target = to_ + name;
+        // Only plain files travel: a link or a device in a set is no file of the user's.
+        if (Fs().ResolveLinks(source) != source || Fs().Kind(source) != FileKind::kRegular)
+            return true;
+        if (progress_) progress_(target);
+        if (bounded_) {
+            const int64_t limit = RestoreLimit(name);
+            auto in = limit >= 0 ? Fs().OpenRead(source) : nullptr;
+            if (in && in->Size() > limit) {
+                ShowWarning(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + source);
+                return false;
+            }
+        }
+        if (!CopyFileReplacing(source, target)) {
+            CopyFailed(target);
+            return false;
+        }
+        return true;
+    }
+
+    std::string from_;
+    std::string to_;
+    bool bounded_;
+    const CMyBackup::Progress& progress_;
+};
 
 // Days since 1970-01-01 of a Gregorian date, and back.
 int64_t DaysFromCivil(int y, int m, int d) {
@@ -99,7 +142,7 @@ std::string CMyBackup::SetName(int n) {
 }
 
 int CMyBackup::CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress) {
+                             const Progress& progress, bool bounded) {
     if (target.empty()) {
         ShowWarning(Sjis(u8"コピー先を指定してください。"));
         return kNoTarget;
@@ -116,55 +159,57 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     // A book that does not read back (or a source that does not load) must never become a
     // set: the earlier set is all the user may have.
     if (verifyBook && TestLoadBook(from + kBook, &sourceCount) != 0) {
-        CopyFailed();
+        CopyFailed(from + kBook);
         return kCopyFailed;
     }
     if (!CopyFileReplacing(from + kBook, to + kBook)) {
-        CopyFailed();
+        CopyFailed(to + kBook);
         return kCopyFailed;
     }
     int copiedCount = -1;
     if (verifyBook && (TestLoadBook(to + kBook, &copiedCount) != 0 || copiedCount != sourceCount)) {
-        CopyFailed();
+        CopyFailed(to + kBook);
         return kCopyFailed;
     }
 
-    CopyIfPresent(from, to, "KivUser.ini", progress);
-    CopyPattern(from, to, ".nms", progress);
-    CopyIfPresent(from, to, "userlist.dat", progress);
-    CopyIfPresent(from, to, "KivPath.dat", progress);
-    CopyIfPresent(from, to, "KivRepList.dat", progress);
-    CopyIfPresent(from, to, "HyoList.dat", progress);
-    CopyPattern(from, to, ".lst", progress);
-    CopyPattern(from, to, ".ndp", progress);
-    CopyPattern(from, to, ".prd", progress);
+    FileCopy files(from, to, bounded, progress);
+    const bool copied = files.Single("KivUser.ini") && files.Pattern(".nms") &&
+                        files.Single("userlist.dat") && files.Single("KivPath.dat") &&
+                        files.Single("KivRepList.dat") && files.Single("HyoList.dat") &&
+                        files.Pattern(".lst") && files.Pattern(".ndp") && files.Pattern(".prd");
+    if (!copied) return kCopyFailed;
 
-    const std::string mailFrom = from + kMailFolder + "/";
-    const std::string mailTo = to + kMailFolder + "/";
-    Fs().MakeDirectory(to + kMailFolder);
-    CopyPattern(mailFrom, mailTo, ".mlt", progress);
-    CopyPattern(mailFrom, mailTo, ".log", progress);
-    CopyPattern(mailFrom, mailTo, ".mlb", progress);
+    // The mail files come from the folder the source has (Mail in one made on Windows) into
+    // the target's own, made when missing.
+    const std::string mailTo = MailFolderIn(to.substr(0, to.size() - 1));
+    if (!MakeDirectories(mailTo)) {
+        CopyFailed(mailTo);
+        return kCopyFailed;
+    }
+    FileCopy mail(MailFolderIn(from.substr(0, from.size() - 1)) + "/", mailTo + "/", bounded,
+                  progress);
+    if (!mail.Pattern(".mlt") || !mail.Pattern(".log") || !mail.Pattern(".mlb")) return kCopyFailed;
     return kDone;
 }
 
+// SU_CU comes from a file anyone may edit: a value outside 1 … SU counts as 0, the set before
+// the first, so the rotation starts again at SV1 instead of making SV0 or SV-5 (an SU below 1
+// counts as 1).
 int CMyBackup::PeekBackupNo(const CMyGlobal& global) {
-    return global.HBackSuCu() < global.HBackSu() ? global.HBackSuCu() + 1 : 1;
+    const int sets = std::max(global.HBackSu(), 1);
+    const int current =
+        global.HBackSuCu() >= 1 && global.HBackSuCu() <= sets ? global.HBackSuCu() : 0;
+    return current < sets ? current + 1 : 1;
 }
 
 int CMyBackup::NextBackupNo(CMyGlobal& global) {
     const int number = PeekBackupNo(global);
-    const int next = global.HBackSuCu() + 1;
-    global.SetHBackSuCu(next >= global.HBackSu() ? 0 : next);
+    global.SetHBackSuCu(number >= std::max(global.HBackSu(), 1) ? 0 : number);
     return number;
 }
 
 int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
                       int* setNumber) {
-    if (global.Path().UserName().empty()) {
-        ShowWarning(Sjis(u8"ユーザーの取得に失敗しました。"));
-        return kNoUser;
-    }
     if (folder.empty()) {
         ShowWarning(Sjis(u8"パスを指定してください。"));
         return kNoFolder;
@@ -172,10 +217,14 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     // The backup folder is not made: a missing one (a disk not plugged in) fails the backup
     // instead of filling a folder in its place.
     if (!Fs().IsDirectory(folder)) {
-        CopyFailed();
+        CopyFailed(folder);
         return kCopyFailed;
     }
-    const std::string base = WithSlash(folder) + global.Path().UserName();
+    // The main user of old, whose files lie in the data folder itself, has no name: its sets
+    // go under the name the user list shows for it.
+    const std::string user =
+        global.Path().UserName().empty() ? Sjis(u8"メインユーザー") : global.Path().UserName();
+    const std::string base = WithSlash(folder) + user;
     Fs().MakeDirectory(base);
     const int n = PeekBackupNo(global);
     const std::string set = base + "/" + SetName(n);
@@ -188,7 +237,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     if (!Fs().Exists(set) && Fs().IsDirectory(old)) Fs().Rename(old, set);
     RemoveTree(fresh);
     if (!Fs().MakeDirectory(fresh)) {
-        CopyFailed();
+        CopyFailed(fresh);
         return kCopyFailed;
     }
     const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, progress);
@@ -208,7 +257,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
             RemoveTree(old);
             if (!Fs().Rename(set, old)) {
                 RemoveTree(fresh);
-                CopyFailed();
+                CopyFailed(set);
                 return kCopyFailed;
             }
             movedOld = true;
@@ -216,7 +265,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         if (!Fs().Rename(fresh, set)) {
             if (movedOld) Fs().Rename(old, set);
             RemoveTree(fresh);
-            CopyFailed();
+            CopyFailed(set);
             return kCopyFailed;
         }
     }
@@ -233,8 +282,62 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
 
 int CMyBackup::Restore(const std::string& source, const std::string& target,
                        const Progress& progress) {
-    // The set's book is tested when it is loaded (FinishRestore), with its own message.
-    return CopyUserFiles(source, target, false, progress);
+    if (target.empty()) return CopyUserFiles(source, target, false, progress);
+    std::string folder = target;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    const std::string staging = parent + "/." + name + ".restore";
+    const std::string aside = parent + "/." + name + ".old";
+    RemoveTree(staging);
+    RemoveTree(aside);
+    if (!Fs().MakeDirectory(staging)) {
+        CopyFailed(staging);
+        return kCopyFailed;
+    }
+    const int rc = CopyUserFiles(source, staging, true, progress, true);
+    if (rc != kDone) {
+        RemoveTree(staging);
+        return rc;
+    }
+    if (Fs().IsDirectory(folder) && Fs().Exchange(staging, folder)) {
+        RemoveTree(staging);  // now the earlier files
+        return kDone;
+    }
+    const bool hadFolder = Fs().Exists(folder);
+    if (hadFolder && !Fs().Rename(folder, aside)) {
+        RemoveTree(staging);
+        CopyFailed(folder);
+        return kCopyFailed;
+    }
+    if (!Fs().Rename(staging, folder)) {
+        if (hadFolder) Fs().Rename(aside, folder);
+        RemoveTree(staging);
+        CopyFailed(folder);
+        return kCopyFailed;
+    }
+    RemoveTree(aside);
+    return kDone;
+}
+
+bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
+                                const std::string& previousUser) {
+    if (copied) {
+        CMyUsers users(global);
+        users.Load();
+        if (users.AddName(global.Path().UserName())) return FinishRestore(global, book, true);
+        // Never listed, it could never be opened: it goes, as a failed copy would.
+        RemoveTree(global.Path().UserFolder());
+    }
+    Fs().RemoveDirectory(
+        global.Path().UserFolder());  // only when empty: a deleted user's data stays
+    global.Path().SetUser(previousUser);
+    global.ReadSettings(false);
+    const std::string path = global.Path().UserFile(kBook);
+    if (!Fs().Exists(path) || book.Load(path) != 0) book.MakeEmpty();
+    return false;
 }
 
 bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {

@@ -33,7 +33,7 @@ class CMyBackup {
     // Result codes.
     enum Result {
         kDone = 0,
-        kNoUser,    // "ユーザーの取得に失敗しました。"
+        kNoUser,    // "ユーザーの取得に失敗しました。" (no longer given: see Backup)
         kNoFolder,  // "パスを指定してください。"
         kCopyFailed,  // "ファイルのコピーに失敗しました。" (kiv.ndb, its read-back, the swap)
         kNoTarget,  // "コピー先を指定してください。"
@@ -43,17 +43,21 @@ class CMyBackup {
     // Called with the path of each target file before it is copied (the window shows it).
     using Progress = std::function<void(const std::string& targetFile)>;
 
-    // The user's files from source into target, in their order: kiv.ndb (its failure stops
-    // the copy with "ファイルのコピーに失敗しました。"), KivUser.ini, *.nms, userlist.dat,
-    // KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then in the subfolder
-    // "mail" (created in target first) *.mlt, *.log, *.mlb. A missing single file is
-    // skipped; a pattern file that cannot be copied gives "ファイルコピーに失敗しました。" and
-    // ends that pattern. With verifyBook the copied kiv.ndb must load with the record count
-    // of the source's. kDone, kCopyFailed, kNoTarget or kNoSource.
+    // The user's files from source into target, in their order: kiv.ndb, KivUser.ini, *.nms,
+    // userlist.dat, KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then from
+    // the source's mail folder ("mail" or "Mail") into the target's (made when missing) *.mlt,
+    // *.log, *.mlb. Only regular files are copied; a missing single file is skipped. Any file
+    // that cannot be copied stops the copy with "ファイルのコピーに失敗しました。" and its
+    // path, so a set is complete or it fails. With verifyBook the copied kiv.ndb must load
+    // with the record count of the source's. bounded refuses (naming it) a file larger than
+    // a real one of its kind: a layout, printer or mail file over 1 MB, another list file
+    // over 10 MB (the book and the logs are not bounded). kDone, kCopyFailed, kNoTarget or
+    // kNoSource.
     static int CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress = {});
+                             const Progress& progress = {}, bool bounded = false);
 
-    // The number of the next backup set: [HBACK] SU_CU + 1 while SU_CU < SU, else 1.
+    // The number of the next backup set: [HBACK] SU_CU + 1 while SU_CU < SU, else 1; an SU_CU
+    // outside 1 … SU counts as 0 (and an SU below 1 as 1).
     static int PeekBackupNo(const CMyGlobal& global);
     // The same number; SU_CU then advances, back to 0 when it reaches SU.
     static int NextBackupNo(CMyGlobal& global);
@@ -64,9 +68,20 @@ class CMyBackup {
     static int Backup(CMyGlobal& global, const std::string& folder, const Progress& progress = {},
                       int* setNumber = nullptr);
 
-    // The copy of a set (source) back into a user folder (target), overwriting its files.
+    // The copy of a set (source) into a user folder (target), whole or not at all: the set's
+    // files (bounded, as CopyUserFiles says) go into a hidden folder beside target, its
+    // kiv.ndb must load with the set's record count, and only then that folder takes
+    // target's place (target's earlier files go). Any failure, or a stop at any step, leaves
+    // target as it was; what a stop leaves of the hidden folder the next restore removes.
     static int Restore(const std::string& source, const std::string& target,
                        const Progress& progress = {});
+    // The end of a restore into a new user that CMyUsers::Create(…, list false) made current:
+    // when copied, the user is listed (last, so that nothing else is ever listed) and its book
+    // loaded (FinishRestore); otherwise, or when the list cannot be written, the user's
+    // folder goes when it holds nothing else and previousUser is current again with its
+    // settings and book. True when the restored user is open.
+    static bool CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
+                                const std::string& previousUser);
     // After Restore into the current (new) user: its settings are read, SU_CU and YMD start
     // at 0, and the restored kiv.ndb is test-loaded and then loaded into book. When it does not
     // load ("読み込みに失敗しました。") or copied is false, book becomes the program's empty

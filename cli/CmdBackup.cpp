@@ -119,11 +119,11 @@ int CmdRestore(const CliArgs& args) {
     CMyTableBook open(table, [](CMyDB& db) { SetAddressBookFields(db); });
     // Nothing is open here: no book or settings of the current user are written, and kiv.ini
     // keeps the user the program opens.
-    if (users.Create(name, open, false) != CMyUsers::kCreated) return 1;
+    const std::string previous = global.Path().UserName();
+    if (users.Create(name, open, false, false) != CMyUsers::kCreated) return 1;
     const int rc = CMyBackup::Restore(folder, global.Path().UserFile(""));
-    const bool loaded = CMyBackup::FinishRestore(global, open, rc == CMyBackup::kDone);
+    if (!CMyBackup::CompleteRestore(global, open, rc == CMyBackup::kDone, previous)) return 1;
     if (!CMyBackup::WriteScheduleKeys(global)) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
-    if (!loaded) return 1;
     std::printf("%d records restored into %s\n", table.RecordCount(), userUtf8.c_str());
     return 0;
 }

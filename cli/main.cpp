@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CMyGlobal.h"
+#include "CMyPath.h"
 #include "CliCommands.h"
 #include "Messages.h"
 #include "ProgramLock.h"
@@ -190,7 +191,13 @@ void SayDataFolderBusy(const std::string& dataFolder) {
 
 bool CliTakeProgramLock() {
     // The data folder as the commands find it: beside the tool when portable, else the user's.
-    const std::string dataFolder = CMyGlobal().Path().DataFolder();
+    // A writing command stops when it cannot be written, rather than write somewhere else.
+    const CMyPath folders;
+    if (!folders.DataFolderUsable()) {
+        ShowWarning(folders.DataFolderMessage());
+        return false;
+    }
+    const std::string dataFolder = folders.DataFolder();
     switch (ProgramLock::Take(dataFolder)) {
         case ProgramLock::kTaken:
             // Under the lock no other Norvela writes here: what a killed save left can go.

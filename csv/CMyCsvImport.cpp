@@ -101,6 +101,63 @@ bool CMyCsvImport::WriteCategoryLists() {
            !(minorChanged_ && minor_.WriteLines(host_.UserFile(kMinorList)) < 0);
 }
 
+// The book and the changed lists are all written beside their files first, so a full disk
+// or a failed write changes nothing. Then the lists take their places (a category too many
+// harms nobody) and the book's rename is the one step that makes the import happen: a stop at
+// any point before it leaves the book as it was, and a second try adds nothing twice.
+int CMyCsvImport::SaveTogether(const std::string& bookPath, std::string& message) {
+    struct Pending {
+        std::string temp;
+        std::string target;
+    };
+    std::vector<Pending> lists;
+    const Pending book{TemporaryPathFor(bookPath), bookPath};
+    const auto drop = [&] {
+        for (const Pending& p : lists) Fs().Remove(p.temp);
+        Fs().Remove(book.temp);
+    };
+    if (book_.Save(book.temp) != 0) {
+        drop();
+        message = Sjis(u8"保存に失敗しました。");
+        return kBookNotSaved;
+    }
+    const struct {
+        bool changed;
+        const CMyLine& list;
+        const char* name;
+    } changed[] = {{majorChanged_, major_, kMajorList}, {minorChanged_, minor_, kMinorList}};
+    for (const auto& c : changed) {
+        if (!c.changed) continue;
+        const std::string target = host_.UserFile(c.name);
+        lists.push_back({TemporaryPathFor(target), target});
+        if (c.list.WriteLines(lists.back().temp) < 0) {
+            drop();
+            message = Sjis(u8"データの保存に失敗しました。");
+            return kListNotSaved;
+        }
+    }
+    for (const Pending& p : lists) {
+        if (!Fs().Rename(p.temp, p.target)) {
+            drop();
+            message = Sjis(u8"データの保存に失敗しました。");
+            return kListNotSaved;
+        }
+    }
+    if (!Fs().Rename(book.temp, book.target)) {
+        drop();
+        message = Sjis(u8"保存に失敗しました。");
+        return kBookNotSaved;
+    }
+    // The contacts are in the book now; a retry would add them twice. What may be missing is
+    // only the guarantee that the renames outlive a power cut.
+    const size_t slash = bookPath.rfind('/');
+    if (slash != std::string::npos && !Fs().SyncDirectory(bookPath.substr(0, slash)))
+        message = Sjis(
+            u8"保存しましたが、フォルダへの書き込みを確定できませんでした。"
+            u8"停電などで今回の取り込みが失われることがあります。");
+    return kImported;
+}
+
 int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     added_ = 0;
     skipped_ = 0;
@@ -251,14 +308,10 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
 
     AddRows(rows, skip, badDates);
     if (bookPath) {
-        if (book_.Save(*bookPath) != 0) {
-            Warn(cursor, Sjis(u8"保存に失敗しました。"));
-            return kBookNotSaved;
-        }
-        if (!WriteCategoryLists()) {
-            Warn(cursor, Sjis(u8"データの保存に失敗しました。"));
-            return kListNotSaved;
-        }
+        std::string message;
+        const int saved = SaveTogether(*bookPath, message);
+        if (!message.empty()) Warn(cursor, message);
+        if (saved != kImported) return saved;
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
     if (listChanged) listChanged();

@@ -97,6 +97,9 @@ class CMyCsvImport {
     int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
                    Hourglass& cursor, const std::string* bookPath, const std::string* path);
     bool WriteCategoryLists();
+    // RunAndSave's writes; message receives what to say (also after a save that only lacks
+    // its folder sync, kImported).
+    int SaveTogether(const std::string& bookPath, std::string& message);
     // Each gives the failure message, or "" when the file passes.
     std::string CheckHeader(std::string_view bytes, char separator) const;
     std::string Validate(const ICsvRows& rows, const std::vector<bool>& skip,

@@ -316,8 +316,12 @@ AtomicFile::~AtomicFile() {
     if (!committed_) Abort();
 }
 
-bool AtomicFile::Open() {
+std::string TemporaryPathFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
+    return target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+bool AtomicFile::Open() {
     ok_ = false;
     // The temporary file lies beside the file that is finally replaced, so the rename stays in
     // one folder (and one file system) even when path_ is a link into another.
@@ -325,7 +329,7 @@ bool AtomicFile::Open() {
     if (target_.empty()) return false;
     const FileKind kind = Fs().Kind(target_);
     if (kind != FileKind::kMissing && kind != FileKind::kRegular) return false;
-    tempPath_ = target_ + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    tempPath_ = TemporaryPathFor(target_);
     file_ = Fs().Create(tempPath_);
     ok_ = file_ != nullptr;
     if (!ok_) tempPath_.clear();

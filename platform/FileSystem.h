@@ -141,6 +141,11 @@ class AtomicFile {
     bool committed_ = false;
 };
 
+// A name beside target of the form AtomicFile gives its temporary files, for a caller that
+// writes several files first and renames them into place itself: what a kill leaves of them
+// is removed at the next start (platform/StaleTemporaryFiles.h).
+std::string TemporaryPathFor(const std::string& target);
+
 // Writes a whole file atomically (AtomicFile in one call).
 bool WriteFileAtomic(const std::string& path, std::string_view contents);
 

@@ -138,6 +138,11 @@ std::string CMyPath::DocumentsPath() {
     return ToProgramPath(folder);
 }
 
+std::string CMyPath::AppDataFolder(const std::string& vendor, const std::string& app) {
+    const std::string base = ToProgramPath(DataHomeUtf8());
+    return base.empty() ? std::string() : base + "/" + vendor + "/" + app;
+}
+
 std::string CMyPath::AppDataPath(const std::string& vendor, const std::string& app) {
     const std::string base = ToProgramPath(DataHomeUtf8());
     if (base.empty()) return {};
@@ -160,15 +165,27 @@ std::string CMyPath::AppDataPath(const std::string& vendor, const std::string& a
 
 CMyPath::CMyPath() : CMyPath(ExecutableFolder()) {}
 
+std::string CMyPath::DataFolderMessage() const {
+    std::string folder = dataFolder_;
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder == "/") folder = "$XDG_DATA_HOME/tavrin/kiv";  // no home folder to name
+    return Sjis(u8"データフォルダに書き込めません: ") + folder;
+}
+
 CMyPath::CMyPath(const std::string& programFolder) {
     programFolder_ = programFolder;
     if (!EndsWithSlash(programFolder_)) programFolder_ += '/';
     // A kiv.ini beside the program makes a portable installation: everything stays there.
+    // A data folder that cannot be written is reported, never replaced by the program's
+    // folder: the user's book would be left behind and an empty one written beside the program.
     if (Fs().Exists(programFolder_ + kKivIni)) {
         dataFolder_ = programFolder_;
+        dataFolderUsable_ = IsWritableFolder(programFolder_);
     } else {
         const std::string appData = AppDataPath("tavrin", "kiv");
-        dataFolder_ = appData.empty() ? programFolder_ : appData + "/";
+        dataFolderUsable_ = !appData.empty();
+        const std::string folder = dataFolderUsable_ ? appData : AppDataFolder("tavrin", "kiv");
+        dataFolder_ = folder.empty() ? std::string("/") : folder + "/";
     }
     userFolder_ = dataFolder_;
     documentFolder_ = DocumentsPath();

@@ -29,8 +29,12 @@ class CMyPath {
     // ---- Folders --------------------------------------------------------------------------
     // A kiv.ini beside the program makes a portable installation whose data folder is the
     // program folder; otherwise the data folder is AppDataPath("tavrin", "kiv").
-    const std::string& ProgramFolder() const { return programFolder_; }    // ends in '/'
-    const std::string& DataFolder() const { return dataFolder_; }          // ends in '/'
+    const std::string& ProgramFolder() const { return programFolder_; }  // ends in '/'
+    const std::string& DataFolder() const { return dataFolder_; }        // ends in '/'
+    // Whether the data folder could be made and written when this object was made; when not,
+    // the program says DataFolderMessage ("データフォルダに書き込めません: PATH") and stops.
+    bool DataFolderUsable() const { return dataFolderUsable_; }
+    std::string DataFolderMessage() const;
     const std::string& DocumentFolder() const { return documentFolder_; }  // no '/' at the end
     // Empty for the legacy main user whose files lie in the data folder itself.
     const std::string& UserName() const { return userName_; }
@@ -85,6 +89,9 @@ class CMyPath {
     // ($XDG_DATA_HOME, default ~/.local/share), created when missing. Empty when there is no
     // application-data folder or a test file "make.chk" cannot be created in the result.
     static std::string AppDataPath(const std::string& vendor, const std::string& app);
+    // The same folder's name, without making or checking it; empty when there is no
+    // application-data folder.
+    static std::string AppDataFolder(const std::string& vendor, const std::string& app);
     // $XDG_CONFIG_HOME (default ~/.config) in UTF-8, for files that never leave this machine;
     // empty when there is no home folder.
     static std::string ConfigHomeUtf8();
@@ -95,6 +102,7 @@ class CMyPath {
 
     std::string programFolder_;
     std::string dataFolder_;
+    bool dataFolderUsable_ = true;
     std::string documentFolder_;
     std::string userName_;
     std::string userFolder_;

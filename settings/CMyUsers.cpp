@@ -186,7 +186,7 @@ bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder) {
     return true;
 }
 
-int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent) {
+int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent, bool list) {
     setAside_.clear();
     if (!AskYesNo(Sjis(u8"ユーザーを作成します。よろしいですか？"))) return kCreateDeclined;
     if (saveCurrent) {
@@ -225,21 +225,26 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent)
         }
         setAside_ = aside;
     }
-    names_.push_back(name);
     // A user missing from the list could never be opened again: the switch is undone.
-    if (!Save()) {
-        names_.pop_back();
+    if (list && !AddName(name)) {
         if (!setAside_.empty()) {
             Fs().RemoveDirectory(global_.Path().UserFolder());
             if (Fs().Rename(setAside_, global_.Path().UserFolder())) setAside_.clear();
         }
         global_.Path().SetUser(noted);
-        ShowWarning(
-            Sjis(u8"ユーザー一覧（userlist."
-                 u8"dat）を保存できなかったため、ユーザーを作成できませんでした。"));
         return kCreateListFailed;
     }
     return kCreated;
+}
+
+bool CMyUsers::AddName(const std::string& name) {
+    names_.push_back(name);
+    if (Save()) return true;
+    names_.pop_back();
+    ShowWarning(
+        Sjis(u8"ユーザー一覧（userlist."
+             u8"dat）を保存できなかったため、ユーザーを作成できませんでした。"));
+    return false;
 }
 
 bool CMyUsers::IsOpen(int row) const {

@@ -77,8 +77,13 @@ class CMyUsers {
     // the new user made current with its folder, the existing-data question, the name listed.
     // A folder of that name that already holds files (a deleted user's) is renamed to
     // "<name>.yyyymmdd-hhmmss.old" once the question is answered はい, so the new user starts
-    // in an empty folder and nothing of the old one is lost (SetAsideFolder names it).
-    int Create(const std::string& name, IOpenBook& book, bool saveCurrent = true);
+    // in an empty folder and nothing of the old one is lost (SetAsideFolder names it). Without
+    // list the name is not listed: a restore lists the user once the set's files are all in
+    // place (AddName).
+    int Create(const std::string& name, IOpenBook& book, bool saveCurrent = true, bool list = true);
+    // Lists name (userlist.dat written); false, with its message and the list as it was, when
+    // the list cannot be written.
+    bool AddName(const std::string& name);
     // The folder the last Create set the old files aside into; empty when it set none aside.
     const std::string& SetAsideFolder() const { return setAside_; }
 

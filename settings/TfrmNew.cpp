@@ -147,7 +147,8 @@ void TfrmNew::cmd_OkClick() {
         FromQString(txt_CopyPath->text(), path);
         if (!CMyUsers::CheckSourceBook(path, sourceFolder_)) return;
     }
-    switch (users_.Create(name, book_)) {
+    // A restore lists the user only once the set's files are all in place.
+    switch (users_.Create(name, book_, true, !copy)) {
         case CMyUsers::kCreated:
             result_ = copy ? 2 : 1;
             accept();

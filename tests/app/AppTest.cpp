@@ -9,12 +9,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "AddressBookFields.h"
 #include "CMyGlobal.h"
@@ -234,14 +239,25 @@ TEST_F(AppTest, StartUpOpensTheUsersBookInTheMainWindow) {
     EXPECT_EQ(program.MailSend()->parentWidget(), main);
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 
-    // The windows that exist are reachable from their commands; the search window stays
-    // beside the main window without waiting.
-    for (QAction* a : {main->tcmd_Search, main->mnuEditFind, main->mnus_Find, main->mnuOptionPublic,
-                       main->mnuNetMailSet, main->mnuHelpAbout, main->tcmd_Print,
-                       main->tcmd_Preview, main->mnuPrint, main->mnuPreview, main->mnuNewPrn,
-                       main->mnuPrnPos, main->tcmd_PreSet, main->mnuPreSet}) {
-        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-    }
+    // Every command of every menu, the list's pop-up menu and the tool bar reaches its window:
+    // the program leaves none disabled. The search window stays beside the main window without
+    // waiting.
+    std::vector<QAction*> commands;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible()) continue;  // the hidden 「ソートなし」
+            if (a->menu() != nullptr) {
+                collect(a->menu()->actions());
+                continue;
+            }
+            commands.push_back(a);
+        }
+    };
+    collect(main->menuBar()->actions());
+    collect(main->PopupMenu1->actions());
+    collect(main->ToolBar1->actions());
+    EXPECT_GE(commands.size(), 50u);  // the walk found the menus
+    for (QAction* a : commands) EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     ASSERT_NE(program.Search(), nullptr);
     EXPECT_FALSE(program.Search()->isVisible());
     main->show();

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
-#include <vector>
 
 #include "BookFixture.h"
 #include "CMyGlobal.h"
+#include "CMyUsers.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "IOpenBook.h"
@@ -69,21 +70,6 @@ class BackupTest : public ::testing::Test {
     std::string user_;
     std::string backup_;
 };
-
-// SU 3: 1, 2, 3, then 1 again; a counter beyond SU (a lowered SU) starts over at 1.
-TEST_F(BackupTest, SetNumbersRotateThroughTheSetCount) {
-    CMyGlobal& g = *global_;
-    g.SetHBackSu(3);
-    g.SetHBackSuCu(0);
-    std::vector<int> numbers;
-    for (int i = 0; i < 4; ++i) numbers.push_back(CMyBackup::NextBackupNo(g));
-    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
-    EXPECT_EQ(g.HBackSuCu(), 1);
-    g.SetHBackSuCu(5);
-    EXPECT_EQ(CMyBackup::PeekBackupNo(g), 1);
-    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
-    EXPECT_EQ(g.HBackSuCu(), 0);
-}
 
 TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
     std::vector<std::string> copied;
@@ -156,18 +142,27 @@ TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
+TEST_F(BackupTest, MainUserWhoseFilesLieInTheDataFolderBacksUpUnderItsListedName) {
+    global_->Path().SetUser("");
+    const std::string data = global_->Path().UserFile("");
+    ASSERT_TRUE(WriteSmallBook(data + "/kiv.ndb", {"M"}));
+    WriteFileBytes(data + "/KivUser.ini", "[HBACK]\r\n");
+    int set = 0;
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, {}, &set), CMyBackup::kDone)
+        << messages_.recorder.LastTextUtf8();
+    EXPECT_EQ(set, 1);
+    EXPECT_THAT(BookNames(backup_ + "/" + SJ(u8"メインユーザー") + "/SV1/kiv.ndb"),
+                ElementsAre("M"));
+    EXPECT_EQ(global_->HBackYmd(), 20260101);
+    EXPECT_EQ(global_->HBackSuCu(), 1);
+}
+
 TEST_F(BackupTest, RefusedBackupsCountNoSet) {
     struct Case {
         const char* what;
         std::function<std::string()> prepare;  // the folder to back up into
         const char8_t* message;
     } cases[] = {
-        {"legacy main user",
-         [&] {
-             global_->Path().SetUser("");
-             return backup_;
-         },
-         u8"ユーザーの取得に失敗しました。"},
         {"no folder", [&] { return std::string(); }, u8"パスを指定してください。"},
         {"missing folder", [&] { return home_.dir().File("unplugged"); },
          u8"ファイルのコピーに失敗しました。"},
@@ -183,7 +178,9 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
         global_->Path().SetUser("taro");
         const std::string folder = c.prepare();
         EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.what;
+        EXPECT_EQ(messages_.recorder.LastTextUtf8().substr(0, Utf8(c.message).size()),
+                  Utf8(c.message))
+            << c.what;
         EXPECT_EQ(global_->HBackSuCu(), 0) << c.what;
         EXPECT_EQ(global_->HBackYmd(), 0) << c.what;
     }
@@ -236,6 +233,16 @@ class NoSwapFileSystem : public FaultyFileSystem {
     }
 };
 
+// Layout files cannot be created; everything else can.
+class NoLayoutFileSystem : public FaultyFileSystem {
+  public:
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        if (path.find(".ndp") != std::string::npos || path.find(".NDP") != std::string::npos)
+            return nullptr;
+        return FaultyFileSystem::Create(path);
+    }
+};
+
 TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
     global_->SetHBackSu(1);  // every backup goes to SV1
     ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
@@ -262,6 +269,14 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
          }},
         {"copy reads back short", [] { return std::make_unique<LyingFileSystem>(); }},
         {"swap fails", [] { return std::make_unique<NoSwapFileSystem>(); }},
+        // The disk has room for the book and nothing more: every later file fails.
+        {"disk full after kiv.ndb",
+         [this] {
+             auto f = std::make_unique<FaultyFileSystem>();
+             f->writeBudget = static_cast<int64_t>(fs::file_size(user_ + "/kiv.ndb")) + 10;
+             return f;
+         }},
+        {"a layout file cannot be made", [] { return std::make_unique<NoLayoutFileSystem>(); }},
     };
     for (auto& f : faults) {
         messages_.recorder.Clear();
@@ -270,7 +285,9 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
         const int rc = CMyBackup::Backup(*global_, backup_);
         SetFileSystem(previous);
         EXPECT_EQ(rc, CMyBackup::kCopyFailed) << f.what;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"ファイルのコピーに失敗しました。"))
+        EXPECT_THAT(messages_.recorder.TextsUtf8(),
+                    ElementsAre(testing::StartsWith(Utf8(u8"ファイルのコピーに失敗しました。\n") +
+                                                    backup_ + "/taro/SV1")))
             << f.what;
         EXPECT_EQ(Tree(Set(1)), earlier) << f.what;
         EXPECT_FALSE(fs::exists(Set(1) + ".new")) << f.what;
@@ -289,13 +306,15 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
     const auto earlier = Tree(Set(1));
     ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
     for (bool exchange : {true, false}) {
-        for (int step = 0; step < 20; ++step) {
+        bool finished = false;
+        for (int step = 0; !finished && step < 400; ++step) {
             FaultyFileSystem killed;
-            killed.stopAfterRenames = step;
+            killed.stopAfterSteps = step;
             killed.failExchange = !exchange;
             IFileSystem* previous = SetFileSystem(&killed);
             CMyBackup::Backup(*global_, backup_);
             SetFileSystem(previous);
+            finished = killed.steps < step;
             // Whatever the step, SV1 is the earlier set or the whole new one; without the
             // swap in one step, the earlier set may wait as SV1.old between the two renames.
             auto now = Tree(Set(1));
@@ -305,9 +324,11 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
                     << step << exchange;
                 EXPECT_EQ(now.size(), earlier.size()) << step << exchange;
             }
+            EXPECT_EQ(global_->HBackSuCu(), 0) << step << exchange;
             // The next run at full health cleans up and writes the set.
             messages_.recorder.Clear();
             ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone) << step;
+            global_->SetHBackSuCu(0);
             EXPECT_FALSE(fs::exists(Set(1) + ".new")) << step << exchange;
             EXPECT_FALSE(fs::exists(Set(1) + ".old")) << step << exchange;
             // Back to the earlier set for the next step.
@@ -320,33 +341,30 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
                     WriteFileBytes(Set(1) + "/" + name, bytes);
             }
         }
+        EXPECT_TRUE(finished);
     }
 }
 
-// Layout files cannot be created; everything else can.
-class NoLayoutFileSystem : public FaultyFileSystem {
-  public:
-    std::unique_ptr<IFile> Create(const std::string& path) override {
-        if (path.find(".ndp") != std::string::npos || path.find(".NDP") != std::string::npos)
-            return nullptr;
-        return FaultyFileSystem::Create(path);
+TEST_F(BackupTest, SetNumbersRotateAndAnSuCuOutOfRangeStartsAtTheFirst) {
+    CMyGlobal& g = *global_;
+    g.SetHBackSu(3);
+    g.SetHBackSuCu(0);
+    std::vector<int> numbers;
+    for (int i = 0; i < 4; ++i) numbers.push_back(CMyBackup::NextBackupNo(g));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 1}));
+    EXPECT_EQ(g.HBackSuCu(), 1);
+    // An SU_CU edited out of 1 … SU counts as 0: the next set is SV1, and the one after SV2
+    // (these used to make SV0, a new folder on every run, or overflow).
+    for (int cu : {5, -1, -2147483647 - 1, 2147483647}) {
+        g.SetHBackSuCu(cu);
+        EXPECT_EQ(CMyBackup::PeekBackupNo(g), 1) << cu;
+        EXPECT_EQ(CMyBackup::NextBackupNo(g), 1) << cu;
+        EXPECT_EQ(CMyBackup::NextBackupNo(g), 2) << cu;
     }
-};
-
-TEST_F(BackupTest, FailedPatternFileEndsThatPatternButTheSetCounts) {
-    NoLayoutFileSystem faulty;
-    IFileSystem* previous = SetFileSystem(&faulty);
-    const int rc = CMyBackup::Backup(*global_, backup_);
-    SetFileSystem(previous);
-    ASSERT_EQ(rc, CMyBackup::kDone);
-    // One message for the two layout files: the pattern ends at its first failure.
-    EXPECT_THAT(messages_.recorder.TextsUtf8(),
-                ElementsAre(Utf8(u8"ファイルコピーに失敗しました。")));
-    EXPECT_EQ(global_->HBackSuCu(), 1);
-    const auto tree = Tree(Set(1));
-    EXPECT_EQ(tree.count("a.ndp"), 0u);
-    EXPECT_EQ(tree.count("x.prd"), 1u);  // the later rows still ran
-    EXPECT_EQ(tree.count("mail/b.mlb"), 1u);
+    g.SetHBackSu(0);
+    g.SetHBackSuCu(0);
+    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
+    EXPECT_EQ(CMyBackup::NextBackupNo(g), 1);
 }
 
 TEST_F(BackupTest, AutoBackupIsDueOnceTheIntervalHasPassed) {
@@ -414,21 +432,140 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     EXPECT_EQ(Tree(Set(1)), set);
 }
 
-TEST_F(RestoreTest, ABookThatDoesNotLoadLeavesTheNewUserAnEmptyBook) {
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
-    WriteFileBytes(Set(1) + "/kiv.ndb", std::string("\x05\x00", 2));
-    const auto set = Tree(Set(1));
-    FillSmallBook(table_, {"previous user's"});
+// The whole restore into a new user as the windows and norvela-cli run it.
+class NewUserRestoreTest : public RestoreTest {
+  protected:
+    NewUserRestoreTest() {
+        global_->SetHBackSu(1);
+        EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        set_ = Tree(Set(1));
+        FillSmallBook(table_, {"taro's"});
+    }
+    // True when jiro is open with the set's book.
+    bool RestoreJiro() {
+        CMyUsers users(*global_);
+        users.Load();
+        messages_.recorder.Answer(MsgResult::Yes);
+        if (users.Create("jiro", book_, false, false) != CMyUsers::kCreated) return false;
+        const int rc = CMyBackup::Restore(Set(1), global_->Path().UserFile(""));
+        return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro");
+    }
+    bool Listed() {
+        CMyUsers users(*global_);
+        users.Load();
+        return users.Find("jiro") >= 0;
+    }
+    std::string Jiro() const { return global_->Path().DataFolder() + "jiro"; }
+    // What a restored user folder holds: the set's files.
+    std::map<std::string, std::string> Restored() {
+        auto tree = Tree(Jiro());
+        tree.erase("KivUser.ini");  // rewritten with the new user's settings
+        auto expected = set_;
+        expected.erase("KivUser.ini");
+        EXPECT_EQ(tree, expected);
+        return tree;
+    }
+    void ExpectNothingOfJiro(const std::string& what) {
+        EXPECT_FALSE(Listed()) << what;
+        EXPECT_FALSE(fs::exists(Jiro())) << what;
+        EXPECT_EQ(global_->Path().UserName(), "taro") << what;
+        EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C")) << what;
+    }
+    std::map<std::string, std::string> set_;
+};
 
+TEST_F(NewUserRestoreTest, RestoredUserIsListedWithEveryFileOfTheSet) {
+    ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+    EXPECT_TRUE(Listed());
+    EXPECT_EQ(global_->Path().UserName(), "jiro");
+    EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
+    Restored();
+    EXPECT_EQ(Tree(Set(1)), set_);
+    for (const auto& e : fs::directory_iterator(global_->Path().DataFolder()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " was left behind";
+}
+
+TEST_F(NewUserRestoreTest, FailedRestoreLeavesNoUserAndNoFolder) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        int64_t budget;  // writes the disk takes, -1 any
+        std::string message;
+    } cases[] = {
+        {"disk full after the book", [] {},
+         static_cast<int64_t>(fs::file_size(Set(1) + "/kiv.ndb")) + 10,
+         Utf8(u8"ファイルのコピーに失敗しました。\n")},
+        {"the set's book does not load",
+         [this] { WriteFileBytes(Set(1) + "/kiv.ndb", std::string("\x05\x00", 2)); }, -1,
+         Utf8(u8"ファイルのコピーに失敗しました。\n") + Set(1) + "/kiv.ndb"},
+        // A crafted set: a sparse layout of 2 MB is no layout anyone made.
+        {"a layout larger than any real one",
+         [this] {
+             { std::ofstream(Set(1) + "/big.ndp"); }
+             fs::resize_file(Set(1) + "/big.ndp", 2 * 1024 * 1024);
+         },
+         -1, Utf8(u8"ファイルが大きすぎるためコピーしません。\n") + Set(1) + "/big.ndp"},
+    };
+    for (auto& c : cases) {
+        messages_.recorder.Clear();
+        global_->SetHBackSu(1);  // taro's settings were read again: SV1 once more
+        ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        ASSERT_TRUE(book_.Load(user_ + "/kiv.ndb") == 0);
+        c.prepare();
+        ScopedFaultyFileSystem disk;
+        disk.fs.writeBudget = c.budget;
+        EXPECT_FALSE(RestoreJiro()) << c.what;
+        SetFileSystem(nullptr);
+        EXPECT_THAT(messages_.recorder.TextsUtf8(),
+                    testing::Contains(testing::StartsWith(c.message)))
+            << c.what;
+        ExpectNothingOfJiro(c.what);
+        fs::remove(Set(1) + "/big.ndp");
+    }
+}
+
+// Stopped at every step of the restore, as a kill would stop it: either jiro is listed with
+// every file of the set, or jiro is not listed; a second try then restores the user whole.
+TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
+    bool finished = false;
+    for (int step = 0; !finished && step < 400; ++step) {
+        SCOPED_TRACE("stopped after step " + std::to_string(step));
+        global_->Path().SetUser("taro");
+        {
+            ScopedFaultyFileSystem killed;
+            killed.fs.stopAfterSteps = step;
+            RestoreJiro();
+            finished = killed.fs.steps < step;
+        }
+        if (Listed()) {
+            Restored();
+        } else {
+            global_->Path().SetUser("taro");
+            messages_.recorder.Clear();
+            // A folder a stop left behind is no user; the second try asks before it sets the
+            // folder aside.
+            messages_.recorder.Answer(MsgResult::Yes);
+            ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+            EXPECT_TRUE(Listed());
+            Restored();
+        }
+        // Back to the state before the restore.
+        fs::remove(global_->Path().DataFolder() + "userlist.dat");
+        for (const auto& e : fs::directory_iterator(global_->Path().DataFolder())) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("jiro", 0) == 0 || n.rfind(".jiro", 0) == 0) fs::remove_all(e.path());
+        }
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(RestoreTest, SetMadeOnWindowsKeepsItsMailFilesInTheUsersMailFolder) {
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    fs::rename(Set(1) + "/mail", Set(1) + "/Mail");
     global_->Path().SetUser("jiro");
     ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
-    EXPECT_FALSE(CMyBackup::FinishRestore(*global_, book_, true));
-    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"読み込みに失敗しました。"));
-    EXPECT_EQ(table_.RecordCount(), 0);
-    EXPECT_EQ(std::string(table_.FieldDefs()[0].name), "name");
-    EXPECT_FALSE(fs::exists(global_->Path().UserFile("kiv.ndb")));
-    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("kiv_ndb.err")), std::string("\x05\x00", 2));
-    EXPECT_EQ(Tree(Set(1)), set);
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/b.mlb")), "body");
+    EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/list.log")), "log");
 }
 
 TEST_F(BackupTest, CopyNeedsBothFolders) {

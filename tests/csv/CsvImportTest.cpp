@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -466,6 +467,74 @@ TEST_F(CsvImport, UnmappableCharactersAreListedAndNeverDropped) {
     ASSERT_EQ(other.RecordCount(), 1);
     EXPECT_EQ(ValueU8(other, u8"名前", 0), "A");
     EXPECT_EQ(skipping.SkippedCount(), 2);
+}
+
+// norvela-cli's save stopped at each of its steps, as a kill would stop it: the book holds
+// none of the new contacts or all of them with their categories listed, and a second try
+// adds them once.
+TEST_F(CsvImport, ASaveStoppedAtAnyStepAddsTheContactsOnceOrNotAtAll) {
+    const std::string bookPath = host.UserFile("kiv.ndb");
+    WriteFileBytes(dir.File("in.csv"),
+                   SJ(u8"名前,大分類,小分類\r\n山田,大阪,友人\r\n鈴木,東京,仕事\r\n"));
+    const auto importOnce = [&] {
+        CMyDB table;
+        SetAddressBookFields(table);
+        CMyCsvImport once(host, table);
+        once.setAddressBookFields = SetAddressBookFields;
+        std::string path = dir.File("in.csv");
+        return once.RunAndSave(path, bookPath);
+    };
+    bool finished = false;
+    for (int step = 0; !finished && step < 200; ++step) {
+        SCOPED_TRACE("stopped after step " + std::to_string(step));
+        ASSERT_EQ(book.Save(bookPath), 0);
+        std::filesystem::remove(U8(host.UserFile("kiv_ms01.nms")));
+        std::filesystem::remove(U8(host.UserFile("kiv_ms02.nms")));
+        {
+            ScopedFaultyFileSystem killed;
+            killed.fs.stopAfterSteps = step;
+            importOnce();
+            finished = killed.fs.steps < step;
+        }
+        CMyDB saved;
+        ASSERT_EQ(saved.Load(bookPath), 0);
+        if (saved.RecordCount() == 0) {
+            ASSERT_EQ(importOnce(), CMyCsvImport::kImported);
+            ASSERT_EQ(saved.Load(bookPath), 0);
+        }
+        EXPECT_EQ(saved.RecordCount(), 2);
+        EXPECT_EQ(ListFile("kiv_ms01.nms"), Utf8(u8"大阪\r\n東京\r\n"));
+        EXPECT_EQ(ListFile("kiv_ms02.nms"), Utf8(u8"友人\r\n仕事\r\n"));
+    }
+    EXPECT_TRUE(finished);
+}
+
+// The folder's sync fails once the book is in place (EIO): the contacts are saved, and the
+// import says so instead of reporting a failure that a retry would answer with duplicates.
+TEST_F(CsvImport, FailureAfterTheBookIsReplacedIsReportedAsSaved) {
+    class SyncFailsAfterTheBook : public FaultyFileSystem {
+      public:
+        bool Rename(const std::string& from, const std::string& to) override {
+            const bool ok = FaultyFileSystem::Rename(from, to);
+            if (ok && to.size() > 8 && to.compare(to.size() - 8, 8, "/kiv.ndb") == 0)
+                failSyncDirectory = true;
+            return ok;
+        }
+    };
+    const std::string bookPath = host.UserFile("kiv.ndb");
+    ASSERT_EQ(book.Save(bookPath), 0);
+    WriteFileBytes(dir.File("in.csv"), SJ(u8"名前\r\n山田\r\n"));
+    std::string path = dir.File("in.csv");
+    SyncFailsAfterTheBook faulty;
+    IFileSystem* previous = SetFileSystem(&faulty);
+    const int rc = importer.RunAndSave(path, bookPath);
+    SetFileSystem(previous);
+    EXPECT_EQ(rc, CMyCsvImport::kImported);
+    EXPECT_THAT(messages.recorder.TextsUtf8(),
+                testing::Contains(testing::StartsWith(Utf8(u8"保存しましたが、"))));
+    CMyDB saved;
+    ASSERT_EQ(saved.Load(bookPath), 0);
+    EXPECT_EQ(saved.RecordCount(), 1);
 }
 
 }  // namespace

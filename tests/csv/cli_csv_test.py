@@ -132,6 +132,18 @@ with tempfile.TemporaryDirectory() as d:
     _, err = run(env, "csv", "frobnicate", expect=2)
     assert "usage" in err, err
 
+    # A data folder that cannot be written (here its parent is a file) stops the import; the
+    # program's own folder is never used in its place.
+    blocked = os.path.join(d, "blocked")
+    with open(blocked, "wb") as f:
+        f.write(b"")
+    cli_folder = os.path.dirname(os.path.abspath(CLI))
+    before = sorted(os.listdir(cli_folder))
+    _, err = run(dict(env, XDG_DATA_HOME=blocked), "csv", "import", src, expect=1)
+    assert "データフォルダに書き込めません: " + blocked + "/tavrin/kiv" in err, err
+    assert "インポート" not in err, err
+    assert sorted(os.listdir(cli_folder)) == before, set(os.listdir(cli_folder)) - set(before)
+
 # A sheet saved by LibreOffice (UTF-8, LF, its own column names) needs --map.
 with tempfile.TemporaryDirectory() as d:
     env = dict(os.environ, HOME=d + "/home", XDG_DATA_HOME=d + "/data",

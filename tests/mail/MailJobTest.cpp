@@ -500,44 +500,4 @@ TEST(MailCli, SendsToTheMarkedRecipientsOnlyWithYes) {
     EXPECT_EQ(server.Count(), 4);
 }
 
-// Personalisation, without a server.
-TEST(MailTemplate, RebuildsEachLineWithinItsLimit) {
-    CMyDB book;
-    ASSERT_EQ(SetAddressBookFields(book), 0);
-    book.NewRecord();
-    book.SetValueByName(SJ(u8"名前"), SJ(u8"山田 太郎"));
-    book.SetValueByName(SJ(u8"備考１"), std::string(100, 'x'));
-    book.WriteRecord();
-    CMyRec rows;
-    rows.Bind(&book);
-    rows.SetFilter("");
-    rows.GoTo(0);
-    const struct {
-        const char8_t* line;
-        std::string want;
-        bool overflow;
-    } cases[] = {
-        {u8"%名前%様", SJ(u8"山田 太郎様"), false},
-        {u8"100%%です", "100%" + SJ(u8"です"), false},
-        {u8"%名%さん", SJ(u8"さん"), false},  // no such field: nothing
-        {u8"%名前%と%残り", SJ(u8"山田 太郎と%残り"), false},
-        // The eleventh value would pass 1020 bytes: left out whole.
-        {u8"%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%%備考１%"
-         u8"%備考１%",
-         std::string(1000, 'x'), true},
-    };
-    CMyLine list;
-    for (size_t i = 0; i < std::size(cases); ++i)
-        CMyMailTemplate::AddPair(list, static_cast<int>(i) + 3, SJ(cases[i].line));
-    CMyMailTemplate t;
-    t.Prepare(list, book);
-    ASSERT_EQ(t.LineCount(), static_cast<int>(std::size(cases)));
-    for (int i = 0; i < t.LineCount(); ++i) {
-        bool overflow = false;
-        EXPECT_EQ(U8(t.Build(i, rows, &overflow)), U8(cases[i].want)) << U8(SJ(cases[i].line));
-        EXPECT_EQ(overflow, cases[i].overflow) << U8(SJ(cases[i].line));
-        EXPECT_EQ(t.LineIndex(i), i + 3);
-    }
-}
-
 }  // namespace

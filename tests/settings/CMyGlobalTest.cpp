@@ -48,7 +48,8 @@ TEST_F(SettingsTest, DataFolderChoice) {
     } cases[] = {
         {"kiv.ini beside the program", true, false, false},
         {"application data folder", false, false, true},
-        {"unwritable application data folder", false, true, false},
+        // Never the program's folder: the user's book is not there.
+        {"unwritable application data folder", false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,6 +61,12 @@ TEST_F(SettingsTest, DataFolderChoice) {
         EXPECT_EQ(g.Path().ProgramFolder(), program());
         EXPECT_EQ(g.Path().DataFolder(), c.appDataExpected ? appData() : program());
         EXPECT_EQ(g.Path().UserFolder(), g.Path().DataFolder());
+        EXPECT_EQ(g.Path().DataFolderUsable(), !c.failCreate);
+        if (c.failCreate) {
+            EXPECT_EQ(U8(g.Path().DataFolderMessage()),
+                      Utf8(u8"データフォルダに書き込めません: ") +
+                          appData().substr(0, appData().size() - 1));
+        }
         if (c.appDataExpected) {
             EXPECT_TRUE(std::filesystem::is_directory(appData()));
             EXPECT_FALSE(std::filesystem::exists(appData() + "make.chk"));
