@@ -44,7 +44,12 @@ QString Upright(const QString& text) {
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
         const char16_t c = text.at(i).unicode();
-        if (c >= 0x21 && c <= 0x7E) {
+        if (c == u'-') {
+            // Turned on its side, a half-width hyphen stood along the column; upright, its
+            // full-width form would lie across it and read as 一. The bar keeps it a dash.
+            out.append(QChar(char16_t(0x2015)));
+            ++i;
+        } else if (c >= 0x21 && c <= 0x7E) {
             out.append(QChar(char16_t(c + 0xFEE0)));
             ++i;
         } else if (c == 0x20) {

@@ -365,13 +365,15 @@ TEST_F(RenderTest, VerticalHalfWidthStandsUprightAndTwoDigitsSitAcross) {
                     {u8"住所１", u8"千代田区霞が関1-3-2"},
                     {u8"住所２", u8"ABCビル10F 503号"}});
     SelectRecipients();
-    // Item 14's column: 78 to 85 mm across, from 25 mm down; its words top to bottom.
-    auto column = [&](const char* name) {
+    // Item 14's column: 78 to 85 mm across (item 13's 7 mm right of it), from 25 mm down;
+    // its words top to bottom.
+    auto column = [&](const char* name, double shift = 0) {
         const std::string pdf = PdfPath(name);
         RenderPdf(pdf);
         std::vector<PdfWord> words;
         for (const PdfWord& w : PdfWords(pdf))
-            if (w.xMin >= 77.5 && w.xMax <= 85.5 && w.yMin >= 24) words.push_back(w);
+            if (w.xMin >= 77.5 + shift && w.xMax <= 85.5 + shift && w.yMin >= 24)
+                words.push_back(w);
         std::sort(words.begin(), words.end(),
                   [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
         return words;
@@ -385,6 +387,15 @@ TEST_F(RenderTest, VerticalHalfWidthStandsUprightAndTwoDigitsSitAcross) {
         Utf8(u8"Ａ"), Utf8(u8"Ｂ"), Utf8(u8"Ｃ"), Utf8(u8"ビ"), Utf8(u8"ル"), Utf8(u8"１"),
         Utf8(u8"０"), Utf8(u8"Ｆ"), Utf8(u8"５"), Utf8(u8"０"), Utf8(u8"３"), Utf8(u8"号")};
     EXPECT_EQ(texts, upright);
+    // Upright, a hyphen's full-width form would lie across the column and read as 一: it is
+    // drawn as the bar that stands along it.
+    texts.clear();
+    for (const PdfWord& w : column("dashes.pdf", 7)) texts.push_back(w.text);
+    ASSERT_EQ(texts.size(), 12u);
+    EXPECT_EQ(texts[7], Utf8(u8"１"));
+    // (poppler reads the bar's vertical form as an em dash)
+    for (const size_t dash : {size_t{8}, size_t{10}})
+        EXPECT_TRUE(texts[dash] == Utf8(u8"―") || texts[dash] == Utf8(u8"—")) << texts[dash];
 
     layout.Reserved = 1;
     words = column("across.pdf");
