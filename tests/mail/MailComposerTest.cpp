@@ -151,7 +151,7 @@ TEST_F(Composer, LineWidthQuestionCountsTheColumnsOfTheMail) {
     for (const auto& c : cases) {
         rec.recorder.Clear();
         rec.recorder.Answer(MsgResult::No);
-        EXPECT_EQ(composer.Send(Doc({c.line})), CMyMailComposer::kNotSent);
+        EXPECT_EQ(composer.Send(Doc({c.line}), AskThroughMessages), CMyMailComposer::kNotSent);
         ASSERT_EQ(rec.recorder.boxes.size(), 1u);
         EXPECT_EQ(rec.recorder.LastTextUtf8() ==
                       Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
