@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -130,6 +131,15 @@ QWidget* TfrmOption::BuildGeneralPage() {
         cbo_PrintKind->addItem(ToQString(item));
     }
     CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
+    cmd_HBackPath = new QPushButton(ToQString(u8"参照..."), page);
+    cmd_HBackPath->setAutoDefault(false);
+    connect(cmd_HBackPath, &QPushButton::clicked, this, [this] {
+        const QString chosen = chooseFolder ? chooseFolder(txt_HBackPath->text()) : QString();
+        if (!chosen.isEmpty()) txt_HBackPath->setText(chosen);
+    });
+    chooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, ToQString(u8"保存先フォルダ"), start);
+    };
     lbl_BackPath->setBuddy(txt_HBackPath);
     lbl_PrintKind->setBuddy(cbo_PrintKind);
 
@@ -137,6 +147,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
     backup->addSpacing(20);
     backup->addWidget(lbl_BackPath);
     backup->addWidget(txt_HBackPath, 1);
+    backup->addWidget(cmd_HBackPath);
     auto* print = new QHBoxLayout;
     print->addWidget(lbl_PrintKind);
     print->addWidget(cbo_PrintKind, 1);
@@ -180,6 +191,12 @@ QWidget* TfrmOption::BuildMailPage() {
     txt_MailPassword = new QLineEdit(page);
     lbl_MailTurn = new QLabel(ToQString(u8"メール折り返し桁数(10-255)"), page);
     txt_MailTurn = new QLineEdit(page);
+    lbl_MailCharset = new QLabel(ToQString(u8"文字コード"), page);
+    cbo_MailCharset = new QComboBox(page);
+    for (const char8_t* item : {u8"自動", u8"常にUTF-8"}) cbo_MailCharset->addItem(ToQString(item));
+    cbo_MailCharset->setToolTip(
+        ToQString(u8"自動：すべての文字がJIS X 0208にあるメールはISO-2022-JPで、"
+                  u8"それ以外の文字（髙、﨑、①、㈱など）を含むメールはUTF-8で送ります。"));
     lbl_MailBatch = new QLabel(ToQString(u8"送信の休憩"), page);
     txt_MailBatch = new QLineEdit(page);
     txt_MailRest = new QLineEdit(page);
@@ -214,6 +231,7 @@ QWidget* TfrmOption::BuildMailPage() {
     lbl_MailUser->setBuddy(txt_MailUser);
     lbl_MailPassword->setBuddy(txt_MailPassword);
     lbl_MailTurn->setBuddy(txt_MailTurn);
+    lbl_MailCharset->setBuddy(cbo_MailCharset);
 
     auto* methods = new QHBoxLayout(grp_MailSMTP);
     methods->addWidget(rdo_MailSMTPLogin);
@@ -247,6 +265,8 @@ QWidget* TfrmOption::BuildMailPage() {
     grid->addWidget(txt_MailPassword, row++, 1);
     grid->addWidget(lbl_MailTurn, row, 0);
     grid->addWidget(txt_MailTurn, row++, 1, Qt::AlignLeft);
+    grid->addWidget(lbl_MailCharset, row, 0);
+    grid->addWidget(cbo_MailCharset, row++, 1, Qt::AlignLeft);
     auto* pacing = new QHBoxLayout;
     pacing->addWidget(txt_MailBatch);
     pacing->addWidget(new QLabel(ToQString(u8"通ごとに"), page));
@@ -283,6 +303,7 @@ void TfrmOption::FormCreate() {
     txt_MailUser->setText(ToQString(global_.MailUser()));
     txt_MailPassword->setText(ToQString(global_.MailPassword()));
     txt_MailTurn->setText(Decimal(global_.MailTurn()));
+    cbo_MailCharset->setCurrentIndex(global_.MailCharset() == 1 ? 1 : 0);
     txt_MailTimeOut->setText(Decimal(global_.MailTimeout()));
     txt_MailBatch->setText(Decimal(global_.MailBatch()));
     txt_MailRest->setText(Decimal(global_.MailRest()));
@@ -312,6 +333,7 @@ void TfrmOption::chk_HBackOnClick() {
     const bool on = chk_HBackOn->isChecked();
     lbl_BackPath->setEnabled(on);
     txt_HBackPath->setEnabled(on);
+    cmd_HBackPath->setEnabled(on);
 }
 
 void TfrmOption::cmd_OkClick() {
@@ -360,6 +382,7 @@ void TfrmOption::cmd_OkClick() {
         global_.SetMailPassword(std::string());
     }
     global_.SetMailTurn(LeadingNumber(TextOf(txt_MailTurn)));
+    global_.SetMailCharset(cbo_MailCharset->currentIndex() == 1 ? 1 : 0);
     global_.SetMailTimeout(IntegerOr(TextOf(txt_MailTimeOut), 60));
     global_.SetMailBatch(std::max(0, IntegerOr(TextOf(txt_MailBatch), 100)));
     global_.SetMailRest(std::max(0, IntegerOr(TextOf(txt_MailRest), 60)));
