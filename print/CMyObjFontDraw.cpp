@@ -38,6 +38,7 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
         !std::isfinite(bottom) || !(ScaleX > 0) || !(ScaleY > 0))
         return;
 
+    const QPen pen = painter->pen();
     painter->setPen(FromColorRef(TextColor));
     const std::shared_ptr<const CMyTextLayout> shared =
         CMyTextLayout::Of(*this, TwoDigitsAcross == 1);
@@ -57,6 +58,7 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
     place.scale(ScaleX, ScaleY);
     layout.Draw(*painter, place);
     if (clip) painter->restore();
+    painter->setPen(pen);
 }
 
 void CMyObjFont::GetFrame(int& left, int& top, int& right, int& bottom) const {

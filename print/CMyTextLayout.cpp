@@ -157,7 +157,6 @@ CMyTextLayout::CMyTextLayout(const CMyObjFont& item, bool twoDigitsAcross) {
     const std::string face(item.LogFont.FaceName,
                            strnlen(item.LogFont.FaceName, sizeof item.LogFont.FaceName));
     em_ = CMyFontFace::EmSize(item.LogFont, item.FontSize);
-    logFont_ = item.LogFont;
     raw_ = CMyFontFace::MakeRawFont(item.LogFont, em_);
     if (!raw_.isValid()) return;
     vertical_ = item.Vertical == 1 && CMyFontFace::IsVerticalFace(face);
@@ -339,36 +338,13 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         const QTransform wanted = at * world;
         if (painter.transform() != wanted) painter.setTransform(wanted);
     };
-    // A run under a plain scale is drawn in the painter's units with the font at that size.
-    QRawFont scaled;
     auto drawRun = [&](const QList<quint32>& glyphs, const QList<QPointF>& positions,
                        const QTransform& at, bool hidden) {
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
-        const double s = at.m11();
-        if (at.type() <= QTransform::TxScale && s > 0 && std::abs(at.m22() - s) <= 1e-9 * s) {
-            // The size, too, on a quarter of a unit: a glyph differs by less than an eighth of
-            // a pixel in its em, and the PDF names the size in a few digits.
-            const double size = std::max(0.25, std::round(em_ * s * 4) / 4);
-            if (!scaled.isValid() || scaled.pixelSize() != size)
-                scaled = CMyFontFace::MakeRawFont(logFont_, size);
-            QList<QPointF> mapped;
-            mapped.reserve(positions.size());
-            // On a quarter of the painter's unit (the device's pixel when printing): finer than
-            // any device places a glyph, and the PDF's positions come out short and alike from
-            // glyph to glyph.
-            for (const QPointF& p : positions) {
-                const QPointF d = at.map(p);
-                mapped.append(QPointF(std::round(d.x() * 4) / 4, std::round(d.y() * 4) / 4));
-            }
-            run.setRawFont(scaled);
-            run.setPositions(mapped);
-            use(QTransform());
-        } else {
-            run.setRawFont(raw_);
-            run.setPositions(positions);
-            use(at);
-        }
+        run.setRawFont(raw_);
+        run.setPositions(positions);
+        use(at);
         if (hidden) {
             // Clipped to a speck, so that no output device shows them, a printer's
             // PostScript (which knows no transparency) included; text extraction ignores

@@ -22,8 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "CMyObjFont.h"
-
+class CMyObjFont;
 class QPainter;
 
 class CMyTextLayout {
@@ -79,7 +78,6 @@ class CMyTextLayout {
     // Where the glyphs' ink and the fills fall, with the reference point as origin.
     QRectF Ink() const;
 
-    LogFontA logFont_;
     QRawFont raw_;
     bool vertical_ = false;  // columns of a vertical face
     bool turned_ = false;    // a vertical item of a horizontal face: the whole text turned
