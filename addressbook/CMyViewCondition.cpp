@@ -104,14 +104,9 @@ int CMyViewCondition::Extract(const std::string& field, const std::string& value
         return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind), matchCase);
     };
     if (all) {
-        std::string text = " and (";
-        bool first = true;
-        for (const std::string& name : AddressBookSearchFields()) {
-            if (!first) text += " or ";
-            text += clause(name);
-            first = false;
-        }
-        extraction_ = text + ")";
+        extraction_ =
+            " and " + CMyCondition::AnyClause(AddressBookSearchFields(), value,
+                                              static_cast<CMyCondition::Match>(kind), matchCase);
     } else if (add) {
         extraction_ += " and " + clause(field);
         ++extractionCount_;

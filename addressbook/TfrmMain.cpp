@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -267,7 +269,18 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::SetFormBounds(int left, int top, int width, int height) {
-    setGeometry(left, top, std::max(width, 100), std::max(height, 100));
+    // The place comes from KivUser.ini, which anyone may edit (TOP=2147483647 overflowed the
+    // rectangle): the window is kept on the screens, at least 100 pixels each way.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+    const int w = std::clamp(width, 100, std::max(100, area.width()));
+    const int h = std::clamp(height, 100, std::max(100, area.height()));
+    const auto place = [](int value, int start, int length, int size) {
+        const int64_t last = static_cast<int64_t>(start) + std::max(0, length - size);
+        return static_cast<int>(std::clamp<int64_t>(value, start, last));
+    };
+    setGeometry(place(left, area.left(), area.width(), w), place(top, area.top(), area.height(), h),
+                w, h);
 }
 
 // ---- List -----------------------------------------------------------------------------------

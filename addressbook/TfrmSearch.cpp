@@ -31,16 +31,9 @@ std::string TfrmSearch::BuildCondition(const std::string& field, const std::stri
                                        SearchKind kind, bool matchCase, const CMyGlobal& global) {
     const std::string value =
         field == FieldName(BookField::kBirthday) ? global.EraToYear(text) : text;
-    auto clause = [&](const std::string& name) {
-        return CMyCondition::Clause(name, value, static_cast<CMyCondition::Match>(kind), matchCase);
-    };
-    if (field != AllFieldsItem()) return clause(field);
-    std::string condition = "(";
-    for (const std::string& name : AddressBookSearchFields()) {
-        if (condition.size() > 1) condition += " or ";
-        condition += clause(name);
-    }
-    return condition + ")";
+    const auto match = static_cast<CMyCondition::Match>(kind);
+    if (field != AllFieldsItem()) return CMyCondition::Clause(field, value, match, matchCase);
+    return CMyCondition::AnyClause(AddressBookSearchFields(), value, match, matchCase);
 }
 
 TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidget* parent)

@@ -285,7 +285,7 @@ int MailSend(const CliArgs& args) {
         sent = job.Sent();
         return result;
     });
-    const int rc = composer.Send(doc);
+    const int rc = composer.Send(doc, AskThroughMessages);
     SetMessageService(previous);
     if (rc == CMyMailComposer::kNotSent) {
         std::printf("result: not sent\n");

@@ -106,7 +106,7 @@ bool CMyMailComposer::CheckCharacters(const MailDocument& doc,
     return true;
 }
 
-int CMyMailComposer::Send(const MailDocument& doc) {
+int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
     if (!recipients_) {
         ShowWarning(Sjis(u8"レコードがありません。"));
         return kNotSent;
@@ -142,13 +142,13 @@ int CMyMailComposer::Send(const MailDocument& doc) {
     CMyMailTemplate prepared;
     if (table) prepared.Prepare(templates, *table);
     if (!table || !CheckCharacters(doc, prepared.Fields())) return kNotSent;
-    if (wraps && ShowMessage(Sjis(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
-                             Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo,
-                             MsgResult::Yes) != MsgResult::Yes)
+    if (wraps &&
+        !Confirmed(
+            confirm,
+            MessageBoxRequest{Sjis(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
+                              Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::Yes}))
         return kNotSent;
-    if (ShowMessage(Sjis(u8"送信します。よろしいですか？"), Sjis(u8"確認"), MsgIcon::Question,
-                    MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
-        return kNotSent;
+    if (!Confirmed(confirm, YesNoRequest(Sjis(u8"送信します。よろしいですか？")))) return kNotSent;
 
     // A job whose log cannot be written would mail people it cannot record: found out before
     // any connection is made.

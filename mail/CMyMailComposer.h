@@ -16,6 +16,7 @@
 #include <string>
 
 #include "CMyMailFile.h"
+#include "Messages.h"
 
 class CMyGlobal;
 class CMyLine;
@@ -40,7 +41,10 @@ class CMyMailComposer {
     CMyRec* Recipients() const { return recipients_; }
     void SetRunJob(RunJob run) { runJob_ = std::move(run); }
 
-    int Send(const MailDocument& doc);
+    // The two questions before the job (the lines will wrap; send now?) go to confirm, which
+    // the window and norvela-cli answer through the message service; without one nothing is
+    // sent.
+    int Send(const MailDocument& doc, const ConfirmFn& confirm);
 
     // The mail folder of the current user (no '/' at the end) and its automatic files.
     std::string MailFolder() const;

@@ -7,6 +7,7 @@
 #include "CMyLayouts.h"
 #include "Collation.h"
 #include "FileSystem.h"
+#include "LayoutName.h"
 #include "PrintLayout.h"
 #include "Sjis.h"
 
@@ -63,24 +64,11 @@ std::string CMyLayoutList::Message(int result) {
 }
 
 bool CMyLayoutList::IsNameKey(unsigned char c) {
-    return !((c >= 0x20 && c <= 0x2F) || (c >= 0x3A && c <= 0x3F) || (c >= 0x5B && c <= 0x5E));
+    return IsLayoutNameKey(c);
 }
 
 bool CMyLayoutList::IsValidName(const std::string& name) {
-    if (name.empty() || name.size() > static_cast<size_t>(kMaxNameBytes)) return false;
-    for (size_t i = 0; i < name.size();) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (IsLeadByte(c)) {
-            // A lead byte without its trail byte would join whatever follows the name.
-            if (i + 1 >= name.size() || name[i + 1] == '\0') return false;
-            i += 2;
-            continue;
-        }
-        // Windows refuses | * " < > in file names too; the key filter lets | through.
-        if (c < 0x20 || c == 0x7F || !IsNameKey(c) || c == '|') return false;
-        ++i;
-    }
-    return true;
+    return IsValidLayoutName(name);
 }
 
 std::string CMyLayoutList::ListFile() const {
@@ -95,7 +83,13 @@ int CMyLayoutList::Find(const std::string& name) const {
 }
 
 bool CMyLayoutList::WriteList() {
-    return global_.LayoutNames().WriteLines(ListFile()) >= 0;
+    // Names refused when the list was read stay in the file, after the others.
+    CMyLine lines(2048);
+    const CMyLine& names = global_.LayoutNames();
+    for (int i = 0; i < names.Count(); ++i) lines.Add(names.Get(i), names.Length(i));
+    for (const std::string& n : global_.RefusedLayoutNames())
+        lines.Add(n.data(), static_cast<int>(n.size()));
+    return lines.WriteLines(ListFile()) >= 0;
 }
 
 int CMyLayoutList::CheckNew(int kind, const std::string& name) const {

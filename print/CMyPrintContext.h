@@ -1,5 +1,6 @@
-// CMyPrintContext: the process-wide printing objects, made once by the main window at start-up
-// after the settings object and living until it closes — the current layout, the printer object
+// CMyPrintContext: the process-wide printing objects, made once by the program at start-up
+// (NorvelaProgram::CreateWindows, beside the main window's settings object and book) and living
+// until the program ends — the current layout, the printer object
 // CMyPrint and the renderer CPrn — wired to the settings they depend on.
 //
 // The current layout lives here rather than in CMyGlobal because the settings sit below the

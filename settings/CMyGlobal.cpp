@@ -5,6 +5,7 @@
 #include "CMyPath.h"
 #include "CMyProfile.h"
 #include "CMyProtect.h"
+#include "LayoutName.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -157,7 +158,28 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
     LoadListColumns();
 
     layoutNames_.Clear();
-    if (layoutNames_.ReadLines(path_.UserFile(kRepList)) < 0 || layoutNames_.Count() == 0) {
+    refusedLayoutNames_.clear();
+    if (layoutNames_.ReadLines(path_.UserFile(kRepList)) >= 0) {
+        // A listed name becomes file names in the user folder: one that the layout windows
+        // would refuse ("../../evil") is not shown, and said once.
+        CMyLine kept(2048);
+        for (int i = 0; i < layoutNames_.Count(); ++i) {
+            const std::string name(layoutNames_.Get(i),
+                                   static_cast<size_t>(layoutNames_.Length(i)));
+            if (IsValidLayoutName(name, true))
+                kept.Add(name.data(), static_cast<int>(name.size()));
+            else if (!name.empty())
+                refusedLayoutNames_.push_back(name);
+        }
+        if (!refusedLayoutNames_.empty()) {
+            std::string text = Sjis(u8"用紙リストの次の印刷名は使えないため表示しません:");
+            for (const std::string& n : refusedLayoutNames_) text += "\n" + n;
+            ShowWarning(text);
+            layoutNames_.Clear();
+            for (int i = 0; i < kept.Count(); ++i) layoutNames_.Add(kept.Get(i), kept.Length(i));
+        }
+    }
+    if (layoutNames_.Count() == 0) {
         layoutNames_.Clear();
         for (const char8_t* n : {u8"年賀状", u8"普通はがき(１)", u8"普通はがき(２)",
                                  u8"封筒(４号)(表)", u8"封筒(４号)(裏)"}) {

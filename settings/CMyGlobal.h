@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "CMyEra.h"
 #include "CMyLine.h"
@@ -93,6 +94,9 @@ class CMyGlobal {
     // Owned by this object; valid for its lifetime.
     CMyLine& ListColumns() { return listColumns_; }
     CMyLine& LayoutNames() { return layoutNames_; }
+    // The lines of KivRepList.dat that are no layout name (IsValidLayoutName): left out of
+    // LayoutNames, kept in the file when the list is written again.
+    const std::vector<std::string>& RefusedLayoutNames() const { return refusedLayoutNames_; }
     // HyoList.dat into ListColumns, or the six default columns when it cannot be read.
     void LoadListColumns();
     // One 36-byte record of HyoList.dat: width as int32, then the name, zero-filled.
@@ -207,6 +211,7 @@ class CMyGlobal {
 
     CMyLine listColumns_{2048};
     CMyLine layoutNames_{2048};
+    std::vector<std::string> refusedLayoutNames_;
 
     int dataVer_ = 0;
     int wareki_ = 1;

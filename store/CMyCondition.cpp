@@ -408,3 +408,13 @@ std::string CMyCondition::Clause(const std::string& field, const std::string& va
     if (match == kStartsWith || match == kContains) pattern += '*';
     return field + (matchCase ? "==" : "= ") + QuoteValue(pattern);
 }
+
+std::string CMyCondition::AnyClause(const std::vector<std::string>& fields,
+                                    const std::string& value, Match match, bool matchCase) {
+    std::string text = "(";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) text += " or ";
+        text += Clause(fields[i], value, match, matchCase);
+    }
+    return text + ")";
+}

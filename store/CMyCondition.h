@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "CMyDB.h"
 #include "CMyLine.h"
@@ -92,4 +93,8 @@ class CMyCondition {
     // the '*' that match asks for; value is quoted here.
     static std::string Clause(const std::string& field, const std::string& value, Match match,
                               bool matchCase);
+    // The clauses of value in each of fields, joined by " or " in parentheses: the search over
+    // every field.
+    static std::string AnyClause(const std::vector<std::string>& fields, const std::string& value,
+                                 Match match, bool matchCase);
 };

@@ -16,19 +16,12 @@
 #include "QtText.h"
 #include "Sjis.h"
 #include "TfrmInput.h"
+#include "WhiteOnNavy.h"
 
 namespace {
 
 constexpr int kClientWidth = 745;
 constexpr int kClientHeight = 432;
-
-void WhiteOnNavy(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, Qt::white);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 // An input method may compose into the field (names, addresses, notes).
 void ImeOn(QWidget* w) {

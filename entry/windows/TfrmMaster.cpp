@@ -16,18 +16,11 @@
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
+#include "WhiteOnNavy.h"
 
 namespace {
 
 constexpr int kMaxName = 20;
-
-void WhiteOnNavy(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(0, 0, 128));
-    p.setColor(QPalette::WindowText, Qt::white);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 }  // namespace
 

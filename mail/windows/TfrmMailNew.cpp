@@ -207,7 +207,7 @@ void TfrmMailNew::mnuField1Click(QAction* item) {
 }
 
 void TfrmMailNew::cmd_SendClick() {
-    lastSend_ = composer_.Send(Document());
+    lastSend_ = composer_.Send(Document(), AskThroughMessages);
     if (lastSend_ == CMyMailComposer::kNotSent) return;
     modified_ = false;
     close();

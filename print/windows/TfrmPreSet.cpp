@@ -288,7 +288,7 @@ void TfrmPreSet::Open() {
     lst_Koumoku->setCurrentRow(0);
     designer_.Select(-1);
     printing_.Global().PlaceForm(1, this);
-    dragState_ = 0;
+    dragState_ = Drag::kNone;
     modified_ = 0;
 
     PrintLayout& layout = printing_.Layout();
@@ -425,7 +425,7 @@ void TfrmPreSet::PaintPage(QPainter& p) {
     p.fillRect(page_->rect(), QColor(128, 128, 128));
     const QPoint origin(-scr_Bottom->value(), -scr_Right->value());
     p.drawPixmap(origin, buffer_);
-    if (dragState_ == 2) {
+    if (dragState_ == Drag::kMoving) {
         // The rubber frame and its marks over the page.
         p.setPen(QPen(QColor(150, 150, 150), 0, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
@@ -490,7 +490,7 @@ void TfrmPreSet::PageMouseDown(Qt::MouseButton button, QPoint at) {
         handle = -1;
     }
     handle_ = handle;
-    dragState_ = 1;
+    dragState_ = Drag::kArmed;
     start_ = designer_.FrameOf(item);
     grab_ = pt - QPoint(start_.left, start_.top);
     rubber_ = start_;
@@ -498,7 +498,7 @@ void TfrmPreSet::PageMouseDown(Qt::MouseButton button, QPoint at) {
 
 void TfrmPreSet::PageMouseMove(QPoint at, bool pressed) {
     const QPoint pt = PagePoint(at);
-    if (dragState_ == 0 || !pressed) {
+    if (dragState_ == Drag::kNone || !pressed) {
         const int s = designer_.Selected();
         Qt::CursorShape shape = Qt::ArrowCursor;
         if (s >= 0 && printing_.Layout().Items[s].Enabled == 1) {
@@ -530,19 +530,19 @@ void TfrmPreSet::PageMouseMove(QPoint at, bool pressed) {
         return;
     }
     rubber_ = CMyPreSet::DragFrame(start_, handle_, pt.x(), pt.y(), grab_.x(), grab_.y());
-    dragState_ = 2;
+    dragState_ = Drag::kMoving;
     SetModified();
     page_->update();
 }
 
 void TfrmPreSet::PageMouseUp(QPoint) {
-    if (dragState_ == 2 && designer_.Selected() >= 0) {
+    if (dragState_ == Drag::kMoving && designer_.Selected() >= 0) {
         designer_.Checkpoint();
         designer_.Release(rubber_, handle_);
-        dragState_ = 0;
+        dragState_ = Drag::kNone;
         ShowItem(designer_.Selected(), true);
     }
-    dragState_ = 0;
+    dragState_ = Drag::kNone;
     handle_ = -1;
     page_->update();
 }

@@ -140,7 +140,9 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     int modified_ = 0;
     int edited_ = 0;
     bool hit_ = false;
-    int dragState_ = 0;
+    // A press on an item arms a drag; the first move with the button held starts it.
+    enum class Drag { kNone, kArmed, kMoving };
+    Drag dragState_ = Drag::kNone;
     int handle_ = -1;
     QPoint grab_;
     PreSetFrame start_;

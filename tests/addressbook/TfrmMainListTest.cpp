@@ -2,11 +2,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <algorithm>
+#include <array>
+#include <limits>
 #include "CMyTabRows.h"
 
 #include "FileSystem.h"
@@ -53,6 +57,21 @@ TEST_F(MainListTest, TitleNamesTheUserUnlessItIsTheMainUser) {
         TfrmMain& w = Open();
         EXPECT_EQ(w.windowTitle().toStdString(), Utf8(c.title));
         window_.reset();
+    }
+}
+
+// A window rectangle edited into KivUser.ini stays on the screen (TOP=2147483647 overflowed).
+TEST_F(MainListTest, StoredWindowRectangleIsKeptOnTheScreen) {
+    TfrmMain& w = Open();
+    const QRect area = QGuiApplication::primaryScreen()->virtualGeometry();
+    const int big = std::numeric_limits<int>::max();
+    const int small = std::numeric_limits<int>::min();
+    for (const auto& r : std::vector<std::array<int, 4>>{
+             {0, big, 500, 400}, {big, big, big, big}, {small, small, 0, 0}, {-50, 10, 300, -7}}) {
+        w.SetFormBounds(r[0], r[1], r[2], r[3]);
+        EXPECT_TRUE(area.contains(w.geometry()))
+            << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+        EXPECT_GE(w.geometry().width(), 100);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "CMyLayoutList.h"
 #include "CMyLayouts.h"
 #include "FileSystem.h"
+#include "Messages.h"
 #include "PrintLayout.h"
 #include "TestEnv.h"
 
@@ -235,6 +236,22 @@ TEST_F(LayoutListTest, AListThatCannotBeWrittenKeepsTheEntryAndItsFiles) {
     SetFileSystem(previous);
     EXPECT_EQ(Names(), kDefaults);
     EXPECT_TRUE(HasFile(LayoutFile(u8"年賀状")));
+}
+
+// A line of KivRepList.dat that no layout window would accept ("../../evil") would make the
+// layout's files outside the user folder: it is not listed, said once, and stays in the file.
+TEST_F(LayoutListTest, ListedNamesThatTheWindowsRefuseAreLeftOutAndKeptInTheFile) {
+    ScopedMessageRecorder messages;
+    WriteFileBytes(U8(list_.ListFile()),
+                   SJ(u8"年賀状\r\n../../evil\r\n私の/はがき\r\n普通はがき(１)\r\n"));
+    global_.ReadSettings(false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"年賀状", "普通はがき(１)"}));
+    EXPECT_EQ(messages.recorder.TextsUtf8(),
+              std::vector<std::string>{Utf8(u8"用紙リストの次の印刷名は使えないため表示しません:"
+                                            u8"\n../../evil\n私の/はがき")});
+    EXPECT_EQ(list_.Find("../../evil"), -1);
+    ASSERT_EQ(list_.Delete(1), CMyLayoutList::kOk);
+    EXPECT_EQ(ListFileNames(), (std::vector<std::string>{"年賀状", "../../evil", "私の/はがき"}));
 }
 
 }  // namespace
