@@ -454,7 +454,9 @@ void TfrmMain::cmd_SelRunClick() {
         return;
     }
     // A field this book has never used (連名１ before any 連名 was typed) is not in its table.
-    if (!all && table_.FieldIndex(field) < 0) {
+    BookField id{};
+    if (!all && table_.FieldIndex(field) < 0 && FindBookField(field, id) &&
+        !FieldInfo(id).inEveryBook) {
         ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
         cbo_SelName->setFocus();
         return;

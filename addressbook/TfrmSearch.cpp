@@ -159,14 +159,13 @@ void TfrmSearch::Find(bool down) {
     // The field refuses what Shift-JIS cannot carry, so the conversion only fails on an empty
     // text, which is missing input as well.
     if (!FromQString(txt_Data->text(), text)) text.clear();
-    if (fieldItem < 0 || fieldItem > static_cast<int>(AllSearchFieldNames().size()) ||
-        kind < 0 || kind > kContains || text.empty()) {
+    if (fieldItem < 0 || fieldItem > static_cast<int>(AllSearchFieldNames().size()) || kind < 0 ||
+        kind > kContains || text.empty()) {
         Messages().Beep();
         return;
     }
     const bool allFields = fieldItem == 0;
-    const std::string& field =
-        allFields ? AllFieldsItem() : AllSearchFieldNames()[fieldItem - 1];
+    const std::string& field = allFields ? AllFieldsItem() : AllSearchFieldNames()[fieldItem - 1];
     if (!allFields && (!rec_.Table() || rec_.Table()->FieldIndex(field) < 0)) {
         ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
         return;

@@ -231,8 +231,9 @@ int CMyDB::AppendFields(const CMyField& more) {
     for (int i = 0; i < n; ++i) defs[i] = *all.Get(i);
     const int oldCount = fieldCount_;
     std::vector<std::string> values;
-    for (int i = 0; i < oldCount; ++i) values.emplace_back(buffer_.Get(i) ? buffer_.Get(i) : "",
-                                                           static_cast<size_t>(buffer_.Length(i)));
+    for (int i = 0; i < oldCount; ++i)
+        values.emplace_back(buffer_.Get(i) ? buffer_.Get(i) : "",
+                            static_cast<size_t>(buffer_.Length(i)));
     const int current = current_;
     const std::vector<uint64_t> stamps = fieldStamps_;
     ReleaseFields();

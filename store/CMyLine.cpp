@@ -1,12 +1,12 @@
 #include "CMyLine.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "FileSystem.h"

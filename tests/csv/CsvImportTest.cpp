@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "CMyCsvExport.h"
-#include "CMyRec.h"
 #include "AddressBookFields.h"
 #include "CMyCSV.h"
+#include "CMyCsvExport.h"
 #include "CMyCsvImport.h"
 #include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
+#include "CMyRec.h"
 #include "CsvTestHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -645,7 +645,6 @@ TEST_F(CsvImport, MappingJoinsNamePartsAndParsesSpecs) {
     EXPECT_FALSE(again.LoadSaved(saved, SJ(u8"ない")));
 }
 
-
 // A file with the 連名 columns adds those fields to a book without them; exported whole and
 // read back into a fresh book it gives the same values, and a file without the columns still
 // imports into the book that now holds them. A book that only ever read files without them
@@ -671,7 +670,8 @@ TEST_F(CsvImport, JointColumnsAddTheirFieldsAndRoundTrip) {
     for (int i = 0; i < book.FieldCount(); ++i) fields.emplace_back(book.FieldDefs()[i].name);
     CMyCsvExport exporter{host};
     std::string out = dir.File("out.csv");
-    ASSERT_EQ(exporter.Run(out, fields, true, rows, [](const MessageBoxRequest&) { return true; }), CMyCsvExport::kExported);
+    ASSERT_EQ(exporter.Run(out, fields, true, rows, [](const MessageBoxRequest&) { return true; }),
+              CMyCsvExport::kExported);
     const std::string csv = ReadFileBytes(out);
     EXPECT_NE(csv.find(SJ(u8"\"登録日\",\"連名１\"")), std::string::npos);
 

@@ -268,7 +268,6 @@ TEST(AddressText, LookupPlan) {
     }
 }
 
-
 // The table file read by hand from its documented layout, not by CMyDB: the field names in
 // order and each record's values.
 struct RawBook {
@@ -336,8 +335,9 @@ TEST_F(EntryRulesTest, JointNamesAddTheirFieldsOnlyWhenFirstTyped) {
     const RawBook raw = ReadRaw(path);
     ASSERT_EQ(raw.fields.size(), 33u);
     EXPECT_EQ(U8(raw.fields[23]), Utf8(u8"登録日"));
-    const char8_t* added[] = {u8"連名１", u8"連名２", u8"連名３", u8"連名４", u8"連名１敬称",
-                              u8"連名２敬称", u8"連名３敬称", u8"連名４敬称", u8"差出人名"};
+    const char8_t* added[] = {u8"連名１",     u8"連名２",     u8"連名３",
+                              u8"連名４",     u8"連名１敬称", u8"連名２敬称",
+                              u8"連名３敬称", u8"連名４敬称", u8"差出人名"};
     for (size_t i = 0; i < 9; ++i) EXPECT_EQ(U8(raw.fields[24 + i]), Utf8(added[i]));
     ASSERT_EQ(raw.records.size(), 2u);
     EXPECT_EQ(U8(raw.records[0][19]), Utf8(u8"年賀状"));  // the older record keeps its values
