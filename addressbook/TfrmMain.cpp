@@ -29,6 +29,7 @@
 
 #include "AddressBookFields.h"
 #include "BookLoad.h"
+#include "CMyColumnZoom.h"
 #include "CMyListModel.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
@@ -181,7 +182,7 @@ void TfrmMain::SelectZoomAtStart() {
         cbo_Ritu->setCurrentIndex(index);
     }
     ApplyZoom(kZoomSteps[index]);
-    if (ritu > 100) griMain->horizontalHeader()->resizeSection(0, ritu * 26 / 100);
+    griMain->horizontalHeader()->resizeSection(0, MarkColumnWidth(ritu));
 }
 
 // ---- Address book ---------------------------------------------------------------------------
@@ -214,9 +215,11 @@ void TfrmMain::SaveState() {
             ShowWarning(Sjis(u8"保存に失敗しました。"));
         }
     }
+    // The widths at 100 %: stored zoomed, they would shrink a pixel at every zoom and back.
     const int columns = std::min(global_->ListColumns().Count(), model_->columnCount() - 1);
     for (int i = 0; i < columns; ++i) {
-        SetListColumnWidth(i, griMain->horizontalHeader()->sectionSize(i + 1));
+        SetListColumnWidth(i, CMyColumnZoom::Stored(griMain->horizontalHeader()->sectionSize(i + 1),
+                                                    global_->Ritu(), ListColumnWidth(i)));
     }
     const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     global_->SetFormRect(0, r.left(), r.top(), r.width(), r.height());
@@ -322,9 +325,10 @@ void TfrmMain::BuildColumns() {
     model_->Remap(global_->Wareki());
     model_->EndReset();
     QHeaderView* header = griMain->horizontalHeader();
-    header->resizeSection(0, 25);
+    const int ritu = global_->Ritu();
+    header->resizeSection(0, MarkColumnWidth(ritu));
     for (int i = 0; i < list.Count(); ++i) {
-        header->resizeSection(i + 1, std::max(ListColumnWidth(i), 0));
+        header->resizeSection(i + 1, CMyColumnZoom::Shown(ListColumnWidth(i), ritu));
     }
     griMain->horizontalScrollBar()->setValue(0);
 }
@@ -536,16 +540,24 @@ void TfrmMain::cbo_RituChange() {
     const int old = global_->Ritu();
     if (percent == old) return;
     if (percent < 100) percent = 100;
-    // A damaged setting of 0 or less would divide by zero; such a list was laid out at 100 %.
-    const int from = old > 0 ? old : 100;
+    // Every column from its width at 100 %, which a column dragged at the old zoom takes
+    // first; a width worked back from the zoomed one would lose a pixel at each round.
     QHeaderView* header = griMain->horizontalHeader();
-    for (int c = 0; c < header->count(); ++c) {
-        const int w = header->sectionSize(c);
-        header->resizeSection(c, percent * (w * 100 / from) / 100);
+    header->resizeSection(0, MarkColumnWidth(percent));
+    const int columns = std::min(global_->ListColumns().Count(), header->count() - 1);
+    for (int i = 0; i < columns; ++i) {
+        const int stored =
+            CMyColumnZoom::Stored(header->sectionSize(i + 1), old, ListColumnWidth(i));
+        SetListColumnWidth(i, stored);
+        header->resizeSection(i + 1, CMyColumnZoom::Shown(stored, percent));
     }
     global_->SetRitu(percent);
     ApplyZoom(percent);
     if (peers_.entryZoom) peers_.entryZoom(percent);
+}
+
+int TfrmMain::MarkColumnWidth(int percent) {
+    return percent > 100 ? percent * 26 / 100 : 25;
 }
 
 void TfrmMain::cmd_RituClick(int tag) {

@@ -116,6 +116,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void FillMinorCategories();
     std::string PrintCondition() const;
     void ApplyZoom(int percent);
+    // The print-mark column at a zoom: 25 pixels, or 26 per hundred above 100 %.
+    static int MarkColumnWidth(int percent);
     void UncheckSortMenu();
 
     const std::string& ExtractionText() const { return view_.Extraction(); }

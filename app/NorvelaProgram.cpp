@@ -171,6 +171,8 @@ dialog.exec();
 ;
 peers.csvExport = [](TfrmMain& main) {
     TfrmExport dialog(main.Global(), main.Rec(), &main);
+    // From the menu the whole book is meant: the tab alone would leave out the senders.
+    dialog.SetAllContacts(true);
     dialog.exec();
 };
 peers.mailComposer = [this](TfrmMain& main, const std::string& senderName,

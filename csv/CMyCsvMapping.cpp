@@ -74,7 +74,7 @@ struct Known {
 
 // Names other programs write for their columns (spreadsheets, web and phone address books,
 // postcard programs).
-constexpr Known kKnown[] = {
+const Known kKnown[] = {
     {"氏名", Target(BookField::kName)},
     {"名前", Target(BookField::kName)},
     {"name", Target(BookField::kName)},

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "CMyEnterMovesFocus.h"
@@ -52,6 +53,9 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     cmd_Down = new QPushButton(QStringLiteral("↓"), this);
     cmd_Up->setProperty("tag", 0);
     cmd_Down->setProperty("tag", 1);
+    rdo_Shown = new QRadioButton(QStringLiteral("表示中の宛名"), this);
+    rdo_All = new QRadioButton(QStringLiteral("全ての宛名（差出人を含む）"), this);
+    rdo_Shown->setChecked(true);
     chk_Field = new QCheckBox(QStringLiteral("フィールド名を付けて出力する。"), this);
     txt_Path = new QLineEdit(this);
     txt_Path->setMinimumWidth(320);
@@ -103,7 +107,12 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
         QStringLiteral(
             "ファイル名を .vcf にすると、vCard 3.0 で書き出します（項目の選択は使いません）。"),
         this));
+    auto* which = new QHBoxLayout;
+    which->addWidget(rdo_Shown);
+    which->addWidget(rdo_All);
+    which->addStretch(1);
     layout->addLayout(lists);
+    layout->addLayout(which);
     layout->addWidget(chk_Field);
     layout->addLayout(pathRow);
     layout->addLayout(buttons);
@@ -122,6 +131,10 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
+}
+
+void TfrmExport::SetAllContacts(bool all) {
+    (all ? rdo_All : rdo_Shown)->setChecked(true);
 }
 
 void TfrmExport::FormCreate() {
@@ -211,13 +224,22 @@ void TfrmExport::cmd_OkClick() {
         txt_Path->setFocus();
         return;
     }
-    // A .vcf file takes the listed contacts as vCards, every field a vCard has a place for.
+    CMyRec* rows = &rows_;
+    if (rdo_All->isChecked() && rows_.Table() != nullptr) {
+        // The whole book in its own order, as norvela-cli csv export writes it: a file read
+        // into another user brings the senders along.
+        everyone_.Bind(rows_.Table());
+        everyone_.SetSort("", 0);
+        everyone_.SetFilter("");
+        rows = &everyone_;
+    }
+    // A .vcf file takes the contacts as vCards, every field a vCard has a place for.
     if (IsVCardPath(path)) {
         CMyVCardWriter writer(host_);
-        lastResult_ = writer.Run(path, rows_);
+        lastResult_ = writer.Run(path, *rows);
     } else {
         lastResult_ =
-            export_.Run(path, fields_.To(), chk_Field->isChecked(), rows_, AskThroughMessages);
+            export_.Run(path, fields_.To(), chk_Field->isChecked(), *rows, AskThroughMessages);
         ShowRequest(export_.Message());
     }
     if (lastResult_ == CMyCsvExport::kEmptyPath) {

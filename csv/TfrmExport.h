@@ -1,6 +1,8 @@
 // TfrmExport: the export dialog. The two field lists mirror a CMyCsvFields; the export itself
-// (checks, questions, writing, every message) is CMyCsvExport's. The dialog writes the rows
-// of the record set it is given (the main window's, with its extraction and sort order).
+// (checks, questions, writing, every message) is CMyCsvExport's. The dialog writes either the
+// rows of the record set it is given (the main window's tab, with its extraction and sort
+// order) or 「全ての宛名（差出人を含む）」: every contact of that set's table, senders too, in
+// the book's order. The shown rows are chosen at start unless SetAllContacts says otherwise.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +10,7 @@
 
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
+#include "CMyRec.h"
 
 class QCheckBox;
 class CMyGlobal;
@@ -16,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 class TfrmExport : public QDialog {
     Q_OBJECT
@@ -24,6 +28,8 @@ class TfrmExport : public QDialog {
     TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent = nullptr);
     TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent = nullptr);
 
+    // Chooses 「全ての宛名（差出人を含む）」 (true) or the rows shown (false).
+    void SetAllContacts(bool all);
     const CMyCsvFields& Fields() const { return fields_; }
     int LastResult() const { return lastResult_; }
 
@@ -40,6 +46,8 @@ class TfrmExport : public QDialog {
     QPushButton* cmd_LeftAll = nullptr;
     QPushButton* cmd_Up = nullptr;
     QPushButton* cmd_Down = nullptr;
+    QRadioButton* rdo_Shown = nullptr;  // the rows of the main window's tab
+    QRadioButton* rdo_All = nullptr;    // every contact, senders included
     QCheckBox* chk_Field = nullptr;
     QLineEdit* txt_Path = nullptr;
     QPushButton* cmd_FileName = nullptr;
@@ -67,6 +75,7 @@ class TfrmExport : public QDialog {
 
     ICsvHost& host_;
     CMyRec& rows_;
+    CMyRec everyone_;  // 「全ての宛名」 over rows_'s table, made at the export
     CMyCsvFields fields_;
     CMyCsvExport export_;
     int lastResult_ = -1;

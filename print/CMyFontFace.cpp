@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -122,6 +123,18 @@ QRawFont CMyFontFace::MakeRawFont(const LogFontA& logFont, double em) {
     QRawFont raw = QRawFont::fromFont(MakeFont(logFont, -100), QFontDatabase::Japanese);
     if (raw.isValid()) raw.setPixelSize(em > 0.01 ? em : 0.01);
     return raw;
+}
+
+QFont CMyFontFace::DialogFont(const LogFontA& logFont, int fontSize) {
+    const std::string face(logFont.FaceName, strnlen(logFont.FaceName, sizeof logFont.FaceName));
+    QFont font(ResolveFamily(face));
+    // The character height in 1/100 mm, in points: 2540 hundredths make 72 points.
+    font.setPointSizeF(std::max(1.0, EmSize(logFont, fontSize) * 72.0 / 2540.0));
+    font.setBold(logFont.Weight >= 600);
+    font.setItalic(logFont.Italic != 0);
+    font.setUnderline(logFont.Underline != 0);
+    font.setStrikeOut(logFont.StrikeOut != 0);
+    return font;
 }
 
 hb_face_t* CMyFontFace::HarfBuzzFace(const QRawFont& raw) {

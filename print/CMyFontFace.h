@@ -35,6 +35,11 @@ class CMyFontFace {
     // The item's face at a fractional pixel size (an em of em units); invalid without the face.
     static QRawFont MakeRawFont(const LogFontA& logFont, double em);
 
+    // The font a font dialog opens on for an item: the family installed for its face
+    // ("ＭＳ ゴシック" → IPAGothic), its style, and its size on paper in points. fontSize is
+    // the item's CMyObjFont::FontSize (1/100 mm, the sign rule above).
+    static QFont DialogFont(const LogFontA& logFont, int fontSize);
+
     // HarfBuzz face over the tables of raw (owned by the cache; never null for a valid raw).
     static hb_face_t* HarfBuzzFace(const QRawFont& raw);
 };

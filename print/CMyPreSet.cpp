@@ -1,6 +1,7 @@
 #include "CMyPreSet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Sjis.h"
@@ -277,6 +278,23 @@ bool CMyPreSet::Nudge(int dx, int dy) {
     const int top = std::clamp(f.Top + dy, 0, std::max(layout_.PaperHeight - 100, 0));
     f.SetPosition(left, top);
     return true;
+}
+
+void CMyPreSet::FitItems(int oldWidth, int oldHeight) {
+    if (oldWidth <= 0 || oldHeight <= 0 || layout_.PaperWidth <= 0 || layout_.PaperHeight <= 0)
+        return;
+    const double sx = static_cast<double>(layout_.PaperWidth) / oldWidth;
+    const double sy = static_cast<double>(layout_.PaperHeight) / oldHeight;
+    const double sf = std::min(sx, sy);
+    auto scaled = [](int v, double factor) { return static_cast<int>(std::lround(v * factor)); };
+    for (LayoutItem& item : layout_.Items) {
+        CMyObjFont& f = item.Font;
+        f.SetPosition(scaled(f.Left, sx), scaled(f.Top, sy));
+        f.SetWidth(std::max(scaled(f.Width, sx), 10));
+        f.SetHeight(std::max(scaled(f.Height, sy), 10));
+        const int size = scaled(f.FontSize, sf);
+        f.SetFontSize(size != 0 ? size : (f.FontSize < 0 ? -1 : 1));
+    }
 }
 
 std::string CMyPreSet::Millimetres(int hundredths) {

@@ -70,6 +70,12 @@ class CMyPreSet {
     // Moves the selected item by dx, dy hundredths, kept on the paper. False with none.
     bool Nudge(int dx, int dy);
 
+    // Scales every item's position, size and font from a page of oldWidth x oldHeight
+    // (1/100 mm) to the layout's page as it is now — a label the label dialog made smaller or
+    // larger — so each item keeps its place on the new label. The font takes the smaller of
+    // the two factors, so a text that fitted its frame still does.
+    void FitItems(int oldWidth, int oldHeight);
+
     // "用紙:210.00 x 297.00 列:2 行:6" for label layouts, " " otherwise.
     std::string LabelSummary() const;
     // "%4.2f" of hundredths.

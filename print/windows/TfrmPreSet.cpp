@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "CMyDC.h"
 #include "CMyEnterMovesFocus.h"
@@ -58,6 +59,10 @@ std::string StoredFace(const QString& family) {
     if (!FromQString(family, sjis)) return Sjis(u8"ＭＳ ゴシック");
     return sjis;
 }
+// The designer's zoom: a label of a few centimetres is edited at 400 %, a sheet seen whole
+// at 25 %.
+constexpr int kZoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
+
 }  // namespace
 
 // The picture of the paper; it hands its mouse, keys and painting to the designer.
@@ -148,6 +153,10 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     cmd_PrnSetupDel->setText(QStringLiteral("×"));
     cmd_PrnSetupDel->setToolTip(ToQString(u8"プリンタ設定の削除"));
     cmd_PrnSetupDel->setEnabled(false);
+    cbo_Zoom = new QComboBox(whole);
+    for (const int percent : kZoomSteps) cbo_Zoom->addItem(QString::number(percent) + u'%');
+    cbo_Zoom->setCurrentText(QStringLiteral("100%"));
+    cbo_Zoom->setToolTip(ToQString(u8"表示倍率"));
     cmd_PrintDlg = new QPushButton(ToQString(u8"印刷設定"), whole);
     cmd_PrintDlg->hide();
     auto* wholeGrid = new QGridLayout(whole);
@@ -156,6 +165,7 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     wholeGrid->addWidget(new QLabel(ToQString(u8"高さ"), whole), 0, 2);
     wholeGrid->addWidget(txt_RepHeight, 0, 3);
     wholeGrid->addWidget(cmd_Label, 1, 0, 1, 2);
+    wholeGrid->addWidget(cbo_Zoom, 1, 2, 1, 2);
     wholeGrid->addWidget(txt_Label, 2, 0, 1, 4);
     wholeGrid->addWidget(cmd_SetDetail, 3, 0, 1, 2);
     wholeGrid->addWidget(cmd_PrnSetup, 3, 2, 1, 1);
@@ -251,6 +261,7 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     connect(mnusOrient, &QAction::triggered, this, [this] { mnusOrientClick(); });
     connect(cbo_Orient, &QComboBox::activated, this, [this] { cbo_OrientChange(); });
     connect(cmd_Label, &QPushButton::clicked, this, [this] { cmd_LabelClick(); });
+    connect(cbo_Zoom, &QComboBox::currentIndexChanged, this, [this] { cbo_ZoomChange(); });
     connect(cmd_SetDetail, &QPushButton::clicked, this, [this] { cmd_SetDetailClick(); });
     connect(cmd_PrnSetup, &QPushButton::clicked, this, [this] { cmd_PrnSetupClick(); });
     connect(cmd_PrnSetupDel, &QToolButton::clicked, this, [this] { cmd_PrnSetupDelClick(); });
@@ -365,17 +376,20 @@ void TfrmPreSet::Redraw() {
     const CMyObjFont& f0 = l.Items[0].Font;
     const int width = std::max(TruncToInt(l.PaperWidth * f0.ScaleX), 1);
     const int height = std::max(TruncToInt(l.PaperHeight * f0.ScaleY), 1);
-    // Drawn at the screen's pixel ratio, so that text and lines stay sharp.
+    // Drawn at the zoom and the screen's pixel ratio, so that text and lines stay sharp; the
+    // items are laid out at the design scale as ever.
     const qreal ratio = devicePixelRatioF();
-    if (width > 20000 || height > 20000) {
+    const double z = Zoom();
+    if (width * z > 20000 || height * z > 20000) {
         ShowWarning(Sjis(u8"メモリが足りません。"));
         return;
     }
     WaitCursor wait;
-    buffer_ = QPixmap(QSize(width, height) * ratio);
+    buffer_ = QPixmap(QSize(TruncToInt(width * z), TruncToInt(height * z)) * ratio);
     buffer_.setDevicePixelRatio(ratio);
     buffer_.fill(Qt::white);
     QPainter p(&buffer_);
+    p.scale(z, z);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     CMyDC dc(&p, width, height, std::max(l.PaperWidth / 100, 1), std::max(l.PaperHeight / 100, 1));
@@ -429,8 +443,10 @@ void TfrmPreSet::PaintPage(QPainter& p) {
         // The rubber frame and its marks over the page.
         p.setPen(QPen(QColor(150, 150, 150), 0, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
-        const QRect r(QPoint(rubber_.left, rubber_.top) + origin,
-                      QPoint(rubber_.right - 1, rubber_.bottom - 1) + origin);
+        const double z = Zoom();
+        auto screen = [&](int x, int y) { return QPoint(TruncToInt(x * z), TruncToInt(y * z)); };
+        const QRect r(screen(rubber_.left, rubber_.top) + origin,
+                      screen(rubber_.right, rubber_.bottom) - QPoint(1, 1) + origin);
         p.drawRect(r);
         p.setPen(QPen(QColor(150, 150, 150), 0));
         for (const QPoint c : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
@@ -441,8 +457,8 @@ void TfrmPreSet::PaintPage(QPainter& p) {
 void TfrmPreSet::UpdateScrollBars() {
     const PrintLayout& l = printing_.Layout();
     const CMyObjFont& f0 = l.Items[0].Font;
-    const int v = TruncToInt(l.PaperHeight * f0.ScaleY);
-    const int h = TruncToInt(l.PaperWidth * f0.ScaleX);
+    const int v = TruncToInt(l.PaperHeight * f0.ScaleY * Zoom());
+    const int h = TruncToInt(l.PaperWidth * f0.ScaleX * Zoom());
     auto set = [](QScrollBar* bar, int extent, int visible) {
         if (extent > visible + 1) {
             bar->setRange(0, extent - visible);
@@ -469,7 +485,22 @@ void TfrmPreSet::UpdateHistoryActions() {
 }
 
 QPoint TfrmPreSet::PagePoint(QPoint at) const {
-    return at + QPoint(scr_Bottom->value(), scr_Right->value());
+    const QPoint scrolled = at + QPoint(scr_Bottom->value(), scr_Right->value());
+    const double z = Zoom();
+    return QPoint(static_cast<int>(std::floor(scrolled.x() / z)),
+                  static_cast<int>(std::floor(scrolled.y() / z)));
+}
+
+double TfrmPreSet::Zoom() const {
+    return zoomPercent_ / 100.0;
+}
+
+void TfrmPreSet::cbo_ZoomChange() {
+    const int index = cbo_Zoom->currentIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kZoomSteps))) return;
+    zoomPercent_ = kZoomSteps[index];
+    Redraw();
+    UpdateScrollBars();
 }
 
 void TfrmPreSet::PageMouseDown(Qt::MouseButton button, QPoint at) {
@@ -591,6 +622,8 @@ void TfrmPreSet::LeaveNumberEdit(QLineEdit* edit) {
     std::string text;
     FromQString(edit->text(), text);
     int value = 0;
+    const int oldWidth = printing_.Layout().PaperWidth;
+    const int oldHeight = printing_.Layout().PaperHeight;
     const int rc = designer_.ApplyEdit(which, text, value);
     if (rc == CMyPreSet::kEditNoItem) return;
     if (rc == CMyPreSet::kEditBadCharacter) {
@@ -603,6 +636,13 @@ void TfrmPreSet::LeaveNumberEdit(QLineEdit* edit) {
         return;
     }
     edit->setText(ToQString(CMyPreSet::Millimetres(value)));
+    const PrintLayout& l = printing_.Layout();
+    // On a label layout the page is the label: a typed size is a new label, as in ラベル設定.
+    if (l.LabelSheet == 1 && (l.PaperWidth != oldWidth || l.PaperHeight != oldHeight) &&
+        AskYesNo(Sjis(u8"項目の位置と大きさをラベルに合わせますか？"))) {
+        designer_.FitItems(oldWidth, oldHeight);
+        ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
+    }
     if (which == CMyPreSet::kPaperWidth || which == CMyPreSet::kPaperHeight) UpdateScrollBars();
     Redraw();
 }
@@ -628,8 +668,8 @@ void TfrmPreSet::cmd_FontClick() {
     const int s = designer_.Selected();
     if (s < 0) return;
     const CMyObjFont& f = printing_.Layout().Items[s].Font;
-    QFont font;
-    if (f.LogFont.FaceName[0] != '\0') font = CMyFontFace::MakeFont(f.LogFont, f.LogFont.Height);
+    // The dialog opens on the item's own font as this machine has it, at its size on paper.
+    QFont font = CMyFontFace::DialogFont(f.LogFont, f.FontSize);
     if (!chooseFont(this, font)) return;
     ApplyFont(font);
 }
@@ -687,6 +727,15 @@ void TfrmPreSet::cmd_LabelClick() {
     const PrintLayout before = printing_.Layout();
     TfrmLabel dialog(printing_.Layout(), this);
     if (dialog.exec() != 1) return;
+    // A new label size would leave the items where the old label had them: past its edges on
+    // a smaller one.
+    const PrintLayout& l = printing_.Layout();
+    if (l.LabelSheet == 1 &&
+        (l.PaperWidth != before.PaperWidth || l.PaperHeight != before.PaperHeight) &&
+        AskYesNo(Sjis(u8"項目の位置と大きさをラベルに合わせますか？"))) {
+        designer_.FitItems(before.PaperWidth, before.PaperHeight);
+        ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
+    }
     designer_.Checkpoint(before);
     ShowPaper();
     SetModified();

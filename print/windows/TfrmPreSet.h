@@ -3,6 +3,7 @@
 // sized with the mouse or the arrow keys, placed exactly in the number edits (millimetres), given
 // a font and a writing direction, switched on and off; the paper size, the label sheet, the
 // detail settings and the layout's printer setup; every change can be undone (Ctrl+Z / Ctrl+Y).
+// The page is shown at 25 … 400 %.
 //
 // The logic lives in CMyPreSet; this window draws and forwards. The printing context (current
 // layout, CMyPrint, settings) is borrowed and outlives the window. OK saves the layout and moves
@@ -65,6 +66,7 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     QLineEdit* txt_RepWidth = nullptr;
     QLineEdit* txt_RepHeight = nullptr;
     QPushButton* cmd_Label = nullptr;
+    QComboBox* cbo_Zoom = nullptr;  // 25 % … 400 %
     QLineEdit* txt_Label = nullptr;
     QPushButton* cmd_SetDetail = nullptr;
     QPushButton* cmd_PrnSetup = nullptr;
@@ -88,7 +90,9 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     void cmd_OkClick();
     void cmd_CloseClick();
     void cmd_FontClick();
+    // The label dialog; a label of another size asks whether the items are fitted to it.
     void cmd_LabelClick();
+    void cbo_ZoomChange();
     void cmd_SetDetailClick();
     void cmd_PrnSetupClick();
     void cmd_PrnSetupDelClick();
@@ -128,7 +132,9 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     void ApplyFont(const QFont& font);
     void SetModified() { modified_ = 1; }
     void LoadBackground();
+    // A point of the page widget in page pixels at the design scale (scroll and zoom undone).
     QPoint PagePoint(QPoint at) const;
+    double Zoom() const;
 
     CMyPrintContext& printing_;
     CMyPreSet designer_;
@@ -137,6 +143,7 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     QPixmap buffer_;
     int layoutIndex_ = 0;
     int layoutKind_ = 2;
+    int zoomPercent_ = 100;
     int modified_ = 0;
     int edited_ = 0;
     bool hit_ = false;

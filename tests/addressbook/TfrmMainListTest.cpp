@@ -556,6 +556,42 @@ TEST_F(MainListTest, ZoomScalesTheLayoutAndReturnsWidthsWithinAPixel) {
     EXPECT_EQ(w.Global().Ritu(), 100);
 }
 
+// HyoList.dat keeps the widths at 100 %: 100 → 150 → restart → 100 gives every column its
+// width to the pixel (郵便番号 65, not 64), and a column dragged at 150 % is kept as its width
+// at 100 %.
+TEST_F(MainListTest, AZoomRoundTripOverARestartKeepsEveryWidth) {
+    std::vector<int> before;
+    {
+        TfrmMain& w = Open();
+        QHeaderView* header = w.griMain->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) before.push_back(header->sectionSize(c));
+        w.cbo_Ritu->setCurrentText(QStringLiteral("150%"));
+        header->resizeSection(2, 120);
+        w.close();
+    }
+    CMyGlobal stored(Program());
+    stored.ReadSettings(true);
+    ASSERT_EQ(stored.Ritu(), 150);
+    auto width = [&](int i) {
+        const char* bytes = stored.ListColumns().Get(i);
+        return bytes ? static_cast<int>(static_cast<unsigned char>(bytes[0]) |
+                                        static_cast<unsigned char>(bytes[1]) << 8)
+                     : -1;
+    };
+    for (int i = 0; i + 1 < static_cast<int>(before.size()); ++i) {
+        EXPECT_EQ(width(i), i == 1 ? 80 : before[static_cast<size_t>(i + 1)]) << i;
+    }
+
+    TfrmMain& w = Open();
+    QHeaderView* header = w.griMain->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(1), before[1] * 150 / 100);
+    EXPECT_EQ(header->sectionSize(2), 120);
+    w.cbo_Ritu->setCurrentText(QStringLiteral("100%"));
+    for (int c = 0; c < header->count(); ++c) {
+        EXPECT_EQ(header->sectionSize(c), c == 2 ? 80 : before[static_cast<size_t>(c)]) << c;
+    }
+}
+
 TEST_F(MainListTest, AStoredZoomBetweenEntriesSelectsTheNextOneUp) {
     global_->SetRitu(105);
     ASSERT_EQ(global_->WriteSettings(), 0);

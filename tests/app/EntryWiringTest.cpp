@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "NorvelaProgram.h"
 #include "QtText.h"
 #include "TestEnv.h"
+#include "TfrmExport.h"
 #include "TfrmInput.h"
 #include "TfrmMain.h"
 #include "TfrmMaster.h"
@@ -100,6 +102,41 @@ TEST_F(EntryWiringTest, NewContactAndCategoryRenameThroughTheMainWindow) {
     EXPECT_GE(renamed, 2);  // the new contact and the demo's own
     EXPECT_EQ(left, 0);
     EXPECT_EQ(program.Input()->cbo_Div1->itemText(0).toStdString(), Utf8(u8"旧友"));
+}
+
+// 住所録のエクスポート from the menu offers the whole book, senders included, by default: a file
+// read into another user keeps that user's own sender entries.
+TEST_F(EntryWiringTest, ExportFromTheMenuWritesEveryContactWithTheSenders) {
+    std::filesystem::create_directories(home_.dir().File("prog"));
+    {
+        CMyGlobal global(home_.dir().File("prog/"));
+        global.ReadSettings(true);
+        int records = 0;
+        ASSERT_EQ(MakeDemoBook(global, records), kDemoWritten);
+    }
+    NorvelaProgram program;
+    program.CreateWindows(home_.dir().File("prog/"));
+    TfrmMain& main = *program.Main();
+    main.show();
+    const std::string out = home_.dir().File("book.CSV");
+    bool shown = false;
+    WhenModal([&](QWidget* modal) {
+        auto* form = dynamic_cast<TfrmExport*>(modal);
+        ASSERT_NE(form, nullptr);
+        shown = true;
+        EXPECT_TRUE(form->rdo_All->isChecked());
+        form->txt_Path->setText(QString::fromUtf8(out.c_str()));
+        form->cmd_OkClick();
+        form->reject();
+    });
+    main.mnu_Export->trigger();
+    ASSERT_TRUE(shown);
+    const std::string text = ReadFileBytes(out);
+    int lines = 0;
+    for (const char c : text) lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, main.Table().RecordCount() + 1);           // the header and every contact
+    EXPECT_LT(main.Rec().Count(), main.Table().RecordCount());  // the tab shows fewer
+    main.close();
 }
 
 }  // namespace

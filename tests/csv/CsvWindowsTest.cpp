@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -240,6 +241,35 @@ TEST_F(CsvExportWindow, ButtonsArrangeFieldsAndExportWritesThem) {
     QTest::mouseClick(form.cmd_Ok, Qt::LeftButton);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"保存する場所を入力して下さい。"));
     EXPECT_EQ(form.focusWidget(), form.txt_Path);
+}
+
+// 「全ての宛名（差出人を含む）」 writes every contact of the book in its own order, the sender the
+// shown rows leave out included; the shown rows stay a choice.
+TEST_F(CsvExportWindow, AllContactsBringTheSendersTheShownRowsLeaveOut) {
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"宛名区分"), "1");
+    book.SetValueByName(SJ(u8"名前"), SJ(u8"差出"));
+    book.WriteRecord();
+    rows.SetFilter(SJ(u8"名前='山田'"));  // the tab shows one recipient
+    TfrmExport form(host, rows);
+    EXPECT_TRUE(form.rdo_Shown->isChecked());
+    form.SetAllContacts(true);
+    EXPECT_TRUE(form.rdo_All->isChecked());
+    EXPECT_EQ(form.rdo_All->text(), Q(u8"全ての宛名（差出人を含む）"));
+    form.cmd_LeftAllClick();
+    form.lst_From->setCurrentRow(2);  // 名前
+    form.cmd_RightClick();
+    const std::string out = dir.File("all.CSV");
+    form.txt_Path->setText(QString::fromUtf8(out.c_str()));
+    form.cmd_OkClick();
+    ASSERT_EQ(form.LastResult(), CMyCsvExport::kExported) << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(U8(ReadFileBytes(out)), Utf8(u8"\"名前\"\r\n\"山田\"\r\n\"鈴木\"\r\n\"差出\"\r\n"));
+
+    form.SetAllContacts(false);
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);  // over the earlier file
+    form.cmd_OkClick();
+    EXPECT_EQ(U8(ReadFileBytes(out)), Utf8(u8"\"名前\"\r\n\"山田\"\r\n"));
 }
 
 TEST_F(CsvExportWindow, WriteFailureIsReportedNotSuccess) {

@@ -1,6 +1,9 @@
 // The designer's and the label dialog's rules on a layout, without their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "CMyLabelSheet.h"
 #include "CMyLabelStart.h"
 #include "CMyPreSet.h"
@@ -109,6 +112,34 @@ TEST_F(PreSetTest, ADragStoresWholeMillimetresOnThePaper) {
     // Edges keep 10 pixels apart.
     rubber = CMyPreSet::DragFrame(start, 7, start.left - 50, 0, 0, 0);
     EXPECT_EQ(rubber.right, rubber.left + 10);
+}
+
+// A smaller label: every item scaled into it, positions and sizes by their own axis, the font
+// by the smaller factor (the width's here); a page that is no size changes nothing.
+TEST_F(PreSetTest, FittingItemsIntoANewLabelScalesThemIntoIt) {
+    SetBuiltInLayout(layout, 7);  // 83.8 x 42.3 mm labels
+    const PrintLayout before = layout;
+    CMyPreSet d(layout);
+    layout.PaperWidth = 6600;
+    layout.PaperHeight = 3390;
+    d.FitItems(before.PaperWidth, before.PaperHeight);
+    int inside = 0;
+    for (int i = 0; i < kLayoutItemCount; ++i) {
+        const CMyObjFont& was = before.Items[i].Font;
+        const CMyObjFont& now = layout.Items[i].Font;
+        EXPECT_EQ(now.Left, std::lround(was.Left * 6600.0 / 8380)) << i;
+        EXPECT_EQ(now.Width, std::max(std::lround(was.Width * 6600.0 / 8380), 10L)) << i;
+        EXPECT_EQ(now.Height, std::max(std::lround(was.Height * 3390.0 / 4230), 10L)) << i;
+        EXPECT_EQ(now.FontSize, std::lround(was.FontSize * (6600.0 / 8380))) << i;
+        if (before.Items[i].Enabled == 1 && was.Top + was.Height <= before.PaperHeight) {
+            EXPECT_LE(now.Top + now.Height, layout.PaperHeight + 1) << i;
+            ++inside;
+        }
+    }
+    EXPECT_GT(inside, 0);
+    const PrintLayout fitted = layout;
+    d.FitItems(0, 4230);
+    EXPECT_EQ(layout.Items[1].Font.Left, fitted.Items[1].Font.Left);
 }
 
 TEST_F(PreSetTest, UndoAndRedoGiveTheExactLayoutBack) {

@@ -11,12 +11,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariant>
 #include <QWheelEvent>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "CMyDB.h"
+#include "CMyFontFace.h"
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
 #include "CMyPrintContext.h"
@@ -46,6 +50,18 @@ class AcceptingDialogs : public IPrintDialogs {
         return true;
     }
 };
+
+// Runs step on the modal window once it is shown (the command's exec waits meanwhile).
+void WhenModal(std::function<void(QWidget*)> step) {
+    QTimer::singleShot(0, [step] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) {
+            WhenModal(step);
+            return;
+        }
+        step(modal);
+    });
+}
 
 class PreSetWindowTest : public testing::Test {
   protected:
@@ -253,6 +269,122 @@ TEST_F(PreSetWindowTest, AFontChosenForAVerticalItemKeepsItsVerticalFace) {
     EXPECT_EQ(printing->Layout().Items[item].Font.Vertical, 0);
     EXPECT_EQ(printing->Layout().Items[item].Font.Width, height);
     EXPECT_EQ(w.txt_Width->text().toStdString(), CMyPreSet::Millimetres(height));
+}
+
+// The font dialog opens on the item's own font as installed (ＭＳ ゴシック → IPAGothic) at its
+// size on paper, so that OK at once keeps the face and the size.
+TEST_F(PreSetWindowTest, TheFontDialogOpensOnTheItemsFontAndSize) {
+    TfrmPreSet& w = Open();
+    const int item = 1;
+    w.lst_Koumoku->setCurrentRow(item);
+    const CMyObjFont& f = printing->Layout().Items[item].Font;
+    ASSERT_EQ(U8(f.LogFont.FaceName), Utf8(u8"@ＭＳ ゴシック"));
+    // The character height on paper, in 1/100 mm (a positive size is the cell's).
+    const double em = CMyFontFace::EmSize(f.LogFont, f.FontSize);
+    ASSERT_GT(em, 100);
+    QFont offered;
+    w.chooseFont = [&](QWidget*, QFont& font) {
+        offered = font;
+        return true;
+    };
+    w.cmd_FontClick();
+    EXPECT_EQ(offered.family(), QStringLiteral("IPAGothic"));
+    EXPECT_NEAR(offered.pointSizeF(), em * 72.0 / 2540.0, 0.01);
+    EXPECT_FALSE(offered.bold());
+    EXPECT_FALSE(offered.italic());
+    EXPECT_EQ(U8(f.LogFont.FaceName), Utf8(u8"@ＭＳ ゴシック"));
+    EXPECT_NEAR(CMyFontFace::EmSize(f.LogFont, f.FontSize), em, 1 / f.ScaleY + 1);
+    EXPECT_NE(f.LogFont.Weight, 700);
+}
+
+// A label preset of another size fits the items into the new label when the question is
+// answered はい (its default), as one step of the history; いいえ leaves them where they were.
+TEST_F(PreSetWindowTest, ANewLabelSizeAsksAndFitsTheItemsIntoTheLabel) {
+    TfrmPreSet& w = Open(4, 7);  // the built-in label layout, 83.8 x 42.3 mm
+    const PrintLayout before = printing->Layout();
+    auto choosePreset = [&](const char8_t* name) {
+        WhenModal([name](QWidget* modal) {
+            auto* label = dynamic_cast<TfrmLabel*>(modal);
+            ASSERT_NE(label, nullptr);
+            const int at =
+                label->cbo_Preset->findText(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+            ASSERT_GT(at, 0);
+            label->cbo_Preset->setCurrentIndex(at);
+            label->cbo_PresetChange(at);
+            label->cmd_OkClick();
+        });
+        w.cmd_LabelClick();
+    };
+    choosePreset(u8"A4 24面 3×8 66×33.9mm");
+    ASSERT_EQ(messages.recorder.TextsUtf8(),
+              std::vector<std::string>{Utf8(u8"項目の位置と大きさをラベルに合わせますか？")});
+    const PrintLayout& l = printing->Layout();
+    ASSERT_EQ(l.PaperWidth, 6600);
+    ASSERT_EQ(l.PaperHeight, 3390);
+    for (int i = 0; i < kLayoutItemCount; ++i) {
+        const CMyObjFont& was = before.Items[i].Font;
+        const CMyObjFont& now = l.Items[i].Font;
+        EXPECT_EQ(now.Left, std::lround(was.Left * 6600.0 / 8380)) << i;
+        EXPECT_EQ(now.Top, std::lround(was.Top * 3390.0 / 4230)) << i;
+        if (l.Items[i].Enabled == 1 && was.Top + was.Height <= before.PaperHeight) {
+            EXPECT_LE(now.Top + now.Height, l.PaperHeight + 1) << i;
+        }
+        EXPECT_EQ(now.FontSize, std::lround(was.FontSize * (6600.0 / 8380))) << i;
+    }
+    // One undo gives the old label and the old places back.
+    w.mnuEditUndo->trigger();
+    EXPECT_EQ(printing->Layout().PaperWidth, 8380);
+    EXPECT_EQ(printing->Layout().Items[1].Font.Left, before.Items[1].Font.Left);
+
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::No);
+    choosePreset(u8"A4 24面 3×8 66×33.9mm");
+    EXPECT_EQ(printing->Layout().PaperWidth, 6600);
+    EXPECT_EQ(printing->Layout().Items[1].Font.Left, before.Items[1].Font.Left);
+
+    // The label's width typed in the designer asks the same.
+    messages.recorder.Clear();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    Type(w.txt_RepWidth, "33");
+    ASSERT_EQ(printing->Layout().PaperWidth, 3300);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(),
+              Utf8(u8"項目の位置と大きさをラベルに合わせますか？"));
+    EXPECT_EQ(printing->Layout().Items[1].Font.Left,
+              std::lround(before.Items[1].Font.Left * 3300.0 / 6600));
+}
+
+// The page zooms from 25 to 400 %; a click and a drag at 200 % land where the page shows them.
+TEST_F(PreSetWindowTest, TheZoomedPageTakesTheMouseWhereItShowsTheItems) {
+    TfrmPreSet& w = Open();
+    ASSERT_EQ(w.cbo_Zoom->itemText(0), QStringLiteral("25%"));
+    ASSERT_EQ(w.cbo_Zoom->itemText(w.cbo_Zoom->count() - 1), QStringLiteral("400%"));
+    EXPECT_EQ(w.cbo_Zoom->currentText(), QStringLiteral("100%"));
+    const int height = w.scr_Right->maximum() + w.Page()->height();
+    w.cbo_Zoom->setCurrentText(QStringLiteral("200%"));
+    EXPECT_GT(w.scr_Right->maximum() + w.Page()->height(), height);
+    int item = 0;
+    while (item < 53 && (printing->Layout().Items[item].Font.Vertical != 0 ||
+                         printing->Layout().Items[item].Enabled != 1))
+        ++item;
+    ASSERT_LT(item, 53);
+    w.lst_Koumoku->setCurrentRow(0);
+    const QPoint from = CentreOf(item) * 2;  // the page is not scrolled
+    QWidget* page = w.Page();
+    QTest::mousePress(page, Qt::LeftButton, {}, from);
+    EXPECT_EQ(w.Designer().Selected(), item);
+    const int left = printing->Layout().Items[item].Font.Left;
+    const PreSetFrame frame = w.Designer().FrameOf(item);
+    // 64 screen pixels at 200 % are 32 page pixels: 10 mm at 3.2 pixels a millimetre.
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(64, 0)),
+                     page->mapToGlobal(QPointF(from + QPoint(64, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+    QTest::mouseRelease(page, Qt::LeftButton, {}, from + QPoint(64, 0));
+    const CMyObjFont& f = printing->Layout().Items[item].Font;
+    const int expect = static_cast<int>((frame.left + 32) / f.ScaleX);
+    EXPECT_EQ(f.Left, (expect + 50) / 100 * 100);
+    EXPECT_NEAR(f.Left - left, 1000, 100);
 }
 
 TEST_F(PreSetWindowTest, PrinterSetupGoesToTheWorkingCopyUntilOk) {
