@@ -42,15 +42,15 @@ enum class BookField : int {
     kUpdated,     // 更新日
     kRegistered,  // 登録日
     // Added together the first time one of them is used (group kJointGroup):
-    kJoint1,  // 連名１: a given name, or a whole name when the family name differs
-    kJoint2,  // 連名２
-    kJoint3,  // 連名３
-    kJoint4,  // 連名４
+    kJoint1,           // 連名１: a given name, or a whole name when the family name differs
+    kJoint2,           // 連名２
+    kJoint3,           // 連名３
+    kJoint4,           // 連名４
     kJoint1Honorific,  // 連名１敬称
     kJoint2Honorific,  // 連名２敬称
     kJoint3Honorific,  // 連名３敬称
     kJoint4Honorific,  // 連名４敬称
-    kSenderName,       // 差出人名: the sender record this recipient's cards use; empty: the run's
+    kSenderName,       // 差出人名: whose address this recipient's cards carry
 };
 
 constexpr int kJointCount = 4;
