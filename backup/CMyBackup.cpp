@@ -325,7 +325,7 @@ int CMyBackup::Restore(const std::string& source, const std::string& target,
 bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
                                 const std::string& previousUser) {
     if (copied) {
-        CMyUsers users(global);
+        CMyUsers users(global, AskThroughMessages);
         users.Load();
         if (users.AddName(global.Path().UserName())) return FinishRestore(global, book, true);
         // Never listed, it could never be opened: it goes, as a failed copy would.

@@ -56,7 +56,7 @@ int CmdBackup(const CliArgs& args) {
     CMyGlobal global;
     global.ReadSettings(true);
     if (haveUser) {
-        CMyUsers users(global);
+        CMyUsers users(global, AskThroughMessages);
         users.Load();
         std::string name;
         if (CMyUsers::SameName(user, Sjis(u8"メインユーザー"))) {
@@ -102,7 +102,7 @@ int CmdRestore(const CliArgs& args) {
 
     CMyGlobal global;
     global.ReadSettings(true);
-    CMyUsers users(global);
+    CMyUsers users(global, AskThroughMessages);
     users.Load();
     unsigned char bad = 0;
     const int check = users.CheckName(name, &bad);

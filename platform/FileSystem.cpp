@@ -50,6 +50,9 @@ class PosixFile : public IFile {
     }
 
     bool Sync() override { return fd_ >= 0 && ::fsync(fd_) == 0; }
+    void StartSync() override {
+        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 
     bool Close() override {
         if (fd_ < 0) return true;
@@ -233,6 +236,7 @@ class BudgetFile : public IFile {
         return false;
     }
     bool Sync() override { return !owner_.failSync && !owner_.Stopped() && base_->Sync(); }
+    void StartSync() override { base_->StartSync(); }
     bool Close() override {
         const bool ok = base_->Close();
         return ok && !owner_.failClose;

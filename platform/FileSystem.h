@@ -23,6 +23,9 @@ class IFile {
     virtual bool Write(const void* data, size_t size) = 0;
     // Flushes to the disk.
     virtual bool Sync() = 0;
+    // Starts writing the file's data to the disk without waiting, so that the Sync of many
+    // files written together waits for them once rather than for each in turn. A hint only.
+    virtual void StartSync() {}
     // Closes; false when the close reported a failure. Further calls do nothing.
     virtual bool Close() = 0;
     // Absolute position from the start; false on failure.

@@ -115,6 +115,7 @@ bool WriteSet(const std::string& folder,
         }
         open.push_back(std::move(file));
     }
+    for (auto& file : open) file->StartSync();
     for (auto& file : open) ok = ok && file->Sync();
     for (auto& file : open) ok = file->Close() && ok;
     return ok && Fs().SyncDirectory(folder);

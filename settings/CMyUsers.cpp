@@ -1,6 +1,7 @@
 #include "CMyUsers.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "CMyGlobal.h"
 #include "CMyLine.h"
@@ -67,7 +68,8 @@ std::string SetAside(const std::string& folder) {
 
 }  // namespace
 
-CMyUsers::CMyUsers(CMyGlobal& global) : global_(global) {}
+CMyUsers::CMyUsers(CMyGlobal& global, ConfirmFn confirm)
+    : global_(global), confirm_(std::move(confirm)) {}
 
 void CMyUsers::Load() {
     names_.clear();
@@ -188,7 +190,8 @@ bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder) {
 
 int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent, bool list) {
     setAside_.clear();
-    if (!AskYesNo(Sjis(u8"ユーザーを作成します。よろしいですか？"))) return kCreateDeclined;
+    if (!Confirmed(confirm_, YesNoRequest(Sjis(u8"ユーザーを作成します。よろしいですか？"))))
+        return kCreateDeclined;
     if (saveCurrent) {
         if (book.RecordCount() > 0) {
             if (!global_.Path().UserName().empty()) MakeDirectories(global_.Path().UserFolder());
@@ -208,10 +211,10 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent,
         return kCreateBadFolder;
     }
     if (HoldsFiles(global_.Path().UserFolder())) {
-        const MsgResult answer =
-            ShowMessage(Sjis(u8"既存データが存在します。\n上書きしますがよろしいですか？"),
-                        Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No);
-        if (answer != MsgResult::Yes) {
+        const MessageBoxRequest overwrite{
+            Sjis(u8"既存データが存在します。\n上書きしますがよろしいですか？"), Sjis(u8"確認"),
+            MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No};
+        if (!Confirmed(confirm_, overwrite)) {
             global_.Path().SetUser(noted);
             return kCreateKeptData;
         }
@@ -277,7 +280,8 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
         ShowWarning(Sjis(u8"不正なユーザー名です。"));
         return false;
     }
-    if (!AskYesNo(Sjis(u8"ユーザーを開きます。よろしいですか？"))) return false;
+    if (!Confirmed(confirm_, YesNoRequest(Sjis(u8"ユーザーを開きます。よろしいですか？"))))
+        return false;
     const std::string previousBook = global_.Path().UserFile("kiv.ndb");
     if (!savedBefore) {
         if (book.RecordCount() > 0) {
@@ -331,7 +335,8 @@ bool CMyUsers::Delete(int row) {
         ShowWarning(Sjis(u8"開いているユーザーは削除できません。"));
         return false;
     }
-    if (!AskYesNo(Sjis(u8"ユーザーを削除します。よろしいですか？"))) return false;
+    if (!Confirmed(confirm_, YesNoRequest(Sjis(u8"ユーザーを削除します。よろしいですか？"))))
+        return false;
     const std::string removed = names_[static_cast<size_t>(row - 1)];
     names_.erase(names_.begin() + (row - 1));
     // The list stays as the file holds it, so the window never shows what is not saved.

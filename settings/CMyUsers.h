@@ -3,7 +3,8 @@
 // create, open and delete a user, switching CMyGlobal's current user and the open book.
 //
 // The windows TfrmNew and TfrmUserSelect and norvela-cli restore share these steps, so they
-// show the same messages (through the message service) in the same order.
+// show the same messages in the same order: the questions through the caller's confirm, the
+// warnings still through the message service.
 //
 // What a caller may rely on:
 // - A user name never leaves the data folder: names with '/', '\', '.', control codes or
@@ -18,6 +19,7 @@
 
 #include <string>
 #include <vector>
+#include "Messages.h"
 
 class CMyGlobal;
 class IOpenBook;
@@ -49,7 +51,9 @@ class CMyUsers {
         kCreateSetAsideFailed,
     };
 
-    explicit CMyUsers(CMyGlobal& global);
+    // The questions of the steps (create? open? delete? overwrite a deleted user's data?) go
+    // to confirm: the windows and norvela-cli pass AskThroughMessages.
+    CMyUsers(CMyGlobal& global, ConfirmFn confirm);
 
     // Reads userlist.dat of the data folder; a missing file is an empty list.
     void Load();
@@ -103,6 +107,7 @@ class CMyUsers {
 
   private:
     CMyGlobal& global_;
+    ConfirmFn confirm_;
     std::vector<std::string> names_;
     std::string setAside_;
 };

@@ -24,7 +24,7 @@ TfrmNew::TfrmNew(CMyGlobal& global, IOpenBook& book, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       global_(global),
       book_(book),
-      users_(global) {
+      users_(global, AskThroughMessages) {
     setObjectName(QStringLiteral("frmNew"));
     setWindowTitle(ToQString(u8"新規ユーザー作成"));
     setModal(true);

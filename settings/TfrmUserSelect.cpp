@@ -13,7 +13,7 @@ TfrmUserSelect::TfrmUserSelect(CMyGlobal& global, IOpenBook& book, QWidget* pare
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       book_(book),
-      users_(global) {
+      users_(global, AskThroughMessages) {
     setObjectName(QStringLiteral("frmUserSelect"));
     setWindowTitle(ToQString(u8"ユーザーを開く"));
     setModal(true);

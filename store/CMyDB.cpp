@@ -489,6 +489,12 @@ int CMyDB::Parse(Input& in) {
     in.Skip(8);
     int block = -1;
     if constexpr (std::is_same_v<Input, FileBytes>) {
+        // No record takes fewer bytes than its length word, flag, offsets, a NUL per value and
+        // the file's NUL: room for that many lines is made once (only what is used is touched).
+        const size_t smallest = 4 + 1 + 3 * static_cast<size_t>(fieldCount_) + 1;
+        const size_t most = (in.Size() - static_cast<size_t>(in.Offset())) / smallest + 1;
+        if (!records_.Reserve(static_cast<int>(std::min<size_t>(most, 1u << 30))))
+            return refuse(51, -1);
         char* memory = in.Release();
         block = records_.AdoptBlock(memory, in.Size() + 1);
         if (block < 0) return refuse(51, -1);

@@ -1,6 +1,6 @@
 // The start of norvela-cli for commands that do not draw (version, count on a small book),
 // against a process that links SQLite and prints its version and against grep, each started
-// the same way many times in the same run; the figures are medians.
+// the same way many times in turn in the same run; the figures are medians.
 //
 //   bench_cli [--runs N]
 #include <fcntl.h>
@@ -40,11 +40,18 @@ double RunOnce(const std::vector<std::string>& command) {
     return s;
 }
 
-double Median(const std::vector<std::string>& command, int runs) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(RunOnce(command));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+// The commands' medians, run in turn (one of each, again and again), so that a busy moment
+// of the machine falls on all of them alike.
+std::vector<double> Medians(const std::vector<std::vector<std::string>>& commands, int runs) {
+    std::vector<std::vector<double>> times(commands.size());
+    for (int i = 0; i < runs; ++i)
+        for (size_t c = 0; c < commands.size(); ++c) times[c].push_back(RunOnce(commands[c]));
+    std::vector<double> medians;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        medians.push_back(t[t.size() / 2]);
+    }
+    return medians;
 }
 
 }  // namespace
@@ -63,10 +70,12 @@ int main(int argc, char** argv) {
         std::fwrite(empty, 1, sizeof empty, f);
         std::fclose(f);
     }
-    const double version = Median({NORVELA_CLI, "version"}, runs);
-    const double count = Median({NORVELA_CLI, "count", "--file", book}, runs);
-    const double peer = Median({CLI_PEER}, runs);
-    const double grep = Median({"/usr/bin/grep", "-q", "x", book}, runs);
+    const std::vector<double> m = Medians({{NORVELA_CLI, "version"},
+                                           {NORVELA_CLI, "count", "--file", book},
+                                           {CLI_PEER},
+                                           {"/usr/bin/grep", "-q", "x", book}},
+                                          runs);
+    const double version = m[0], count = m[1], peer = m[2], grep = m[3];
     std::filesystem::remove_all(dir);
     std::printf("medians of %d starts\n", runs);
     std::printf(

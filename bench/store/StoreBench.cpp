@@ -200,6 +200,14 @@ void NorvelaSave(benchmark::State& state) {
     for (auto _ : state) f.db.Save(paths[turn++ & 1]);
     for (const auto& p : paths) std::remove(p.c_str());
 }
+// The save at the close of a book unchanged since it was saved: the file is left as it is.
+void NorvelaSaveUnchanged(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    const std::string path = TempPath("unchanged.ndb");
+    f.db.Save(path);
+    for (auto _ : state) benchmark::DoNotOptimize(f.db.Save(path));
+    std::remove(path.c_str());
+}
 void SqliteSave(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
     const std::string path = TempPath("save.sqlite");
@@ -322,6 +330,11 @@ BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::k
 BENCHMARK(ReadFileLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaSaveUnchanged)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteFilter)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -348,19 +361,25 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
                 "ratio");
-    const std::pair<const char*, const char*> ops[] = {
-        {"Load", "Load"},
-        {"Save", "Save"},
-        {"Filter", "Filter"},
-        {"SortRefresh", "SortRefresh (order kept)"},
-        {"SortRefreshCold", "SortRefreshCold (first sort)"},
-        {"Search", "Search"},
+    // Each operation of the store, the SQLite operation it is set against, and its label.
+    const struct {
+        const char* op;
+        const char* peer;
+        const char* label;
+    } ops[] = {
+        {"Load", "Load", "Load"},
+        {"Save", "Save", "Save"},
+        {"SaveUnchanged", "Save", "Save, book unchanged"},
+        {"Filter", "Filter", "Filter"},
+        {"SortRefresh", "SortRefresh", "SortRefresh (order kept)"},
+        {"SortRefreshCold", "SortRefreshCold", "SortRefreshCold (first sort)"},
+        {"Search", "Search", "Search"},
     };
-    for (const auto& [op, label] : ops) {
+    for (const auto& [op, peer, label] : ops) {
         for (int n : {10000, 100000, 1000000}) {
-            const std::string suffix = std::string(op) + "/" + std::to_string(n);
-            const auto a = reporter.times.find("Norvela" + suffix);
-            const auto b = reporter.times.find("Sqlite" + suffix);
+            const std::string size = "/" + std::to_string(n);
+            const auto a = reporter.times.find("Norvela" + std::string(op) + size);
+            const auto b = reporter.times.find("Sqlite" + std::string(peer) + size);
             if (a == reporter.times.end() || b == reporter.times.end()) continue;
             std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a->second / 1e6,
                         b->second / 1e6, a->second / b->second);

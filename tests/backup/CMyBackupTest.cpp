@@ -443,7 +443,7 @@ class NewUserRestoreTest : public RestoreTest {
     }
     // True when jiro is open with the set's book.
     bool RestoreJiro() {
-        CMyUsers users(*global_);
+        CMyUsers users(*global_, AskThroughMessages);
         users.Load();
         messages_.recorder.Answer(MsgResult::Yes);
         if (users.Create("jiro", book_, false, false) != CMyUsers::kCreated) return false;
@@ -451,7 +451,7 @@ class NewUserRestoreTest : public RestoreTest {
         return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro");
     }
     bool Listed() {
-        CMyUsers users(*global_);
+        CMyUsers users(*global_, AskThroughMessages);
         users.Load();
         return users.Find("jiro") >= 0;
     }

@@ -46,7 +46,7 @@ class UsersTest : public ::testing::Test {
 
 TEST_F(UsersTest, NameChecksGiveEachMessageInOrder) {
     WriteUserList("taro\r\nｔａｒｏ２\r\n");
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     const struct {
         const char8_t* name;
@@ -112,7 +112,7 @@ TEST_F(UsersTest, SourceBookNeedsAFolderHoldingKivNdb) {
 TEST_F(UsersTest, CreateSavesTheOpenBookAndSettingsThenSwitchesAndLists) {
     FillSmallBook(table_, {"A", "B"});
     global_->SetRitu(150);
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     ASSERT_EQ(users.Create(SJ(u8"次郎"), book_), CMyUsers::kCreated);
 
@@ -134,13 +134,21 @@ TEST_F(UsersTest, CreateSavesTheOpenBookAndSettingsThenSwitchesAndLists) {
 }
 
 TEST_F(UsersTest, CreateStopsWithThePreviousUserWhenRefused) {
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     const std::string before = global_->Path().UserName();
 
     messages_.recorder.Answer(MsgResult::No);
     EXPECT_EQ(users.Create("ann", book_), CMyUsers::kCreateDeclined);
     EXPECT_FALSE(std::filesystem::exists(U8(global_->Path().DataFile("ann"))));
+
+    // Without a confirm the steps ask nobody and change nothing.
+    CMyUsers silent(*global_, {});
+    silent.Load();
+    messages_.recorder.Clear();
+    EXPECT_EQ(silent.Create("ann", book_), CMyUsers::kCreateDeclined);
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+    EXPECT_EQ(global_->Path().UserName(), before);
 
     {
         // The open book holds records and cannot be saved: nothing switches.
@@ -173,7 +181,7 @@ class ListFailingFs : public FaultyFileSystem {
 };
 
 TEST_F(UsersTest, CreateIsUndoneWhenTheListCannotBeWritten) {
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     const std::string before = global_->Path().UserName();
     ListFailingFs fs;
     IFileSystem* previous = SetFileSystem(&fs);
@@ -187,7 +195,7 @@ TEST_F(UsersTest, CreateIsUndoneWhenTheListCannotBeWritten) {
 TEST_F(UsersTest, DeletedUsersFolderAsksBeforeItIsTakenOver) {
     std::filesystem::create_directories(U8(Data(u8"花子")));
     WriteFileBytes(U8(Data(u8"花子/KivUser.ini")), "[OPT]\r\nRITU=120\r\n");
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     const std::string before = global_->Path().UserName();
 
     // "No" is the default: the previous user stays.
@@ -240,7 +248,7 @@ TEST_F(UsersTest, OpenSwitchesBooksAndSettingsBothWays) {
     FillSmallBook(table_, {"M1"});
     global_->SetRitu(130);
 
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     bool saved = false, found = false;
     ASSERT_TRUE(users.Open(1, book_, saved, found));
@@ -267,7 +275,7 @@ TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
     WriteUserList("bob\r\nbroken\r\n../out\r\n");
     std::filesystem::create_directories(U8(global_->Path().DataFile("broken")));
     WriteFileBytes(U8(global_->Path().DataFile("broken/kiv.ndb")), std::string("\x05\x00", 2));
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     const std::string before = global_->Path().UserName();
     const struct {
@@ -307,7 +315,7 @@ TEST_F(UsersTest, OpenRefusalsLeaveThePreviousUser) {
 TEST_F(UsersTest, LegacyMainUserIsOpenAsTheFirstRow) {
     WriteFileBytes(U8(global_->Path().DataFile("KivUser.ini")), "[OPT]\r\nRITU=100\r\n");
     WriteUserList("bob\r\n");
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     EXPECT_EQ(users.RowUser(0), "");
     global_->Path().SetUser("");
@@ -325,7 +333,7 @@ TEST_F(UsersTest, LegacyMainUserIsOpenAsTheFirstRow) {
 TEST_F(UsersTest, DeleteRemovesOnlyTheListEntry) {
     WriteUserList("bob\r\nann\r\n");
     std::filesystem::create_directories(U8(global_->Path().DataFile("bob")));
-    CMyUsers users(*global_);
+    CMyUsers users(*global_, AskThroughMessages);
     users.Load();
     global_->Path().SetUser("ann");
 
