@@ -286,6 +286,7 @@ int MailSend(const CliArgs& args) {
         return result;
     });
     const int rc = composer.Send(doc, AskThroughMessages);
+    for (const MessageBoxRequest& notice : composer.Notices()) ShowRequest(notice);
     SetMessageService(previous);
     if (rc == CMyMailComposer::kNotSent) {
         std::printf("result: not sent\n");

@@ -73,6 +73,13 @@ class Composer : public testing::Test {
     CMyMailComposer composer{global};
     std::unique_ptr<AiosmtpdServer> server;
     int jobs = 0;
+
+    // As the composer window and norvela-cli send: questions and notices through the messages.
+    int Send(const MailDocument& d, const ConfirmFn& confirm) {
+        const int rc = composer.Send(d, confirm);
+        for (const MessageBoxRequest& notice : composer.Notices()) ShowRequest(notice);
+        return rc;
+    }
 };
 
 TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
@@ -92,17 +99,17 @@ TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
     };
     for (const auto& c : cases) {
         rec.recorder.Clear();
-        EXPECT_EQ(composer.Send(c.doc, AskThroughMessages), CMyMailComposer::kNotSent);
+        EXPECT_EQ(Send(c.doc, AskThroughMessages), CMyMailComposer::kNotSent);
         EXPECT_EQ(rec.recorder.TextsUtf8(), std::vector<std::string>{c.message});
     }
     // Without server or recipients nothing is checked further.
     rec.recorder.Clear();
     global.SetMailHost("");
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信(SMTP)サーバーが設定されていません。"));
     global.SetMailHost("127.0.0.1");
     rows.SetFilter(SJ(u8"名前='誰もいない'"));
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"データがありません。"));
     EXPECT_EQ(jobs, 0);
 }
@@ -113,14 +120,14 @@ TEST_F(Composer, AnsweringNoStopsAtEachQuestion) {
     MailDocument d = Doc({u8"%名前%様 100%%"});
     d.body.push_back(std::string(512, 'a'));
     rec.recorder.Answer(MsgResult::No);
-    EXPECT_EQ(composer.Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.TextsUtf8(),
               std::vector<std::string>{
                   Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？")});
     rec.recorder.Clear();
     rec.recorder.Answer(MsgResult::Yes);
     rec.recorder.Answer(MsgResult::No);
-    EXPECT_EQ(composer.Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
     ASSERT_EQ(rec.recorder.boxes.size(), 2u);
     EXPECT_EQ(ToUtf8(rec.recorder.boxes[1].text), Utf8(u8"送信します。よろしいですか？"));
     EXPECT_EQ(rec.recorder.boxes[1].icon, MsgIcon::Question);
@@ -142,7 +149,7 @@ TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
     book.SetValueByName(SJ(u8"備考１"), "x\xf0\x40y");
     book.WriteRecord();
     rows.SetFilter("");
-    EXPECT_EQ(composer.Send(Doc({u8"%備考１%"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"%備考１%"}), AskThroughMessages), CMyMailComposer::kNotSent);
     ASSERT_EQ(rec.recorder.boxes.size(), 1u);
     EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"宛先「佐藤」の備考１")), std::string::npos)
         << rec.recorder.LastTextUtf8();
@@ -155,7 +162,7 @@ TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
     Add(u8"髙﨑", "takasaki@example.jp");
     MailDocument d = Doc({u8"%名前%%敬称%", u8"あけましておめでとうございます。"}, u8"年賀");
     rec.recorder.Answer(MsgResult::Yes);
-    ASSERT_EQ(composer.Send(d, AskThroughMessages), CMyMailJob::kComplete);
+    ASSERT_EQ(Send(d, AskThroughMessages), CMyMailJob::kComplete);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信を完了しました。"));
     EXPECT_EQ(rec.recorder.LastCaptionUtf8(), Utf8(u8"メール送信"));
     ASSERT_EQ(server->Count(), 2);
@@ -177,7 +184,7 @@ TEST_F(Composer, FailedConnectionWritesNothing) {
     Add(u8"山田", "yamada@example.jp");
     global.SetMailPortNo(1);  // nothing listens there
     rec.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"サーバーソケットに接続失敗。"));
     EXPECT_EQ(jobs, 0);
     EXPECT_FALSE(std::filesystem::exists(U8(composer.PrevMailPath())));
@@ -189,7 +196,7 @@ TEST_F(Composer, MailFolderWithoutRoomStopsBeforeConnecting) {
     rec.recorder.Answer(MsgResult::Yes);
     ScopedFaultyFileSystem full;
     full.fs.writeBudget = 0;
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ログファイル作成に失敗しました。\n") +
                                                U8(composer.MailFolder()) + "/list.log");
     EXPECT_EQ(jobs, 0);
