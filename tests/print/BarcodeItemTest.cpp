@@ -60,8 +60,8 @@ QImage EnvelopePixels(const TempDir& dir, const std::string& bars, int tenthPoin
                              perMm);
     }
     const std::string png = dir.File("bars");
-    if (std::system(("pdftoppm -r 600 -gray -png -singlefile '" + pdf + "' '" + png + "'").c_str()) !=
-        0)
+    if (std::system(
+            ("pdftoppm -r 600 -gray -png -singlefile '" + pdf + "' '" + png + "'").c_str()) != 0)
         return {};
     return QImage(QString::fromStdString(png + ".png"));
 }
