@@ -14,7 +14,7 @@
 #include "CMyRec.h"
 #include "Clock.h"
 #include "FileSystem.h"
-#include "IbmExtension.h"
+#include "JisX0208.h"
 #include "MailFolder.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -133,7 +133,8 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
             Notice(Sjis(u8"桁数が長すぎます。"));
             return kNotSent;
         }
-        if (line.size() > turn) wraps = true;
+        // Widened kana take two columns in the mail, so the width is counted there.
+        if (CMyMail::MailWidth(line) > turn) wraps = true;
         for (const std::string& name : CMyMailTemplate::Names(line)) {
             if (!name.empty() && !IsField(table, name)) {
                 Notice(Sjis(u8"フィールド(") + name + Sjis(u8"）は存在しません。"));
@@ -162,6 +163,7 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
     }
     auto mail = std::make_unique<CMyMail>();
     mail->SetLineWidth(global_.MailTurn());
+    mail->SetCharset(global_.MailCharset());
     for (size_t i = 0; i < doc.body.size(); ++i)
         mail->SetBodyLine(static_cast<int>(i), doc.body[i]);
     int result = CMyMailJob::kFailed;

@@ -2,6 +2,8 @@
 // window-free composer (the window and norvela-cli share it).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <memory>
 
@@ -141,6 +143,30 @@ TEST_F(Composer, AnsweringNoStopsAtEachQuestion) {
     EXPECT_EQ(jobs, 0);
 }
 
+// Half-width kana are widened in the mail, so they count two columns against the width: 21 of
+// them pass a width of 40 where 40 ASCII letters do not.
+TEST_F(Composer, LineWidthQuestionCountsTheColumnsOfTheMail) {
+    Add(u8"山田", "yamada@example.jp");
+    const struct {
+        const char8_t* line;
+        bool asks;
+    } cases[] = {
+        {u8"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅ", true},
+        {u8"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", false},
+        {u8"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const auto& c : cases) {
+        rec.recorder.Clear();
+        rec.recorder.Answer(MsgResult::No);
+        EXPECT_EQ(composer.Send(Doc({c.line}), AskThroughMessages), CMyMailComposer::kNotSent);
+        ASSERT_EQ(rec.recorder.boxes.size(), 1u);
+        EXPECT_EQ(rec.recorder.LastTextUtf8() ==
+                      Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
+                  c.asks)
+            << Utf8(c.line);
+    }
+}
+
 TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
     Add(u8"山田", "yamada@example.jp");
     book.NewRecord();
@@ -170,11 +196,19 @@ TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
     EXPECT_EQ(prev,
               SJ(u8"ML\t1\t年賀\t0\t\r\n%名前%%敬称%\r\nあけましておめでとうございます。\r\n"));
     EXPECT_EQ(ReadFileBytes(U8(composer.MailFolder() + "/Sd20260101070809.mlb")), prev);
-    // 髙﨑 travels in the NEC rows (7C 62, 79 75), never as 8-bit bytes.
-    std::string raw;
-    for (int n = 1; n <= 2; ++n) raw += server->Raw(n);
-    EXPECT_NE(raw.find("\x1b$B|byu"), std::string::npos);
-    for (unsigned char c : raw) ASSERT_LT(c, 0x80);
+    // 山田's mail holds JIS X 0208 alone and stays ISO-2022-JP; 髙﨑's goes out in UTF-8 and
+    // reads back whole. Neither holds an 8-bit byte.
+    int utf8 = 0;
+    for (int n = 1; n <= 2; ++n) {
+        std::string decoded = server->Decoded(n);
+        const bool takasaki = decoded.find(Utf8(u8"\nbody:\n髙﨑様\n")) != std::string::npos;
+        for (char& c : decoded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool isUtf8 = decoded.find("charset=\"utf-8\"") != std::string::npos;
+        EXPECT_EQ(isUtf8, takasaki) << decoded;
+        utf8 += isUtf8;
+        for (unsigned char c : server->Raw(n)) ASSERT_LT(c, 0x80);
+    }
+    EXPECT_EQ(utf8, 1);
 
     composer.SaveFormMail(d);
     EXPECT_EQ(ReadFileBytes(U8(composer.FormMailPath())), prev);
