@@ -205,7 +205,12 @@ int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
     rec_.Refresh();
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowEmptyHint();
     return rc;
+}
+
+void TfrmMain::ShowEmptyHint() {
+    if (lbl_Empty) lbl_Empty->setVisible(table_.RecordCount() == 0);
 }
 
 void TfrmMain::SaveState() {
@@ -351,6 +356,7 @@ void TfrmMain::RefreshList() {
         ShowWarning(Sjis(u8"条件作成に失敗しました(") + std::to_string(rc) + ")");
     }
     StatusBar1[0]->setText(ToQString(Number(u8"表示数：", rec_.Count())));
+    ShowEmptyHint();
     if (keepRow >= 0) {
         const int row = std::min(keepRow, model_->rowCount() - 1);
         griMain->setCurrentIndex(model_->index(row, 0));
@@ -587,6 +593,16 @@ void TfrmMain::SetGridRow(int row) {
     const int column = std::max(griMain->currentIndex().column(), 0);
     griMain->setCurrentIndex(model_->index(row - 1, column));
     griMain->scrollTo(model_->index(row - 1, column));
+}
+
+bool TfrmMain::SelectRecord(int tableRecord) {
+    for (int row = 0; row < rec_.Count(); ++row) {
+        if (rec_.RecordAt(row) != tableRecord) continue;
+        SetGridRow(row + 1);
+        UpdatePositionPanel();
+        return true;
+    }
+    return false;
 }
 
 int TfrmMain::GridRowCount() const {

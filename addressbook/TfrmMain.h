@@ -128,6 +128,9 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     // Current grid row (see above) and moving it; rows outside the grid are ignored.
     int GridRow() const;
     void SetGridRow(int row) override;
+    // Makes the row of a table record current (the contact just saved); false when the view
+    // does not show it.
+    bool SelectRecord(int tableRecord);
     int GridRowCount() const override;  // data rows + the new-record row
     // What a cell shows, as Shift-JIS (grid row, column).
     std::string CellText(int row, int column) const;
@@ -156,6 +159,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QToolButton* cmd_RituDown = nullptr;
     QToolButton* cmd_RituUp = nullptr;
     QLabel* StatusBar1[3] = {};
+    // Shown over the list while the book holds no contact.
+    QLabel* lbl_Empty = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* mnus_MarkOn = nullptr;
     QAction* mnus_MarkOff = nullptr;
@@ -265,6 +270,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void SelectZoomAtStart();
     void SetSortText(const std::string& keys);
     void UpdatePositionPanel();
+    void ShowEmptyHint();
     // Sets 印字区分 of grid rows (ascending) to marked; false after a failed read-back.
     bool MarkRows(const std::vector<int>& gridRows, bool marked);
     int ListColumnWidth(int index) const;

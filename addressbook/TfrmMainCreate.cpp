@@ -75,6 +75,19 @@ void TfrmMain::CreateControls() {
     griMain->horizontalHeader()->setMinimumSectionSize(4);
     griMain->setContextMenuPolicy(Qt::DefaultContextMenu);
     griMain->viewport()->setMouseTracking(true);
+    // An empty book says how to begin, in the place its contacts will stand.
+    lbl_Empty = new QLabel(
+        ToQString(u8"まだ宛名が登録されていません。\n"
+                  u8"「新規登録」で一件ずつ入力するか、ファイル(F) → 住所録のインポート(I)... で\n"
+                  u8"CSV ファイルや vCard（.vcf）ファイルを取り込んでください。"),
+        griMain->viewport());
+    lbl_Empty->setObjectName(QStringLiteral("lbl_Empty"));
+    lbl_Empty->setAlignment(Qt::AlignCenter);
+    lbl_Empty->setWordWrap(true);
+    lbl_Empty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* emptyLayout = new QVBoxLayout(griMain->viewport());
+    emptyLayout->addWidget(lbl_Empty);
+    lbl_Empty->hide();
     griMain->installEventFilter(this);
     griMain->viewport()->installEventFilter(this);
     connect(griMain->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -75,8 +75,9 @@ int NorvelaProgram::TakeInstance(const std::string& dataFolder) {
 }
 
 void NorvelaProgram::SetupApplication(QApplication& app) {
+    // No display name: the X11 and Wayland windows would append " — Norvela" to every title,
+    // and the main window's title already is "Norvela（user）". Boxes fall back to this name.
     QApplication::setApplicationName(QStringLiteral("Norvela"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norvela"));
     // Layouts and settings name the faces of Windows; the IPA faces have the same metrics.
     const struct {
         const char8_t* windows;
@@ -133,12 +134,21 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
-    peers.showEntryForm = [this](TfrmMain&) { input_->Execute(); };
+    peers.showEntryForm = [this](TfrmMain& main) {
+        input_->Execute();
+        // The contact just entered stands selected, ready for 編集 or a mark.
+        if (input_->LastSavedRecord() >= 0) main.SelectRecord(input_->LastSavedRecord());
+    };
     peers.entryZoom = [this](int percent) { input_->ZoomForm(percent); };
     peers.majorCategories = [this](TfrmMain& main) { EditCategories(main, 1, &main); };
     peers.minorCategories = [this](TfrmMain& main) { EditCategories(main, 2, &main); };
     TfrmInput::Hooks hooks;
     hooks.refreshList = [this] { main_->RefreshList(); };
+    hooks.importPostal = [this] {
+        TfrmYubinInport dialog(main_->Global(), *postal_, input_.get());
+        dialog.exec();
+        postal_->SelectPostalFolder();
+    };
     hooks.editCategories = [this](int list) { return EditCategories(*main_, list, input_.get()); };
     input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {

@@ -110,6 +110,16 @@ std::string CMyPostal::PostalFilePath(const std::string& name) const {
     return path;
 }
 
+bool CMyPostal::HasPostalData() const {
+    const std::string index = PostalFilePath("YubinS.idx");
+    const std::string records = PostalFilePath("YubinS.dat");
+    for (const std::string& path : {index, records}) {
+        const auto file = path.empty() ? nullptr : Fs().OpenRead(path);
+        if (!file || file->Size() <= 0) return false;
+    }
+    return true;
+}
+
 IFile* CMyPostal::OpenCached(std::unique_ptr<IFile>& file, const char* name) {
     if (!file) file = Fs().OpenRead(PostalFilePath(name));
     return file.get();

@@ -66,6 +66,10 @@ class CMyPostal {
     // empty).
     std::string PostalFilePath(const std::string& name) const;
 
+    // Whether the chosen folder holds postal files to look in (an index and its records, not
+    // empty); without them every lookup finds nothing and the browser is empty.
+    bool HasPostalData() const;
+
     // text: three digits, '-', four digits. Null when the code is not in the index.
     const PostalIndexEntry* FindPostalCode(const std::string& text);
     // The record at offset: address "%s %s%s" NUL reading NUL; "" on any failure.

@@ -82,8 +82,12 @@ void DrawRow(QPainter& p, const Mapper& m, const CMyRec& rec, int y) {
     const int bottom = y + 562;
     DrawCell(p, m.Rect(kName.left, y, kName.right, bottom), Value(rec, BookField::kName));
     DrawCell(p, m.Rect(kPostal.left, y, kPostal.right, bottom), Value(rec, BookField::kPostalCode));
+    // The two lines of an address, one after the other, with a space between them as they
+    // would be written on one line.
+    const QString line1 = Value(rec, BookField::kAddress1);
+    const QString line2 = Value(rec, BookField::kAddress2);
     DrawCell(p, m.Rect(kAddress.left, y, kAddress.right, bottom),
-             Value(rec, BookField::kAddress1) + Value(rec, BookField::kAddress2));
+             line1.isEmpty() || line2.isEmpty() ? line1 + line2 : line1 + QChar(0x3000) + line2);
     DrawCell(p, m.Rect(kPhone.left, y, kPhone.right, bottom), Value(rec, BookField::kPhone));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -130,6 +131,15 @@ QWidget* TfrmOption::BuildGeneralPage() {
         cbo_PrintKind->addItem(ToQString(item));
     }
     CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
+    cmd_HBackPath = new QPushButton(ToQString(u8"参照..."), page);
+    cmd_HBackPath->setAutoDefault(false);
+    connect(cmd_HBackPath, &QPushButton::clicked, this, [this] {
+        const QString chosen = chooseFolder ? chooseFolder(txt_HBackPath->text()) : QString();
+        if (!chosen.isEmpty()) txt_HBackPath->setText(chosen);
+    });
+    chooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, ToQString(u8"保存先フォルダ"), start);
+    };
     lbl_BackPath->setBuddy(txt_HBackPath);
     lbl_PrintKind->setBuddy(cbo_PrintKind);
 
@@ -137,6 +147,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
     backup->addSpacing(20);
     backup->addWidget(lbl_BackPath);
     backup->addWidget(txt_HBackPath, 1);
+    backup->addWidget(cmd_HBackPath);
     auto* print = new QHBoxLayout;
     print->addWidget(lbl_PrintKind);
     print->addWidget(cbo_PrintKind, 1);
@@ -312,6 +323,7 @@ void TfrmOption::chk_HBackOnClick() {
     const bool on = chk_HBackOn->isChecked();
     lbl_BackPath->setEnabled(on);
     txt_HBackPath->setEnabled(on);
+    cmd_HBackPath->setEnabled(on);
 }
 
 void TfrmOption::cmd_OkClick() {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class CMyGlobal;
@@ -39,6 +40,10 @@ class TfrmOption : public QDialog {
 
     explicit TfrmOption(CMyGlobal& global, QWidget* parent = nullptr);
 
+    // The folder chooser of 参照... (start folder in, chosen folder out, empty when cancelled).
+    // Default: Qt's folder dialog; tests replace it.
+    std::function<QString(const QString& startFolder)> chooseFolder;
+
     // Brings the mail page to the front (the first page is in front otherwise).
     void ShowMailPage();
 
@@ -59,6 +64,7 @@ class TfrmOption : public QDialog {
     QCheckBox* chk_HBackOn = nullptr;
     QLabel* lbl_BackPath = nullptr;
     QLineEdit* txt_HBackPath = nullptr;
+    QPushButton* cmd_HBackPath = nullptr;  // 参照...: chooses the folder
     QLabel* lbl_PrintKind = nullptr;
     QComboBox* cbo_PrintKind = nullptr;
 

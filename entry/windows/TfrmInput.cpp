@@ -137,6 +137,7 @@ void TfrmInput::ChangeMade() {
 
 void TfrmInput::ShowForm() {
     Saved = 0;
+    lastSaved_ = -1;
     ShowRecord();
     if (global_.Furigana() && !CaptureOn) {
         CaptureOn = InstallReadingCapture(txt_Name, txt_Kana, kKanaLimit);
@@ -305,6 +306,7 @@ bool TfrmInput::SaveRecord() {
     // From now on the form stands for the record written, also when it was a new one, so a
     // second save changes that record instead of adding another or writing over a neighbour.
     shownRecord_ = r.record;
+    lastSaved_ = r.record;
     const int row = LocateShownRecord();
     global_.EditIndex = row >= 0 ? row : rec_.Position();
     global_.Modified = 0;
@@ -367,6 +369,8 @@ void TfrmInput::cmd_DelClick() {
         return;
     if (LocateShownRecord() < 0) return;
     const int position = rec_.Position();
+    // The records after it move down one: a record saved earlier is no longer known here.
+    lastSaved_ = -1;
     rec_.Delete();
     if (hooks_.refreshList) hooks_.refreshList();
     global_.Modified = 0;
@@ -454,6 +458,19 @@ void TfrmInput::txt_NameKeyUp() {
 }
 
 void TfrmInput::cmd_AddressClick() {
+    // Without postal files every code would be "not found" and the browser empty.
+    if (!postal_.HasPostalData()) {
+        const std::string missing = Sjis(u8"郵便番号データがインストールされていません。");
+        if (!hooks_.importPostal) {
+            ShowWarning(missing);
+            return;
+        }
+        if (ShowMessage(missing + Sjis(u8"\n郵便番号のインポートを行いますか？"), Sjis(u8"確認"),
+                        MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
+            return;
+        hooks_.importPostal();
+        if (!postal_.HasPostalData()) return;
+    }
     const std::string code = Text(txt_Yubin);
     if (code.size() < 7 || (code.size() == 7 && code[3] == '-')) {
         OpenAddressBrowser();

@@ -66,6 +66,8 @@ class TfrmInput : public QDialog {
         std::function<int(const std::vector<PostalAddress>& rows)> chooseTown;
         // Default: QDesktopServices::openUrl.
         std::function<bool(const QUrl& url)> openUrl;
+        // 郵便番号のインポート, offered when 検索 finds no postal data. Unset: only said.
+        std::function<void()> importPostal;
     };
 
     // postal: the lookups of the postal-code button and the address browser; it must outlive
@@ -88,6 +90,9 @@ class TfrmInput : public QDialog {
 
     int Saved = 0;
     bool CaptureOn = false;
+    // The table record of the last save of this showing, -1 when none (or it was deleted
+    // afterwards): the list shows it selected once the form has closed.
+    int LastSavedRecord() const { return lastSaved_; }
 
     // ---- Controls (named as the form names them) -----------------------------------------
     QMenuBar* MainMenu = nullptr;
@@ -177,6 +182,7 @@ class TfrmInput : public QDialog {
     CMyRec& rec_;
     Hooks hooks_;
     int shownRecord_ = -1;  // table record of the contact shown; -1 a new one
+    int lastSaved_ = -1;
     bool loading_ = false;
     std::vector<std::string> div1Items_;
     std::vector<std::string> div2Items_;

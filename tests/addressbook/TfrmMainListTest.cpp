@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -44,6 +45,31 @@ TEST_F(MainListTest, FirstStartOfANewUserShowsAnEmptyListAndWritesNoBook) {
     w.close();
     EXPECT_FALSE(std::filesystem::exists(UserFileUtf8("kiv.ndb")));
     EXPECT_TRUE(messages_.recorder.boxes.empty());
+}
+
+// A first start showed an empty grid and nothing about how to begin.
+TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
+    TfrmMain& empty = Open();
+    ASSERT_NE(empty.lbl_Empty, nullptr);
+    EXPECT_FALSE(empty.lbl_Empty->isHidden());
+    EXPECT_THAT(empty.lbl_Empty->text().toStdString(),
+                ::testing::HasSubstr(Utf8(u8"「新規登録」")));
+    EXPECT_THAT(empty.lbl_Empty->text().toStdString(), ::testing::HasSubstr("vCard"));
+    empty.ChangeBook([](CMyDB& t) {
+        t.NewRecord();
+        t.SetValueByName(SJ(u8"名前"), SJ(u8"青木"));
+        t.SetValueByName(SJ(u8"宛名区分"), "0");
+        return t.WriteRecord();
+    });
+    EXPECT_TRUE(empty.lbl_Empty->isHidden());
+    window_.reset();
+
+    // A book with contacts, all of them outside the tab shown: no hint.
+    WriteBook({{{u8"名前", u8"差出人"}, {u8"宛名区分", u8"1"}}});
+    TfrmMain& senders = Open();
+    EXPECT_TRUE(senders.lbl_Empty->isHidden());
+    senders.ChangeBook([](CMyDB& t) { return t.ClearRecords(); });
+    EXPECT_FALSE(senders.lbl_Empty->isHidden());
 }
 
 TEST_F(MainListTest, TitleNamesTheUserUnlessItIsTheMainUser) {

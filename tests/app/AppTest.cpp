@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -313,6 +314,24 @@ TEST(AppSetupTest, QtsOwnDialogsSpeakJapanese) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
               Utf8(u8"キャンセル"));
     EXPECT_EQ(QApplication::font().family().toStdString(), "IPAPGothic");
+}
+
+// On a real X server the window's title is the program's own, without " — Norvela" after it
+// (app.title_on_xvfb runs this on Xvfb; offscreen it has nothing to look at).
+TEST(AppSetupTest, TheTitleOnTheScreenIsTheWindowsOwn) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    NorvelaProgram::SetupApplication(*qApp);
+    QWidget w;
+    w.setWindowTitle(QString::fromUtf8(u8"Norvela（家族）"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()),
+                                          QStringLiteral("_NET_WM_NAME")});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed().toStdString(),
+              Utf8(u8"_NET_WM_NAME(UTF8_STRING) = \"Norvela（家族）\""));
 }
 
 }  // namespace

@@ -73,12 +73,17 @@ TEST_F(EntryWiringTest, NewContactAndCategoryRenameThroughTheMainWindow) {
         auto* form = qobject_cast<TfrmInput*>(modal);
         ASSERT_NE(form, nullptr);
         form->txt_Name->setText(Q(u8"新井　花"));
+        form->txt_Kana->setText(Q(u8"ﾝｱﾗｲ"));  // sorted last, away from the row selected
         form->cbo_Div1->setCurrentIndex(0);
         form->cmd_Input->click();
     });
+    main.SetGridRow(1);
     main.tcmd_New->trigger();
     EXPECT_EQ(main.Rec().Count(), before + 1);  // the list was refreshed after the form
     EXPECT_TRUE(messages_.recorder.boxes.empty());
+    // ... and the new contact is the one selected (the first row stayed selected before).
+    ASSERT_GE(main.GridRow(), 1);
+    EXPECT_EQ(main.Rec().RecordAt(main.GridRow() - 1), main.Table().RecordCount() - 1);
 
     WhenModal([&](QWidget* modal) {
         auto* editor = qobject_cast<TfrmMaster*>(modal);

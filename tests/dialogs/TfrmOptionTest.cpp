@@ -217,6 +217,29 @@ TEST_F(OptionTest, SmtpAuthenticationControlsFollowTheBoxAndUntickingForgetsTheL
     EXPECT_EQ(global_.MailTls(), 3);
 }
 
+TEST_F(OptionTest, TheBackupFolderIsChosenWithItsBrowseButton) {
+    global_.SetHBackPath("/old/sets");
+    TfrmOption d(global_);
+    std::vector<QString> started;
+    QString answer = QStringLiteral("/media/usb/sets");
+    d.chooseFolder = [&](const QString& start) {
+        started.push_back(start);
+        return answer;
+    };
+    d.show();
+    EXPECT_FALSE(d.cmd_HBackPath->isEnabled());  // with the backup off, as the folder is
+    Click(d.chk_HBackOn);
+    ASSERT_TRUE(d.cmd_HBackPath->isEnabled());
+    QTest::mouseClick(d.cmd_HBackPath, Qt::LeftButton);
+    EXPECT_EQ(started, std::vector<QString>{QStringLiteral("/old/sets")});
+    EXPECT_EQ(d.txt_HBackPath->text(), answer);
+    answer.clear();  // cancelled: the folder stays
+    QTest::mouseClick(d.cmd_HBackPath, Qt::LeftButton);
+    EXPECT_EQ(d.txt_HBackPath->text(), QStringLiteral("/media/usb/sets"));
+    Ok(d);
+    EXPECT_EQ(global_.HBackPath(), "/media/usb/sets");
+}
+
 TEST_F(OptionTest, BackupFolderIsCheckedOnlyWhenTheBackupIsOn) {
     TfrmOption d(global_);
     d.show();

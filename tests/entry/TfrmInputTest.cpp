@@ -184,8 +184,6 @@ TEST_F(EntryFormTest, BirthdayAndPostalCodeAreRewrittenWhenLeft) {
     EXPECT_EQ(Shown(F().txt_Yubin), "123-4567");
     Type(F().txt_Yubin, u8"12345");
     EXPECT_EQ(Shown(F().txt_Yubin), "123-45");
-    F().cmd_AddressClick();  // too short to look up: the browser opens at once
-    EXPECT_EQ(browsed_.size(), 1u);
 
     // A date that does not exist keeps the user in the field.
     Type(F().txt_Seinengappi, u8"1989/13/1");
@@ -435,6 +433,10 @@ TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
     OpenForm(kThree);
     postal_->SelectPostalFolder();
     Show(-1);
+    Type(F().txt_Yubin, u8"12345");
+    F().cmd_AddressClick();  // too short to look up: the browser opens at once
+    EXPECT_EQ(browsed_.size(), 1u);
+    browsed_.clear();
     F().cbo_Ken->setCurrentText(QString());
     Type(F().txt_Yubin, u8"1000001");
     EXPECT_EQ(Shown(F().txt_Yubin), "100-0001");
@@ -483,6 +485,38 @@ TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
     EXPECT_EQ(Shown(F().txt_Yubin), "530-0001");
     EXPECT_EQ(Shown(F().cbo_Ken), Utf8(u8"大阪府"));
     EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"大阪市北区梅田"));
+}
+
+// Without postal files 検索 said "該当住所が見つかりません。" and showed an empty browser.
+TEST_F(EntryLookupTest, WithoutPostalDataTheLookupOffersTheImport) {
+    const std::string data = global_->Path().DataFolder();
+    std::filesystem::rename(U8(data) + "yubin", U8(data) + "yubin.aside");
+    OpenForm(kThree);
+    Show(-1);
+    Type(F().txt_Yubin, u8"100-0001");
+    const std::string missing = Utf8(u8"郵便番号データがインストールされていません。");
+    F().cmd_AddressClick();
+    EXPECT_EQ(Texts(), std::vector<std::string>{missing});  // no import to offer
+    EXPECT_TRUE(browsed_.empty());
+
+    int imports = 0;
+    F().GetHooks().importPostal = [&] {
+        ++imports;
+        std::filesystem::rename(U8(data) + "yubin.aside", U8(data) + "yubin");
+        postal_->SelectPostalFolder();
+    };
+    messages_.recorder.Clear();
+    messages_.recorder.Answer(MsgResult::No);
+    F().cmd_AddressClick();
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{missing + Utf8(u8"\n郵便番号のインポートを行いますか？")});
+    EXPECT_EQ(imports, 0);
+    EXPECT_TRUE(browsed_.empty());
+    // Imported: the lookup goes on with the code typed.
+    F().cmd_AddressClick();
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"千代田区千代田"));
+    EXPECT_TRUE(browsed_.empty());
 }
 
 // A code of several towns fills none of them on its own: the user takes one from the code's

@@ -110,15 +110,16 @@ TEST_F(ListPrintTest, ALongAddressIsCondensedIntoItsCellNotCut) {
     db.SetValueByName(SJ(u8"住所２"), SJ(two.c_str()));
     db.WriteRecord();
     const std::vector<PdfWord> words = Print(1, 1, 1);
-    std::string address;
+    std::vector<std::string> address;
     for (const PdfWord& w : words) {
         if (w.yMin < 12 || w.yMin > 18 || w.xMin < 50) continue;  // the first row's address cell
         if (w.xMin > 165) continue;                               // the telephone column
-        address += w.text;
+        address.push_back(w.text);
         EXPECT_GE(w.xMin, 56.5 - 0.2) << w.text;
         EXPECT_LE(w.xMax, 166.0 + 0.2) << w.text;
     }
-    EXPECT_EQ(address, Utf8((one + two).c_str()));
+    // The two lines stand apart, as written on one line (they were run together).
+    EXPECT_EQ(address, (std::vector<std::string>{Utf8(one.c_str()), Utf8(two.c_str())}));
 }
 
 // The chooser's lists after a series of clicks (f: row of 全項目, t: row of 表示項目).
