@@ -24,13 +24,16 @@ std::string AppendUtf8(std::string out, char32_t c) {
     return out;
 }
 
-// A character the table may hold: a real scalar Shift-JIS has no code for (one it has would
-// make two spellings of the same name).
-bool Mappable(char32_t c) {
+}  // namespace
+
+// One Shift-JIS holds would make two spellings of the same name.
+bool CMyGaiji::Mappable(char32_t c) {
     if (c < 0x80 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
     std::string sjis;
     return !::FromUtf8(AppendUtf8({}, c), sjis);
 }
+
+namespace {
 
 unsigned NextCode(unsigned code) {
     for (++code; code <= CMyGaiji::kLastCode; ++code) {
@@ -68,6 +71,8 @@ void CMyGaiji::Clear() {
     path_.clear();
     error_.clear();
     damaged_ = false;
+    proposedCode_ = 0;
+    proposedChar_ = 0;
 }
 
 bool CMyGaiji::Load(const std::string& path) {
@@ -145,8 +150,30 @@ bool CMyGaiji::SaveLocked() const {
     return WriteFileAtomic(path_, text);
 }
 
+bool CMyGaiji::CanRegister() const {
+    std::shared_lock lock(mutex_);
+    return !damaged_ && !path_.empty();
+}
+
+unsigned CMyGaiji::Propose(char32_t c) {
+    std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    if (damaged_ || path_.empty() || !Mappable(c) || byChar_.count(c)) return 0;
+    proposedCode_ = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    proposedChar_ = proposedCode_ ? c : 0;
+    return proposedCode_;
+}
+
+void CMyGaiji::Withdraw() {
+    std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    proposedChar_ = 0;
+}
+
 unsigned CMyGaiji::Register(char32_t c, std::string* message) {
     std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    proposedChar_ = 0;
     if (const auto it = byChar_.find(c); it != byChar_.end()) return it->second;
     auto fail = [&](std::string text) {
         if (message) *message = std::move(text);
@@ -182,7 +209,13 @@ std::string CMyGaiji::ToUtf8(std::string_view sjis) const {
         if (!lock.owns_lock()) lock.lock();
         out += ::ToUtf8(sjis.substr(run, i - run));
         const auto it = byCode_.find(code);
-        out += it == byCode_.end() ? std::string(kUnknown) : AppendUtf8({}, it->second);
+        if (it != byCode_.end()) {
+            out += AppendUtf8({}, it->second);
+        } else if (code == proposedCode_) {
+            out += AppendUtf8({}, proposedChar_);
+        } else {
+            out += kUnknown;
+        }
         i += 2;
         run = i;
     }

@@ -49,6 +49,16 @@ class CMyGaiji {
     // already in the table returns its code.
     unsigned Register(char32_t c, std::string* message = nullptr);
 
+    // Whether a character may be registered now: the table has a file and is not damaged.
+    bool CanRegister() const;
+    // A scalar the table may hold: a real character Shift-JIS has no code for.
+    static bool Mappable(char32_t c);
+    // The code c would get, which ToUtf8 shows as c until Register or Withdraw, so that a
+    // question about c, a Shift-JIS text like every message, can show the character. 0 when c
+    // cannot be registered now.
+    unsigned Propose(char32_t c);
+    void Withdraw();
+
     // Shift-JIS to UTF-8 with the table applied.
     std::string ToUtf8(std::string_view sjis) const;
     // UTF-8 to Shift-JIS, the table's characters becoming their codes. As ::FromUtf8 otherwise:
@@ -64,6 +74,8 @@ class CMyGaiji {
     std::string path_;
     std::string error_;
     bool damaged_ = false;
+    unsigned proposedCode_ = 0;
+    char32_t proposedChar_ = 0;
 };
 
 // The table of this installation, loaded at start from the data folder.
