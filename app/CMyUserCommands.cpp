@@ -96,7 +96,12 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
 void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
     TfrmDataBack dialog(main.Global(), &main);
     dialog.SetJob(1, main.Global().Path().UserFile(""), folder);
-    dialog.exec();
+    // A backup that ended without a word left the user guessing where the set went.
+    if (dialog.exec() == QDialog::Accepted && dialog.LastResult() == CMyBackup::kDone) {
+        ShowMessage(Sjis(u8"バックアップが完了しました。\n") +
+                        CMyBackup::SetFolder(main.Global(), folder, dialog.SetNumber()),
+                    Sjis(u8"住所録"), MsgIcon::Information);
+    }
 }
 
 bool CMyUserCommands::AutoBackupDue(TfrmMain& main) {

@@ -208,6 +208,15 @@ int CMyBackup::NextBackupNo(CMyGlobal& global) {
     return number;
 }
 
+std::string CMyBackup::SetFolder(const CMyGlobal& global, const std::string& folder,
+                                 int setNumber) {
+    // The main user of old, whose files lie in the data folder itself, has no name: its sets
+    // go under the name the user list shows for it.
+    const std::string user =
+        global.Path().UserName().empty() ? Sjis(u8"メインユーザー") : global.Path().UserName();
+    return WithSlash(folder) + user + "/" + SetName(setNumber);
+}
+
 int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
                       int* setNumber) {
     if (folder.empty()) {
@@ -220,14 +229,10 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         CopyFailed(folder);
         return kCopyFailed;
     }
-    // The main user of old, whose files lie in the data folder itself, has no name: its sets
-    // go under the name the user list shows for it.
-    const std::string user =
-        global.Path().UserName().empty() ? Sjis(u8"メインユーザー") : global.Path().UserName();
-    const std::string base = WithSlash(folder) + user;
-    Fs().MakeDirectory(base);
     const int n = PeekBackupNo(global);
-    const std::string set = base + "/" + SetName(n);
+    const std::string set = SetFolder(global, folder, n);
+    const std::string base = set.substr(0, set.rfind('/'));
+    Fs().MakeDirectory(base);
     const std::string fresh = set + ".new";
     const std::string old = set + ".old";
 

@@ -104,6 +104,8 @@ class CMyBackup {
     static bool WriteSetList(const CMyGlobal& global, int setNumber);
     // The set folder's name for number n: "SV<n>".
     static std::string SetName(int n);
+    // The folder of set setNumber of the current user inside the backup folder.
+    static std::string SetFolder(const CMyGlobal& global, const std::string& folder, int setNumber);
 
     // Removes a folder and everything inside it; a symbolic link inside is removed, never
     // followed. False when something stayed.

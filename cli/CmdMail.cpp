@@ -50,10 +50,15 @@ int MailTest(const CliArgs& args) {
                         : tls == "tls"      ? CMyMail::kTlsImplicit
                         : tls == "none"     ? CMyMail::kTlsNever
                                             : -1;
-    if (host.empty() || mode < 0 || tlsMode < 0) {
+    const std::string charset = CliOption(args, "charset", "auto");
+    const int charsetMode = charset == "auto"    ? CMyMail::kCharsetAuto
+                            : charset == "utf-8" ? CMyMail::kCharsetUtf8
+                                                 : -1;
+    if (host.empty() || mode < 0 || tlsMode < 0 || charsetMode < 0) {
         std::fprintf(stderr,
                      "norvela-cli mail test: --host is required; --auth is none, login or "
-                     "cram-md5; --tls is auto, starttls, tls or none\n");
+                     "cram-md5; --tls is auto, starttls, tls or none; --charset is auto or "
+                     "utf-8\n");
         return 2;
     }
     // atoi took "abc" and "-1" as no limit at all: a silent server then held the command for
@@ -71,6 +76,7 @@ int MailTest(const CliArgs& args) {
     }
     CMyMail mail;
     mail.SetTlsMode(tlsMode);
+    mail.SetCharset(charsetMode);
     mail.SetTimeout(timeout);
     mail.SetPort(std::atoi(CliOption(args, "port", "25").c_str()));
     mail.SetPriority(std::atoi(CliOption(args, "priority", "3").c_str()));
@@ -286,6 +292,7 @@ int MailSend(const CliArgs& args) {
         return result;
     });
     const int rc = composer.Send(doc, AskThroughMessages);
+    for (const MessageBoxRequest& notice : composer.Notices()) ShowRequest(notice);
     SetMessageService(previous);
     if (rc == CMyMailComposer::kNotSent) {
         std::printf("result: not sent\n");

@@ -114,6 +114,7 @@ const Command kCommands[] = {
      "mail test --host H [--port P] [--auth none|login|cram-md5 --user U]\n"
      "      [--tls auto|starttls|tls|none] [--ca-file PEM] [--timeout S] --from ADDR\n"
      "      [--from-name N] --to ADDR [--to-name N] --subject S --body-file F\n"
+     "      [--charset auto|utf-8]\n"
      "      send one message (password from NORVELA_SMTP_PASSWORD); print result and reply\n"
      "  mail send --subject S --body-file F [--where CONDITION] [--batch N] [--rest SECONDS]\n"
      "      [--yes]  mail merge to the marked recipients with the [MAIL] settings (logs as the\n"

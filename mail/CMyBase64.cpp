@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include "IbmExtension.h"
+#include "JisX0208.h"
 #include "Sjis.h"
 
 namespace {
@@ -77,14 +77,13 @@ void CMyBase64::AppendJis(std::string& out, std::string_view run) {
             i += 2;
             continue;
         }
-        // The arithmetic below would turn the IBM rows into 8-bit bytes; readers know the
-        // same characters in the NEC rows. The user-defined area has no place anywhere: the
-        // composer refuses it before sending, and here it becomes the geta mark, never a byte
-        // that breaks the 7-bit mail.
-        if (const uint16_t nec = NecEquivalent(static_cast<uint16_t>(s1 << 8 | t)); nec != 0) {
-            s1 = static_cast<unsigned char>(nec >> 8);
-            t = static_cast<unsigned char>(nec & 0xFF);
-        } else if (IsUserDefinedLead(s1)) {
+        // Only JIS X 0208 has a place in ISO-2022-JP: a character code page 932 holds twice
+        // takes its JIS X 0208 code, and anything else (a mail that holds one goes out in
+        // UTF-8) becomes the geta mark, never a byte that breaks the 7-bit mail.
+        if (const uint16_t jis = JisX0208Code(static_cast<uint16_t>(s1 << 8 | t)); jis != 0) {
+            s1 = static_cast<unsigned char>(jis >> 8);
+            t = static_cast<unsigned char>(jis & 0xFF);
+        } else {
             s1 = 0x81;
             t = 0xAC;
         }

@@ -20,8 +20,9 @@ class CMyBase64 {
     // padding is supplied; text that is not Base64 decodes to the empty result and ok (when
     // given) is set to false.
     const std::string& Base64Decode(std::string_view text, bool* ok = nullptr);
-    // The run with every valid double-byte character converted to its JIS X 0208 bytes; a lead
-    // byte with an invalid second byte, and a lead byte at the end, are copied unchanged.
+    // The run with every valid double-byte character converted to its JIS X 0208 bytes (one
+    // that JIS X 0208 does not hold becomes the geta mark 〓); a lead byte with an invalid
+    // second byte, and a lead byte at the end, are copied unchanged.
     const std::string& ToJis(std::string_view run);
     // One line in ISO-2022-JP. A leading "." is doubled (SMTP transparency: the only dot
     // handling of the mail client). At most about 1000 bytes of the line are taken; the rest

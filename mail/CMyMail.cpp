@@ -16,6 +16,7 @@
 #include "CMyMD5.h"
 #include "CMyMailHeader.h"
 #include "Clock.h"
+#include "JisX0208.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -88,7 +89,7 @@ CMyMail::~CMyMail() {
 
 int CMyMail::SetLineWidth(int width) {
     lineWidth_ = width < 10 ? 10 : width > 255 ? 255 : width;
-    body_.Clear();
+    body_.clear();
     return 0;
 }
 
@@ -151,7 +152,7 @@ int SetParty(const std::string& address, const std::string& name, std::string& a
     addressOut = address;
     nameOut.clear();
     if (name.size() > 80) return -1;
-    nameOut = MailText(WithoutControls(name), 1000);
+    nameOut = WithJisX0208Codes(MailText(WithoutControls(name), 1000));
     return 0;
 }
 }  // namespace
@@ -170,7 +171,7 @@ int CMyMail::SetSubject(const std::string& text) {
         return -1;
     }
     subjectText_ = WithoutControls(text);
-    subject_ = MailText(subjectText_, 1000);
+    subject_ = WithJisX0208Codes(MailText(subjectText_, 1000));
     return 0;
 }
 
@@ -178,16 +179,25 @@ int CMyMail::SetBodyLine(int index, const std::string& text) {
     if (index < 0) return -1;
     std::string line = MailText(text, 1000);
     line.resize(FitLength(line, 1000));
-    // A line break inside a line would let the text end the DATA section early, so such a
-    // line is always cut at send time, where every piece gets its own CR LF and dot check.
-    const bool hasBreak = line.find_first_of("\r\n") != std::string::npos;
-    std::string stored;
-    if (line.size() > static_cast<size_t>(lineWidth_) || hasBreak) {
-        stored = "1" + line;
-    } else {
-        stored = "0" + base64_.ToIso2022Jp(line);
-    }
-    return body_.Set(index, stored.data(), static_cast<int>(stored.size())) ? 0 : -1;
+    if (static_cast<size_t>(index) >= body_.size()) body_.resize(static_cast<size_t>(index) + 1);
+    BodyLine& b = body_[static_cast<size_t>(index)];
+    b.text = WithJisX0208Codes(line);
+    b.jis = IsJisX0208Text(b.text);
+    b.iso.clear();
+    b.utf8.clear();
+    b.isoReady = b.utf8Ready = false;
+    return 0;
+}
+
+int CMyMail::SetCharset(int mode) {
+    if (mode != kCharsetAuto && mode != kCharsetUtf8) return -1;
+    charset_ = mode;
+    return 0;
+}
+
+size_t CMyMail::MailWidth(std::string_view line) {
+    // In Shift-JIS a character's bytes are its columns: a full-width one 2, a half-width one 1.
+    return MailText(line, 1000).size();
 }
 
 // ---- the connection ----
@@ -438,33 +448,44 @@ std::string CMyMail::MessageIdLine() const {
     return "Message-ID: <" + id + "@" + domain + ">\r\n";
 }
 
-void CMyMail::SendBodyLine(std::string& out, std::string_view stored) {
-    if (stored.empty()) {
-        out += "\r\n";
-        return;
-    }
-    std::string_view text = stored.substr(1);
-    if (stored[0] == '0') {
-        out.append(text);
-        out += "\r\n";
-        return;
-    }
+const std::string& CMyMail::WireForm(BodyLine& line, bool utf8) {
+    std::string& out = utf8 ? line.utf8 : line.iso;
+    bool& ready = utf8 ? line.utf8Ready : line.isoReady;
+    if (ready) return out;
+    // Pieces of at most the line width in the columns a reader sees (a full-width character
+    // 2, a half-width one 1; in Shift-JIS its bytes), never inside a character. A line break
+    // inside a line would let the text end the DATA section early, so the line is cut there
+    // first and every piece gets its own CR LF (and, in ISO-2022-JP, its dot check).
     const size_t width = static_cast<size_t>(lineWidth_);
+    std::string_view text = line.text;
+    auto add = [&](std::string_view piece) {
+        out += utf8 ? ToUtf8(piece) : base64_.ToIso2022Jp(piece);
+        out += "\r\n";
+    };
     for (;;) {
         const size_t br = text.find_first_of("\r\n");
         std::string_view segment = text.substr(0, br);
         while (segment.size() > width) {
             const size_t n = FitLength(segment, width);
-            out += base64_.ToIso2022Jp(segment.substr(0, n));
-            out += "\r\n";
+            add(segment.substr(0, n));
             segment.remove_prefix(n);
         }
-        out += base64_.ToIso2022Jp(segment);
-        out += "\r\n";
+        add(segment);
         if (br == std::string_view::npos) break;
         text.remove_prefix(
             br + ((text[br] == '\r' && br + 1 < text.size() && text[br + 1] == '\n') ? 2 : 1));
     }
+    ready = true;
+    return out;
+}
+
+bool CMyMail::NeedsUtf8() const {
+    if (charset_ == kCharsetUtf8) return true;
+    if (!IsJisX0208Text(fromName_) || !IsJisX0208Text(toName_) || !IsJisX0208Text(subject_))
+        return true;
+    for (const BodyLine& line : body_)
+        if (!line.jis) return true;
+    return false;
 }
 
 int CMyMail::Send() {
@@ -489,12 +510,17 @@ int CMyMail::Send() {
     }
     if (Command("DATA\r\n") != 354) return -103;
 
-    const CMyMailHeader::Charset charset = CMyMailHeader::kIso2022Jp;
+    // ISO-2022-JP carries JIS X 0208 alone: a message that holds any other character (髙, ①,
+    // ㈱ …) goes out whole in UTF-8, so that every reader reads every character.
+    const bool utf8 = NeedsUtf8();
+    const CMyMailHeader::Charset charset = utf8 ? CMyMailHeader::kUtf8 : CMyMailHeader::kIso2022Jp;
     std::string data;
     data += "X-Mailer: Kiv\r\n";
     data += "MIME-Version: 1.0\r\n";
-    data += "Content-Type: text/plain; charset=iso-2022-jp\r\n";
-    data += "Content-Transfer-Encoding: 7bit\r\n";
+    data += utf8 ? "Content-Type: text/plain; charset=UTF-8\r\n"
+                   "Content-Transfer-Encoding: base64\r\n"
+                 : "Content-Type: text/plain; charset=iso-2022-jp\r\n"
+                   "Content-Transfer-Encoding: 7bit\r\n";
     data += DateLine();
     data += MessageIdLine();
     data += CMyMailHeader::Mailbox("From", fromName_, fromAddress_, charset);
@@ -503,10 +529,17 @@ int CMyMail::Send() {
     const bool untitled = subject_.find_first_not_of(' ') == std::string::npos;
     data += CMyMailHeader::Unstructured("Subject", untitled ? "No Title" : subject_, charset);
     data += "\r\n";
-    for (int i = 0; i < body_.Count(); ++i) {
-        const char* bytes = body_.Get(i);
-        SendBodyLine(data, bytes ? std::string_view(bytes, static_cast<size_t>(body_.Length(i)))
-                                 : std::string_view());
+    if (utf8) {
+        std::string text;
+        for (BodyLine& line : body_) text += WireForm(line, true);
+        // Base64 in lines of 76 (RFC 2045); no line of it can begin with a period.
+        const std::string coded = base64_.Base64Encode(text);
+        for (size_t at = 0; at < coded.size(); at += 76) {
+            data.append(coded, at, 76);
+            data += "\r\n";
+        }
+    } else {
+        for (BodyLine& line : body_) data += WireForm(line, false);
     }
     data += ".\r\n";
     if (Command(data) != 250) return -104;

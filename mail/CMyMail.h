@@ -1,8 +1,8 @@
-// CMyMail: a small SMTP client that sends plain-text Japanese mail in ISO-2022-JP over one
-// connection: connect (without authentication, AUTH LOGIN or AUTH CRAM-MD5), send any number of
-// messages that share sender, subject and most of the body, disconnect with QUIT. It speaks
-// the protocol (the dialogue and the message); the bytes travel over a CMySmtpConnection and
-// its replies are read by a CMySmtpReply.
+// CMyMail: a small SMTP client that sends plain-text Japanese mail over one connection, in
+// ISO-2022-JP when every character is in JIS X 0208 and in UTF-8 otherwise: connect (without
+// authentication, AUTH LOGIN or AUTH CRAM-MD5), send any number of messages that share sender,
+// subject and most of the body, disconnect with QUIT. It speaks the protocol (the dialogue and the
+// message); the bytes travel over a CMySmtpConnection and its replies are read by a CMySmtpReply.
 //
 // What a caller may rely on:
 // - every operation returns an integer result (0 success); the connect operations show their
@@ -83,10 +83,17 @@ class CMyMail {
     // Longer than 80 bytes is refused and empties the encoded subject (the subject text stays).
     int SetSubject(const std::string& text);
     // Prepares body line index, replacing an earlier one: half-width katakana widened, cut at
-    // 1000 bytes; a line within the line width is converted now, a longer one (or one holding a
-    // line break) is wrapped and converted at every Send.
+    // 1000 bytes; it is wrapped at the line width and converted once, at the first Send after
+    // it was set.
     int SetBodyLine(int index, const std::string& text);
-    int BodyLineCount() const { return body_.Count(); }
+    int BodyLineCount() const { return static_cast<int>(body_.size()); }
+    // [MAIL] CHARSET: kCharsetAuto sends ISO-2022-JP when every character of the message is in
+    // JIS X 0208 and UTF-8 otherwise; kCharsetUtf8 always UTF-8. Anything else is refused.
+    enum Charset { kCharsetAuto = 0, kCharsetUtf8 = 1 };
+    int SetCharset(int mode);
+    // The columns a line takes in a mail (half-width kana are widened there), which the line
+    // width counts.
+    static size_t MailWidth(std::string_view line);
 
     int Connect();
     // mode 1 AUTH LOGIN, 2 AUTH CRAM-MD5 (any mode other than 2 logs in with LOGIN).
@@ -117,7 +124,17 @@ class CMyMail {
     int CheckAddress(const std::string& address, const std::string& label);
     std::string DateLine() const;
     std::string MessageIdLine() const;
-    void SendBodyLine(std::string& out, std::string_view stored);
+    // A body line: the Shift-JIS text prepared for mail and, once sent, its wire forms.
+    struct BodyLine {
+        std::string text;  // kana widened, JIS X 0208 codes where they exist, at most 1000 bytes
+        bool jis = true;   // every character in JIS X 0208
+        bool isoReady = false, utf8Ready = false;
+        std::string iso;   // the pieces in ISO-2022-JP, leading dots doubled, CR LF each
+        std::string utf8;  // the pieces in UTF-8, CR LF each
+    };
+    // The line's pieces in the wire form of the charset, converted once.
+    const std::string& WireForm(BodyLine& line, bool utf8);
+    bool NeedsUtf8() const;
 
     int lineWidth_ = 80;
     std::string host_;
@@ -132,7 +149,8 @@ class CMyMail {
     std::string subject_;
     std::string subjectText_;
     int priority_ = 3;
-    CMyLine body_;
+    std::vector<BodyLine> body_;
+    int charset_ = kCharsetAuto;
     int tlsMode_ = kTlsAuto;
     std::string caFile_;
 

@@ -14,7 +14,7 @@
 #include "CMyRec.h"
 #include "Clock.h"
 #include "FileSystem.h"
-#include "IbmExtension.h"
+#include "JisX0208.h"
 #include "MailFolder.h"
 #include "Messages.h"
 #include "Sjis.h"
@@ -38,9 +38,9 @@ std::string CodeOf(const std::string& text, size_t at) {
     return code;
 }
 
-void RefuseCharacter(const std::string& where, const std::string& text, size_t at) {
-    ShowWarning(where + Sjis(u8"に、メールで送ることのできない外字（") + text.substr(at, 2) + "  " +
-                CodeOf(text, at) + Sjis(u8"）があります。\n外字を使わない文字に直して下さい。"));
+std::string RefuseCharacter(const std::string& where, const std::string& text, size_t at) {
+    return where + Sjis(u8"に、メールで送ることのできない外字（") + text.substr(at, 2) + "  " +
+           CodeOf(text, at) + Sjis(u8"）があります。\n外字を使わない文字に直して下さい。");
 }
 
 // Exact comparison: the table's own lookup ignores case.
@@ -66,20 +66,19 @@ void CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
 
 // The user-defined area has no place in any mail character set: refused before connecting,
 // naming the character and where it stands.
-bool CMyMailComposer::CheckCharacters(const MailDocument& doc,
-                                      const std::vector<int>& fields) const {
+bool CMyMailComposer::CheckCharacters(const MailDocument& doc, const std::vector<int>& fields) {
     if (const size_t at = UserDefinedAt(doc.subject); at != std::string::npos) {
-        RefuseCharacter(Sjis(u8"タイトル"), doc.subject, at);
+        Notice(RefuseCharacter(Sjis(u8"タイトル"), doc.subject, at));
         return false;
     }
     if (const size_t at = UserDefinedAt(senderName_); at != std::string::npos) {
-        RefuseCharacter(Sjis(u8"差出人の名前"), senderName_, at);
+        Notice(RefuseCharacter(Sjis(u8"差出人の名前"), senderName_, at));
         return false;
     }
     for (size_t i = 0; i < doc.body.size(); ++i) {
         if (const size_t at = UserDefinedAt(doc.body[i]); at != std::string::npos) {
-            RefuseCharacter(Sjis(u8"本文") + std::to_string(i + 1) + Sjis(u8"行目"), doc.body[i],
-                            at);
+            Notice(RefuseCharacter(Sjis(u8"本文") + std::to_string(i + 1) + Sjis(u8"行目"),
+                                   doc.body[i], at));
             return false;
         }
     }
@@ -96,9 +95,9 @@ bool CMyMailComposer::CheckCharacters(const MailDocument& doc,
             const std::string value = v;
             if (const size_t at = UserDefinedAt(value); at != std::string::npos) {
                 const char* name = nameField >= 0 ? table->GetValue(nameField, record) : nullptr;
-                RefuseCharacter(Sjis(u8"宛先「") + (name ? name : "") + Sjis(u8"」の") +
-                                    table->FieldDefs()[f].name,
-                                value, at);
+                Notice(RefuseCharacter(Sjis(u8"宛先「") + (name ? name : "") + Sjis(u8"」の") +
+                                           table->FieldDefs()[f].name,
+                                       value, at));
                 return false;
             }
         }
@@ -106,17 +105,22 @@ bool CMyMailComposer::CheckCharacters(const MailDocument& doc,
     return true;
 }
 
+void CMyMailComposer::Notice(const std::string& text) {
+    notices_.push_back(WarningRequest(text));
+}
+
 int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
+    notices_.clear();
     if (!recipients_) {
-        ShowWarning(Sjis(u8"レコードがありません。"));
+        Notice(Sjis(u8"レコードがありません。"));
         return kNotSent;
     }
     if (global_.MailHost().empty()) {
-        ShowWarning(Sjis(u8"送信(SMTP)サーバーが設定されていません。"));
+        Notice(Sjis(u8"送信(SMTP)サーバーが設定されていません。"));
         return kNotSent;
     }
     if (recipients_->Count() == 0) {
-        ShowWarning(Sjis(u8"データがありません。"));
+        Notice(Sjis(u8"データがありません。"));
         return kNotSent;
     }
     CMyDB* table = recipients_->Table();
@@ -126,13 +130,14 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
     for (size_t i = 0; i < doc.body.size(); ++i) {
         const std::string& line = doc.body[i];
         if (line.size() > kLineLimit) {
-            ShowWarning(Sjis(u8"桁数が長すぎます。"));
+            Notice(Sjis(u8"桁数が長すぎます。"));
             return kNotSent;
         }
-        if (line.size() > turn) wraps = true;
+        // Widened kana take two columns in the mail, so the width is counted there.
+        if (CMyMail::MailWidth(line) > turn) wraps = true;
         for (const std::string& name : CMyMailTemplate::Names(line)) {
             if (!name.empty() && !IsField(table, name)) {
-                ShowWarning(Sjis(u8"フィールド(") + name + Sjis(u8"）は存在しません。"));
+                Notice(Sjis(u8"フィールド(") + name + Sjis(u8"）は存在しません。"));
                 return kNotSent;
             }
         }
@@ -153,11 +158,12 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
     // A job whose log cannot be written would mail people it cannot record: found out before
     // any connection is made.
     if (!CMyMailLog(MailFolder()).CanWrite()) {
-        ShowWarning(Sjis(u8"ログファイル作成に失敗しました。") + "\n" + MailFolder() + "/list.log");
+        Notice(Sjis(u8"ログファイル作成に失敗しました。") + "\n" + MailFolder() + "/list.log");
         return kNotSent;
     }
     auto mail = std::make_unique<CMyMail>();
     mail->SetLineWidth(global_.MailTurn());
+    mail->SetCharset(global_.MailCharset());
     for (size_t i = 0; i < doc.body.size(); ++i)
         mail->SetBodyLine(static_cast<int>(i), doc.body[i]);
     int result = CMyMailJob::kFailed;
@@ -191,18 +197,18 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
             std::snprintf(name, sizeof name, "/Sd%04d%02d%02d%02d%02d%02d.mlb", n.year, n.month,
                           n.day, n.hour, n.minute, n.second);
             if (!CopyFileReplacing(prev, MailFolder() + name))
-                ShowWarning(Sjis(u8"ファイルの保存に失敗しました。") + "\n" + MailFolder() + name);
+                Notice(Sjis(u8"ファイルの保存に失敗しました。") + "\n" + MailFolder() + name);
         }
     }
     const std::string caption = Sjis(u8"メール送信");
     if (result == CMyMailJob::kComplete) {
-        ShowMessage(Sjis(u8"送信を完了しました。"), caption, MsgIcon::Information);
+        notices_.push_back({Sjis(u8"送信を完了しました。"), caption, MsgIcon::Information});
     } else if (result == CMyMailJob::kCanceled) {
-        ShowMessage(Sjis(u8"処理を中断しました。"), caption, MsgIcon::Information);
+        notices_.push_back({Sjis(u8"処理を中断しました。"), caption, MsgIcon::Information});
     } else {
-        ShowMessage(Sjis(u8"送信を完了しましたが、送信できなかったメールが存在します。\n"
-                         u8"送信ログを確認して下さい。"),
-                    caption, MsgIcon::Warning);
+        notices_.push_back({Sjis(u8"送信を完了しましたが、送信できなかったメールが存在します。\n"
+                                 u8"送信ログを確認して下さい。"),
+                            caption, MsgIcon::Warning});
     }
     return result;
 }

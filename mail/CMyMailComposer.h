@@ -45,6 +45,10 @@ class CMyMailComposer {
     // the window and norvela-cli answer through the message service; without one nothing is
     // sent.
     int Send(const MailDocument& doc, const ConfirmFn& confirm);
+    // What the last Send has to say, in order, for the caller to show: the refused check, a
+    // copy that could not be saved, the end of the run (caption "メール送信"). A connection
+    // that fails is still reported by the mail client itself.
+    const std::vector<MessageBoxRequest>& Notices() const { return notices_; }
 
     // The mail folder of the current user (no '/' at the end) and its automatic files.
     std::string MailFolder() const;
@@ -54,11 +58,13 @@ class CMyMailComposer {
     void SaveFormMail(const MailDocument& doc) const;
 
   private:
-    bool CheckCharacters(const MailDocument& doc, const std::vector<int>& fields) const;
+    bool CheckCharacters(const MailDocument& doc, const std::vector<int>& fields);
+    void Notice(const std::string& text);
 
     CMyGlobal& global_;
     std::string senderName_;
     std::string senderAddress_;
     CMyRec* recipients_ = nullptr;
     RunJob runJob_;
+    std::vector<MessageBoxRequest> notices_;
 };

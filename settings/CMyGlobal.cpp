@@ -63,6 +63,7 @@ const CMyGlobal::KeyDef* CMyGlobal::UserKeys(size_t& count) {
         {"MAIL", "TLS", K::Int, &CMyGlobal::mailTls_, nullptr, 0, 0, 0},
         {"MAIL", "BATCH", K::Later, &CMyGlobal::mailBatch_, nullptr, 100, 0, 0},
         {"MAIL", "REST", K::Later, &CMyGlobal::mailRest_, nullptr, 60, 0, 0},
+        {"MAIL", "CHARSET", K::Later, &CMyGlobal::mailCharset_, nullptr, 0, 0, 0},
         {"BACK", "YM", K::Int, &CMyGlobal::backYm_, nullptr, 0, 0, 0},
         {"BACK2", "YMD", K::Int, &CMyGlobal::back2Ymd_, nullptr, 0, 0, 0},
         {"HBACK", "ON", K::Int, &CMyGlobal::hbackOn_, nullptr, 0, 0, 0},

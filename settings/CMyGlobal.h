@@ -170,6 +170,10 @@ class CMyGlobal {
     void SetMailBatch(int v) { mailBatch_ = v; }
     int MailRest() const { return mailRest_; }
     void SetMailRest(int v) { mailRest_ = v; }
+    // [MAIL] CHARSET: 0 automatic (ISO-2022-JP when every character is in JIS X 0208, UTF-8
+    // otherwise), 1 always UTF-8.
+    int MailCharset() const { return mailCharset_; }
+    void SetMailCharset(int v) { mailCharset_ = v; }
 
     // [BACK], [BACK2]
     int BackYm() const { return backYm_; }
@@ -230,6 +234,7 @@ class CMyGlobal {
     int mailTls_ = 0;
     int mailBatch_ = 100;
     int mailRest_ = 60;
+    int mailCharset_ = 0;
     int backYm_ = 0;
     int back2Ymd_ = 0;
     int hbackOn_ = 0;

@@ -191,6 +191,12 @@ QWidget* TfrmOption::BuildMailPage() {
     txt_MailPassword = new QLineEdit(page);
     lbl_MailTurn = new QLabel(ToQString(u8"メール折り返し桁数(10-255)"), page);
     txt_MailTurn = new QLineEdit(page);
+    lbl_MailCharset = new QLabel(ToQString(u8"文字コード"), page);
+    cbo_MailCharset = new QComboBox(page);
+    for (const char8_t* item : {u8"自動", u8"常にUTF-8"}) cbo_MailCharset->addItem(ToQString(item));
+    cbo_MailCharset->setToolTip(
+        ToQString(u8"自動：すべての文字がJIS X 0208にあるメールはISO-2022-JPで、"
+                  u8"それ以外の文字（髙、﨑、①、㈱など）を含むメールはUTF-8で送ります。"));
     lbl_MailBatch = new QLabel(ToQString(u8"送信の休憩"), page);
     txt_MailBatch = new QLineEdit(page);
     txt_MailRest = new QLineEdit(page);
@@ -225,6 +231,7 @@ QWidget* TfrmOption::BuildMailPage() {
     lbl_MailUser->setBuddy(txt_MailUser);
     lbl_MailPassword->setBuddy(txt_MailPassword);
     lbl_MailTurn->setBuddy(txt_MailTurn);
+    lbl_MailCharset->setBuddy(cbo_MailCharset);
 
     auto* methods = new QHBoxLayout(grp_MailSMTP);
     methods->addWidget(rdo_MailSMTPLogin);
@@ -258,6 +265,8 @@ QWidget* TfrmOption::BuildMailPage() {
     grid->addWidget(txt_MailPassword, row++, 1);
     grid->addWidget(lbl_MailTurn, row, 0);
     grid->addWidget(txt_MailTurn, row++, 1, Qt::AlignLeft);
+    grid->addWidget(lbl_MailCharset, row, 0);
+    grid->addWidget(cbo_MailCharset, row++, 1, Qt::AlignLeft);
     auto* pacing = new QHBoxLayout;
     pacing->addWidget(txt_MailBatch);
     pacing->addWidget(new QLabel(ToQString(u8"通ごとに"), page));
@@ -294,6 +303,7 @@ void TfrmOption::FormCreate() {
     txt_MailUser->setText(ToQString(global_.MailUser()));
     txt_MailPassword->setText(ToQString(global_.MailPassword()));
     txt_MailTurn->setText(Decimal(global_.MailTurn()));
+    cbo_MailCharset->setCurrentIndex(global_.MailCharset() == 1 ? 1 : 0);
     txt_MailTimeOut->setText(Decimal(global_.MailTimeout()));
     txt_MailBatch->setText(Decimal(global_.MailBatch()));
     txt_MailRest->setText(Decimal(global_.MailRest()));
@@ -372,6 +382,7 @@ void TfrmOption::cmd_OkClick() {
         global_.SetMailPassword(std::string());
     }
     global_.SetMailTurn(LeadingNumber(TextOf(txt_MailTurn)));
+    global_.SetMailCharset(cbo_MailCharset->currentIndex() == 1 ? 1 : 0);
     global_.SetMailTimeout(IntegerOr(TextOf(txt_MailTimeOut), 60));
     global_.SetMailBatch(std::max(0, IntegerOr(TextOf(txt_MailBatch), 100)));
     global_.SetMailRest(std::max(0, IntegerOr(TextOf(txt_MailRest), 60)));

@@ -85,6 +85,8 @@ class TfrmOption : public QDialog {
     QLabel* lbl_MailPassword = nullptr;
     QLineEdit* txt_MailPassword = nullptr;
     QLabel* lbl_MailTurn = nullptr;
+    QLabel* lbl_MailCharset = nullptr;
+    QComboBox* cbo_MailCharset = nullptr;  // [MAIL] CHARSET: 0 自動, 1 常にUTF-8
     QLineEdit* txt_MailTurn = nullptr;
     QLabel* lbl_MailBatch = nullptr;
     QLineEdit* txt_MailBatch = nullptr;  // [MAIL] BATCH: messages between two rests, 0 none

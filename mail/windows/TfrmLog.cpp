@@ -16,8 +16,10 @@ TfrmLog::TfrmLog(QWidget* parent) : QDialog(parent) {
     resize(640, 420);
     txt_Memo = new QPlainTextEdit(this);
     txt_Memo->setReadOnly(true);
-    txt_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    txt_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A long line (a server's refusal, a long subject) wraps inside the window: before, its
+    // end lay out of sight past the window's edge. Japanese has no spaces to wrap at.
+    txt_Memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txt_Memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     txt_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
     auto* buttons = new QHBoxLayout;

@@ -208,6 +208,7 @@ void TfrmMailNew::mnuField1Click(QAction* item) {
 
 void TfrmMailNew::cmd_SendClick() {
     lastSend_ = composer_.Send(Document(), AskThroughMessages);
+    for (const MessageBoxRequest& notice : composer_.Notices()) ShowRequest(notice);
     if (lastSend_ == CMyMailComposer::kNotSent) return;
     modified_ = false;
     close();

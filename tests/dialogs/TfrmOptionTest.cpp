@@ -56,6 +56,7 @@ TEST_F(OptionTest, ShowsTheSettings) {
     global_.SetMailUser("taro");
     global_.SetMailPassword("secret");
     global_.SetMailTls(1);
+    global_.SetMailCharset(1);
     global_.SetHBackOn(1);
     global_.SetHBackPath(SJ(u8"/home/taro/バックアップ"));
 
@@ -75,6 +76,8 @@ TEST_F(OptionTest, ShowsTheSettings) {
     EXPECT_EQ(d.txt_MailTimeOut->text(), QStringLiteral("30"));
     EXPECT_EQ(d.txt_MailTurn->text(), QStringLiteral("72"));
     EXPECT_EQ(d.cbo_MailTls->currentIndex(), 1);
+    EXPECT_EQ(d.lbl_MailCharset->text(), QU(u8"文字コード"));
+    EXPECT_EQ(d.cbo_MailCharset->currentText(), QU(u8"常にUTF-8"));
     EXPECT_TRUE(d.chk_MailSMTP->isChecked());
     EXPECT_TRUE(d.rdo_MailSMTPLogin->isChecked());
     EXPECT_TRUE(d.grp_MailSMTP->isEnabled());
@@ -93,16 +96,19 @@ TEST_F(OptionTest, ShowsTheSettings) {
 TEST_F(OptionTest, ValuesOutOfRangeShowTheFirstItemAndOkWritesIt) {
     global_.SetPrintKind(7);
     global_.SetMailTls(9);
+    global_.SetMailCharset(9);
     global_.SetMailSmtp(5);  // any value but 1 is CRAM-MD5
     TfrmOption d(global_);
     EXPECT_EQ(d.cbo_PrintKind->currentIndex(), 0);
     EXPECT_EQ(d.cbo_PrintKind->currentText(), QU(u8"独自印刷ダイアログ"));
     EXPECT_EQ(d.cbo_MailTls->currentIndex(), 0);
+    EXPECT_EQ(d.cbo_MailCharset->currentText(), QU(u8"自動"));
     EXPECT_TRUE(d.rdo_MailSMTPCram->isChecked());
     Ok(d);
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(global_.PrintKind(), 0);
     EXPECT_EQ(global_.MailTls(), 0);
+    EXPECT_EQ(global_.MailCharset(), 0);
     EXPECT_EQ(global_.MailSmtp(), 2);
 }
 
@@ -210,11 +216,13 @@ TEST_F(OptionTest, SmtpAuthenticationControlsFollowTheBoxAndUntickingForgetsTheL
     TypeInto(login.txt_MailUser, QStringLiteral("hanako"));
     TypeInto(login.txt_MailPassword, QStringLiteral("pw"));
     login.cbo_MailTls->setCurrentIndex(3);
+    login.cbo_MailCharset->setCurrentIndex(1);
     Ok(login);
     EXPECT_EQ(global_.MailSmtp(), 1);
     EXPECT_EQ(global_.MailUser(), "hanako");
     EXPECT_EQ(global_.MailPassword(), "pw");
     EXPECT_EQ(global_.MailTls(), 3);
+    EXPECT_EQ(global_.MailCharset(), 1);
 }
 
 TEST_F(OptionTest, TheBackupFolderIsChosenWithItsBrowseButton) {

@@ -9,6 +9,7 @@
 #include "CMyMD5.h"
 #include "CMyMail.h"
 #include "CMyMailHeader.h"
+#include "JisX0208.h"
 #include "Sjis.h"
 #include "TestEnv.h"
 
@@ -186,45 +187,52 @@ TEST(MailHeader, EncodedWordsStandApartAndFillTheirLines) {
             << U8(SJ(c.subject));
 }
 
-// Code page 932 writes these characters in the IBM rows (FA-FC); mail programs read ISO-2022-JP
-// as JIS X 0208 plus the NEC row 13 and the NEC-selected IBM rows 89-92, which Python's codecs
-// do not know either, so the bytes are checked against this table.
-TEST(Iso2022Jp, IbmExtensionCharactersBecomeTheirNecEquivalents) {
+// Which characters ISO-2022-JP carries: JIS X 0208, found through code page 932's own table,
+// which also names the JIS X 0208 code of a character it holds a second time elsewhere.
+TEST(JisX0208, NamesTheJisCodeOfEveryCharacterThatHasOne) {
     const struct {
-        const char* sjis;
-        const char* jis;
+        uint16_t sjis, jis;
         const char* what;
     } cases[] = {
-        {"\xfb\xfc", "\x7c\x62", "髙 (FB FC)"},
-        {"\xfa\xb1", "\x79\x75", "﨑 (FA B1)"},
-        {"\x87\x40", "\x2d\x21", "① (NEC row 13 as it is)"},
-        {"\xfa\x4b", "\x2d\x36", "Ⅱ (FA 4B -> 87 55)"},
-        {"\xfa\x58", "\x2d\x6a", "㈱ (FA 58 -> 87 8A)"},
-        {"\xfa\x40", "\x7c\x71", "ⅰ (FA 40 -> EE EF)"},
-        {"\xfa\x55", "\x7c\x7c", "￤ (FA 55 -> EE FA)"},
-        {"\xfa\x54", "\x22\x4c", "￢ (FA 54 -> 81 CA)"},
-        {"\xfa\x5b", "\x22\x68", "∵ (FA 5B -> 81 E6)"},
-        {"\xfa\x59", "\x2d\x62", "№ (FA 59 -> 87 82)"},
-        {"\xfa\x5a", "\x2d\x64", "℡ (FA 5A -> 87 84)"},
-        {"\xfc\x4b", "\x7c\x6e", "the last IBM code, 黑 (FC 4B -> EE EC)"},
-        {"\xf0\x40", "\x22\x2e", "user-defined: the geta mark, never an 8-bit byte"},
+        {0x889F, 0x889F, "亜"},
+        {0x8160, 0x8160, "～ (JIS 1-33)"},
+        {0x8790, 0x81E0, "≒ of the NEC row 13"},
+        {0xFA54, 0x81CA, "￢ of the IBM rows"},
+        {0xFA5B, 0x81E6, "∵ of the IBM rows"},
+        {0xFBFC, 0, "髙"},
+        {0xEEE0, 0, "髙 of the NEC-selected rows"},
+        {0xFAB1, 0, "﨑"},
+        {0x8740, 0, "①"},
+        {0x878A, 0, "㈱"},
+        {0xF040, 0, "user-defined"},
+        {0x8540, 0, "unassigned"},
+        {0x0041, 0, "no double-byte code"},
     };
-    CMyBase64 b;
-    for (const auto& c : cases) {
-        EXPECT_EQ(b.ToJis(c.sjis), c.jis) << c.what;
-        EXPECT_EQ(b.ToIso2022Jp(c.sjis), std::string("\x1b$B") + c.jis + "\x1b(B") << c.what;
-    }
-    // Every code of the IBM rows lands in 7-bit JIS rows 1-92.
-    for (int lead = 0xFA; lead <= 0xFC; ++lead) {
+    for (const auto& c : cases) EXPECT_EQ(JisX0208Code(c.sjis), c.jis) << c.what;
+    // Every character of the JIS X 0208 rows is its own code, so JIS-only text stays as it is.
+    int count = 0;
+    for (int lead = 0x81; lead <= 0xEA; ++lead) {
+        if ((lead > 0x84 && lead < 0x88) || (lead > 0x9F && lead < 0xE0)) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            if (trail == 0x7F || (lead == 0xFC && trail > 0x4B)) continue;
-            const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
-            const std::string jis = b.ToJis(sjis);
-            ASSERT_EQ(jis.size(), 2u);
-            EXPECT_TRUE(jis[0] >= 0x21 && jis[0] <= 0x7C && jis[1] >= 0x21 && jis[1] <= 0x7E)
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            if (trail == 0x7F || FindNonSjis(pair) != std::string::npos) continue;
+            ASSERT_EQ(JisX0208Code(static_cast<uint16_t>(lead << 8 | trail)), lead << 8 | trail)
                 << std::hex << lead << " " << trail;
+            ++count;
         }
     }
+    EXPECT_EQ(count, 6879) << "JIS X 0208 holds 6879 characters";
+    EXPECT_TRUE(IsJisX0208Text(SJ(u8"山田 太郎 ～ abc")));
+    EXPECT_FALSE(IsJisX0208Text(SJ(u8"髙橋")));
+    EXPECT_FALSE(IsJisX0208Text("\xb1")) << "half-width kana are widened before a mail";
+    EXPECT_EQ(WithJisX0208Codes("a\x87\x90\xfb\xfc"), "a\x81\xe0\xfb\xfc");
+}
+
+TEST(Iso2022Jp, WhatJisX0208LacksBecomesTheGetaMarkNeverAnEightBitByte) {
+    CMyBase64 b;
+    EXPECT_EQ(b.ToJis("\x87\x90"), "\x22\x62") << "≒ of the NEC row 13 is JIS 2-66";
+    for (const char* sjis : {"\xfb\xfc", "\x87\x40", "\xf0\x40", "\xed\x40"})
+        EXPECT_EQ(b.ToIso2022Jp(sjis), "\x1b$B\x22\x2e\x1b(B");
 }
 
 TEST(Md5, HashesAndKeysLikeTheRfcs) {

@@ -16,6 +16,8 @@ struct MailCase {
     // widened (long lines wrapped at the line width of 40); nullptr: the same.
     const char8_t* readSubject = nullptr;
     const char8_t* readBody = nullptr;  // lines ended by \n
+    // Sent in UTF-8: the message holds a character that JIS X 0208 does not.
+    bool utf8 = false;
 };
 
 inline constexpr int kCaseLineWidth = 40;
@@ -84,6 +86,31 @@ inline const std::vector<MailCase>& MailCases() {
          u8".から始まる行\n"
          u8"\n"
          u8"以上\n"},
+        {"a body with characters beyond JIS X 0208 goes out in UTF-8",
+         u8"髙橋 一郎",
+         u8"山﨑 花子",
+         u8"①のご案内 ㈱髙島屋",
+         {u8"髙﨑①㈱Ⅱ№㍻ ⅰ∵≒￢", u8"株式会社髙島屋 第Ⅱ期 № 12 ㍻31年", u8".から始まる行",
+          u8"ｶﾞｰﾃﾞﾝ～"},
+         nullptr,
+         nullptr,
+         true},
+        {"only the recipient's name holds 﨑",
+         u8"山田 太郎",
+         u8"山﨑 様",
+         u8"会議のお知らせ",
+         {u8"本文です。"},
+         nullptr,
+         nullptr,
+         true},
+        {"a long subject in UTF-8 folds in whole characters",
+         u8"髙橋",
+         u8"b",
+         u8"年末年始休業期間中の営業時間変更及び配送受付停止に関する重要なお知らせ①",
+         {u8"x"},
+         nullptr,
+         nullptr,
+         true},
     };
     return cases;
 }

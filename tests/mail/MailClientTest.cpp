@@ -526,6 +526,9 @@ TEST_F(MailClient, EveryMessageReadsBackWithIconvAndPassesTheHeaderLint) {
             << raw;
         EXPECT_EQ(read.subject, c.readSubject ? Utf8(c.readSubject) : Seen(c.subject));
         EXPECT_EQ(read.body, c.readBody ? Utf8(c.readBody) : body);
+        EXPECT_EQ(read.contentType,
+                  c.utf8 ? "text/plain; charset=UTF-8" : "text/plain; charset=iso-2022-jp");
+        EXPECT_EQ(read.transferEncoding, c.utf8 ? "base64" : "7bit");
     }
 }
 
@@ -587,5 +590,53 @@ TEST_F(MailClient, NameLongerThanOneWordReadsBackWhole) {
         EXPECT_EQ(read.error, "") << raw;
         EXPECT_EQ(read.to, std::vector<MailAddress>({{Utf8(names[i]), "hanako@example.jp"}}))
             << raw;
+    }
+}
+
+// 常にUTF-8 sends even a JIS-only message in UTF-8; in 自動 a character that code page 932 holds
+// a second time outside JIS X 0208 (≒ at 87 90) goes out as its JIS X 0208 self.
+TEST_F(MailClient, CharsetSettingAndJisX0208Duplicates) {
+    Start(Join({Greeting(), Helo(), Message(), Message()}));
+    EXPECT_EQ(mail.SetCharset(2), -1);
+    mail.SetSubject(SJ(u8"会議"));
+    mail.SetBodyLine(0, "\x87\x90 \xfa\x5b");  // ≒ ∵ in the NEC and IBM rows
+    ASSERT_EQ(mail.Connect(), 0);
+    ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+    ASSERT_EQ(mail.SetCharset(CMyMail::kCharsetUtf8), 0);
+    ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+    const struct {
+        const char* type;
+        const char* subject;
+    } want[] = {
+        {"text/plain; charset=iso-2022-jp", "Subject: =?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"},
+        {"text/plain; charset=UTF-8", "Subject: =?UTF-8?B?5Lya6K2w?=\r\n"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const std::string raw = Undotted(server->DataOf(i));
+        EXPECT_EQ(Listed(LintMail(raw)), "") << raw;
+        const ReadMail read = ReadWithIconv(raw);
+        EXPECT_EQ(read.error, "");
+        EXPECT_EQ(read.contentType, want[i].type);
+        EXPECT_NE(raw.find(want[i].subject), std::string::npos) << raw;
+        EXPECT_EQ(read.body, Utf8(u8"≒ ∵\n"));
+    }
+}
+
+// No line on the wire passes 998 octets, whatever the width and the mix of scripts: escapes
+// to and from JIS are not counted by the width.
+TEST_F(MailClient, WireLinesStayWithin998Octets) {
+    Start(Join({Greeting(), Helo(), Message(), Message()}));
+    mail.SetLineWidth(255);
+    std::string mixed;
+    while (mixed.size() < 990) mixed += SJ(u8"a漢");
+    mail.SetBodyLine(0, mixed);
+    ASSERT_EQ(mail.Connect(), 0);
+    ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+    mail.SetBodyLine(1, SJ(u8"①"));
+    ASSERT_EQ(mail.Send(), 0) << mail.ReplyText();
+    for (int i = 0; i < 2; ++i) {
+        const std::string raw = Undotted(server->DataOf(i));
+        EXPECT_EQ(Listed(LintMail(raw)), "");
+        EXPECT_EQ(ReadWithIconv(raw).error, "");
     }
 }

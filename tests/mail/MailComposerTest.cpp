@@ -2,6 +2,8 @@
 // window-free composer (the window and norvela-cli share it).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <memory>
 
@@ -73,6 +75,13 @@ class Composer : public testing::Test {
     CMyMailComposer composer{global};
     std::unique_ptr<AiosmtpdServer> server;
     int jobs = 0;
+
+    // As the composer window and norvela-cli send: questions and notices through the messages.
+    int Send(const MailDocument& d, const ConfirmFn& confirm) {
+        const int rc = composer.Send(d, confirm);
+        for (const MessageBoxRequest& notice : composer.Notices()) ShowRequest(notice);
+        return rc;
+    }
 };
 
 TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
@@ -92,17 +101,17 @@ TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
     };
     for (const auto& c : cases) {
         rec.recorder.Clear();
-        EXPECT_EQ(composer.Send(c.doc, AskThroughMessages), CMyMailComposer::kNotSent);
+        EXPECT_EQ(Send(c.doc, AskThroughMessages), CMyMailComposer::kNotSent);
         EXPECT_EQ(rec.recorder.TextsUtf8(), std::vector<std::string>{c.message});
     }
     // Without server or recipients nothing is checked further.
     rec.recorder.Clear();
     global.SetMailHost("");
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信(SMTP)サーバーが設定されていません。"));
     global.SetMailHost("127.0.0.1");
     rows.SetFilter(SJ(u8"名前='誰もいない'"));
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"データがありません。"));
     EXPECT_EQ(jobs, 0);
 }
@@ -113,14 +122,14 @@ TEST_F(Composer, AnsweringNoStopsAtEachQuestion) {
     MailDocument d = Doc({u8"%名前%様 100%%"});
     d.body.push_back(std::string(512, 'a'));
     rec.recorder.Answer(MsgResult::No);
-    EXPECT_EQ(composer.Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.TextsUtf8(),
               std::vector<std::string>{
                   Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？")});
     rec.recorder.Clear();
     rec.recorder.Answer(MsgResult::Yes);
     rec.recorder.Answer(MsgResult::No);
-    EXPECT_EQ(composer.Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(d, AskThroughMessages), CMyMailComposer::kNotSent);
     ASSERT_EQ(rec.recorder.boxes.size(), 2u);
     EXPECT_EQ(ToUtf8(rec.recorder.boxes[1].text), Utf8(u8"送信します。よろしいですか？"));
     EXPECT_EQ(rec.recorder.boxes[1].icon, MsgIcon::Question);
@@ -134,6 +143,30 @@ TEST_F(Composer, AnsweringNoStopsAtEachQuestion) {
     EXPECT_EQ(jobs, 0);
 }
 
+// Half-width kana are widened in the mail, so they count two columns against the width: 21 of
+// them pass a width of 40 where 40 ASCII letters do not.
+TEST_F(Composer, LineWidthQuestionCountsTheColumnsOfTheMail) {
+    Add(u8"山田", "yamada@example.jp");
+    const struct {
+        const char8_t* line;
+        bool asks;
+    } cases[] = {
+        {u8"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅ", true},
+        {u8"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃ", false},
+        {u8"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+    };
+    for (const auto& c : cases) {
+        rec.recorder.Clear();
+        rec.recorder.Answer(MsgResult::No);
+        EXPECT_EQ(composer.Send(Doc({c.line}), AskThroughMessages), CMyMailComposer::kNotSent);
+        ASSERT_EQ(rec.recorder.boxes.size(), 1u);
+        EXPECT_EQ(rec.recorder.LastTextUtf8() ==
+                      Utf8(u8"指定文字数で折返しが発生します。\n送信してよろしいですか？"),
+                  c.asks)
+            << Utf8(c.line);
+    }
+}
+
 TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
     Add(u8"山田", "yamada@example.jp");
     book.NewRecord();
@@ -142,7 +175,7 @@ TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
     book.SetValueByName(SJ(u8"備考１"), "x\xf0\x40y");
     book.WriteRecord();
     rows.SetFilter("");
-    EXPECT_EQ(composer.Send(Doc({u8"%備考１%"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"%備考１%"}), AskThroughMessages), CMyMailComposer::kNotSent);
     ASSERT_EQ(rec.recorder.boxes.size(), 1u);
     EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"宛先「佐藤」の備考１")), std::string::npos)
         << rec.recorder.LastTextUtf8();
@@ -155,7 +188,7 @@ TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
     Add(u8"髙﨑", "takasaki@example.jp");
     MailDocument d = Doc({u8"%名前%%敬称%", u8"あけましておめでとうございます。"}, u8"年賀");
     rec.recorder.Answer(MsgResult::Yes);
-    ASSERT_EQ(composer.Send(d, AskThroughMessages), CMyMailJob::kComplete);
+    ASSERT_EQ(Send(d, AskThroughMessages), CMyMailJob::kComplete);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信を完了しました。"));
     EXPECT_EQ(rec.recorder.LastCaptionUtf8(), Utf8(u8"メール送信"));
     ASSERT_EQ(server->Count(), 2);
@@ -163,11 +196,19 @@ TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
     EXPECT_EQ(prev,
               SJ(u8"ML\t1\t年賀\t0\t\r\n%名前%%敬称%\r\nあけましておめでとうございます。\r\n"));
     EXPECT_EQ(ReadFileBytes(U8(composer.MailFolder() + "/Sd20260101070809.mlb")), prev);
-    // 髙﨑 travels in the NEC rows (7C 62, 79 75), never as 8-bit bytes.
-    std::string raw;
-    for (int n = 1; n <= 2; ++n) raw += server->Raw(n);
-    EXPECT_NE(raw.find("\x1b$B|byu"), std::string::npos);
-    for (unsigned char c : raw) ASSERT_LT(c, 0x80);
+    // 山田's mail holds JIS X 0208 alone and stays ISO-2022-JP; 髙﨑's goes out in UTF-8 and
+    // reads back whole. Neither holds an 8-bit byte.
+    int utf8 = 0;
+    for (int n = 1; n <= 2; ++n) {
+        std::string decoded = server->Decoded(n);
+        const bool takasaki = decoded.find(Utf8(u8"\nbody:\n髙﨑様\n")) != std::string::npos;
+        for (char& c : decoded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const bool isUtf8 = decoded.find("charset=\"utf-8\"") != std::string::npos;
+        EXPECT_EQ(isUtf8, takasaki) << decoded;
+        utf8 += isUtf8;
+        for (unsigned char c : server->Raw(n)) ASSERT_LT(c, 0x80);
+    }
+    EXPECT_EQ(utf8, 1);
 
     composer.SaveFormMail(d);
     EXPECT_EQ(ReadFileBytes(U8(composer.FormMailPath())), prev);
@@ -177,7 +218,7 @@ TEST_F(Composer, FailedConnectionWritesNothing) {
     Add(u8"山田", "yamada@example.jp");
     global.SetMailPortNo(1);  // nothing listens there
     rec.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"サーバーソケットに接続失敗。"));
     EXPECT_EQ(jobs, 0);
     EXPECT_FALSE(std::filesystem::exists(U8(composer.PrevMailPath())));
@@ -189,7 +230,7 @@ TEST_F(Composer, MailFolderWithoutRoomStopsBeforeConnecting) {
     rec.recorder.Answer(MsgResult::Yes);
     ScopedFaultyFileSystem full;
     full.fs.writeBudget = 0;
-    EXPECT_EQ(composer.Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
+    EXPECT_EQ(Send(Doc({u8"a"}), AskThroughMessages), CMyMailComposer::kNotSent);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ログファイル作成に失敗しました。\n") +
                                                U8(composer.MailFolder()) + "/list.log");
     EXPECT_EQ(jobs, 0);

@@ -14,6 +14,11 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 #include <filesystem>
@@ -168,6 +173,16 @@ TEST_F(MailWindows, SendsTwoHundredFiftyMailsFromTheComposerAndKeepsItsFiles) {
     EXPECT_EQ(log.txt_Memo->toPlainText(),
               Q(u8"2027/01/01 00:00:01\t新年のご挨拶\t\t\t250通を送信しました。\n"));
     EXPECT_FALSE(log.LoadFile(form->Composer().MailFolder() + "/none.log"));
+
+    // A line longer than the window wraps inside it; nothing lies past its edge.
+    const std::string longLog = form->Composer().MailFolder() + "/long.log";
+    WriteFileBytes(longLog,
+                   SJ(u8"宛先\ta@example.jp\t") + std::string(400, 'x') + SJ(u8"終わり\r\n"));
+    ASSERT_TRUE(log.LoadFile(longLog));
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+    EXPECT_EQ(log.txt_Memo->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(log.txt_Memo->document()->firstBlock().layout()->lineCount(), 1);
 }
 
 TEST_F(MailWindows, TheComposerSaysWhomTheMailComesFrom) {

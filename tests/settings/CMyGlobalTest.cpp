@@ -239,6 +239,7 @@ TEST_F(SettingsTest, MissingFilesGiveTheDefaults) {
     EXPECT_EQ(g.MailTimeout(), 60);
     EXPECT_TRUE(g.MailFg(1) && g.MailFg(4));
     EXPECT_EQ(g.MailTls(), 0);
+    EXPECT_EQ(g.MailCharset(), 0);
     EXPECT_EQ(g.HBackSu(), 3);
     EXPECT_EQ(g.HBackHindo(), 7);
     EXPECT_EQ(g.GetFormRect(0).width, 0);
@@ -329,6 +330,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     g.SetMailFg(2, false);
     g.SetMailFg(4, false);
     g.SetMailTls(2);
+    g.SetMailCharset(1);
     g.SetBackYm(202405);
     g.SetBack2Ymd(20240501);
     g.SetHBackOn(1);
@@ -351,17 +353,18 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
         sealed = p.GetString("MAIL", "PASSWORD");
     }
     EXPECT_EQ(sealed.rfind("NVS1:", 0), 0u);
-    EXPECT_EQ(text, SJ(u8"[OPT]\r\nWAREKI=0\r\nFURIGANA=0\r\nFULL=1\r\nRITU=150\r\nPRINT_KIND=2\r\n"
-                       u8"[MAIL]\r\nHOST=smtp.example.jp\r\nPORTNO=-1\r\nSMTP=2\r\nUSER=山田\r\n"
-                       u8"PASSWORD=") +
-                        sealed +
-                        SJ(u8"\r\nTURN=72\r\nTIMEOUT=30\r\nFG1=1\r\nFG2=0\r\nFG3=1\r\nFG4=0\r\n"
-                           u8"TLS=2\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
-                           u8"[HBACK]\r\nON=1\r\nPATH=/media/バックアップ\r\nSU=5\r\nHINDO=31\r\n"
-                           u8"SU_CU=4\r\nYMD=20240520\r\n"
-                           u8"[FORM0]\r\nLEFT=1\r\nTOP=2\r\nWIDTH=3\r\nHEIGHT=4\r\n"
-                           u8"[FORM1]\r\nLEFT=5\r\nTOP=6\r\nWIDTH=7\r\nHEIGHT=8\r\n"
-                           u8"[FORM2]\r\nLEFT=-9\r\nTOP=10\r\nWIDTH=11\r\nHEIGHT=12\r\n"));
+    EXPECT_EQ(text,
+              SJ(u8"[OPT]\r\nWAREKI=0\r\nFURIGANA=0\r\nFULL=1\r\nRITU=150\r\nPRINT_KIND=2\r\n"
+                 u8"[MAIL]\r\nHOST=smtp.example.jp\r\nPORTNO=-1\r\nSMTP=2\r\nUSER=山田\r\n"
+                 u8"PASSWORD=") +
+                  sealed +
+                  SJ(u8"\r\nTURN=72\r\nTIMEOUT=30\r\nFG1=1\r\nFG2=0\r\nFG3=1\r\nFG4=0\r\n"
+                     u8"TLS=2\r\nCHARSET=1\r\n[BACK]\r\nYM=202405\r\n[BACK2]\r\nYMD=20240501\r\n"
+                     u8"[HBACK]\r\nON=1\r\nPATH=/media/バックアップ\r\nSU=5\r\nHINDO=31\r\n"
+                     u8"SU_CU=4\r\nYMD=20240520\r\n"
+                     u8"[FORM0]\r\nLEFT=1\r\nTOP=2\r\nWIDTH=3\r\nHEIGHT=4\r\n"
+                     u8"[FORM1]\r\nLEFT=5\r\nTOP=6\r\nWIDTH=7\r\nHEIGHT=8\r\n"
+                     u8"[FORM2]\r\nLEFT=-9\r\nTOP=10\r\nWIDTH=11\r\nHEIGHT=12\r\n"));
     EXPECT_EQ(text.find(SJ(u8"秘密")), std::string::npos);
 
     CMyGlobal r(program());
@@ -383,6 +386,7 @@ TEST_F(SettingsTest, EveryKeyRoundTripsInTheTableOrder) {
     EXPECT_TRUE(r.MailFg(3));
     EXPECT_FALSE(r.MailFg(4));
     EXPECT_EQ(r.MailTls(), 2);
+    EXPECT_EQ(r.MailCharset(), 1);
     EXPECT_EQ(r.BackYm(), 202405);
     EXPECT_EQ(r.Back2Ymd(), 20240501);
     EXPECT_EQ(r.HBackOn(), 1);
@@ -410,6 +414,7 @@ TEST_F(SettingsTest, MailPacingIsWrittenOnceItLeavesItsDefaults) {
     const auto written = [&] { return ReadFileBytes(U8(g.Path().UserFile("KivUser.ini"))); };
     EXPECT_EQ(written().find("BATCH="), std::string::npos) << "a file that never set them";
     EXPECT_EQ(written().find("REST="), std::string::npos);
+    EXPECT_EQ(written().find("CHARSET="), std::string::npos);
 
     g.SetMailBatch(20);
     ASSERT_EQ(g.WriteSettings(), 0);

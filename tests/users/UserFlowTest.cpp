@@ -177,6 +177,10 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(U8(ReadFileBytes(U8(w.Global().Path().UserFile("back.ls2")))),
               "1:保存日：2026/04/03\r\n2:保存日：2026/04/02\r\n");
     EXPECT_EQ(w.Global().HBackSuCu(), 1);
+    // Each backup says where its set went (the third one wrote SV1 again).
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(),
+              Utf8(u8"バックアップが完了しました。\n") + sets + "/SV1");
+    EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), Utf8(u8"住所録"));
 
     NewUser(w, u8"三郎", sets + "/SV1/kiv.ndb");  // the copying window runs by itself
     EXPECT_EQ(Title(w), "Norvela（三郎）");
@@ -185,7 +189,11 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(w.Global().HBackSuCu(), 0);
     EXPECT_EQ(w.Global().HBackYmd(), 0);
     EXPECT_TRUE(messages_.recorder.TextsUtf8().size() >= 3);  // only the questions
-    for (const auto& box : messages_.recorder.boxes) EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    for (const auto& box : messages_.recorder.boxes) {
+        // and the backups' notes of where each set went
+        if (box.icon == MsgIcon::Information) continue;
+        EXPECT_EQ(box.buttons, MsgButtons::YesNo);
+    }
 
     // Back to the main user: every book is where it belongs.
     OpenUser(w, 0);
