@@ -41,7 +41,22 @@ enum class BookField : int {
     kPhoto,       // 顔写真
     kUpdated,     // 更新日
     kRegistered,  // 登録日
+    // Added together the first time one of them is used (group kJointGroup):
+    kJoint1,           // 連名１: a given name, or a whole name when the family name differs
+    kJoint2,           // 連名２
+    kJoint3,           // 連名３
+    kJoint4,           // 連名４
+    kJoint1Honorific,  // 連名１敬称
+    kJoint2Honorific,  // 連名２敬称
+    kJoint3Honorific,  // 連名３敬称
+    kJoint4Honorific,  // 連名４敬称
+    kSenderName,       // 差出人名: whose address this recipient's cards carry
 };
+
+constexpr int kJointCount = 4;
+// The 連名 of joint index i (0..3) and its honorific.
+BookField JointField(int i);
+BookField JointHonorificField(int i);
 
 struct AddressBookField {
     BookField id;
@@ -50,7 +65,10 @@ struct AddressBookField {
     bool searched;        // offered by the search window and the main window's extraction
     bool inForm;          // edited in the entry form
     bool inEveryBook;     // part of every new book; false: added when first used
+    int group;            // fields added when first used come in groups, all at once
 };
+
+enum : int { kEveryBookGroup = 0, kJointGroup = 1 };
 
 constexpr int kAddressBookFieldCount = 24;
 
@@ -63,11 +81,29 @@ const AddressBookField& FieldInfo(BookField id);
 // The Shift-JIS name of the field, as the book stores it.
 const std::string& FieldName(BookField id);
 
+// Whether db holds the field (a field added when first used may be missing).
+bool HasBookField(const CMyDB& db, BookField id);
+// Makes sure db holds the field: a missing one is added after the last field together with the
+// rest of its group that is missing, in table order, every record empty in them. 0, or the code
+// of CMyDB::AppendFields. The table is then changed and is saved the normal way.
+int EnsureBookField(CMyDB& db, BookField id);
+// Every known field (of every group) that db does not hold.
+std::vector<BookField> MissingBookFields(const CMyDB& db);
+// The field of this Shift-JIS name (ignoring case), whether or not a book holds it; false when
+// no field has that name.
+bool FindBookField(const std::string& name, BookField& id);
+
 // Empties fields and fills it with the 24 definitions (each zeroed, then name and size set).
 // 0, or the code of CMyField::Add.
 int AddressBookFields(CMyField& fields);
 // Installs the 24 fields in db, which is then empty. 0, or the code of CMyDB::SetFields.
 int SetAddressBookFields(CMyDB& db);
+
+// The searched fields of every group: the 20, then those added when first used (連名１ …),
+// which a book may not hold yet. What the search window and the extraction offer.
+const std::vector<std::string>& AllSearchFieldNames();
+// Searched fields also include those added when first used that db holds, after the 20.
+std::vector<std::string> BookSearchFields(const CMyDB& db);
 
 // The 20 fields a user searches and extracts by (those with searched: the 24 less 宛名区分,
 // 印字区分, 小分類２ and 顔写真), Shift-JIS, in the order the search window and the main

@@ -89,7 +89,7 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWin
 TfrmMain::~TfrmMain() = default;
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
-    return AddressBookSearchFields();
+    return AllSearchFieldNames();
 }
 
 void TfrmMain::SetPeers(Peers peers) {
@@ -461,6 +461,14 @@ void TfrmMain::cmd_SelRunClick() {
     if (kind < 0) {
         ShowWarning(Sjis(u8"種類を選択して下さい。"));
         cbo_SelKind->setFocus();
+        return;
+    }
+    // A field this book has never used (連名１ before any 連名 was typed) is not in its table.
+    BookField id{};
+    if (!all && table_.FieldIndex(field) < 0 && FindBookField(field, id) &&
+        !FieldInfo(id).inEveryBook) {
+        ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
+        cbo_SelName->setFocus();
         return;
     }
     switch (view_.Extract(all ? std::string() : field, value,

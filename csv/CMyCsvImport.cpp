@@ -78,6 +78,20 @@ class FileRows : public ICsvRows {
     const CMyCSV& csv_;
 };
 
+// Columns of rows that name a field db lacks but a book may gain when first used (連名１ …):
+// importing such a file adds them.
+int AddFieldsOfColumns(CMyDB& db, const ICsvRows& rows) {
+    for (int col = 0; col < rows.FieldCount(); ++col) {
+        BookField id{};
+        if (db.FieldIndex(rows.FieldName(col)) >= 0 || !FindBookField(rows.FieldName(col), id) ||
+            FieldInfo(id).inEveryBook)
+            continue;
+        const int rc = EnsureBookField(db, id);
+        if (rc != 0) return rc;
+    }
+    return 0;
+}
+
 bool InList(const CMyLine& list, const char* value) {
     for (int i = 0; i < list.Count(); ++i)
         if (std::strcmp(list.GetText(i), value) == 0) return true;
@@ -306,6 +320,10 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
 
+    if (AddFieldsOfColumns(book_, rows) != 0) {
+        Warn(cursor, Sjis(u8"メモリが不足しています。"));
+        return kNotLoaded;
+    }
     AddRows(rows, skip, badDates);
     if (bookPath) {
         std::string message;
@@ -336,6 +354,10 @@ std::string CMyCsvImport::CheckHeader(std::string_view bytes, char separator) co
             bool known = false;
             for (int f = 0; f < book_.FieldCount() && !known; ++f)
                 known = !name.empty() && name == book_.FieldDefs()[f].name;
+            // A field the book gains when first used is known before the book holds it.
+            BookField id{};
+            known = known || (!name.empty() && FindBookField(name, id) &&
+                              !FieldInfo(id).inEveryBook && FieldName(id) == name);
             if (!known) {
                 failure = Sjis(u8"フィールド「") + name + Sjis(u8"」は対象外のデータです。");
                 break;
@@ -378,6 +400,7 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
         for (int f = 0; f < book_.FieldCount(); ++f) fields.Add(book_.FieldDefs()[f]);
         scratch.SetFields(fields);
     }
+    AddFieldsOfColumns(scratch, rows);
     scratch.NewRecord();
     // What each column is, worked out once for the whole file.
     const std::string major = FieldName(BookField::kMajor);

@@ -168,9 +168,8 @@ const Known kKnown[] = {
 };
 
 bool IsAddressBookField(const std::string& target) {
-    const AddressBookField* table = AddressBookFieldTable();
-    for (int i = 0; i < kAddressBookFieldCount; ++i)
-        if (Sjis(table[i].name) == target) return true;
+    for (const AddressBookField& f : AllBookFields())
+        if (FieldName(f.id) == target) return true;
     return false;
 }
 
@@ -204,9 +203,8 @@ void Join(std::string& into, const std::string& part, const std::string& space) 
 const std::vector<std::string>& CMyCsvMapping::Targets() {
     static const std::vector<std::string> targets = [] {
         std::vector<std::string> t{Sjis(u8"（取り込まない）")};
-        const AddressBookField* table = AddressBookFieldTable();
-        for (int i = 0; i < kAddressBookFieldCount; ++i) {
-            const std::string name = Sjis(table[i].name);
+        for (const AddressBookField& f : AllBookFields()) {
+            const std::string& name = FieldName(f.id);
             if (name == FieldName(BookField::kPhoto)) continue;
             t.push_back(name);
         }
@@ -398,9 +396,8 @@ CMyImportRows CMyCsvMapping::Apply(const CMyCSV& csv, int maxRows) const {
         return t;
     };
     std::vector<std::string> fields;
-    const AddressBookField* table = AddressBookFieldTable();
-    for (int i = 0; i < kAddressBookFieldCount; ++i) {
-        const std::string f = Sjis(table[i].name);
+    for (const AddressBookField& field : AllBookFields()) {
+        const std::string& f = FieldName(field.id);
         bool used = false;
         for (const std::string& t : targets_) {
             if (t == Skip()) continue;

@@ -46,6 +46,35 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
     }
+    const struct {
+        BookField field;
+        const std::string& value;
+    } more[] = {
+        {BookField::kJoint1, v.joint[0]},
+        {BookField::kJoint2, v.joint[1]},
+        {BookField::kJoint3, v.joint[2]},
+        {BookField::kJoint4, v.joint[3]},
+        {BookField::kJoint1Honorific, v.jointHonorific[0]},
+        {BookField::kJoint2Honorific, v.jointHonorific[1]},
+        {BookField::kJoint3Honorific, v.jointHonorific[2]},
+        {BookField::kJoint4Honorific, v.jointHonorific[3]},
+        {BookField::kSenderName, v.senderName},
+    };
+    const auto refuse = [&result](BookField field) {
+        result.message = Sjis(field == BookField::kSenderName ? u8"不正な差出人が入力されました。"
+                                                              : u8"不正な連名が入力されました。");
+        return result;
+    };
+    // A refused value must not leave the book with fields it never used.
+    bool joint = false;
+    for (const auto& f : more) {
+        if (f.value.size() > static_cast<size_t>(FieldInfo(f.field).size)) return refuse(f.field);
+        joint = joint || !f.value.empty();
+    }
+    if (joint && EnsureBookField(*table, BookField::kJoint1) != 0) {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    }
     if (isNew) {
         rec.NewRecord();
         record = table->RecordCount();
@@ -89,6 +118,11 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
             result.message = Sjis(f.message);
             result.focus = f.focus;
             return result;
+        }
+    }
+    if (HasBookField(*table, BookField::kJoint1)) {
+        for (const auto& f : more) {
+            if (rec.SetValue(FieldName(f.field), f.value) != 0) return refuse(f.field);
         }
     }
     const std::string today = TodayText();

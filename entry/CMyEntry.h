@@ -25,6 +25,9 @@ struct EntryValues {
     std::string yubin, ken, zyusyo1, zyusyo2;
     std::string tel1, tel2, tel3, email, url;
     std::string div1, div2, bikou1, bikou2;
+    // 連名１…４ with their honorifics, and the sender record's name (差出人名).
+    std::string joint[4], jointHonorific[4];
+    std::string senderName;
 };
 
 class CMyEntry {
@@ -42,7 +45,9 @@ class CMyEntry {
     // Writes values as a new record (record -1) or over the table record given (a record
     // number of rec's table, so a re-sorted or re-filtered view cannot move it): the fields in the
     // form's order, each refused when longer than its field; then 更新日 (and for a new record
-    // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. A record that cannot
+    // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. The 連名 and
+    // 差出人名 fields are added to a book that lacks them the first time one of them is not
+    // empty; while they are all empty such a book keeps its field list. A record that cannot
     // be read or written back gives "データの保存に失敗しました。". A birthday that is typed but
     // names no date is refused first with "不正な日付です。": stored, it would become empty.
     static SaveResult SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,

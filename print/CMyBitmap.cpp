@@ -14,8 +14,9 @@ namespace {
 // Pixel data larger than this is taken as memory we will not get (a damaged header).
 constexpr uint64_t kMaxPixelBytes = 256u * 1024u * 1024u;
 
-void Error(const char8_t* text) {
-    ShowMessage(Sjis(text), Sjis(u8"エラー"), MsgIcon::Warning);
+MessageBoxRequest Error(const char8_t* text) {
+    return MessageBoxRequest{Sjis(text), Sjis(u8"エラー"), MsgIcon::Warning, MsgButtons::Ok,
+                             MsgResult::Ok};
 }
 
 uint32_t U32(const unsigned char* p) {
@@ -40,20 +41,21 @@ bool ReadFully(IFile& file, void* buffer, size_t size) {
 }  // namespace
 
 int CMyBitmap::Load(const std::string& path) {
+    message_ = MessageBoxRequest{};
     auto file = Fs().OpenRead(path);
     if (!file) return 0;
     unsigned char fileHeader[14];
     if (!ReadFully(*file, fileHeader, sizeof fileHeader)) {
-        Error(u8"異なる形式のファイルオープンしました。");
+        message_ = Error(u8"異なる形式のファイルオープンしました。");
         return 0;
     }
     if (fileHeader[0] != 'B' || fileHeader[1] != 'M') {
-        Error(u8"ビットマップ形式のファイルではありません。");
+        message_ = Error(u8"ビットマップ形式のファイルではありません。");
         return 0;
     }
     unsigned char info[40];
     if (!ReadFully(*file, info, sizeof info)) {
-        Error(u8"異なる形式のファイルオープンしました。");
+        message_ = Error(u8"異なる形式のファイルオープンしました。");
         return 0;
     }
     const int32_t width = static_cast<int32_t>(U32(info + 4));
@@ -66,7 +68,7 @@ int CMyBitmap::Load(const std::string& path) {
         bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
     // Top-down (negative height) and compressed pictures are not drawn: refused as not ours.
     if (width <= 0 || height <= 0 || compression != 0 || planes != 1 || !knownDepth) {
-        Error(u8"ビットマップ形式のファイルではありません。");
+        message_ = Error(u8"ビットマップ形式のファイルではありません。");
         return 0;
     }
     uint32_t colours = used;
@@ -74,7 +76,7 @@ int CMyBitmap::Load(const std::string& path) {
     const uint64_t rowBytes = ((static_cast<uint64_t>(width) * planes * bits + 31) / 32) * 4;
     const uint64_t pixelBytes = rowBytes * static_cast<uint64_t>(height);
     if (colours > 65536 || pixelBytes > kMaxPixelBytes) {
-        Error(u8"メモリ不足です。領域の確保に失敗しました。");
+        message_ = Error(u8"メモリ不足です。領域の確保に失敗しました。");
         return 0;
     }
     // A header may claim far more than the file holds: such a file is cut short, found so
@@ -82,20 +84,20 @@ int CMyBitmap::Load(const std::string& path) {
     const int64_t fileSize = file->Size();
     if (fileSize >= 0 &&
         static_cast<uint64_t>(fileSize) < 54 + static_cast<uint64_t>(colours) * 4 + pixelBytes) {
-        Error(u8"異なる形式のファイルオープンしました。");
+        message_ = Error(u8"異なる形式のファイルオープンしました。");
         return 0;
     }
     std::vector<unsigned char> table(static_cast<size_t>(colours) * 4);
     std::vector<unsigned char> pixels(static_cast<size_t>(pixelBytes));
     if (!ReadFully(*file, table.data(), table.size()) ||
         !ReadFully(*file, pixels.data(), pixels.size())) {
-        Error(u8"異なる形式のファイルオープンしました。");
+        message_ = Error(u8"異なる形式のファイルオープンしました。");
         return 0;
     }
 
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) {
-        Error(u8"メモリ不足です。領域の確保に失敗しました。");
+        message_ = Error(u8"メモリ不足です。領域の確保に失敗しました。");
         return 0;
     }
     auto paletteColour = [&](uint32_t index) -> QRgb {

@@ -3,13 +3,16 @@
 // pixel from the device's origin.
 //
 // Load accepts uncompressed bottom-up bitmaps of 1, 4, 8, 16, 24 and 32 bits per pixel with a
-// 40-byte information header. Top-down and compressed bitmaps are refused. Every refusal is a
-// warning box captioned "エラー"; a file that cannot be opened gives 0 silently. The previous
-// picture is kept unless a new one has been read whole.
+// 40-byte information header. Top-down and compressed bitmaps are refused. Every refusal leaves
+// its warning (captioned "エラー") in Message() for the caller to show; a file that cannot be
+// opened gives 0 and no message. The previous picture is kept unless a new one has been read
+// whole.
 #pragma once
 
 #include <QImage>
 #include <string>
+
+#include "Messages.h"
 
 class CMyDC;
 
@@ -17,6 +20,8 @@ class CMyBitmap {
   public:
     // 1 loaded, 0 not (the old picture stays).
     int Load(const std::string& path);
+    // The warning of the last Load's refusal; empty text when it had none.
+    const MessageBoxRequest& Message() const { return message_; }
     // Copies the picture from (x, y) to its end to the device's origin; nothing without a
     // picture or when x or y lies beyond it.
     void Draw(CMyDC& dc, int x, int y) const;
@@ -31,4 +36,5 @@ class CMyBitmap {
     QImage image_;
     int width_ = 0;
     int height_ = 0;
+    MessageBoxRequest message_;
 };

@@ -68,7 +68,7 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
             l.HasPrinter = 1;
     });
     const std::string picture = BackImagePath(layout, programFolder_);
-    if (!picture.empty()) Background.Load(picture);
+    if (!picture.empty() && Background.Load(picture) == 0) ShowRequest(Background.Message());
 }
 
 int CPrn::LoadSender() {

@@ -192,6 +192,65 @@ int CMyDB::SetFields(const CMyField& fields) {
     return 0;
 }
 
+int CMyDB::AppendFields(const CMyField& more) {
+    const int added = more.Count();
+    if (added <= 0) return 0;
+    CMyField all;
+    for (int i = 0; i < fieldCount_; ++i)
+        if (all.Add(fields_[i]) != 0) return 51;
+    for (int i = 0; i < added; ++i) {
+        const int rc = all.Add(*more.Get(i));
+        if (rc != 0) return rc;
+    }
+    const int n = all.Count();
+    size_t longest = 1;
+    for (int i = 0; i < n; ++i) longest += 2 + static_cast<size_t>(all.Get(i)->size) + 1;
+    if (longest >= 65536) return 51;
+    // Every record is encoded afresh before anything is replaced: the offsets grow by two bytes
+    // a field, and a record that could not be re-encoded must leave the table as it was.
+    CMyLine records(2048);
+    std::string bytes;
+    const int count = RecordCount();
+    if (count > 0 && !records.Reserve(count)) return 51;
+    for (int r = 0; r < count; ++r) {
+        const char* old = records_.Get(r);
+        bytes.assign(1 + 2 * static_cast<size_t>(n), '\0');
+        bytes[0] = old && records_.Length(r) > 0 ? old[0] : static_cast<char>(kRecordDeleted);
+        for (int f = 0; f < n; ++f) {
+            const size_t at = bytes.size();
+            bytes[1 + 2 * static_cast<size_t>(f)] = static_cast<char>(at & 0xFF);
+            bytes[2 + 2 * static_cast<size_t>(f)] = static_cast<char>((at >> 8) & 0xFF);
+            const char* v = f < fieldCount_ ? GetValue(f, r) : nullptr;
+            if (v) bytes += v;
+            bytes += '\0';
+        }
+        if (!records.Add(bytes.data(), static_cast<int>(bytes.size()))) return 51;
+    }
+    FieldDef* defs = new (std::nothrow) FieldDef[static_cast<size_t>(n)];
+    if (!defs) return 51;
+    for (int i = 0; i < n; ++i) defs[i] = *all.Get(i);
+    const int oldCount = fieldCount_;
+    std::vector<std::string> values;
+    for (int i = 0; i < oldCount; ++i)
+        values.emplace_back(buffer_.Get(i) ? buffer_.Get(i) : "",
+                            static_cast<size_t>(buffer_.Length(i)));
+    const int current = current_;
+    const std::vector<uint64_t> stamps = fieldStamps_;
+    ReleaseFields();
+    fields_ = defs;
+    fieldCount_ = n;
+    fieldStamps_ = stamps;
+    records_.Swap(records);
+    buffer_.Clear();
+    for (int i = 0; i < n; ++i) {
+        const std::string* v = i < oldCount ? &values[static_cast<size_t>(i)] : nullptr;
+        buffer_.Set(i, v ? v->data() : "", v ? static_cast<int>(v->size()) : 0);
+    }
+    current_ = current;
+    if (work_.size() < longest + 24) work_.assign(longest + 24, '\0');
+    return 0;
+}
+
 int CMyDB::FieldIndex(const char* name) const {
     if (!name) return -1;
     const size_t len = std::strlen(name);

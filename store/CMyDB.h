@@ -75,6 +75,11 @@ class CMyDB {
     // 50 empty list, 51 no memory, or a list whose longest record would not fit the 16-bit
     // offsets of the record layout (65,536 bytes or more).
     int SetFields(const CMyField& fields);
+    // Adds fields after the last one, every record (and the current buffer) holding an empty
+    // value in each; the records and the buffer keep what they hold. 200 when a name is taken
+    // already, 51 when memory ran out or the records would grow past the 16-bit offsets; the
+    // table is then as it was.
+    int AppendFields(const CMyField& more);
     int FieldCount() const { return fieldCount_; }
     const FieldDef* FieldDefs() const { return fields_; }
     // Index of the field named name (ignoring case), or -1. The alias is not consulted.

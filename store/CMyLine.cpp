@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "FileSystem.h"
@@ -139,6 +140,13 @@ bool CMyLine::Reserve(int lines) {
         return false;
     }
     return true;
+}
+
+void CMyLine::Swap(CMyLine& other) noexcept {
+    std::swap(minimumBlockSize_, other.minimumBlockSize_);
+    blocks_.swap(other.blocks_);
+    lines_.swap(other.lines_);
+    std::swap(count_, other.count_);
 }
 
 int CMyLine::Add(const char* bytes, int length) {

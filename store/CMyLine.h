@@ -32,6 +32,8 @@ class CMyLine {
     CMyLine& operator=(const CMyLine&) = delete;
 
     void Clear();
+    // Exchanges the lines (and their memory) of the two lists.
+    void Swap(CMyLine& other) noexcept;
     int Count() const { return count_; }
     // 1, or 0 when memory ran out.
     int Add(const char* bytes, int length);

@@ -150,6 +150,14 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/norvela-bench-postal-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
+    // Whichever way the run ends, its scratch folder goes with it.
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{dir};
     const std::string csvPath = dir + "/KEN_ALL.CSV";
     {
         FILE* f = std::fopen(csvPath.c_str(), "wb");

@@ -18,6 +18,7 @@
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
 #include "CMyCategoryList.h"
+#include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyKana.h"
 #include "CMyPostal.h"
@@ -108,7 +109,10 @@ void TfrmInput::ConnectHandlers() {
     for (QLineEdit* e : client->findChildren<QLineEdit*>()) {
         connect(e, &QLineEdit::textChanged, this, [this] { ChangeMade(); });
     }
-    for (QComboBox* c : {cbo_Seibetu, cbo_Div1, cbo_Div2}) {
+    for (int i = 0; i < 4; ++i) {
+        connect(txt_Joint[i], &QLineEdit::textChanged, this, [this, i] { txt_JointChange(i); });
+    }
+    for (QComboBox* c : {cbo_Seibetu, cbo_Div1, cbo_Div2, cbo_SenderName}) {
         connect(c, &QComboBox::currentIndexChanged, this, [this] { ChangeMade(); });
     }
     for (QCheckBox* c : {chk_Sender, chk_Print}) {
@@ -194,6 +198,12 @@ void TfrmInput::ShowRecord() {
             e->clear();
         }
         lbl_Age->clear();
+        for (int i = 0; i < 4; ++i) {
+            txt_Joint[i]->clear();
+            cbo_JointKeisyou[i]->setCurrentIndex(-1);
+            cbo_JointKeisyou[i]->setCurrentText(QString());
+        }
+        LoadSenderNames(std::string());
     } else {
         rec_.GoTo(global_.EditIndex);
         shownRecord_ = rec_.CurrentRecord();
@@ -220,6 +230,11 @@ void TfrmInput::ShowRecord() {
         SelectItem(cbo_Div2, div2Items_, Field(rec_, BookField::kMinor));
         SetText(txt_Bikou1, Field(rec_, BookField::kNote1));
         SetText(txt_Bikou2, Field(rec_, BookField::kNote2));
+        for (int i = 0; i < 4; ++i) {
+            SetText(txt_Joint[i], Field(rec_, JointField(i)));
+            cbo_JointKeisyou[i]->setCurrentText(ToQString(Field(rec_, JointHonorificField(i))));
+        }
+        LoadSenderNames(Field(rec_, BookField::kSenderName));
     }
     loading_ = false;
     global_.Modified = 0;
@@ -256,7 +271,48 @@ EntryValues TfrmInput::Values() const {
     v.div2 = d2 >= 0 && d2 < static_cast<int>(div2Items_.size()) ? div2Items_[d2] : "";
     v.bikou1 = Text(txt_Bikou1);
     v.bikou2 = Text(txt_Bikou2);
+    for (int i = 0; i < 4; ++i) {
+        v.joint[i] = Text(txt_Joint[i]);
+        // An honorific without its name would print alone.
+        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]->currentText());
+    }
+    v.senderName = cbo_SenderName->currentIndex() > 0 ? Text(cbo_SenderName->currentText()) : "";
     return v;
+}
+
+void TfrmInput::txt_JointChange(int row) {
+    if (loading_ || txt_Joint[row]->text().isEmpty()) return;
+    if (cbo_JointKeisyou[row]->currentText().isEmpty()) {
+        cbo_JointKeisyou[row]->setCurrentIndex(0);
+        cbo_JointKeisyou[row]->setCurrentText(cbo_JointKeisyou[row]->itemText(0));
+    }
+}
+
+void TfrmInput::LoadSenderNames(const std::string& current) {
+    const QSignalBlocker quiet(cbo_SenderName);
+    cbo_SenderName->clear();
+    cbo_SenderName->addItem(QString());
+    int chosen = 0;
+    const CMyDB* table = rec_.Table();
+    const int sender = table ? table->FieldIndex(FieldName(BookField::kSender)) : -1;
+    const int name = table ? table->FieldIndex(FieldName(BookField::kName)) : -1;
+    for (int r = 0; table && sender >= 0 && name >= 0 && r < table->RecordCount(); ++r) {
+        const char* flag = table->GetValue(sender, r);
+        const char* n = table->GetValue(name, r);
+        const char* bytes = table->RecordBytes(r);
+        if (!flag || flag[0] != '1' || !n || !*n || !bytes ||
+            (static_cast<unsigned char>(bytes[0]) & kRecordDeleted))
+            continue;
+        if (cbo_SenderName->findText(ToQString(std::string(n))) >= 0) continue;
+        cbo_SenderName->addItem(ToQString(std::string(n)));
+        if (current == n) chosen = cbo_SenderName->count() - 1;
+    }
+    // A name no sender record carries any more is shown, so saving does not drop it unseen.
+    if (!current.empty() && chosen == 0) {
+        cbo_SenderName->addItem(ToQString(current));
+        chosen = cbo_SenderName->count() - 1;
+    }
+    cbo_SenderName->setCurrentIndex(chosen);
 }
 
 // ---- Saving -----------------------------------------------------------------------------------

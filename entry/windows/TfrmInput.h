@@ -124,6 +124,10 @@ class TfrmInput : public QDialog {
     QPushButton* cmd_Db2 = nullptr;
     QLineEdit* txt_Bikou1 = nullptr;
     QLineEdit* txt_Bikou2 = nullptr;
+    // The 連名 group: four names, each with its honorific; and the sender record to use.
+    QLineEdit* txt_Joint[4] = {};
+    QComboBox* cbo_JointKeisyou[4] = {};
+    QComboBox* cbo_SenderName = nullptr;
     QCheckBox* chk_Sender = nullptr;
     QCheckBox* chk_Print = nullptr;
     QFrame* pan_Ctl = nullptr;
@@ -148,6 +152,8 @@ class TfrmInput : public QDialog {
     void txt_YubinExit();
     void txt_KanaExit();
     void txt_NameKeyUp();
+    // A 連名 typed into an empty row gets 様, as a new contact does.
+    void txt_JointChange(int row);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -164,6 +170,9 @@ class TfrmInput : public QDialog {
     template <class W>
     W* Place(W* w, int left, int top, int width, int height, int fontPx = 12);
     EntryValues Values() const;
+    // The sender records' names (宛名区分 1) in record order, empty first, with text kept
+    // when it names none of them.
+    void LoadSenderNames(const std::string& current);
     void ShowAge(const std::string& birthday);
     void ChangeMade();
     // Confirms closing with unsaved changes; true when the form may close.

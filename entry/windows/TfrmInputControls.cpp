@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kClientWidth = 545;
+constexpr int kClientWidth = 745;
 constexpr int kClientHeight = 432;
 
 // An input method may compose into the field (names, addresses, notes).
@@ -153,6 +153,21 @@ void TfrmInput::CreateControls() {
     cmd_Db2 = button(client, "cmd_Db2", u8"編集...", 260, 336, 53, 20);
     txt_Bikou1 = edit("txt_Bikou1", 100, true, 72, 368, 337, 20);
     txt_Bikou2 = edit("txt_Bikou2", 100, true, 72, 392, 337, 20);
+
+    // The 連名 column right of the form: a name and its honorific a row, then the sender.
+    label(u8"連名", 552, 8, 185, 20);
+    for (int i = 0; i < 4; ++i) {
+        const int top = 32 + 24 * i;
+        const std::string n = std::to_string(i + 1);
+        txt_Joint[i] = edit(("txt_Joint" + n).c_str(), 30, true, 552, top, 121, 20);
+        cbo_JointKeisyou[i] = combo(("cbo_JointKeisyou" + n).c_str(), true, 680, top, 57, 20);
+        for (const char8_t* k : {u8"様", u8"殿", u8"御中", u8"先生"})
+            cbo_JointKeisyou[i]->addItem(ToQString(k));
+        CMySjisValidator::Attach(cbo_JointKeisyou[i]->lineEdit(), 4);
+        cbo_JointKeisyou[i]->setCurrentIndex(-1);
+    }
+    label(u8"差出人", 552, 136, 185, 20);
+    cbo_SenderName = combo("cbo_SenderName", false, 552, 160, 185, 20);
 
     pan_Ctl = Place(new QFrame(client), 424, 216, 113, 193);
     WhiteOnNavy(pan_Ctl);

@@ -339,7 +339,7 @@ void TfrmPreSet::Open() {
 void TfrmPreSet::LoadBackground() {
     const std::string path = printing_.BackImagePath();
     background_.Clear();
-    if (!path.empty()) background_.Load(path);
+    if (!path.empty() && background_.Load(path) == 0) ShowRequest(background_.Message());
 }
 
 void TfrmPreSet::ShowPaper() {

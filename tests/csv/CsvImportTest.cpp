@@ -5,10 +5,13 @@
 #include <functional>
 #include <string>
 
+#include "AddressBookFields.h"
 #include "CMyCSV.h"
+#include "CMyCsvExport.h"
 #include "CMyCsvImport.h"
 #include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
+#include "CMyRec.h"
 #include "CsvTestHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -640,6 +643,49 @@ TEST_F(CsvImport, MappingJoinsNamePartsAndParsesSpecs) {
     EXPECT_EQ(U8(again.TargetOf(0)), Utf8(u8"名前（名）"));
     EXPECT_EQ(U8(again.TargetOf(4)), Utf8(u8"（取り込まない）"));
     EXPECT_FALSE(again.LoadSaved(saved, SJ(u8"ない")));
+}
+
+// A file with the 連名 columns adds those fields to a book without them; exported whole and
+// read back into a fresh book it gives the same values, and a file without the columns still
+// imports into the book that now holds them. A book that only ever read files without them
+// keeps its 24 fields.
+TEST_F(CsvImport, JointColumnsAddTheirFieldsAndRoundTrip) {
+    ASSERT_EQ(Import(u8"名前,住所１\r\n佐藤一郎,大阪\r\n"), CMyCsvImport::kImported);
+    EXPECT_EQ(book.FieldCount(), 24);
+    ASSERT_EQ(Import(u8"名前,連名１,連名１敬称,差出人名\r\n山田　太郎,花子,様,山田　一郎\r\n"),
+              CMyCsvImport::kImported);
+    ASSERT_EQ(book.FieldCount(), 33);
+    EXPECT_EQ(U8(book.FieldDefs()[24].name), Utf8(u8"連名１"));
+    EXPECT_EQ(U8(book.FieldDefs()[32].name), Utf8(u8"差出人名"));
+    EXPECT_EQ(ValueU8(book, u8"連名１", 0), "");
+    EXPECT_EQ(ValueU8(book, u8"連名１", 1), Utf8(u8"花子"));
+    EXPECT_EQ(ValueU8(book, u8"差出人名", 1), Utf8(u8"山田　一郎"));
+    ASSERT_EQ(Import(u8"名前\r\n鈴木\r\n"), CMyCsvImport::kImported);
+    ASSERT_EQ(book.RecordCount(), 3);
+
+    CMyRec rows;
+    rows.Bind(&book);
+    rows.SetFilter("");
+    std::vector<std::string> fields;
+    for (int i = 0; i < book.FieldCount(); ++i) fields.emplace_back(book.FieldDefs()[i].name);
+    CMyCsvExport exporter{host};
+    std::string out = dir.File("out.csv");
+    ASSERT_EQ(exporter.Run(out, fields, true, rows, [](const MessageBoxRequest&) { return true; }),
+              CMyCsvExport::kExported);
+    const std::string csv = ReadFileBytes(out);
+    EXPECT_NE(csv.find(SJ(u8"\"登録日\",\"連名１\"")), std::string::npos);
+
+    CMyDB fresh;
+    SetAddressBookFields(fresh);
+    CMyCsvImport again{host, fresh};
+    again.setAddressBookFields = SetAddressBookFields;
+    std::string path = out;
+    ASSERT_EQ(again.Run(path), CMyCsvImport::kImported);
+    ASSERT_EQ(fresh.FieldCount(), 33);
+    ASSERT_EQ(fresh.RecordCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        for (int f = 0; f < 33; ++f)
+            EXPECT_STREQ(fresh.GetValue(f, r), book.GetValue(f, r)) << r << " " << f;
 }
 
 }  // namespace

@@ -112,10 +112,13 @@ TEST_F(SearchTest, OpensWithAllFieldsAndContainsAndTheFieldList) {
     TfrmSearch w(rec_, global_, grid_);
     w.ShowSearch();
     EXPECT_EQ(Caption(w), QU(u8"検索"));
-    ASSERT_EQ(w.cbo_Name->count(), 21);
+    // The 20 fields of every book, then 連名１ … 差出人名, which a book gains when first used.
+    ASSERT_EQ(w.cbo_Name->count(), 30);
     EXPECT_EQ(w.cbo_Name->currentText(), QU(u8"（全項目）"));
     EXPECT_EQ(w.cbo_Name->itemText(1), QU(u8"名前"));
     EXPECT_EQ(w.cbo_Name->itemText(20), QU(u8"登録日"));
+    EXPECT_EQ(w.cbo_Name->itemText(21), QU(u8"連名１"));
+    EXPECT_EQ(w.cbo_Name->itemText(29), QU(u8"差出人名"));
     ASSERT_EQ(w.cbo_Kind->count(), 4);
     EXPECT_EQ(w.cbo_Kind->currentText(), QU(u8"一致する文字がある"));
     EXPECT_FALSE(w.chk_icmp->isChecked());

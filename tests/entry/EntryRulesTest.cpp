@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
@@ -265,6 +266,105 @@ TEST(AddressText, LookupPlan) {
         EXPECT_EQ(U8(p.line1), Utf8(c.newLine1)) << Utf8(c.address);
         EXPECT_EQ(U8(p.prefecture), Utf8(c.prefecture)) << Utf8(c.address);
     }
+}
+
+// The table file read by hand from its documented layout, not by CMyDB: the field names in
+// order and each record's values.
+struct RawBook {
+    std::vector<std::string> fields;
+    std::vector<std::vector<std::string>> records;
+};
+
+int32_t Le32(const std::string& b, size_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+
+RawBook ReadRaw(const std::string& path) {
+    const std::string b = ReadFileBytes(path);
+    RawBook raw;
+    const int32_t n = Le32(b, 0);
+    for (int32_t i = 0; i < n; ++i) raw.fields.emplace_back(b.c_str() + 4 + 116 * i);
+    size_t at = 12 + 116 * static_cast<size_t>(n);
+    for (int32_t len; (len = Le32(b, at)) != 0; at += 4 + static_cast<size_t>(len)) {
+        const std::string rec = b.substr(at + 4, static_cast<size_t>(len));
+        std::vector<std::string> values;
+        for (int32_t f = 0; f < n; ++f) {
+            const size_t off = static_cast<unsigned char>(rec[1 + 2 * f]) |
+                               static_cast<size_t>(static_cast<unsigned char>(rec[2 + 2 * f])) << 8;
+            values.emplace_back(rec.c_str() + off);
+        }
+        raw.records.push_back(values);
+    }
+    return raw;
+}
+
+// A book that never used 連名 keeps the 24 fields through changes elsewhere; the first 連名
+// typed adds the nine fields after 登録日, every earlier record empty in them, and the saved
+// book reads back by the file layout alone.
+TEST_F(EntryRulesTest, JointNamesAddTheirFieldsOnlyWhenFirstTyped) {
+    const std::string path = home.dir().File("kiv.ndb");
+    ASSERT_TRUE(CMyEntry::SaveRecord(rec, *global, -1, Sample()).ok);
+    ASSERT_EQ(db.Save(path), 0);
+    const std::string before = ReadFileBytes(path);
+
+    CMyDB reopened;
+    ASSERT_EQ(reopened.Load(path), 0);
+    CMyRec view;
+    view.Bind(&reopened);
+    EntryValues changed = Sample();
+    changed.bikou1 = SJ(u8"年賀状");
+    ASSERT_TRUE(CMyEntry::SaveRecord(view, *global, 0, changed).ok);
+    ASSERT_EQ(reopened.Save(path), 0);
+    EXPECT_EQ(ReadRaw(path).fields.size(), 24u);
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 4 + 116 * 24), before.substr(0, 4 + 116 * 24));
+
+    EntryValues family = Sample();
+    family.name = SJ(u8"山田　一郎");
+    family.joint[0] = SJ(u8"花子");
+    family.jointHonorific[0] = SJ(u8"様");
+    family.joint[1] = SJ(u8"健太");
+    family.jointHonorific[1] = SJ(u8"くん");
+    family.senderName = SJ(u8"山田　太郎");
+    const CMyEntry::SaveResult r = CMyEntry::SaveRecord(view, *global, -1, family);
+    ASSERT_TRUE(r.ok) << U8(r.message);
+    ASSERT_EQ(reopened.Save(path), 0);
+
+    const RawBook raw = ReadRaw(path);
+    ASSERT_EQ(raw.fields.size(), 33u);
+    EXPECT_EQ(U8(raw.fields[23]), Utf8(u8"登録日"));
+    const char8_t* added[] = {u8"連名１",     u8"連名２",     u8"連名３",
+                              u8"連名４",     u8"連名１敬称", u8"連名２敬称",
+                              u8"連名３敬称", u8"連名４敬称", u8"差出人名"};
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(U8(raw.fields[24 + i]), Utf8(added[i]));
+    ASSERT_EQ(raw.records.size(), 2u);
+    EXPECT_EQ(U8(raw.records[0][19]), Utf8(u8"年賀状"));  // the older record keeps its values
+    for (size_t i = 24; i < 33; ++i) EXPECT_EQ(raw.records[0][i], "");
+    EXPECT_EQ(U8(raw.records[1][24]), Utf8(u8"花子"));
+    EXPECT_EQ(U8(raw.records[1][29]), Utf8(u8"くん"));
+    EXPECT_EQ(U8(raw.records[1][32]), Utf8(u8"山田　太郎"));
+
+    // The extraction reads the new field like any other.
+    CMyDB again;
+    ASSERT_EQ(again.Load(path), 0);
+    CMyRec hits;
+    hits.Bind(&again);
+    ASSERT_GE(hits.SetFilter(SJ(u8"連名１='花子'")), 0);
+    ASSERT_EQ(hits.Count(), 1);
+    EXPECT_EQ(U8(again.GetValueByName(SJ(u8"名前"), hits.RecordAt(0))), Utf8(u8"山田　一郎"));
+}
+
+// A 連名 over its 30 bytes is refused like the other fields, and nothing is written.
+TEST_F(EntryRulesTest, JointNameOverItsSizeIsRefused) {
+    EntryValues v = Sample();
+    v.joint[2] = std::string(31, 'a');
+    const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec, *global, -1, v);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(U8(r.message), Utf8(u8"不正な連名が入力されました。"));
+    EXPECT_EQ(db.RecordCount(), 0);
+    EXPECT_EQ(db.FieldCount(), 24);
 }
 
 }  // namespace

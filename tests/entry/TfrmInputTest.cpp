@@ -557,13 +557,48 @@ TEST_F(EntryLookupTest, ACodeOfSeveralTownsOffersItsTownsToChooseFrom) {
 TEST_F(EntryFormTest, ZoomScalesEveryControlAndFont) {
     OpenForm(kThree);
     F().ZoomForm(150);
-    EXPECT_EQ(F().client->size(), QSize(817, 648));
+    EXPECT_EQ(F().client->size(), QSize(1117, 648));
+    // The 連名 column keeps inside the form at every size.
+    const std::vector<QWidget*> joint = {F().txt_Joint[3], F().cbo_JointKeisyou[3],
+                                         F().cbo_SenderName};
+    for (QWidget* w : joint)
+        EXPECT_TRUE(F().client->rect().contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_EQ(F().cbo_JointKeisyou[3]->geometry(), QRect(1020, 156, 85, 30));
     EXPECT_EQ(F().txt_Name->geometry(), QRect(108, 12, 409, 36));
     EXPECT_EQ(F().txt_Name->font().pixelSize(), 24);
     EXPECT_EQ(F().cmd_Close->geometry(), QRect(12, 240, 145, 37));
     EXPECT_EQ(F().txt_Kana->font().pixelSize(), 18);
     F().ZoomForm(100);
     EXPECT_EQ(F().txt_Zyusyo1->geometry(), QRect(152, 136, 273, 20));
+}
+
+// A 連名 typed gets 様 unless an honorific is chosen, the sender box lists the sender records
+// after an empty first item, and the record keeps all of it; the book gains the fields then.
+TEST_F(EntryFormTest, JointNamesAndTheSenderAreEnteredAndShownAgain) {
+    std::vector<Contact> book = kThree;
+    book.push_back({{u8"宛名区分", u8"1"}, {u8"名前", u8"山田　太郎"}});
+    OpenForm(book);
+    ASSERT_EQ(W().Table().FieldCount(), 24);
+    Show(-1);
+    ASSERT_EQ(F().cbo_SenderName->count(), 2);
+    EXPECT_EQ(F().cbo_SenderName->itemText(0), QString());
+    EXPECT_EQ(F().cbo_SenderName->itemText(1), QString::fromStdString(Utf8(u8"山田　太郎")));
+    Type(F().txt_Name, u8"山田　一郎");
+    Type(F().txt_Joint[0], u8"花子");
+    EXPECT_EQ(Shown(F().cbo_JointKeisyou[0]), Utf8(u8"様"));
+    Type(F().txt_Joint[1], u8"健太");
+    Type(F().cbo_JointKeisyou[1], u8"くん");
+    EXPECT_EQ(Shown(F().cbo_JointKeisyou[2]), "");  // no name, no honorific
+    F().cbo_SenderName->setCurrentIndex(1);
+    F().cmd_InputClick();
+    ASSERT_EQ(W().Table().RecordCount(), 5);
+    EXPECT_EQ(W().Table().FieldCount(), 33);
+    EXPECT_EQ(Stored(4, u8"連名１"), Utf8(u8"花子"));
+    EXPECT_EQ(Stored(4, u8"連名１敬称"), Utf8(u8"様"));
+    EXPECT_EQ(Stored(4, u8"連名２敬称"), Utf8(u8"くん"));
+    EXPECT_EQ(Stored(4, u8"連名３敬称"), "");
+    EXPECT_EQ(Stored(4, u8"差出人名"), Utf8(u8"山田　太郎"));
+    EXPECT_EQ(Stored(0, u8"連名１"), "");
 }
 
 }  // namespace

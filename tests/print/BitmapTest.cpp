@@ -107,14 +107,14 @@ TEST_F(BitmapTest, RefusalsKeepTheOldPicture) {
     for (const auto& c : cases) {
         messages.recorder.Clear();
         EXPECT_EQ(bitmap.Load(Write("bad.bmp", c.bytes)), 0) << c.name;
-        ASSERT_EQ(messages.recorder.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(messages.recorder.LastTextUtf8(), c.message) << c.name;
-        EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"エラー"));
+        EXPECT_TRUE(messages.recorder.boxes.empty()) << c.name;  // the caller shows it
+        EXPECT_EQ(U8(bitmap.Message().text), c.message) << c.name;
+        EXPECT_EQ(U8(bitmap.Message().caption), Utf8(u8"エラー"));
         EXPECT_EQ(bitmap.Image().pixel(0, 0), qRgb(0x30, 0x20, 0x10)) << c.name;
     }
     messages.recorder.Clear();
     EXPECT_EQ(bitmap.Load(dir.File("missing.bmp")), 0);
-    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_TRUE(bitmap.Message().text.empty());
     // A FIFO named as the picture hung render for ever; it is now a picture that cannot be
     // opened, as a missing one is.
     ASSERT_EQ(::mkfifo(dir.File("fifo.bmp").c_str(), 0600), 0);
