@@ -98,6 +98,8 @@ int CPrn::LoadSender() {
         d.HomePage = at(BookField::kWeb);
         d.Remark1 = at(BookField::kNote1);
         d.Remark2 = at(BookField::kNote2);
+        for (int i = 0; i < kJointCount; ++i)
+            if (std::string j = at(JointField(i)); !j.empty()) d.Joint.push_back(j);
         if (!d.Name.empty()) senders_.push_back(std::move(d));
     }
     const int rc = CMySender::Select(Records, table_);
@@ -115,6 +117,8 @@ int CPrn::LoadSender() {
     Sender.HomePage = get(BookField::kWeb);
     Sender.Remark1 = get(BookField::kNote1);
     Sender.Remark2 = get(BookField::kNote2);
+    for (int i = 0; i < kJointCount; ++i)
+        if (std::string j = get(JointField(i)); !j.empty()) Sender.Joint.push_back(j);
     return 0;
 }
 
@@ -286,7 +290,9 @@ bool CPrn::ItemText(int item, std::string& text) const {
             convert = true;
             break;
         case 28:
+            // The family signs once: 「山田　太郎・花子」.
             text = sender.Name;
+            for (const std::string& j : sender.Joint) text += Sjis(u8"・") + j;
             break;
         case 29:
             text = sender.PostalCode;

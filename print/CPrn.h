@@ -40,6 +40,7 @@ struct TextOverflow {
 struct SenderData {
     std::string Name, Prefecture, Address1, Address2, PostalCode, Phone, Fax, Mobile, Mail,
         HomePage, Remark1, Remark2;
+    std::vector<std::string> Joint;  // the sender's 連名 that are not empty, in order
 };
 
 class CPrn {

@@ -542,6 +542,8 @@ TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
     AddContact(db, {{u8"宛名区分", u8"1"},
                     {u8"印字区分", u8"0"},
                     {u8"名前", u8"山田　花子"},
+                    {u8"連名１", u8"健太"},
+                    {u8"連名２", u8"美咲"},
                     {u8"郵便番号", u8"530-0001"}});
     AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"佐藤"}});
     AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"鈴木"}, {u8"差出人名", u8"山田　花子"}});
@@ -550,7 +552,7 @@ TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
     SelectRecipients();
     ASSERT_EQ(prn.Records.Count(), 3);
     const char8_t* expected[][2] = {{u8"山田　太郎", u8"100-0001"},
-                                    {u8"山田　花子", u8"530-0001"},
+                                    {u8"山田　花子・健太・美咲", u8"530-0001"},
                                     {u8"山田　太郎", u8"100-0001"}};
     for (int row = 0; row < 3; ++row) {
         prn.Records.GoTo(row);
