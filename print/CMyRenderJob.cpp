@@ -61,6 +61,8 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         ShowWarning(Sjis(u8"印刷データがありません。"));
         return -1;
     }
+    if (const std::string unknown = prn.UnknownSendersWarning(); !unknown.empty())
+        ShowWarning(unknown);
     prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));
     SetDrawInFrame(layout, 1);
     overflows_ = prn.FindOverflows();

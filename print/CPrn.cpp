@@ -73,7 +73,35 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
 
 int CPrn::LoadSender() {
     Sender = SenderData();
+    senders_.clear();
     if (table_ == nullptr) return -1;
+    const int flag = table_->FieldIndex(FieldName(BookField::kSender));
+    for (int r = 0; flag >= 0 && r < table_->RecordCount(); ++r) {
+        const char* bytes = table_->RecordBytes(r);
+        const char* f = table_->GetValue(flag, r);
+        if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted) || !f || f[0] != '1')
+            continue;
+        auto at = [&](BookField field) {
+            const char* v = table_->GetValue(table_->FieldIndex(FieldName(field)), r);
+            return std::string(v ? v : "");
+        };
+        SenderData d;
+        d.Name = at(BookField::kName);
+        d.Prefecture = at(BookField::kPrefecture);
+        d.Address1 = at(BookField::kAddress1);
+        d.Address2 = at(BookField::kAddress2);
+        d.PostalCode = at(BookField::kPostalCode);
+        d.Phone = at(BookField::kPhone);
+        d.Fax = at(BookField::kFax);
+        d.Mobile = at(BookField::kMobile);
+        d.Mail = at(BookField::kMail);
+        d.HomePage = at(BookField::kWeb);
+        d.Remark1 = at(BookField::kNote1);
+        d.Remark2 = at(BookField::kNote2);
+        for (int i = 0; i < kJointCount; ++i)
+            if (std::string j = at(JointField(i)); !j.empty()) d.Joint.push_back(j);
+        if (!d.Name.empty()) senders_.push_back(std::move(d));
+    }
     const int rc = CMySender::Select(Records, table_);
     if (rc != 0) return rc;
     auto get = [&](BookField field) { return Value(Records.GetValue(FieldName(field))); };
@@ -89,7 +117,39 @@ int CPrn::LoadSender() {
     Sender.HomePage = get(BookField::kWeb);
     Sender.Remark1 = get(BookField::kNote1);
     Sender.Remark2 = get(BookField::kNote2);
+    for (int i = 0; i < kJointCount; ++i)
+        if (std::string j = get(JointField(i)); !j.empty()) Sender.Joint.push_back(j);
     return 0;
+}
+
+const SenderData& CPrn::CardSender() const {
+    const char* own = Records.GetValue(FieldName(BookField::kSenderName));
+    if (own && *own) {
+        for (const SenderData& d : senders_)
+            if (d.Name == own) return d;
+    }
+    return Sender;
+}
+
+int CPrn::UnknownSenders() const {
+    if (table_ == nullptr) return 0;
+    const int field = table_->FieldIndex(FieldName(BookField::kSenderName));
+    if (field < 0) return 0;
+    int unknown = 0;
+    for (int row = 0; row < Records.Count(); ++row) {
+        const char* own = table_->GetValue(field, Records.RecordAt(row));
+        if (!own || !*own) continue;
+        bool found = false;
+        for (const SenderData& d : senders_) found = found || d.Name == own;
+        if (!found) ++unknown;
+    }
+    return unknown;
+}
+
+std::string CPrn::UnknownSendersWarning() const {
+    const int n = UnknownSenders();
+    if (n == 0) return {};
+    return Sjis(u8"差出人が見つからない宛名が") + std::to_string(n) + Sjis(u8"件あります。");
 }
 
 void CPrn::ReplaceHyphens(std::string& text) const {
@@ -199,6 +259,7 @@ bool CPrn::ItemText(int item, std::string& text) const {
     if (item < 0 || item >= kLayoutItemCount) return false;
     const LayoutItem& li = layout_->Items[item];
     auto field = [&](BookField name) { return Value(Records.GetValue(FieldName(name))); };
+    const SenderData& sender = CardSender();
     bool convert = false;
     switch (item) {
         case 1:
@@ -229,10 +290,12 @@ bool CPrn::ItemText(int item, std::string& text) const {
             convert = true;
             break;
         case 28:
-            text = Sender.Name;
+            // The family signs once: 「山田　太郎・花子」.
+            text = sender.Name;
+            for (const std::string& j : sender.Joint) text += Sjis(u8"・") + j;
             break;
         case 29:
-            text = Sender.PostalCode;
+            text = sender.PostalCode;
             break;
         case 30:
         case 31:
@@ -241,43 +304,43 @@ bool CPrn::ItemText(int item, std::string& text) const {
         case 34:
         case 35:
         case 36:
-            text = PostalByte(Sender.PostalCode, item - 30);
+            text = PostalByte(sender.PostalCode, item - 30);
             break;
         case 37:
-            text = Sender.Prefecture;
+            text = sender.Prefecture;
             break;
         case 38:
-            text = Sender.Prefecture + Sender.Address1;
+            text = sender.Prefecture + sender.Address1;
             convert = true;
             break;
         case 39:
-            text = Sender.Address1;
+            text = sender.Address1;
             convert = true;
             break;
         case 40:
-            text = Sender.Address2;
+            text = sender.Address2;
             convert = true;
             break;
         case 41:
-            text = Sender.Phone;
+            text = sender.Phone;
             break;
         case 42:
-            text = Sender.Fax;
+            text = sender.Fax;
             break;
         case 43:
-            text = Sender.Mobile;
+            text = sender.Mobile;
             break;
         case 44:
-            text = Sender.Mail;
+            text = sender.Mail;
             break;
         case 45:
-            text = Sender.HomePage;
+            text = sender.HomePage;
             break;
         case 46:
-            text = Sender.Remark1;
+            text = sender.Remark1;
             break;
         case 47:
-            text = Sender.Remark2;
+            text = sender.Remark2;
             break;
         case 48:
         case 49:
@@ -598,6 +661,8 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
         ShowWarning(Sjis(u8"印刷データがありません。"));
         return false;
     }
+    // Those cards print the run's sender instead; said once, before the run.
+    if (const std::string unknown = UnknownSendersWarning(); !unknown.empty()) ShowWarning(unknown);
     LoadLayout(name, kind);
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);

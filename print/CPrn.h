@@ -40,6 +40,7 @@ struct TextOverflow {
 struct SenderData {
     std::string Name, Prefecture, Address1, Address2, PostalCode, Phone, Fax, Mobile, Mail,
         HomePage, Remark1, Remark2;
+    std::vector<std::string> Joint;  // the sender's 連名 that are not empty, in order
 };
 
 class CPrn {
@@ -61,7 +62,16 @@ class CPrn {
     // Makes the layout called name current, with its printer file and background picture.
     void LoadLayout(const std::string& name, int kind);
     // Fills Sender from the first marked sender: 0, or the record set's code (no sender).
+    // Every sender record (宛名区分 1) is kept by its 名前 as well, the first of a name in
+    // record order, for the recipients that name their own (差出人名).
     int LoadSender();
+    // The sender the current record's card carries: the sender record its 差出人名 names,
+    // else Sender.
+    const SenderData& CardSender() const;
+    // How many records of Records name a sender (差出人名) that no sender record carries.
+    int UnknownSenders() const;
+    // "差出人が見つからない宛名がN件あります。" when UnknownSenders is not 0, else "".
+    std::string UnknownSendersWarning() const;
 
     // "差出人: " and the sender's name ("なし" when none is marked) when the current layout
     // prints one of the sender's items; "" when it prints none.
@@ -176,6 +186,7 @@ class CPrn {
     SenderData Sender;
 
   private:
+    std::vector<SenderData> senders_;  // every sender record, in record order
     // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
     int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
     // The printer and paper chosen in the print dialog become the layout's printer file, so

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyImageDC.h"
@@ -528,6 +529,38 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
     prn.LoadLayout(name, 2);
     EXPECT_EQ(layout.HasPrinter, 0);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷設定エラー(-2)"));
+}
+
+// Each card carries the sender its recipient names, else the run's marked sender; names no
+// sender record carries are counted in one warning.
+TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
+    ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"1"},
+                    {u8"名前", u8"山田　太郎"},
+                    {u8"郵便番号", u8"100-0001"}});
+    AddContact(db, {{u8"宛名区分", u8"1"},
+                    {u8"印字区分", u8"0"},
+                    {u8"名前", u8"山田　花子"},
+                    {u8"連名１", u8"健太"},
+                    {u8"連名２", u8"美咲"},
+                    {u8"郵便番号", u8"530-0001"}});
+    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"佐藤"}});
+    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"鈴木"}, {u8"差出人名", u8"山田　花子"}});
+    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"高橋"}, {u8"差出人名", u8"田中"}});
+    ASSERT_EQ(prn.LoadSender(), 0);
+    SelectRecipients();
+    ASSERT_EQ(prn.Records.Count(), 3);
+    const char8_t* expected[][2] = {{u8"山田　太郎", u8"100-0001"},
+                                    {u8"山田　花子・健太・美咲", u8"530-0001"},
+                                    {u8"山田　太郎", u8"100-0001"}};
+    for (int row = 0; row < 3; ++row) {
+        prn.Records.GoTo(row);
+        EXPECT_EQ(Text(28), Utf8(expected[row][0])) << row;
+        EXPECT_EQ(Text(29), Utf8(expected[row][1])) << row;
+    }
+    EXPECT_EQ(prn.UnknownSenders(), 1);
+    EXPECT_EQ(U8(prn.UnknownSendersWarning()), Utf8(u8"差出人が見つからない宛名が1件あります。"));
 }
 
 }  // namespace
