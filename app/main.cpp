@@ -1,5 +1,6 @@
 // norvela: the address book's windows.
 #include "CMyApplication.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyPath.h"
 #include "Messages.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     }
     // Under the lock no other Norvela writes here: what a killed save left can go.
     RemoveStaleTemporaryFiles(folders.DataFolder());
+    // A damaged table is said once; its readable entries still show.
+    if (!Gaiji().Load(folders.DataFolder() + CMyGaiji::kFileName)) ShowWarning(Gaiji().Error());
     int rc = 0;
     {
         NorvelaProgram program;

@@ -45,8 +45,9 @@ void CopyFailed(const std::string& file) {
 int64_t RestoreLimit(const std::string& name) {
     constexpr int64_t kMb = 1024 * 1024;
     if (name == "kiv.ndb") return -1;
-    if (EndsWithNoCase(name, ".ndp") || EndsWithNoCase(name, ".prd") ||
-        EndsWithNoCase(name, ".mlt") || EndsWithNoCase(name, ".mlb"))
+    if (EndsWithNoCase(name, ".ndp") || EndsWithNoCase(name, ".ndx") ||
+        EndsWithNoCase(name, ".prd") || EndsWithNoCase(name, ".mlt") ||
+        EndsWithNoCase(name, ".mlb"))
         return kMb;
     if (EndsWithNoCase(name, ".log")) return -1;
     return 10 * kMb;  // the list files: categories, users, paths, layouts, columns, settings
@@ -176,7 +177,8 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     const bool copied = files.Single("KivUser.ini") && files.Pattern(".nms") &&
                         files.Single("userlist.dat") && files.Single("KivPath.dat") &&
                         files.Single("KivRepList.dat") && files.Single("HyoList.dat") &&
-                        files.Pattern(".lst") && files.Pattern(".ndp") && files.Pattern(".prd");
+                        files.Pattern(".lst") && files.Pattern(".ndp") && files.Pattern(".ndx") &&
+                        files.Pattern(".prd");
     if (!copied) return kCopyFailed;
 
     // The mail files come from the folder the source has (Mail in one made on Windows) into

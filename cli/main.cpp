@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyPath.h"
 #include "CliCommands.h"
@@ -202,6 +203,7 @@ bool CliTakeProgramLock() {
         case ProgramLock::kTaken:
             // Under the lock no other Norvela writes here: what a killed save left can go.
             RemoveStaleTemporaryFiles(dataFolder);
+            if (!Gaiji().Load(dataFolder + CMyGaiji::kFileName)) ShowWarning(Gaiji().Error());
             return true;
         case ProgramLock::kProgramRuns:
             ShowMessage(Sjis(u8"「Norvela」は既に起動されています"), Sjis(u8"キヴトモ"),

@@ -15,6 +15,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # faces its layouts name, the Qt platform plugins and the Japanese of Qt's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-ipafont-gothic, fonts-ipafont-mincho, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
+  "fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-ipamj-mincho, qt6-qpa-plugins, libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, cups-client, xdg-utils")
 include(CPack)

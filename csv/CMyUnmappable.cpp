@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "CMyGaiji.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -85,6 +86,10 @@ std::string CMyUnmappable::Encode(std::u16string_view text, std::vector<Found>* 
             out += static_cast<char>(code & 0xFF);
         } else if (code != 0) {
             out += static_cast<char>(code);
+        } else if (const unsigned gaiji = Gaiji().CodeOf(static_cast<char32_t>(c))) {
+            // A character the installation registered as 外字 comes in as its code.
+            out += static_cast<char>(gaiji >> 8);
+            out += static_cast<char>(gaiji & 0xFF);
         } else {
             out += Substitute();
             if (bad)

@@ -31,7 +31,8 @@ class CMyUnmappable {
     // What stands in a value for a character that cannot be stored: 〓 (Shift-JIS 0x81AC).
     static const std::string& Substitute();
 
-    // UTF-16 text to Shift-JIS, every character without a Shift-JIS form replaced by
+    // UTF-16 text to Shift-JIS, a character registered as 外字 (CMyGaiji) written as its code
+    // and every other character without a Shift-JIS form replaced by
     // Substitute(); each such character is appended to bad (UTF-8) with its offset in text.
     // Unpaired surrogates count as such characters.
     struct Found {

@@ -1,6 +1,7 @@
 #include "CMyVCardWriter.h"
 
 #include "AddressBookFields.h"
+#include "CMyGaiji.h"
 #include "CMyKana.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
@@ -14,7 +15,8 @@ constexpr size_t kFoldBytes = 75;
 
 std::string Value(const CMyRec& rows, BookField field) {
     const char* v = rows.GetValue(FieldName(field));
-    return v ? ToUtf8(v) : std::string();
+    // A name's 外字 goes out as the character it stands for; the codes mean nothing elsewhere.
+    return v ? Gaiji().ToUtf8(v) : std::string();
 }
 
 // A text value of vCard 3.0 with its backslashes, commas, semicolons and line ends escaped.

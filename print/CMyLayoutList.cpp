@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CMyBarcodeItem.h"
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
 #include "CMyLayouts.h"
@@ -106,6 +107,8 @@ int CMyLayoutList::Add(PrintLayout& layout, int kind, const std::string& name) {
     const std::vector<std::string> saved = Snapshot(names);
     names.Add(name.data(), static_cast<int>(name.size()));
     SetBuiltInLayout(layout, kind);
+    // A new layout starts with the barcode item off, whatever a deleted namesake left.
+    Fs().Remove(CMyBarcodeItem::SideFilePath(CMyLayouts::LayoutFile(global_, name)));
     if (CMyLayouts::SaveLayout(global_, layout, names.Count() - 1) != 0) {
         Restore(names, saved);
         return kBadName;
@@ -144,14 +147,26 @@ int CMyLayoutList::Rename(PrintLayout& layout, int index, const std::string& new
     } else if (!CopyFileReplacing(oldFile, newFile)) {
         return kBadName;
     }
+    // The barcode item's side file belongs to the layout file and moves with it; a stale one
+    // under the new name would give the renamed layout an item it never had.
+    const std::string oldSide = CMyBarcodeItem::SideFilePath(oldFile);
+    const std::string newSide = CMyBarcodeItem::SideFilePath(newFile);
+    const bool sideMoved = Fs().Exists(oldSide) ? CopyFileReplacing(oldSide, newSide)
+                                                : !Fs().Exists(newSide) || Fs().Remove(newSide);
+    if (!sideMoved) {
+        Fs().Remove(newFile);
+        return kBadName;
+    }
     const std::vector<std::string> saved = Snapshot(names);
     names.SetText(index, newName);
     if (!WriteList()) {
         Restore(names, saved);
         Fs().Remove(newFile);
+        Fs().Remove(newSide);
         return kListNotWritten;
     }
     Fs().Remove(oldFile);
+    Fs().Remove(oldSide);
     // A convenience of the print runs: a settings file that cannot be written loses nothing
     // but the remembered start label.
     CMyLabelStart(global_).Rename(oldName, newName);
@@ -185,6 +200,7 @@ int CMyLayoutList::Delete(int index) {
     }
     Fs().Remove(CMyLayouts::PrinterFile(global_, name));
     Fs().Remove(CMyLayouts::LayoutFile(global_, name));
+    Fs().Remove(CMyBarcodeItem::SideFilePath(CMyLayouts::LayoutFile(global_, name)));
     CMyLabelStart(global_).Forget(name);
     return kOk;
 }

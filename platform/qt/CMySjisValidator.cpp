@@ -3,11 +3,13 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "CMyGaiji.h"
 #include "CMyLatinInput.h"
 #include "Messages.h"
 #include "QtText.h"
@@ -23,7 +25,14 @@ QValidator::State CMySjisValidator::validate(QString& input, int& pos) const {
     if (!FromQString(input, sjis, &bad)) {
         // The message waits for the next turn of the event loop: the edit is in the middle of
         // a change now and undoes it as soon as this returns.
-        QTimer::singleShot(0, [bad] { ShowWarning(RefusalMessage(bad)); });
+        if (Gaiji().CanRegister()) {
+            QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(parent());
+            const int limit = maxBytes_;
+            QTimer::singleShot(0,
+                               [edit, input, pos, limit] { OfferGaiji(edit, input, pos, limit); });
+        } else {
+            QTimer::singleShot(0, [bad] { ShowWarning(RefusalMessage(bad)); });
+        }
         return Invalid;
     }
     if (maxBytes_ > 0 && sjis.size() > static_cast<size_t>(maxBytes_)) return Invalid;
@@ -103,6 +112,43 @@ bool CMySjisValidator::eventFilter(QObject* watched, QEvent* event) {
     im->setCommitString(FittingStart(commit, restBytes < limit ? limit - restBytes : 0),
                         im->replacementStart(), im->replacementLength());
     return false;
+}
+
+void CMySjisValidator::OfferGaiji(QPointer<QLineEdit> edit, const QString& attempted, int cursor,
+                                  int maxBytes) {
+    // Each character neither Shift-JIS nor the table holds is asked about once; the change
+    // the user made is then made again, now that the text can be stored.
+    std::string sjis;
+    QString bad;
+    while (!FromQString(attempted, sjis, &bad)) {
+        const QList<uint> points = bad.toUcs4();
+        const char32_t c = points.isEmpty() ? 0 : static_cast<char32_t>(points.front());
+        const unsigned code = Gaiji().Propose(c);
+        if (code == 0) {
+            ShowWarning(RefusalMessage(bad));
+            return;
+        }
+        const std::string shown{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        const bool yes = AskYesNo(Sjis(u8"「") + shown +
+                                  Sjis(u8"」は外字として登録されていません。登録しますか？"));
+        if (!yes) {
+            Gaiji().Withdraw();
+            return;
+        }
+        std::string message;
+        if (Gaiji().Register(c, &message) == 0) {
+            ShowWarning(message);
+            return;
+        }
+    }
+    if (!edit) return;
+    if (maxBytes > 0 && sjis.size() > static_cast<size_t>(maxBytes)) {
+        Messages().Beep();
+        return;
+    }
+    edit->selectAll();
+    edit->insert(attempted);
+    edit->setCursorPosition(cursor);
 }
 
 std::string CMySjisValidator::RefusalMessage(const QString& badChar) {

@@ -7,15 +7,19 @@
 // the byte limit is refused with a beep. An input-method commit that would pass the limit keeps
 // the characters that fit and beeps, so a converted clause is never lost without a sign.
 //
+// A character Shift-JIS cannot carry is first offered as 外字 (CMyGaiji) when the installation's
+// table can take it: "「𠮷」は外字として登録されていません。登録しますか？" (確認, default はい);
+// on はい it is registered and the change made again, on いいえ the change stays refused.
+//
 // Text placed with setText is not refused (the program only sets texts it holds, some of which
 // may be longer than what a user may type). Attach installs the validator on the edit, which
 // owns it.
 #pragma once
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
 #include <string>
-
-class QLineEdit;
 
 class CMySjisValidator : public QValidator {
   public:
@@ -31,6 +35,10 @@ class CMySjisValidator : public QValidator {
     static std::string RefusalMessage(const QString& badChar);
 
   protected:
+    // Offers to register the characters of attempted that Shift-JIS cannot carry as 外字, then
+    // makes the change again.
+    static void OfferGaiji(QPointer<QLineEdit> edit, const QString& attempted, int cursor,
+                           int maxBytes);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

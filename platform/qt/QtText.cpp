@@ -3,17 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CMyGaiji.h"
 #include "Sjis.h"
 
 QString ToQString(std::string_view sjis) {
-    const std::string utf8 = ToUtf8(sjis);
+    const std::string utf8 = Gaiji().ToUtf8(sjis);
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
 bool FromQString(const QString& text, std::string& out, QString* badChar) {
     const QByteArray utf8 = text.toUtf8();
     std::string bad;
-    if (FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out, &bad)) {
+    if (Gaiji().FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out,
+                         &bad)) {
         return true;
     }
     if (badChar) *badChar = QString::fromUtf8(bad.data(), static_cast<qsizetype>(bad.size()));

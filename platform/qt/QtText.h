@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// A user-defined code (外字) becomes the character the installation's table maps it to, or 〓
+// when the table has no entry for it; FromQString turns the table's characters back into
+// their codes.
 QString ToQString(std::string_view sjis);
 // The program's own texts, written as UTF-8 literals in the source: ToQString(u8"検索").
 inline QString ToQString(const char8_t* utf8) {

@@ -11,6 +11,7 @@
 #include "CMyCsvImport.h"
 #include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
+#include "CMyGaiji.h"
 #include "CMyRec.h"
 #include "CsvTestHost.h"
 #include "FileSystem.h"
@@ -689,3 +690,23 @@ TEST_F(CsvImport, JointColumnsAddTheirFieldsAndRoundTrip) {
 }
 
 }  // namespace
+
+// Characters registered as 外字 come in as their codes without being listed.
+TEST_F(CsvImport, RegisteredGaijiComeInAsTheirCodes) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    WriteFileBytes(dir.File("in.csv"), Utf8(u8"名前,住所１\n𠮷田,森鷗外町\n"));
+    std::string path = dir.File("in.csv");
+    messages.recorder.Answer(MsgResult::Yes);
+    messages.recorder.Answer(MsgResult::Yes);
+    const int result = importer.Run(path);
+    Gaiji().Clear();
+    ASSERT_EQ(result, CMyCsvImport::kImported);
+    std::string asked;
+    for (const std::string& text : messages.recorder.TextsUtf8())
+        if (text.find("U+") != std::string::npos) asked += text;
+    EXPECT_NE(asked.find(Utf8(u8"2行目 [住所１] U+9DD7\n\n")), std::string::npos) << asked;
+    EXPECT_EQ(asked.find("U+20BB7"), std::string::npos) << asked;
+    ASSERT_EQ(book.RecordCount(), 1);
+    EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"名前"), 0)), "\xF0\x40" + SJ(u8"田"));
+}

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "CMyGaiji.h"
 #include "CMyRec.h"
 #include "CMyVCardImport.h"
 #include "CMyVCardReader.h"
@@ -232,3 +233,23 @@ TEST_F(VCardImport, ExportedCardsImportFieldForField) {
 }
 
 }  // namespace
+
+// A name's 外字 leaves as the character the table maps it to; one the table lacks as 〓.
+TEST_F(VCardImport, ExportWritesTheCharactersOfUserDefinedCodes) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    CMyDB source;
+    SetAddressBookFields(source);
+    source.NewRecord();
+    ASSERT_EQ(source.SetValueByName(SJ(u8"名前"), "\xF0\x40" + SJ(u8"田 一郎") + "\xF0\x41"), 0);
+    ASSERT_EQ(source.WriteRecord(), 0);
+    CMyRec rows;
+    rows.Bind(&source);
+    ASSERT_EQ(rows.SetFilter(""), 0);
+    CMyVCardWriter writer(host);
+    std::string out = dir.File("out");
+    const auto result = writer.Run(out, rows);
+    Gaiji().Clear();
+    ASSERT_EQ(result, CMyVCardWriter::kExported);
+    EXPECT_NE(ReadFileBytes(out).find(Utf8(u8"𠮷田 一郎〓")), std::string::npos);
+}

@@ -56,7 +56,7 @@ cmp -s "$scratch/out/page-001.png" "$scratch/bare/page-001.png" &&
   fail "cpack"
 deb=$(ls "$scratch"/pkg/norvela_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in fonts-ipafont-gothic fonts-ipafont-mincho libqt6widgets6 libicu; do
+for d in fonts-ipafont-gothic fonts-ipafont-mincho fonts-ipamj-mincho libqt6widgets6 libicu; do
   [[ $depends == *"$d"* ]] || fail "package does not depend on $d: $depends"
 done
 dpkg-deb -x "$deb" "$scratch/deb"

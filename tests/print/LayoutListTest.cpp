@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "CMyBarcodeItem.h"
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
 #include "CMyLayoutList.h"
@@ -165,6 +166,27 @@ TEST_F(LayoutListTest, RenameMovesTheLayoutAndPrinterFiles) {
     PrintLayout read;
     ASSERT_EQ(ReadLayoutFile(read, LayoutFile(u8"年賀２０２７"), 1), kLayoutRead);
     EXPECT_EQ(read.Items[1].Font.Left, 4321);
+}
+
+// The barcode item's side file goes wherever its layout file goes.
+TEST_F(LayoutListTest, TheBarcodeSideFileFollowsRenameAndDelete) {
+    SetBuiltInLayout(layout_, 3);
+    ASSERT_EQ(SaveLayoutFile(layout_, LayoutFile(u8"年賀状")), 0);
+    const auto side = [&](const char8_t* name) {
+        return CMyBarcodeItem::SideFilePath(LayoutFile(name));
+    };
+    ASSERT_TRUE(CMyBarcodeItem::Write(side(u8"年賀状"), BarcodeItem{true, 100, 200, 90}));
+    WriteFileBytes(U8(side(u8"年賀２")), "stale");
+    ASSERT_EQ(list_.Rename(layout_, 0, SJ(u8"年賀１")), CMyLayoutList::kOk);
+    EXPECT_FALSE(HasFile(side(u8"年賀状")));
+    BarcodeItem item;
+    ASSERT_TRUE(CMyBarcodeItem::Read(side(u8"年賀１"), item));
+    EXPECT_EQ(item.TenthPoints, 90);
+    // A layout without one drops a stale file under its new name.
+    ASSERT_EQ(list_.Rename(layout_, 1, SJ(u8"年賀２")), CMyLayoutList::kOk);
+    EXPECT_FALSE(HasFile(side(u8"年賀２")));
+    ASSERT_EQ(list_.Delete(0), CMyLayoutList::kOk);
+    EXPECT_FALSE(HasFile(side(u8"年賀１")));
 }
 
 // The start label remembered for a partly used sheet belongs to the layout: it follows the

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "CMyColumnChooser.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyListPrint.h"
@@ -194,3 +195,24 @@ TEST(ColumnChooserTest, ChosenFieldsTakeTheChoosersWidths) {
 }
 
 }  // namespace
+
+// A name written with a user-defined code prints as the character the table maps it to, drawn
+// from the installed face that has it (IPAmj明朝) rather than as an empty box. Qt's PDF gives
+// characters beyond the BMP no text mapping, so pdftotext cannot read the character back; the
+// face it was drawn from is what the file shows.
+TEST_F(ListPrintTest, UserDefinedCodesPrintAsTheirCharacters) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    db.NewRecord();
+    db.SetValueByName(SJ(u8"名前"), "\xF0\x40" + SJ(u8"田"));
+    db.WriteRecord();
+    const std::vector<PdfWord> words = Print(1, 9999, 1);
+    Gaiji().Clear();
+    bool found = false;
+    for (const PdfWord& w : words) found = found || w.text.find(Utf8(u8"田")) != std::string::npos;
+    EXPECT_TRUE(found);
+    const std::string fonts = dir.File("fonts.txt");
+    ASSERT_EQ(std::system(("pdffonts '" + dir.File("list.pdf") + "' > '" + fonts + "'").c_str()),
+              0);
+    EXPECT_NE(ReadFileBytes(fonts).find("IPAmjMincho"), std::string::npos) << ReadFileBytes(fonts);
+}

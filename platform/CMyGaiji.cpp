@@ -1,0 +1,263 @@
+#include "CMyGaiji.h"
+
+#include <unicode/utf8.h>
+
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "FileSystem.h"
+#include "Sjis.h"
+
+namespace {
+
+const char kHeader[] = "# Norvela gaiji table 1";
+const char kUnknown[] = "\xE3\x80\x93";  // 〓
+
+std::string AppendUtf8(std::string out, char32_t c) {
+    char buf[4];
+    int32_t n = 0;
+    UBool error = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(buf), n, 4, static_cast<UChar32>(c), error);
+    if (!error) out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace
+
+// One Shift-JIS holds would make two spellings of the same name.
+bool CMyGaiji::Mappable(char32_t c) {
+    if (c < 0x80 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    std::string sjis;
+    return !::FromUtf8(AppendUtf8({}, c), sjis);
+}
+
+namespace {
+
+unsigned NextCode(unsigned code) {
+    for (++code; code <= CMyGaiji::kLastCode; ++code) {
+        if (CMyGaiji::IsUserCode(code)) return code;
+    }
+    return 0;
+}
+
+std::string DamageMessage(const std::string& path, int line) {
+    char where[32];
+    std::snprintf(where, sizeof where, "%d", line);
+    return Sjis(u8"外字の表が壊れています: ") + path + Sjis(u8"（") + where +
+           Sjis(u8"行目）。表はそのまま残し、外字の登録はできません。");
+}
+
+}  // namespace
+
+bool CMyGaiji::IsUserCode(unsigned code) {
+    const unsigned lead = code >> 8;
+    const unsigned trail = code & 0xFF;
+    return lead >= 0xF0 && lead <= 0xF9 && trail >= 0x40 && trail <= 0xFC && trail != 0x7F;
+}
+
+unsigned CMyGaiji::UserCodeAt(std::string_view text, size_t i) {
+    if (i + 1 >= text.size()) return 0;
+    const unsigned code =
+        static_cast<unsigned char>(text[i]) << 8 | static_cast<unsigned char>(text[i + 1]);
+    return IsUserCode(code) ? code : 0;
+}
+
+void CMyGaiji::Clear() {
+    std::unique_lock lock(mutex_);
+    byCode_.clear();
+    byChar_.clear();
+    path_.clear();
+    error_.clear();
+    damaged_ = false;
+    proposedCode_ = 0;
+    proposedChar_ = 0;
+}
+
+bool CMyGaiji::Load(const std::string& path) {
+    Clear();
+    std::unique_lock lock(mutex_);
+    path_ = path;
+    if (!Fs().Exists(path)) return true;
+    std::string contents;
+    if (!ReadWholeFile(path, contents)) {
+        damaged_ = true;
+        error_ = Sjis(u8"外字の表を読めません: ") + path;
+        return false;
+    }
+    int lineNo = 0;
+    size_t pos = 0;
+    while (pos < contents.size()) {
+        size_t end = contents.find('\n', pos);
+        if (end == std::string::npos) end = contents.size();
+        std::string line = contents.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        // "F040<TAB>U+20BB7" and, for a reader's eye only, the character itself.
+        unsigned code = 0;
+        unsigned long scalar = 0;
+        int used = 0;
+        const bool parsed =
+            std::sscanf(line.c_str(), "%4X\tU+%lX%n", &code, &scalar, &used) == 2 &&
+            line.size() > 4 && line[4] == '\t' &&
+            std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            (static_cast<size_t>(used) == line.size() || line[static_cast<size_t>(used)] == '\t');
+        const auto c = static_cast<char32_t>(scalar);
+        if (!parsed || !IsUserCode(code) || !Mappable(c) || byCode_.count(code) ||
+            byChar_.count(c)) {
+            if (!damaged_) error_ = DamageMessage(path, lineNo);
+            damaged_ = true;
+            continue;
+        }
+        byCode_[code] = c;
+        byChar_[c] = code;
+    }
+    return !damaged_;
+}
+
+char32_t CMyGaiji::CharOf(unsigned code) const {
+    std::shared_lock lock(mutex_);
+    const auto it = byCode_.find(code);
+    return it == byCode_.end() ? 0 : it->second;
+}
+
+unsigned CMyGaiji::CodeOf(char32_t c) const {
+    std::shared_lock lock(mutex_);
+    const auto it = byChar_.find(c);
+    return it == byChar_.end() ? 0 : it->second;
+}
+
+size_t CMyGaiji::Size() const {
+    std::shared_lock lock(mutex_);
+    return byCode_.size();
+}
+
+std::map<unsigned, char32_t> CMyGaiji::Entries() const {
+    std::shared_lock lock(mutex_);
+    return byCode_;
+}
+
+bool CMyGaiji::SaveLocked() const {
+    std::string text = std::string(kHeader) + "\n";
+    for (const auto& [code, c] : byCode_) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X\tU+%04lX\t", code, static_cast<unsigned long>(c));
+        text += AppendUtf8(line, c) + "\n";
+    }
+    return WriteFileAtomic(path_, text);
+}
+
+bool CMyGaiji::CanRegister() const {
+    std::shared_lock lock(mutex_);
+    return !damaged_ && !path_.empty();
+}
+
+unsigned CMyGaiji::Propose(char32_t c) {
+    std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    if (damaged_ || path_.empty() || !Mappable(c) || byChar_.count(c)) return 0;
+    proposedCode_ = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    proposedChar_ = proposedCode_ ? c : 0;
+    return proposedCode_;
+}
+
+void CMyGaiji::Withdraw() {
+    std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    proposedChar_ = 0;
+}
+
+unsigned CMyGaiji::Register(char32_t c, std::string* message) {
+    std::unique_lock lock(mutex_);
+    proposedCode_ = 0;
+    proposedChar_ = 0;
+    if (const auto it = byChar_.find(c); it != byChar_.end()) return it->second;
+    auto fail = [&](std::string text) {
+        if (message) *message = std::move(text);
+        return 0u;
+    };
+    if (damaged_) return fail(error_);
+    if (path_.empty()) return fail(Sjis(u8"外字の表がありません。"));
+    if (!Mappable(c)) return fail(Sjis(u8"この文字は外字として登録できません。"));
+    const unsigned code = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    if (code == 0) return fail(Sjis(u8"外字の表がいっぱいです。"));
+    byCode_[code] = c;
+    byChar_[c] = code;
+    if (!SaveLocked()) {
+        byCode_.erase(code);
+        byChar_.erase(c);
+        return fail(Sjis(u8"外字の表を書き込めません: ") + path_);
+    }
+    return code;
+}
+
+std::string CMyGaiji::ToUtf8(std::string_view sjis) const {
+    std::string out;
+    size_t run = 0;
+    size_t i = 0;
+    std::shared_lock lock(mutex_, std::defer_lock);
+    while (i < sjis.size()) {
+        const size_t n = CharLength(sjis.data() + i, sjis.size() - i);
+        const unsigned code = n == 2 ? UserCodeAt(sjis, i) : 0;
+        if (code == 0) {
+            i += n;
+            continue;
+        }
+        if (!lock.owns_lock()) lock.lock();
+        out += ::ToUtf8(sjis.substr(run, i - run));
+        const auto it = byCode_.find(code);
+        if (it != byCode_.end()) {
+            out += AppendUtf8({}, it->second);
+        } else if (code == proposedCode_) {
+            out += AppendUtf8({}, proposedChar_);
+        } else {
+            out += kUnknown;
+        }
+        i += 2;
+        run = i;
+    }
+    if (run == 0) return ::ToUtf8(sjis);
+    out += ::ToUtf8(sjis.substr(run));
+    return out;
+}
+
+bool CMyGaiji::FromUtf8(std::string_view utf8, std::string& out, std::string* badChar) const {
+    if (::FromUtf8(utf8, out, badChar)) return true;
+    std::shared_lock lock(mutex_);
+    if (byChar_.empty()) return false;
+    std::string result;
+    std::string part;
+    size_t run = 0;
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const auto n = static_cast<int32_t>(utf8.size());
+    int32_t i = 0;
+    while (i < n) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(s, i, n, c);
+        const auto it = c < 0 ? byChar_.end() : byChar_.find(static_cast<char32_t>(c));
+        if (it == byChar_.end()) continue;
+        if (!::FromUtf8(utf8.substr(run, static_cast<size_t>(start) - run), part, badChar)) {
+            out.clear();
+            return false;
+        }
+        result += part;
+        result += static_cast<char>(it->second >> 8);
+        result += static_cast<char>(it->second & 0xFF);
+        run = static_cast<size_t>(i);
+    }
+    if (!::FromUtf8(utf8.substr(run), part, badChar)) {
+        out.clear();
+        return false;
+    }
+    out = result + part;
+    return true;
+}
+
+CMyGaiji& Gaiji() {
+    static CMyGaiji table;
+    return table;
+}

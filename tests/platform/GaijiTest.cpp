@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "CMyGaiji.h"
+#include "FileSystem.h"
+#include "Sjis.h"
+#include "TestEnv.h"
+
+namespace {
+
+const char32_t kYoshi = 0x20BB7;  // 𠮷
+const char32_t kOu = 0x9DD7;      // 鷗
+
+class GaijiTest : public ::testing::Test {
+  protected:
+    TempDir dir_;
+    std::string path_ = dir_.File("gaiji.tbl");
+};
+
+}  // namespace
+
+TEST_F(GaijiTest, CodesAreHandedOutInOrderAndSurviveAReload) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));  // missing: empty
+    EXPECT_EQ(table.Register(kYoshi), 0xF040u);
+    EXPECT_EQ(table.Register(kOu), 0xF041u);
+    EXPECT_EQ(table.Register(kYoshi), 0xF040u) << "a known character keeps its code";
+    std::string message;
+    EXPECT_EQ(table.Register(U'山', &message), 0u) << "Shift-JIS holds it already";
+    EXPECT_FALSE(message.empty());
+
+    CMyGaiji again;
+    ASSERT_TRUE(again.Load(path_));
+    EXPECT_EQ(again.CharOf(0xF040), kYoshi);
+    EXPECT_EQ(again.CodeOf(kOu), 0xF041u);
+    EXPECT_EQ(again.Register(0x525D), 0xF042u);  // 剝
+}
+
+TEST_F(GaijiTest, CodesSkipTheTrailBytesShiftJisLeavesOut) {
+    ASSERT_TRUE(WriteFileAtomic(path_, "F07E\tU+20BB7\nF0FC\tU+9DD7\n"));
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    EXPECT_EQ(table.Register(0x525D), 0xF140u) << "after F0FC comes the next lead byte";
+    EXPECT_FALSE(CMyGaiji::IsUserCode(0xF07F));
+    EXPECT_FALSE(CMyGaiji::IsUserCode(0xFA40));
+}
+
+TEST_F(GaijiTest, ADamagedTableIsReportedKeptAndNotHandedOutAgain) {
+    const char* lines[] = {
+        "F041 garbage\n",   // unreadable
+        "FA40\tU+9DD7\n",   // outside the user-defined area
+        "F041\tU+5C71\n",   // 山: Shift-JIS holds it
+        "F040\tU+9DD7\n",   // a code twice
+        "F041\tU+20BB7\n",  // a character twice
+    };
+    for (const char* bad : lines) {
+        const std::string text = std::string("F040\tU+20BB7\n") + bad;
+        ASSERT_TRUE(WriteFileAtomic(path_, text));
+        CMyGaiji table;
+        EXPECT_FALSE(table.Load(path_)) << bad;
+        EXPECT_NE(table.Error().find(Sjis(u8"2行目")), std::string::npos) << bad;
+        EXPECT_EQ(table.CharOf(0xF040), kYoshi) << "readable lines still show";
+        std::string message;
+        EXPECT_EQ(table.Register(0x525D, &message), 0u) << bad;
+        EXPECT_EQ(message, table.Error());
+        std::string after;
+        ASSERT_TRUE(ReadWholeFile(path_, after));
+        EXPECT_EQ(after, text) << "never written over";
+    }
+}
+
+TEST_F(GaijiTest, ConversionsMapRegisteredCodesAndShowOthersAsGeta) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    ASSERT_EQ(table.Register(kYoshi), 0xF040u);
+    const std::string book = "\xF0\x40" + Sjis(u8"田") + "\xF0\x41";
+    EXPECT_EQ(table.ToUtf8(book), Utf8(u8"𠮷田〓"));
+    EXPECT_EQ(table.ToUtf8(Sjis(u8"山田")), Utf8(u8"山田"));
+
+    std::string out;
+    ASSERT_TRUE(table.FromUtf8(Utf8(u8"𠮷田 一郎"), out));
+    EXPECT_EQ(out, "\xF0\x40" + Sjis(u8"田 一郎"));
+    std::string bad;
+    EXPECT_FALSE(table.FromUtf8(Utf8(u8"𠮷鷗"), out, &bad));
+    EXPECT_EQ(bad, Utf8(u8"鷗"));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(GaijiTest, AFailedWriteRegistersNothing) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.failRename = true;
+        std::string message;
+        EXPECT_EQ(table.Register(kYoshi, &message), 0u);
+        EXPECT_FALSE(message.empty());
+    }
+    EXPECT_EQ(table.CodeOf(kYoshi), 0u);
+    EXPECT_EQ(table.Register(kYoshi), 0xF040u) << "the code was not used up";
+}
