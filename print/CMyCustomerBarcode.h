@@ -55,7 +55,7 @@ class CMyCustomerBarcode {
                                           const QString& place);
 
     // The bars as rectangles in millimetres, the first bar's left edge at left and the top of a
-    // long bar at top. At 10 points a long bar is 3.6 mm, the timing part 1.2 mm, the pitch
+    // long bar at top. At 10 points a long bar is 3.6 mm, the timing bar 1.2 mm, the pitch
     // 1.2 mm and a bar 0.6 mm wide; other sizes scale from that (clamped to 8–11.5 points).
     static std::vector<QRectF> BarRects(const std::string& bars, double left, double top,
                                         double points);
