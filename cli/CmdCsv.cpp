@@ -130,11 +130,8 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     return 0;
 }
 
-int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
-    CMyDB book;
-    std::string bookPath;
-    if (!OpenBook(host, book, bookPath)) return 1;
-    CMyRec rows;
+// The rows an export writes: --sort and --where over the book. Returns 0, or the exit code.
+int SelectRows(CMyDB& book, CMyRec& rows, const CliArgs& args) {
     rows.Bind(&book);
     std::string sort;
     if (!CliToSjis(CliOption(args, "sort"), sort, "the sort keys")) return 2;
@@ -150,6 +147,15 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
     if (!CliConditionCompiles(book, where)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
     if (rows.SetFilter(where) < 0) return 1;  // the message went to stderr
+    return 0;
+}
+
+int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
+    CMyDB book;
+    std::string bookPath;
+    if (!OpenBook(host, book, bookPath)) return 1;
+    CMyRec rows;
+    if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
 
     CMyCsvFields chosen;
     chosen.Reset(book);
@@ -206,17 +212,7 @@ int VCardExport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
     CMyRec rows;
-    rows.Bind(&book);
-    std::string sort;
-    if (!CliToSjis(CliOption(args, "sort"), sort, "the sort keys")) return 2;
-    if (!sort.empty() && rows.SetSort(sort, 0) != 0) {
-        std::fprintf(stderr, "norvela-cli: sort keys refused\n");
-        return 2;
-    }
-    std::string where;
-    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
-    if (!CliConditionCompiles(book, where)) return 2;
-    if (rows.SetFilter(where) < 0) return 1;
+    if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
     CMyVCardWriter writer(host);
     std::string path = file;
     if (writer.Run(path, rows) != CMyVCardWriter::kExported) return 1;
