@@ -118,6 +118,7 @@ void TfrmMain::Startup() {
                      : Sjis(u8"元のファイルを kiv_ndb.err として残せませんでした。");
         ShowWarning(text);
     } else if (load.state != BookLoad::kWhole) {
+        if (load.code == 51) ShowWarning(CMyLine::MemoryWarning());
         SetAddressBookFields();
         // A book that exists but cannot be read still holds the user's contacts: it is kept
         // aside before anything can be saved over it.
@@ -193,6 +194,7 @@ void TfrmMain::SetAddressBookFields() {
     rec_.Refresh();
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
 }
 
 int TfrmMain::SaveAddressBook(const std::string& path) {
@@ -205,6 +207,7 @@ int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
     rec_.Refresh();
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
     ShowEmptyHint();
     return rc;
 }
@@ -352,6 +355,7 @@ void TfrmMain::RefreshList() {
     const int rc = rec_.SetFilter(condition);
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
     if (rc < 0) {
         ShowWarning(Sjis(u8"条件作成に失敗しました(") + std::to_string(rc) + ")");
     }
@@ -772,6 +776,7 @@ void TfrmMain::mnus_MarkClick(int tag) {
 void TfrmMain::MarkAllClick() {
     const std::string markField = FieldName(BookField::kPrint);
     const bool marked = rec_.Search(Sjis(u8"印字区分='0'"), true) >= 0;
+    ShowWarnings(rec_.Warnings());
     if (rec_.GoTo(0) < 0) return;
     while (!rec_.Eof()) {
         if (rec_.Fetch() != 0) {
@@ -830,7 +835,9 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    if (CMySender::Select(recipients, &table_) != 0) {
+    const int senderRc = CMySender::Select(recipients, &table_);
+    ShowWarnings(recipients.Warnings());
+    if (senderRc != 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return;
     }
@@ -843,7 +850,9 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     recipients.SetSort(Sjis(u8"メール,カナ"), 0);
-    if (recipients.SetFilter(PrintCondition()) != 0) {
+    const int filterRc = recipients.SetFilter(PrintCondition());
+    ShowWarnings(recipients.Warnings());
+    if (filterRc != 0) {
         ShowWarning(Sjis(u8"送信するメールがありません。"));
         return;
     }
@@ -881,6 +890,7 @@ void TfrmMain::mnu_FileClearClick() {
     table_.ClearRecords();
     rec_.Refresh();
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
     if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
     if (SaveAddressBook(global_->Path().UserFile("kiv.ndb")) != 0)
         ShowWarning(Sjis(u8"保存に失敗しました。"));
