@@ -65,6 +65,12 @@ class CMyGaiji {
     // false with badChar set to the first character neither Shift-JIS nor the table holds.
     bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar = nullptr) const;
 
+    // The text a control gives back, edited, with the codes the table has no entry for put
+    // back where the user left their 〓: shown looked like original, and every character of
+    // edited that lines up with an unchanged one of it keeps original's bytes. A 〓 typed
+    // anew stays 〓.
+    std::string KeepUnregistered(std::string_view original, std::string_view edited) const;
+
   private:
     bool SaveLocked() const;
 

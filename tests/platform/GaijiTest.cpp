@@ -98,3 +98,36 @@ TEST_F(GaijiTest, AFailedWriteRegistersNothing) {
     EXPECT_EQ(table.CodeOf(kYoshi), 0u);
     EXPECT_EQ(table.Register(kYoshi), 0xF040u) << "the code was not used up";
 }
+
+// A field holding codes the table lacks comes back from its control with 〓 in their place.
+TEST_F(GaijiTest, AnEditKeepsTheUnregisteredCodesTheUserLeft) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    ASSERT_EQ(table.Register(kYoshi), 0xF040u);
+    const std::string a = "\xF0\x41", b = "\xF0\x42", yoshi = "\xF0\x40";
+    const std::string geta = Sjis(u8"〓");
+    const std::string original = a + Sjis(u8"田 ") + b + Sjis(u8"郎");  // 〓田 〓郎
+    struct Case {
+        const char* what;
+        std::string edited, kept;
+    } cases[] = {
+        {"untouched", geta + Sjis(u8"田 ") + geta + Sjis(u8"郎"), original},
+        {"appended", geta + Sjis(u8"田 ") + geta + Sjis(u8"郎様"), original + Sjis(u8"様")},
+        {"changed in the middle", geta + Sjis(u8"川 ") + geta + Sjis(u8"郎"),
+         a + Sjis(u8"川 ") + b + Sjis(u8"郎")},
+        {"changed at both ends", Sjis(u8"山") + geta + Sjis(u8"田 ") + geta + Sjis(u8"男"),
+         Sjis(u8"山") + a + Sjis(u8"田 ") + b + Sjis(u8"男")},
+        {"one deleted", geta + Sjis(u8"田 郎"), a + Sjis(u8"田 郎")},
+        {"the rest replaced", geta + Sjis(u8"野"), a + Sjis(u8"野")},
+        {"emptied", "", ""},
+        {"registered code beside", yoshi + geta + Sjis(u8"田 ") + geta + Sjis(u8"郎"),
+         yoshi + original},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.KeepUnregistered(original, c.edited), c.kept) << c.what;
+    }
+    EXPECT_EQ(table.KeepUnregistered(Sjis(u8"山田"), geta), geta) << "no code to keep";
+    EXPECT_EQ(table.KeepUnregistered(a, Sjis(u8"山") + geta), Sjis(u8"山") + a);
+    EXPECT_EQ(table.KeepUnregistered(a + Sjis(u8"田"), Sjis(u8"田") + geta), Sjis(u8"田") + geta)
+        << "a 〓 typed anew";
+}
