@@ -473,7 +473,7 @@ void TfrmMain::cmd_SelRunClick() {
     }
     switch (view_.Extract(all ? std::string() : field, value,
                           static_cast<CMyViewCondition::MatchKind>(kind), chk_icmp->isChecked(),
-                          chk_SelAdd->isChecked())) {
+                          chk_SelAdd->isChecked(), BookSearchFields(table_))) {
         case CMyViewCondition::kTooManyAdds:
             ShowWarning(Sjis(u8"追加抽出は３回までです。クリアして抽出して下さい。"));
             chk_SelAdd->setFocus();

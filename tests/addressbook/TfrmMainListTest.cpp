@@ -350,6 +350,32 @@ TEST_F(ExtractionTest, AllFieldsWithAKanjiListsEveryRecordHoldingIt) {
               QColor(0, 0, 128));
 }
 
+// Once a book holds the 連名 fields, "（全項目）" looks in them and in 差出人名 as well.
+TEST_F(ExtractionTest, AllFieldsReachesTheJointNamesOfABookThatHoldsThem) {
+    CMyDB db;
+    Fill(db, {});
+    ASSERT_EQ(EnsureBookField(db, BookField::kJoint1), 0);
+    Contact withFields[] = {
+        {{u8"名前", u8"山田 太郎"}, {u8"連名２", u8"花子"}, {u8"連名２敬称", u8"様"}},
+        {{u8"名前", u8"林 次郎"}, {u8"差出人名", u8"鈴木 一郎"}},
+        {{u8"名前", u8"森 一郎"}},
+    };
+    for (const Contact& c : withFields) {
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"宛名区分"), "0");
+        db.SetValueByName(SJ(u8"印字区分"), "0");
+        for (const auto& [field, value] : c) ASSERT_EQ(db.SetValueByName(SJ(field), SJ(value)), 0);
+        ASSERT_EQ(db.WriteRecord(), 0);
+    }
+    ASSERT_EQ(db.Save(UserFile("kiv.ndb")), 0);
+    Open();
+    Extract(u8"（全項目）", u8"花子", 3);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"山田 太郎")));
+    Extract(u8"（全項目）", u8"鈴木", 3);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"林 次郎")));
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+}
+
 TEST_F(ExtractionTest, ANameWithAnApostropheMatchesExactly) {
     Open();
     Extract(u8"名前", u8"O'Brien", 0);
