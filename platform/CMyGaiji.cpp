@@ -73,6 +73,7 @@ void CMyGaiji::Clear() {
     path_.clear();
     error_.clear();
     damaged_ = false;
+    damagedLine_ = 0;
     proposedCode_ = 0;
     proposedChar_ = 0;
 }
@@ -110,7 +111,10 @@ bool CMyGaiji::Load(const std::string& path) {
         const auto c = static_cast<char32_t>(scalar);
         if (!parsed || !IsUserCode(code) || !Mappable(c) || byCode_.count(code) ||
             byChar_.count(c)) {
-            if (!damaged_) error_ = DamageMessage(path, lineNo);
+            if (!damaged_) {
+                error_ = DamageMessage(path, lineNo);
+                damagedLine_ = lineNo;
+            }
             damaged_ = true;
             continue;
         }
@@ -194,6 +198,53 @@ unsigned CMyGaiji::Register(char32_t c, std::string* message) {
         return fail(Sjis(u8"外字の表を書き込めません: ") + path_);
     }
     return code;
+}
+
+bool CMyGaiji::Merge(const CMyGaiji& other, MergeResult& result, std::string* message) {
+    result = {};
+    const std::map<unsigned, char32_t> theirs = other.Entries();
+    std::unique_lock lock(mutex_);
+    auto fail = [&](std::string text) {
+        if (message) *message = std::move(text);
+        return false;
+    };
+    if (damaged_) return fail(error_);
+    if (path_.empty()) return fail(Sjis(u8"外字の表がありません。"));
+    std::vector<std::pair<unsigned, char32_t>> added;
+    for (const auto& [code, c] : theirs) {
+        const auto byCode = byCode_.find(code);
+        const auto byChar = byChar_.find(c);
+        if (byCode != byCode_.end() && byCode->second == c) continue;
+        if (byCode != byCode_.end() || byChar != byChar_.end()) {
+            result.clashes.emplace_back(code, c);
+            continue;
+        }
+        byCode_[code] = c;
+        byChar_[c] = code;
+        added.emplace_back(code, c);
+    }
+    if (added.empty()) return true;
+    if (!SaveLocked()) {
+        for (const auto& [code, c] : added) {
+            byCode_.erase(code);
+            byChar_.erase(c);
+        }
+        result.clashes.clear();
+        return fail(Sjis(u8"外字の表を書き込めません: ") + path_);
+    }
+    result.added = static_cast<int>(added.size());
+    return true;
+}
+
+std::string CMyGaiji::ClashLines(const MergeResult& result) {
+    std::string text;
+    for (const auto& [code, c] : result.clashes) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X U+%04lX\n", code, static_cast<unsigned long>(c));
+        text += line;
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
 }
 
 std::string CMyGaiji::ToUtf8(std::string_view sjis) const {

@@ -131,3 +131,32 @@ TEST_F(GaijiTest, AnEditKeepsTheUnregisteredCodesTheUserLeft) {
     EXPECT_EQ(table.KeepUnregistered(a + Sjis(u8"田"), Sjis(u8"田") + geta), Sjis(u8"田") + geta)
         << "a 〓 typed anew";
 }
+
+TEST_F(GaijiTest, MergingTakesTheFreeEntriesAndNamesTheClashes) {
+    ASSERT_TRUE(WriteFileAtomic(path_, "F040\tU+20BB7\nF041\tU+525D\n"));  // 𠮷 剝
+    const std::string otherPath = dir_.File("other.tbl");
+    // The same 𠮷, 鷗 under a code given here, 𡈽 free, 剝 under another code.
+    ASSERT_TRUE(
+        WriteFileAtomic(otherPath, "F040\tU+20BB7\nF041\tU+9DD7\nF050\tU+2123D\nF051\tU+525D\n"));
+    CMyGaiji table, other;
+    ASSERT_TRUE(table.Load(path_));
+    ASSERT_TRUE(other.Load(otherPath));
+    CMyGaiji::MergeResult merged;
+    ASSERT_TRUE(table.Merge(other, merged));
+    EXPECT_EQ(merged.added, 1);
+    EXPECT_EQ(CMyGaiji::ClashLines(merged), "F041 U+9DD7\nF051 U+525D");
+    CMyGaiji again;
+    ASSERT_TRUE(again.Load(path_));
+    EXPECT_EQ(again.CharOf(0xF050), char32_t{0x2123D});
+    EXPECT_EQ(again.Register(kOu), 0xF051u) << "the next code follows the highest";
+
+    ASSERT_TRUE(WriteFileAtomic(path_, "F040\tU+20BB7\nbroken\n"));
+    CMyGaiji damaged;
+    EXPECT_FALSE(damaged.Load(path_));
+    std::string message;
+    EXPECT_FALSE(damaged.Merge(other, merged, &message));
+    EXPECT_EQ(message, damaged.Error());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path_, after));
+    EXPECT_EQ(after, "F040\tU+20BB7\nbroken\n");
+}
