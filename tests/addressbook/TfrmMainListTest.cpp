@@ -55,7 +55,7 @@ TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
     EXPECT_THAT(empty.lbl_Empty->text().toStdString(),
                 ::testing::HasSubstr(Utf8(u8"「新規登録」")));
     EXPECT_THAT(empty.lbl_Empty->text().toStdString(), ::testing::HasSubstr("vCard"));
-    empty.ChangeBook([](CMyDB& t) {
+    empty.Book().ChangeTable([](CMyDB& t) {
         t.NewRecord();
         t.SetValueByName(SJ(u8"名前"), SJ(u8"青木"));
         t.SetValueByName(SJ(u8"宛名区分"), "0");
@@ -68,7 +68,7 @@ TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
     WriteBook({{{u8"名前", u8"差出人"}, {u8"宛名区分", u8"1"}}});
     TfrmMain& senders = Open();
     EXPECT_TRUE(senders.lbl_Empty->isHidden());
-    senders.ChangeBook([](CMyDB& t) { return t.ClearRecords(); });
+    senders.Book().ChangeTable([](CMyDB& t) { return t.ClearRecords(); });
     EXPECT_FALSE(senders.lbl_Empty->isHidden());
 }
 
