@@ -13,7 +13,6 @@
 #include "FileSystem.h"
 #include "IOpenBook.h"
 #include "MailFolder.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -36,8 +35,8 @@ bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
     return true;
 }
 
-void CopyFailed(const std::string& file) {
-    ShowWarning(Sjis(u8"ファイルのコピーに失敗しました。") + "\n" + file);
+void CopyFailed(CMyBackup::Warnings& warnings, const std::string& file) {
+    warnings.push_back(Sjis(u8"ファイルのコピーに失敗しました。") + "\n" + file);
 }
 
 // What a restore takes from a set: a crafted one (a sparse file of gigabytes named like a
@@ -56,34 +55,36 @@ int64_t RestoreLimit(const std::string& name) {
 
 // The installation's 外字 table travels with every set: a book whose names use its codes
 // shows 〓 for them anywhere the table is missing.
-bool CopyGaijiTable(const std::string& dataFolder, const std::string& set) {
+bool CopyGaijiTable(const std::string& dataFolder, const std::string& set,
+                    CMyBackup::Warnings& warnings) {
     const std::string table = dataFolder + CMyGaiji::kFileName;
     if (!Fs().Exists(table)) return true;
     if (!CopyFileReplacing(table, WithSlash(set) + CMyGaiji::kFileName)) {
-        CopyFailed(WithSlash(set) + CMyGaiji::kFileName);
+        CopyFailed(warnings, WithSlash(set) + CMyGaiji::kFileName);
         return false;
     }
     return true;
 }
 
 // A set's table is read before anything is restored: an oversized or damaged one would bring
-// back names whose characters no table can say. False (with the message shown) when it is
+// back names whose characters no table can say. False (the message in warnings) when it is
 // either; a set without a table (made before tables were kept) leaves table empty.
-bool ReadSetGaijiTable(const std::string& set, CMyGaiji& table) {
+bool ReadSetGaijiTable(const std::string& set, CMyGaiji& table, CMyBackup::Warnings& warnings) {
     const std::string path = WithSlash(set) + CMyGaiji::kFileName;
     if (!Fs().Exists(path)) return true;
     // A full table of every code is some 60 KB.
     constexpr int64_t kLimit = 1024 * 1024;
     auto in = Fs().OpenRead(path);
     if (in && in->Size() > kLimit) {
-        ShowWarning(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + path);
+        warnings.push_back(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + path);
         return false;
     }
     if (!table.Load(path)) {
         const std::string line = std::to_string(table.DamagedLine());
-        ShowWarning(table.DamagedLine() > 0 ? Sjis(u8"外字の表が壊れているため復元しません: ") +
-                                                  path + Sjis(u8"（") + line + Sjis(u8"行目）")
-                                            : table.Error());
+        warnings.push_back(table.DamagedLine() > 0
+                               ? Sjis(u8"外字の表が壊れているため復元しません: ") + path +
+                                     Sjis(u8"（") + line + Sjis(u8"行目）")
+                               : table.Error());
         return false;
     }
     return true;
@@ -92,17 +93,17 @@ bool ReadSetGaijiTable(const std::string& set, CMyGaiji& table) {
 // The set's entries join the installation's table once its files are in place. An entry
 // whose code or character this table gives to another is named and left out: a code once
 // given keeps its character here.
-void MergeGaijiTable(const CMyGaiji& fromSet) {
+void MergeGaijiTable(const CMyGaiji& fromSet, CMyBackup::Warnings& warnings) {
     if (fromSet.Size() == 0) return;
     CMyGaiji::MergeResult merged;
     std::string message;
     if (!Gaiji().Merge(fromSet, merged, &message)) {
-        ShowWarning(Sjis(u8"バックアップの外字を取り込めませんでした。\n") + message);
+        warnings.push_back(Sjis(u8"バックアップの外字を取り込めませんでした。\n") + message);
         return;
     }
     if (!merged.clashes.empty()) {
-        ShowWarning(Sjis(u8"次の外字はこの表の外字と重なるため取り込みませんでした。\n") +
-                    CMyGaiji::ClashLines(merged));
+        warnings.push_back(Sjis(u8"次の外字はこの表の外字と重なるため取り込みませんでした。\n") +
+                           CMyGaiji::ClashLines(merged));
     }
 }
 
@@ -110,8 +111,13 @@ void MergeGaijiTable(const CMyGaiji& fromSet) {
 // a set is either complete or not made.
 class FileCopy {
   public:
-    FileCopy(std::string from, std::string to, bool bounded, const CMyBackup::Progress& progress)
-        : from_(std::move(from)), to_(std::move(to)), bounded_(bounded), progress_(progress) {}
+    FileCopy(std::string from, std::string to, bool bounded, const CMyBackup::Progress& progress,
+             CMyBackup::Warnings& warnings)
+        : from_(std::move(from)),
+          to_(std::move(to)),
+          bounded_(bounded),
+          progress_(progress),
+          warnings_(warnings) {}
 
     // A file of the list; a missing one is skipped.
     bool Single(const std::string& name) {
@@ -144,12 +150,13 @@ class FileCopy {
             const int64_t limit = RestoreLimit(name);
             auto in = limit >= 0 ? Fs().OpenRead(source) : nullptr;
             if (in && in->Size() > limit) {
-                ShowWarning(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + source);
+                warnings_.push_back(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" +
+                                    source);
                 return false;
             }
         }
         if (!CopyFileReplacing(source, target)) {
-            CopyFailed(target);
+            CopyFailed(warnings_, target);
             return false;
         }
         return true;
@@ -159,6 +166,7 @@ class FileCopy {
     std::string to_;
     bool bounded_;
     const CMyBackup::Progress& progress_;
+    CMyBackup::Warnings& warnings_;
 };
 
 // Days since 1970-01-01 of a Gregorian date, and back.
@@ -196,13 +204,13 @@ std::string CMyBackup::SetName(int n) {
 }
 
 int CMyBackup::CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress, bool bounded) {
+                             Warnings& warnings, const Progress& progress, bool bounded) {
     if (target.empty()) {
-        ShowWarning(Sjis(u8"コピー先を指定してください。"));
+        warnings.push_back(Sjis(u8"コピー先を指定してください。"));
         return kNoTarget;
     }
     if (source.empty()) {
-        ShowWarning(Sjis(u8"パスの指定が不正です。"));
+        warnings.push_back(Sjis(u8"パスの指定が不正です。"));
         return kNoSource;
     }
     const std::string from = WithSlash(source);
@@ -213,20 +221,20 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     // A book that does not read back (or a source that does not load) must never become a
     // set: the earlier set is all the user may have.
     if (verifyBook && TestLoadBook(from + kBook, &sourceCount) != 0) {
-        CopyFailed(from + kBook);
+        CopyFailed(warnings, from + kBook);
         return kCopyFailed;
     }
     if (!CopyFileReplacing(from + kBook, to + kBook)) {
-        CopyFailed(to + kBook);
+        CopyFailed(warnings, to + kBook);
         return kCopyFailed;
     }
     int copiedCount = -1;
     if (verifyBook && (TestLoadBook(to + kBook, &copiedCount) != 0 || copiedCount != sourceCount)) {
-        CopyFailed(to + kBook);
+        CopyFailed(warnings, to + kBook);
         return kCopyFailed;
     }
 
-    FileCopy files(from, to, bounded, progress);
+    FileCopy files(from, to, bounded, progress, warnings);
     const bool copied = files.Single("KivUser.ini") && files.Pattern(".nms") &&
                         files.Single("userlist.dat") && files.Single("KivPath.dat") &&
                         files.Single("KivRepList.dat") && files.Single("HyoList.dat") &&
@@ -238,11 +246,11 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     // the target's own, made when missing.
     const std::string mailTo = MailFolderIn(to.substr(0, to.size() - 1));
     if (!MakeDirectories(mailTo)) {
-        CopyFailed(mailTo);
+        CopyFailed(warnings, mailTo);
         return kCopyFailed;
     }
     FileCopy mail(MailFolderIn(from.substr(0, from.size() - 1)) + "/", mailTo + "/", bounded,
-                  progress);
+                  progress, warnings);
     if (!mail.Pattern(".mlt") || !mail.Pattern(".log") || !mail.Pattern(".mlb")) return kCopyFailed;
     return kDone;
 }
@@ -272,16 +280,16 @@ std::string CMyBackup::SetFolder(const CMyGlobal& global, const std::string& fol
     return WithSlash(folder) + user + "/" + SetName(setNumber);
 }
 
-int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
-                      int* setNumber) {
+int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, Warnings& warnings,
+                      const Progress& progress, int* setNumber) {
     if (folder.empty()) {
-        ShowWarning(Sjis(u8"パスを指定してください。"));
+        warnings.push_back(Sjis(u8"パスを指定してください。"));
         return kNoFolder;
     }
     // The backup folder is not made: a missing one (a disk not plugged in) fails the backup
     // instead of filling a folder in its place.
     if (!Fs().IsDirectory(folder)) {
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     const int n = PeekBackupNo(global);
@@ -297,11 +305,11 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     if (!Fs().Exists(set) && Fs().IsDirectory(old)) Fs().Rename(old, set);
     RemoveTree(fresh);
     if (!Fs().MakeDirectory(fresh)) {
-        CopyFailed(fresh);
+        CopyFailed(warnings, fresh);
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, progress);
-    if (rc != kDone || !CopyGaijiTable(global.Path().DataFolder(), fresh)) {
+    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, warnings, progress);
+    if (rc != kDone || !CopyGaijiTable(global.Path().DataFolder(), fresh, warnings)) {
         RemoveTree(fresh);
         return rc != kDone ? rc : kCopyFailed;
     }
@@ -317,7 +325,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
             RemoveTree(old);
             if (!Fs().Rename(set, old)) {
                 RemoveTree(fresh);
-                CopyFailed(set);
+                CopyFailed(warnings, set);
                 return kCopyFailed;
             }
             movedOld = true;
@@ -325,7 +333,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         if (!Fs().Rename(fresh, set)) {
             if (movedOld) Fs().Rename(old, set);
             RemoveTree(fresh);
-            CopyFailed(set);
+            CopyFailed(warnings, set);
             return kCopyFailed;
         }
     }
@@ -334,17 +342,17 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     MarkBackupDone(global);
     NextBackupNo(global);
     if (!WriteSetList(global, n)) {
-        ShowWarning(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
+        warnings.push_back(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
     }
     if (setNumber) *setNumber = n;
     return kDone;
 }
 
-int CMyBackup::Restore(const std::string& source, const std::string& target,
+int CMyBackup::Restore(const std::string& source, const std::string& target, Warnings& warnings,
                        const Progress& progress) {
-    if (target.empty()) return CopyUserFiles(source, target, false, progress);
+    if (target.empty()) return CopyUserFiles(source, target, false, warnings, progress);
     CMyGaiji setTable;
-    if (!source.empty() && !ReadSetGaijiTable(source, setTable)) return kCopyFailed;
+    if (!source.empty() && !ReadSetGaijiTable(source, setTable, warnings)) return kCopyFailed;
     std::string folder = target;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const size_t slash = folder.rfind('/');
@@ -356,42 +364,44 @@ int CMyBackup::Restore(const std::string& source, const std::string& target,
     RemoveTree(staging);
     RemoveTree(aside);
     if (!Fs().MakeDirectory(staging)) {
-        CopyFailed(staging);
+        CopyFailed(warnings, staging);
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(source, staging, true, progress, true);
+    const int rc = CopyUserFiles(source, staging, true, warnings, progress, true);
     if (rc != kDone) {
         RemoveTree(staging);
         return rc;
     }
     if (Fs().IsDirectory(folder) && Fs().Exchange(staging, folder)) {
         RemoveTree(staging);  // now the earlier files
-        MergeGaijiTable(setTable);
+        MergeGaijiTable(setTable, warnings);
         return kDone;
     }
     const bool hadFolder = Fs().Exists(folder);
     if (hadFolder && !Fs().Rename(folder, aside)) {
         RemoveTree(staging);
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     if (!Fs().Rename(staging, folder)) {
         if (hadFolder) Fs().Rename(aside, folder);
         RemoveTree(staging);
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     RemoveTree(aside);
-    MergeGaijiTable(setTable);
+    MergeGaijiTable(setTable, warnings);
     return kDone;
 }
 
 bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
-                                const std::string& previousUser) {
+                                const std::string& previousUser, const ConfirmFn& confirm,
+                                Warnings& warnings) {
     if (copied) {
-        CMyUsers users(global, AskThroughMessages);
+        CMyUsers users(global, confirm);
         users.Load();
-        if (users.AddName(global.Path().UserName())) return FinishRestore(global, book, true);
+        if (users.AddName(global.Path().UserName()))
+            return FinishRestore(global, book, true, warnings);
         // Never listed, it could never be opened: it goes, as a failed copy would.
         RemoveTree(global.Path().UserFolder());
     }
@@ -404,7 +414,7 @@ bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
     return false;
 }
 
-bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
+bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied, Warnings& warnings) {
     global.ReadSettings(false);
     global.SetHBackSuCu(0);
     global.SetHBackYmd(0);
@@ -414,7 +424,7 @@ bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
     }
     const std::string path = global.Path().UserFile(kBook);
     if (TestLoadBook(path) == 0 && book.Load(path) == 0) return true;
-    ShowWarning(Sjis(u8"読み込みに失敗しました。"));
+    warnings.push_back(Sjis(u8"読み込みに失敗しました。"));
     // The new user starts with the program's empty book; the file that did not load is kept
     // aside, so that it is neither loaded at the next start nor lost.
     if (Fs().Exists(path)) Fs().Rename(path, global.Path().UserFile("kiv_ndb.err"));
