@@ -40,12 +40,24 @@ std::string Text(const QString& q) {
     return out;
 }
 
+// The fields keep what they were given, so that a code the 外字 table has no entry for, shown
+// as 〓, is saved as it was wherever the user left it.
 std::string Text(const QLineEdit* e) {
-    return Text(e->text());
+    return FromQStringKept(e, e->text());
+}
+
+std::string Text(const QComboBox* box) {
+    return FromQStringKept(box, box->currentText());
 }
 
 void SetText(QLineEdit* e, const std::string& sjis) {
+    RememberShown(e, sjis);
     e->setText(ToQString(sjis));
+}
+
+void SetText(QComboBox* box, const std::string& sjis) {
+    RememberShown(box, sjis);
+    box->setCurrentText(ToQString(sjis));
 }
 
 std::string Field(const CMyRec& rec, BookField name) {
@@ -134,12 +146,14 @@ void TfrmInput::ConnectHandlers() {
 }
 
 void TfrmInput::ChangeMade() {
-    if (!loading_) global_.Modified = 1;
+    if (!loading_) modified_ = true;
 }
 
 // ---- Showing ----------------------------------------------------------------------------------
 
-void TfrmInput::ShowForm() {
+void TfrmInput::ShowForm(int editIndex, int editTab) {
+    editIndex_ = editIndex;
+    editTab_ = editTab;
     Saved = 0;
     lastSaved_ = -1;
     ShowRecord();
@@ -151,8 +165,8 @@ void TfrmInput::ShowForm() {
     }
 }
 
-void TfrmInput::Execute() {
-    ShowForm();
+void TfrmInput::Execute(int editIndex, int editTab) {
+    ShowForm(editIndex, editTab);
     // The form opens in the middle of the screen, wherever the main window stands.
     if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -174,51 +188,51 @@ void TfrmInput::SelectItem(QComboBox* box, const std::vector<std::string>& items
 
 void TfrmInput::ShowRecord() {
     loading_ = true;
-    const bool isNew = global_.EditIndex == -1;
+    const bool isNew = editIndex_ == -1;
     static const std::vector<std::string> sexes = {Sjis(u8"男"), Sjis(u8"女")};
     if (isNew) {
         shownRecord_ = -1;
         cbo_Div1->setCurrentIndex(-1);
-        if (global_.EditTab == -1) {
+        if (editTab_ == -1) {
             chk_Sender->setChecked(true);
         } else {
             chk_Sender->setChecked(false);
-            const int item = global_.EditTab - 1;
-            if (global_.EditTab >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
+            const int item = editTab_ - 1;
+            if (editTab_ >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
         }
         chk_Print->setChecked(true);
         // The text too: an honorific typed last time would stay in the edit of item 0.
         cbo_Keisyou->setCurrentIndex(0);
-        cbo_Keisyou->setCurrentText(cbo_Keisyou->itemText(0));
+        SetText(cbo_Keisyou, Text(cbo_Keisyou->itemText(0)));
         cbo_Seibetu->setCurrentIndex(-1);
         cbo_Div2->setCurrentIndex(-1);
         for (QLineEdit* e :
              {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1, txt_Zyusyo2, txt_Tel1,
               txt_Tel2, txt_Tel3, txt_EMail, txt_URL, txt_Bikou1, txt_Bikou2}) {
-            e->clear();
+            SetText(e, std::string());
         }
         lbl_Age->clear();
         for (int i = 0; i < 4; ++i) {
-            txt_Joint[i]->clear();
+            SetText(txt_Joint[i], std::string());
             cbo_JointKeisyou[i]->setCurrentIndex(-1);
-            cbo_JointKeisyou[i]->setCurrentText(QString());
+            SetText(cbo_JointKeisyou[i], std::string());
         }
         LoadSenderNames(std::string());
     } else {
-        rec_.GoTo(global_.EditIndex);
+        rec_.GoTo(editIndex_);
         shownRecord_ = rec_.CurrentRecord();
         chk_Sender->setChecked(Field(rec_, BookField::kSender).rfind('0', 0) != 0);
         chk_Print->setChecked(Field(rec_, BookField::kPrint).rfind('0', 0) != 0);
         SetText(txt_Name, Field(rec_, BookField::kName));
         SetText(txt_Kana, Field(rec_, BookField::kKana));
         // The honorific box is editable: a stored 君 or さん is shown, not dropped.
-        cbo_Keisyou->setCurrentText(ToQString(Field(rec_, BookField::kHonorific)));
+        SetText(cbo_Keisyou, Field(rec_, BookField::kHonorific));
         SelectItem(cbo_Seibetu, sexes, Field(rec_, BookField::kSex));
         const std::string birthday = Field(rec_, BookField::kBirthday);
         SetText(txt_Seinengappi, global_.FormatDate(birthday, global_.Wareki()));
         ShowAge(birthday);
         SetText(txt_Yubin, Field(rec_, BookField::kPostalCode));
-        cbo_Ken->setCurrentText(ToQString(Field(rec_, BookField::kPrefecture)));
+        SetText(cbo_Ken, Field(rec_, BookField::kPrefecture));
         SetText(txt_Zyusyo1, Field(rec_, BookField::kAddress1));
         SetText(txt_Zyusyo2, Field(rec_, BookField::kAddress2));
         SetText(txt_Tel1, Field(rec_, BookField::kPhone));
@@ -232,12 +246,12 @@ void TfrmInput::ShowRecord() {
         SetText(txt_Bikou2, Field(rec_, BookField::kNote2));
         for (int i = 0; i < 4; ++i) {
             SetText(txt_Joint[i], Field(rec_, JointField(i)));
-            cbo_JointKeisyou[i]->setCurrentText(ToQString(Field(rec_, JointHonorificField(i))));
+            SetText(cbo_JointKeisyou[i], Field(rec_, JointHonorificField(i)));
         }
         LoadSenderNames(Field(rec_, BookField::kSenderName));
     }
     loading_ = false;
-    global_.Modified = 0;
+    modified_ = false;
     txt_Name->setFocus();
     cmd_Left->setEnabled(!isNew);
     cmd_Right->setEnabled(!isNew);
@@ -254,11 +268,11 @@ EntryValues TfrmInput::Values() const {
     v.print = chk_Print->isChecked();
     v.name = Text(txt_Name);
     v.kana = CMyKana::ToHalfWidth(Text(txt_Kana));
-    v.keisyou = Text(cbo_Keisyou->currentText());
+    v.keisyou = Text(cbo_Keisyou);
     v.seibetu = cbo_Seibetu->currentIndex() >= 0 ? Text(cbo_Seibetu->currentText()) : "";
     v.birthday = Text(txt_Seinengappi);
     v.yubin = Text(txt_Yubin);
-    v.ken = Text(cbo_Ken->currentText());
+    v.ken = Text(cbo_Ken);
     v.zyusyo1 = Text(txt_Zyusyo1);
     v.zyusyo2 = Text(txt_Zyusyo2);
     v.tel1 = Text(txt_Tel1);
@@ -274,9 +288,12 @@ EntryValues TfrmInput::Values() const {
     for (int i = 0; i < 4; ++i) {
         v.joint[i] = Text(txt_Joint[i]);
         // An honorific without its name would print alone.
-        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]->currentText());
+        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]);
     }
-    v.senderName = cbo_SenderName->currentIndex() > 0 ? Text(cbo_SenderName->currentText()) : "";
+    // Each name's own bytes: one holding a code shown as 〓 still names its sender.
+    v.senderName = cbo_SenderName->currentIndex() > 0
+                       ? cbo_SenderName->currentData().toByteArray().toStdString()
+                       : "";
     return v;
 }
 
@@ -303,13 +320,13 @@ void TfrmInput::LoadSenderNames(const std::string& current) {
         if (!flag || flag[0] != '1' || !n || !*n || !bytes ||
             (static_cast<unsigned char>(bytes[0]) & kRecordDeleted))
             continue;
-        if (cbo_SenderName->findText(ToQString(std::string(n))) >= 0) continue;
-        cbo_SenderName->addItem(ToQString(std::string(n)));
+        if (cbo_SenderName->findData(QByteArray(n)) >= 0) continue;
+        cbo_SenderName->addItem(ToQString(std::string(n)), QByteArray(n));
         if (current == n) chosen = cbo_SenderName->count() - 1;
     }
     // A name no sender record carries any more is shown, so saving does not drop it unseen.
     if (!current.empty() && chosen == 0) {
-        cbo_SenderName->addItem(ToQString(current));
+        cbo_SenderName->addItem(ToQString(current), QByteArray::fromStdString(current));
         chosen = cbo_SenderName->count() - 1;
     }
     cbo_SenderName->setCurrentIndex(chosen);
@@ -320,8 +337,7 @@ void TfrmInput::LoadSenderNames(const std::string& current) {
 int TfrmInput::LocateShownRecord() {
     if (shownRecord_ < 0) return -1;
     if (rec_.CurrentRecord() == shownRecord_) return rec_.Position();
-    if (global_.EditIndex >= 0 && rec_.RecordAt(global_.EditIndex) == shownRecord_)
-        return rec_.GoTo(global_.EditIndex);
+    if (editIndex_ >= 0 && rec_.RecordAt(editIndex_) == shownRecord_) return rec_.GoTo(editIndex_);
     for (int row = 0; row < rec_.Count(); ++row) {
         if (rec_.RecordAt(row) == shownRecord_) return rec_.GoTo(row);
     }
@@ -364,8 +380,8 @@ bool TfrmInput::SaveRecord() {
     shownRecord_ = r.record;
     lastSaved_ = r.record;
     const int row = LocateShownRecord();
-    global_.EditIndex = row >= 0 ? row : rec_.Position();
-    global_.Modified = 0;
+    editIndex_ = row >= 0 ? row : rec_.Position();
+    modified_ = false;
     Saved = 1;
     return true;
 }
@@ -373,37 +389,37 @@ bool TfrmInput::SaveRecord() {
 // ---- Commands ---------------------------------------------------------------------------------
 
 void TfrmInput::cmd_InputClick() {
-    if (global_.Modified == 0 && global_.EditIndex == -1) {
+    if (!modified_ && editIndex_ == -1) {
         ShowWarning(Sjis(u8"データが登録されていません。"));
         return;
     }
     LocateShownRecord();
     const int position = rec_.Position();
-    const int index = global_.EditIndex;
+    const int index = editIndex_;
     if (!SaveRecord()) return;
     if (!chk_Continu->isChecked()) {
         accept();
         return;
     }
     if (hooks_.refreshList) hooks_.refreshList();
-    global_.Modified = 0;
+    modified_ = false;
     if (index == -1) {
-        global_.EditIndex = -1;
+        editIndex_ = -1;
     } else {
-        global_.EditIndex = rec_.GoTo(position + 1);
+        editIndex_ = rec_.GoTo(position + 1);
     }
     ShowRecord();
     txt_Name->setFocus();
 }
 
 void TfrmInput::cmd_NewClick() {
-    if (global_.Modified == 1 && !SaveRecord()) return;
-    global_.EditIndex = -1;
+    if (modified_ && !SaveRecord()) return;
+    editIndex_ = -1;
     ShowRecord();
 }
 
 void TfrmInput::cmd_MoveClick(int step) {
-    if (global_.Modified == 1 && !SaveRecord()) return;
+    if (modified_ && !SaveRecord()) return;
     LocateShownRecord();
     const bool exists = step < 0 ? rec_.HasPrev() : rec_.HasNext();
     if (!exists) {
@@ -415,7 +431,7 @@ void TfrmInput::cmd_MoveClick(int step) {
     } else {
         rec_.Next();
     }
-    global_.EditIndex = rec_.Position();
+    editIndex_ = rec_.Position();
     ShowRecord();
 }
 
@@ -429,13 +445,13 @@ void TfrmInput::cmd_DelClick() {
     lastSaved_ = -1;
     rec_.Delete();
     if (hooks_.refreshList) hooks_.refreshList();
-    global_.Modified = 0;
+    modified_ = false;
     Saved = 1;
     if (!chk_Continu->isChecked()) {
         accept();
         return;
     }
-    global_.EditIndex = rec_.GoTo(position);
+    editIndex_ = rec_.GoTo(position);
     ShowRecord();
     txt_Name->setFocus();
 }
@@ -448,7 +464,7 @@ void TfrmInput::cmd_DbClick(int list) {
         box->currentIndex() >= 0 && box->currentIndex() < static_cast<int>(items.size())
             ? items[static_cast<size_t>(box->currentIndex())]
             : std::string();
-    const bool wasModified = global_.Modified == 1;
+    const bool wasModified = modified_;
     const Renames renames = hooks_.editCategories(list);
     // A choice renamed in the editor follows its new name; the contacts already carry it.
     for (const auto& [from, to] : renames) {
@@ -458,7 +474,7 @@ void TfrmInput::cmd_DbClick(int list) {
     ReloadCategories();
     const QSignalBlocker block(box);
     SelectItem(box, list == 1 ? div1Items_ : div2Items_, chosen);
-    global_.Modified = wasModified ? 1 : 0;
+    modified_ = wasModified;
 }
 
 void TfrmInput::ReloadCategories() {
@@ -559,7 +575,7 @@ void TfrmInput::FillFromPostalRow(const PostalAddress& row, bool chosen) {
         CMyAddressText::PlanLookup(row.address, Text(txt_Zyusyo1), Text(txt_Zyusyo2));
     if (!plan.prefecture.empty() && plan.prefecture != Text(cbo_Ken->currentText())) {
         cbo_Ken->setCurrentText(ToQString(plan.prefecture));
-        global_.Modified = 1;
+        modified_ = true;
     }
     switch (plan.action) {
         case CMyAddressText::LookupPlan::OpenBrowser:
@@ -669,11 +685,11 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmInput::CanClose() {
-    if (global_.Modified != 1) return true;
+    if (!modified_) return true;
     if (ShowMessage(Sjis(u8"更新があります。破棄しますか？"), Sjis(u8"確認"), MsgIcon::Warning,
                     MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
-    global_.Modified = 0;
+    modified_ = false;
     return true;
 }
 
