@@ -74,6 +74,10 @@ void ShowRequest(const MessageBoxRequest& request) {
     if (!request.text.empty()) Messages().Show(request);
 }
 
+void Tell(const NoticeFn& tell, const MessageBoxRequest& notice) {
+    if (tell && !notice.text.empty()) tell(notice);
+}
+
 MsgResult StderrMessageService::Show(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     std::fflush(stderr);

@@ -67,6 +67,13 @@ bool AskThroughMessages(const MessageBoxRequest& question);
 // Shows request through the message service; nothing when its text is empty.
 void ShowRequest(const MessageBoxRequest& request);
 
+// What logic has to tell while it still runs (a warning before the dialog it opens next, a
+// failed page in the middle of a job) goes at once to a notice function its caller supplies,
+// so the user reads it where the run stands: the windows and norvela-cli pass ShowRequest.
+using NoticeFn = std::function<void(const MessageBoxRequest& notice)>;
+// notice handed to tell; nothing without one, or when its text is empty.
+void Tell(const NoticeFn& tell, const MessageBoxRequest& notice);
+
 // Wait cursor for the life of a scope.
 class WaitCursor {
   public:
