@@ -78,6 +78,10 @@ void Tell(const NoticeFn& tell, const MessageBoxRequest& notice) {
     if (tell && !notice.text.empty()) tell(notice);
 }
 
+void ShowWarnings(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) ShowWarning(text);
+}
+
 MsgResult StderrMessageService::Show(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     std::fflush(stderr);
