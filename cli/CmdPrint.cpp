@@ -14,6 +14,7 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
+#include "CMyPostal.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintRun.h"
@@ -137,6 +138,9 @@ int CmdPrint(const CliArgs& args) {
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);
+    CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
+    postal.SelectPostalFolder();
+    prn.Barcode.SetPostal(&postal);
     run.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };
