@@ -239,7 +239,9 @@ int VCardExport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
     CMyVCardWriter writer(host);
     std::string path = file;
-    if (writer.Run(path, rows) != CMyVCardWriter::kExported) return 1;
+    const int rc = writer.Run(path, rows, AskThroughMessages);
+    ShowRequest(writer.Message());
+    if (rc != CMyVCardWriter::kExported) return 1;
     std::printf("%d written to %s\n", writer.WrittenCount(), ToUtf8(path).c_str());
     return 0;
 }
