@@ -135,7 +135,10 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     std::string path = file;
     // The book is saved before the category lists and KivPath.dat are written: a save that
     // fails leaves all of them as they were.
-    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
+    importer.ask = AnswerThroughMessages;
+    const int rc = importer.RunAndSave(path, bookPath);
+    for (const MessageBoxRequest& notice : importer.Notices()) ShowRequest(notice);
+    if (rc != CMyCsvImport::kImported) return 1;
     std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
     return 0;
 }
@@ -226,7 +229,10 @@ int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
         return ChooseUnmappable(chars, replace, registerThem);
     };
     std::string path = file;
-    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
+    importer.Rows().ask = AnswerThroughMessages;
+    const int rc = importer.RunAndSave(path, bookPath);
+    for (const MessageBoxRequest& notice : importer.Notices()) ShowRequest(notice);
+    if (rc != CMyCsvImport::kImported) return 1;
     std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
     return 0;
 }

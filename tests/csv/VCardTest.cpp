@@ -13,6 +13,7 @@
 #include "CMyVCardWriter.h"
 #include "CsvTestHost.h"
 #include "Messages.h"
+#include "ShownImport.h"
 #include "TestEnv.h"
 
 namespace {
@@ -138,7 +139,7 @@ class VCardImport : public ::testing::Test {
     TempDir dir;
     CsvTestHost host;
     CMyDB book;
-    CMyVCardImport importer{host, book};
+    ShownVCardImport importer{host, book};
     ScopedMessageRecorder messages;
 };
 
