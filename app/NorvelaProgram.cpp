@@ -116,6 +116,8 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     postal_ = std::make_unique<CMyPostal>(main_->Global().Path().DataFolder(),
                                           main_->Global().Path().ProgramFolder());
     postal_->SelectPostalFolder();
+    // The customer barcode takes the town of the recipient's code from the same dictionary.
+    printing_->Renderer().Barcode.SetPostal(postal_.get());
     input_ = std::make_unique<TfrmInput>(main_->Global(), *postal_, main_->Rec(), main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
@@ -134,8 +136,8 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
-    peers.showEntryForm = [this](TfrmMain& main) {
-        input_->Execute();
+    peers.showEntryForm = [this](TfrmMain& main, int editIndex, int editTab) {
+        input_->Execute(editIndex, editTab);
         // The contact just entered stands selected, ready for 編集 or a mark.
         if (input_->LastSavedRecord() >= 0) main.SelectRecord(input_->LastSavedRecord());
     };

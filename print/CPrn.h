@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "CMyBitmap.h"
+#include "CMyNameBlock.h"
 #include "CMyRec.h"
+#include "CMyRecipientBarcode.h"
 #include "PrintLayout.h"
 
 class CMyDB;
@@ -160,6 +162,11 @@ class CPrn {
     // The text item prints for the record under the cursor (conversions applied); false when
     // the item is not drawn (an item that prints a field but names none).
     bool ItemText(int item, std::string& text) const;
+    // The 連名 of the record under the cursor that are not empty, with their honorifics.
+    std::vector<CMyNameBlock::Joint> JointNames() const;
+    // Whether item is a name item (宛名_氏名, 宛名_氏名　様) that prints the record's 連名 with
+    // its name, as one block.
+    bool PrintsNameBlock(int item) const;
     // "－" becomes HyphenChar (vertical address items only).
     void ReplaceHyphens(std::string& text) const;
     // Digits, full-width or half-width, become kanji numerals as KanjiDigits says.
@@ -181,6 +188,9 @@ class CPrn {
     int DrawPages(CMyDC& dc, int first, int last, int offsetX = 0, int offsetY = 0);
 
     CMyBitmap Background;
+    // The recipient's customer barcode; LoadLayout reads its item. Without a postal dictionary
+    // (SetPostal) no page carries one.
+    CMyRecipientBarcode Barcode;
     CMyRec Records;
     std::string LayoutName;
     SenderData Sender;
