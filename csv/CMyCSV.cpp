@@ -1,6 +1,7 @@
 #include "CMyCSV.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -147,6 +148,7 @@ void CMyCSV::Parse() {
     fieldCount_ = static_cast<int>(n);
     // Only the fields a line holds are kept (a line has at most one per comma and one more),
     // so the table grows with the file, not with lines times columns.
+    if (bytes_.size() > UINT32_MAX) throw std::bad_alloc();
     cells_.clear();
     cells_.reserve(lines_.size());
     lineStart_.assign(lines_.size() + 1, 0);
@@ -156,6 +158,9 @@ void CMyCSV::Parse() {
         Split(lines_[l]);
     }
     lineStart_[lines_.size()] = cells_.size();
+    // The table grew by doubling; what it did not fill would stay beside the book for the
+    // whole import.
+    cells_.shrink_to_fit();
 }
 
 // Looks at the line's bytes before Split closes up its quotes, so the column is counted as
@@ -203,7 +208,10 @@ void CMyCSV::Split(Line& line) {
     const char* const end = begin + line.length;
     char* w = begin;
     int k = 0;
-    cells_.push_back(w);
+    const auto offset = [this](const char* at) {
+        return static_cast<uint32_t>(at - bytes_.data());
+    };
+    cells_.push_back(offset(w));
     bool quoted = false;
     while (p < end) {
         const char c = *p;
@@ -222,7 +230,7 @@ void CMyCSV::Split(Line& line) {
             *w++ = '\0';
             ++p;
             if (++k == fieldCount_) return;  // the rest of the line is ignored
-            cells_.push_back(w);
+            cells_.push_back(offset(w));
             continue;
         } else if (c == '"') {
             quoted = true;
@@ -238,7 +246,7 @@ void CMyCSV::Split(Line& line) {
 
 const char* CMyCSV::At(size_t line, int column) const {
     const size_t at = lineStart_[line] + static_cast<size_t>(column);
-    return at < lineStart_[line + 1] ? cells_[at] : kEmptyCell;
+    return at < lineStart_[line + 1] ? bytes_.data() + cells_[at] : kEmptyCell;
 }
 
 int CMyCSV::RowCount() const {

@@ -221,7 +221,7 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
         const std::string sjis = text.TakeText();
         loaded = csv.LoadText(sjis, true);
     } else {
-        text = CMyCsvText();
+        text.ReleaseText();
         loaded = csv.Load(path, true);
     }
     switch (loaded) {
@@ -255,9 +255,12 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     }
     if (mapping) {
         const CMyImportRows rows = mapping->Apply(csv);
+        csv.Clear();
         return ImportRows(rows, unmappable, cursor, bookPath, &path);
     }
-    return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path);
+    // The file is let go once its rows are in the book, so it is not held while the book is
+    // written.
+    return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path, [&csv] { csv.Clear(); });
 }
 
 int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
@@ -270,7 +273,7 @@ int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar
 
 int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
                              Hourglass& cursor, const std::string* bookPath,
-                             const std::string* path) {
+                             const std::string* path, const std::function<void()>& rowsTaken) {
     std::vector<bool> skip(static_cast<size_t>(rows.RowCount()), false);
     if (!unmappable.empty()) {
         cursor.End();
@@ -325,6 +328,7 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
         return kNotLoaded;
     }
     AddRows(rows, skip, badDates);
+    if (rowsTaken) rowsTaken();
     if (bookPath) {
         std::string message;
         const int saved = SaveTogether(*bookPath, message);

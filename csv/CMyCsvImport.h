@@ -95,7 +95,8 @@ class CMyCsvImport {
     };
     int Import(std::string& path, const std::string* bookPath);
     int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
-                   Hourglass& cursor, const std::string* bookPath, const std::string* path);
+                   Hourglass& cursor, const std::string* bookPath, const std::string* path,
+                   const std::function<void()>& rowsTaken = {});
     bool WriteCategoryLists();
     // RunAndSave's writes; message receives what to say (also after a save that only lacks
     // its folder sync, kImported).

@@ -66,9 +66,13 @@ TEST(RankSort, MakesTheSameMovesAsTheProcedure) {
         uint32_t ranks;  // ranks are drawn below this
         int sorted;      // 0 random, 1 ascending runs, -1 descending
     } shapes[] = {
-        {"all equal", 1, 0},     {"two ranks", 2, 0},         {"few ranks", 7, 0},
-        {"many ties", 300, 0},   {"nearly distinct", 100000, 0},
-        {"ascending", 50, 1},    {"descending", 50, -1},
+        {"all equal", 1, 0},
+        {"two ranks", 2, 0},
+        {"few ranks", 7, 0},
+        {"many ties", 300, 0},
+        {"nearly distinct", 100000, 0},
+        {"ascending", 50, 1},
+        {"descending", 50, -1},
     };
     // Sizes around the block of 64 and the two blocks the block scan needs.
     const int sizes[] = {0, 1, 11, 12, 127, 128, 129, 130, 255, 256, 257, 1000, 5000};
@@ -81,7 +85,8 @@ TEST(RankSort, MakesTheSameMovesAsTheProcedure) {
                 rows[static_cast<size_t>(k)] = rank << 32 | static_cast<uint32_t>(k);
             }
             uint32_t ranks = 0;
-            for (const uint64_t v : rows) ranks = std::max(ranks, static_cast<uint32_t>(v >> 32) + 1);
+            for (const uint64_t v : rows)
+                ranks = std::max(ranks, static_cast<uint32_t>(v >> 32) + 1);
             std::vector<uint64_t> got = rows;
             SortByRank(got.data(), n, ranks);
             ASSERT_EQ(got, Reference(rows)) << s.shape << ", " << n << " rows";
