@@ -166,7 +166,7 @@ TfrmInput& Form(int n) {
     return *f;
 }
 
-void OpenOn(TfrmMain& w, TfrmInput& f, int row) {
+void OpenOn(TfrmInput& f, int row) {
     f.ShowForm(row, 0);
     f.show();
     QApplication::processEvents();
@@ -177,7 +177,7 @@ void BM_EntryOpenRecord(benchmark::State& state) {
     TfrmInput& f = Form(static_cast<int>(state.range(0)));
     int row = 0;
     for (auto _ : state) {
-        OpenOn(w, f, row);
+        OpenOn(f, row);
         state.PauseTiming();
         f.hide();
         row = (row + 7919) % w.Rec().Count();
@@ -192,7 +192,7 @@ void BM_EntrySaveAndRefresh(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        OpenOn(w, f, w.Rec().Count() / 2);
+        OpenOn(f, w.Rec().Count() / 2);
         f.txt_Bikou2->setText(QString::number(++round));
         state.ResumeTiming();
         f.cmd_Input->click();
