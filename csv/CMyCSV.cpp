@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "FileSystem.h"
 #include "Sjis.h"
 
@@ -31,6 +34,7 @@ void CMyCSV::Release() {
     lineStart_.clear();
     lineStart_.shrink_to_fit();
     fieldCount_ = 0;
+    released_ = 0;
     badLine_ = 0;
     badColumn_ = 0;
 }
@@ -244,7 +248,32 @@ void CMyCSV::Split(Line& line) {
     // Fields beyond the end of the line read as the shared empty cell.
 }
 
+namespace {
+
+// Hands the whole pages inside [begin, end) back to the system; they read as zeros afterwards.
+void DropPages(const void* begin, const void* end) {
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+}  // namespace
+
+void CMyCSV::ReleaseRowsBefore(int row) {
+    row = std::min(row, RowCount());
+    if (row <= released_) return;
+    // Data row r is line r + 1; the pages wholly inside the rows released now go.
+    const size_t first = static_cast<size_t>(released_) + 1;
+    const size_t end = static_cast<size_t>(row) + 1;
+    const size_t bytesEnd = end < lines_.size() ? lines_[end].offset : bytes_.size();
+    DropPages(bytes_.data() + lines_[first].offset, bytes_.data() + bytesEnd);
+    DropPages(cells_.data() + lineStart_[first], cells_.data() + lineStart_[end]);
+    released_ = row;
+}
+
 const char* CMyCSV::At(size_t line, int column) const {
+    if (line > 0 && line <= static_cast<size_t>(released_)) return kEmptyCell;
     const size_t at = lineStart_[line] + static_cast<size_t>(column);
     return at < lineStart_[line + 1] ? bytes_.data() + cells_[at] : kEmptyCell;
 }

@@ -49,6 +49,9 @@ class CMyCSV {
     bool FindUnusableChar(int& line, int& column) const;
     // Gives back the memory of the loaded file, as before the first load.
     void Clear() { Release(); }
+    // Gives back what it can of the memory of the data rows before row, for a reader that has
+    // taken them in: their cells read as empty from then on. Names and later rows stay.
+    void ReleaseRowsBefore(int row);
 
   private:
     struct Line {
@@ -75,6 +78,7 @@ class CMyCSV {
     int fieldCount_ = 0;
     bool hasHeader_ = true;
     char separator_ = ',';
+    int released_ = 0;  // data rows whose memory went back
     int badLine_ = 0;
     int badColumn_ = 0;
     // The fields of every line in turn, as offsets into bytes_ (half the size of pointers: a

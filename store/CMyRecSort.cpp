@@ -133,8 +133,8 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
                 const char* v = table_->GetValue(key.field, records[p]);
                 if (!v) v = "";
                 const char* text = nullptr;
-                const size_t len = std::strlen(v);
-                if (key.prefix > 0 && len > static_cast<size_t>(key.prefix)) {
+                if (key.prefix > 0 && strnlen(v, static_cast<size_t>(key.prefix) + 1) >
+                                          static_cast<size_t>(key.prefix)) {
                     cutKeys.emplace_back();
                     AppendSortKey(cutKeys.back(), v, static_cast<size_t>(key.prefix), true);
                     text = cutKeys.back().c_str();

@@ -47,6 +47,7 @@ namespace {
 std::string g_root;
 std::map<int, std::unique_ptr<TfrmMain>> g_windows;  // released before the application
 std::map<int, std::unique_ptr<TfrmInput>> g_forms;
+std::map<int, std::string> g_books;  // the book file of each size
 
 // One window per book size, opened once over a book written to a scratch user folder.
 TfrmMain& Window(int n) {
@@ -61,7 +62,8 @@ TfrmMain& Window(int n) {
         global.ReadSettings(true);
         CMyDB db;
         FillTable(db, GenerateBook(n));
-        db.Save(global.Path().UserFile("kiv.ndb"));
+        g_books[n] = global.Path().UserFile("kiv.ndb");
+        db.Save(g_books[n]);
         CMyLine majors(1024);
         for (const char8_t* m : {u8"友人", u8"親戚", u8"会社", u8"取引先", u8"学校"}) {
             const std::string s = Sjis(m);
@@ -457,7 +459,8 @@ void BM_PeerEntrySaveAndRefresh(benchmark::State& state) {
 // reported as a counter. The peer reads the same file into fresh memory and shows Qt's table
 // view over the rows already sorted, the least any program showing that list must do.
 std::string BookPathOf(int n) {
-    return Window(n).Global().Path().UserFile("kiv.ndb");
+    Window(n);
+    return g_books[n];
 }
 
 void BM_StartUp(benchmark::State& state) {
