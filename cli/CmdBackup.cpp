@@ -54,6 +54,7 @@ int CmdBackup(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     if (haveUser) {
         CMyUsers users(global, AskThroughMessages);
@@ -104,6 +105,7 @@ int CmdRestore(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyUsers users(global, AskThroughMessages);
     users.Load();

@@ -242,6 +242,7 @@ int CmdVCard(const CliArgs& args) {
     if (!CliToSjisPath(positional[0], file, "the file name")) return 2;
     if (verb == "import" && !CliTakeProgramLock()) return 1;
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
     return verb == "import" ? VCardImport(host, file, args) : VCardExport(host, file, args);
@@ -268,6 +269,7 @@ int CmdCsv(const CliArgs& args) {
     if (verb == "import" && !CliTakeProgramLock()) return 1;
     // The current user, found exactly as the program finds it at start-up.
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
     return verb == "import" ? Import(host, file, args) : Export(host, file, args);

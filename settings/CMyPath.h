@@ -6,15 +6,25 @@
 //   last character steps over double-byte characters whole.
 // - The path operations return a text of the caller's own (not a buffer the next call
 //   overwrites), so the mail thread may build its log paths while the window thread waits.
-// - A path of 260 bytes or more is refused with "ファイル名が長すぎます。"; the result is then
-//   the name alone when it is shorter than 260 bytes, else empty.
+// - A path of 260 bytes or more is refused: the result is then the name alone when it is
+//   shorter than 260 bytes, else empty, and "ファイル名が長すぎます。" goes to the report
+//   function (SetReport), once for each refused path.
 // - The desktop folders (DocumentsPath, AppDataPath, ConfigHomeUtf8) answer without a trailing
 //   '/'. A folder whose name Shift-JIS cannot carry counts as not reported (empty result),
 //   since the program could not name the files inside it.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "Messages.h"
+
+// Where settings and paths tell the user of something they refused or could not do, as it
+// happens: the program's windows and norvela-cli pass ShowRequest (a box, a line on stderr).
+// Paths are built on the mail thread too, so the function must be callable from any thread.
+using ReportFn = std::function<void(const MessageBoxRequest& message)>;
 
 class CMyPath {
   public:
@@ -25,6 +35,9 @@ class CMyPath {
     CMyPath();
     // The same with a given program folder ('/' added when missing); for tests and tools.
     explicit CMyPath(const std::string& programFolder);
+
+    // Where a refused path is reported; unset, it is refused without a word (tests, tools).
+    void SetReport(ReportFn report) { report_ = std::move(report); }
 
     // ---- Folders --------------------------------------------------------------------------
     // A kiv.ini beside the program makes a portable installation whose data folder is the
@@ -97,7 +110,7 @@ class CMyPath {
     static std::string ConfigHomeUtf8();
 
   private:
-    // Shows "ファイル名が長すぎます。" and applies the fallback when path is too long.
+    // Reports "ファイル名が長すぎます。" and applies the fallback when path is too long.
     std::string CheckedPath(std::string path, const std::string& name) const;
 
     std::string programFolder_;
@@ -106,4 +119,5 @@ class CMyPath {
     std::string documentFolder_;
     std::string userName_;
     std::string userFolder_;
+    ReportFn report_;
 };
