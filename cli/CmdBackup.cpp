@@ -118,7 +118,10 @@ int CmdRestore(const CliArgs& args) {
     std::string folder;
     std::string book = source;
     if (!book.empty()) book += book.back() == '/' ? "kiv.ndb" : "/kiv.ndb";
-    if (!CMyUsers::CheckSourceBook(book, folder)) return 1;
+    if (MessageBoxRequest refusal; !CMyUsers::CheckSourceBook(book, folder, refusal)) {
+        ShowRequest(refusal);
+        return 1;
+    }
 
     CMyDB table;
     CMyTableBook open(table, [](CMyDB& db) { SetAddressBookFields(db); });

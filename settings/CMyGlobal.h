@@ -62,6 +62,8 @@ class CMyGlobal {
     // not be protected, a path too long), as warnings (caption "注意") at the moment they
     // arise. The program's windows and norvela-cli pass ShowRequest; unset, nothing is said.
     void SetReport(ReportFn report);
+    // A warning through the report function, for the steps that work on these settings.
+    void Report(const std::string& text) const;
 
     // The folders and the paths built from them; the user is chosen there (SetUser).
     CMyPath& Path() { return path_; }
@@ -209,7 +211,6 @@ class CMyGlobal {
   private:
     struct KeyDef;
     static const KeyDef* UserKeys(size_t& count);
-    void Report(const std::string& text) const;
 
     CMyPath path_;
     ReportFn report_;
