@@ -89,13 +89,13 @@ CMyGlobal::CMyGlobal(const std::string& programFolder) : path_(programFolder) {}
 
 CMyGlobal::~CMyGlobal() = default;
 
-void CMyGlobal::SetReport(ReportFn report) {
+void CMyGlobal::SetReport(NoticeFn report) {
     path_.SetReport(report);
     report_ = std::move(report);
 }
 
 void CMyGlobal::Report(const std::string& text) const {
-    if (report_) report_(WarningRequest(text));
+    Tell(report_, WarningRequest(text));
 }
 
 // ---- Settings files ---------------------------------------------------------------------

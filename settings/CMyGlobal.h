@@ -61,7 +61,7 @@ class CMyGlobal {
     // is not followed, data of a newer version, layout names left out, a password that could
     // not be protected, a path too long), as warnings (caption "注意") at the moment they
     // arise. The program's windows and norvela-cli pass ShowRequest; unset, nothing is said.
-    void SetReport(ReportFn report);
+    void SetReport(NoticeFn report);
     // A warning through the report function, for the steps that work on these settings.
     void Report(const std::string& text) const;
 
@@ -213,7 +213,7 @@ class CMyGlobal {
     static const KeyDef* UserKeys(size_t& count);
 
     CMyPath path_;
-    ReportFn report_;
+    NoticeFn report_;
 
     CMyEra era_;
 

@@ -21,11 +21,6 @@
 
 #include "Messages.h"
 
-// Where settings and paths tell the user of something they refused or could not do, as it
-// happens: the program's windows and norvela-cli pass ShowRequest (a box, a line on stderr).
-// Paths are built on the mail thread too, so the function must be callable from any thread.
-using ReportFn = std::function<void(const MessageBoxRequest& message)>;
-
 class CMyPath {
   public:
     static constexpr int kMaxPath = 260;          // a path holds fewer bytes than this
@@ -36,8 +31,9 @@ class CMyPath {
     // The same with a given program folder ('/' added when missing); for tests and tools.
     explicit CMyPath(const std::string& programFolder);
 
-    // Where a refused path is reported; unset, it is refused without a word (tests, tools).
-    void SetReport(ReportFn report) { report_ = std::move(report); }
+    // Where a refused path is told; unset, it is refused without a word (tests, tools). Paths
+    // are built on the mail thread too, so the function must be callable from any thread.
+    void SetReport(NoticeFn report) { report_ = std::move(report); }
 
     // ---- Folders --------------------------------------------------------------------------
     // A kiv.ini beside the program makes a portable installation whose data folder is the
@@ -119,5 +115,5 @@ class CMyPath {
     std::string documentFolder_;
     std::string userName_;
     std::string userFolder_;
-    ReportFn report_;
+    NoticeFn report_;
 };
