@@ -12,6 +12,7 @@
 #include "CMyDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyReplyCard.h"
 #include "CMySender.h"
 #include "CMyTextLayout.h"
 #include "FileSystem.h"
@@ -294,6 +295,8 @@ bool CPrn::ItemText(int item, std::string& text) const {
             // The family signs once: 「山田　太郎・花子」.
             text = sender.Name;
             for (const std::string& j : sender.Joint) text += Sjis(u8"・") + j;
+            // The reply card comes back to the sender: 「行」 where a recipient has 様.
+            if (CMyReplyCard::IsReplyCard(*layout_)) text += Sjis(u8"　行");
             break;
         case 29:
             text = sender.PostalCode;
@@ -400,7 +403,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     std::string text;
     for (int i = 0; i < kLayoutItemCount; ++i) {
         LayoutItem& item = layout.Items[i];
-        if (item.Enabled != 1) continue;
+        if (item.Enabled != 1 || !CMyReplyCard::OnSide(layout, i, CardSide)) continue;
         if (!ItemText(i, text)) continue;
         if (i < 48) item.Font.SetText(text);
         item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
@@ -430,7 +433,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
             p.restore();
         }
     }
-    if (dc.Painter() != nullptr)
+    if (dc.Painter() != nullptr && CMyReplyCard::BarcodeOnSide(layout, CardSide))
         Barcode.Draw(*dc.Painter(), Records, offsetX, offsetY, layout.Items[0].Font.ScaleX,
                      layout.Items[0].Font.ScaleY);
     if (!printing && layout.LabelSheet != 1) window->Invalidate();
@@ -639,9 +642,19 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
     pagesPrinted_ = 0;
     if (printer_ == nullptr) return kNotOpened;
     printer_->SetSenderCaption(SenderCaption());
+    printer_->SetOfferCardSide(CMyReplyCard::IsReplyCard(*layout_));
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
     printer_->SetSenderCaption(std::string());
+    printer_->SetOfferCardSide(false);
     if (dc == nullptr) return kNotOpened;
+    // The face asked in the dialog, for this run only (the preview goes on showing the whole
+    // card); a run without the question (norvela-cli) keeps the face it was given.
+    struct KeepSide {
+        int& side;
+        int was;
+        ~KeepSide() { side = was; }
+    } keep{CardSide, CardSide};
+    if (printer_->CardSide() != 0) CardSide = printer_->CardSide();
     if (printer_->ChangedInDialog()) KeepDialogPrinter();
     int first = printer_->FirstPage(), last = printer_->LastPage();
     if (onlyPage > 0) first = last = onlyPage;
