@@ -17,6 +17,7 @@
 #include "CMyPostal.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
 #include "CMyReplyCard.h"
 #include "CPrn.h"
@@ -137,17 +138,18 @@ int CmdPrint(const CliArgs& args) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);
     CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
     postal.SelectPostalFolder();
     prn.Barcode.SetPostal(&postal);
     if (hasSide) prn.CardSide = CMyReplyCard::SideOfWord(side);
-    prn.PrinterOffset = [&global](const std::string& q) {
+    run.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };
-    if (hasPages) prn.SetPageLimit(first, last);
+    if (hasPages) run.SetPageLimit(first, last);
     // Batch runs print and say which records were cut, instead of asking.
     prn.ConfirmOverflow = [](const std::vector<TextOverflow>& overflows) {
         CliReportOverflows("print", overflows);
@@ -188,11 +190,11 @@ int CmdPrint(const CliArgs& args) {
         }
     }
 
-    const int rc = prn.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
-    if (rc != CPrn::kPrinted || prn.PagesPrinted() == 0) {
+    const int rc = run.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
+    if (rc != CMyPrintRun::kPrinted || run.PagesPrinted() == 0) {
         if (hasPdf) Fs().Remove(partPath);
         // Pages beyond the run: nothing was printed, and an earlier file stays as it was.
-        if (rc == CPrn::kPrinted || rc == CPrn::kNoPages) {
+        if (rc == CMyPrintRun::kPrinted || rc == CMyPrintRun::kNoPages) {
             const int total = prn.SheetCount();
             std::fprintf(stderr,
                          "norvela-cli print: pages %s print nothing; the run has %d page%s\n",
@@ -210,7 +212,7 @@ int CmdPrint(const CliArgs& args) {
             return 1;
         }
     }
-    const int n = prn.PagesPrinted();
+    const int n = run.PagesPrinted();
     if (hasPdf) {
         std::printf("%d page%s written to %s\n", n, n == 1 ? "" : "s", pdf.c_str());
     } else {

@@ -246,12 +246,12 @@ void TfrmPreview::mnuNextClick() {
 }
 
 void TfrmPreview::mnuFilePrintClick() {
-    prn_.PrintFromPreview(this, -1);
+    printing_.Run().PrintFromPreview(this, -1);
     ShowPage();
 }
 
 void TfrmPreview::N1Click() {
-    prn_.PrintFromPreview(this, CurrentPage());
+    printing_.Run().PrintFromPreview(this, CurrentPage());
     ShowPage();
 }
 
