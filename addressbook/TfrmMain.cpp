@@ -30,7 +30,9 @@
 #include "AddressBookFields.h"
 #include "BookLoad.h"
 #include "CMyColumnZoom.h"
+#include "CMyComputedFields.h"
 #include "CMyListModel.h"
+#include "CMyNewYearFields.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -89,7 +91,7 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWin
 TfrmMain::~TfrmMain() = default;
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
-    return AllSearchFieldNames();
+    return CMyNewYearFields::OfferedFieldNames();
 }
 
 void TfrmMain::SetPeers(Peers peers) {
@@ -516,8 +518,11 @@ void TfrmMain::SortItemClick(QAction* item) {
 void TfrmMain::PopupMenu1Popup() {
     const int column = griMain->horizontalHeader()->logicalIndexAt(lastMouse_.x());
     columnField_.clear();
-    if (column >= 1 && column < model_->columnCount() &&
-        model_->Columns()[static_cast<size_t>(column)].field >= 0) {
+    // Computed columns (受取2027 …) have no stored values to sort by.
+    const int field = column >= 1 && column < model_->columnCount()
+                          ? model_->Columns()[static_cast<size_t>(column)].field
+                          : -1;
+    if (field >= 0 && field < CMyComputedFields::kFirstIndex) {
         columnField_ = model_->Columns()[static_cast<size_t>(column)].header;
     }
     const bool sortable = !columnField_.empty();

@@ -100,7 +100,7 @@ int CmdList(const CliArgs& args) {
                 start, comma == std::string::npos ? std::string::npos : comma - start);
             std::string sname;
             if (!CliToSjis(name, sname, "a field name")) return 2;
-            const int idx = o.table.FieldIndex(sname);
+            const int idx = o.table.ValueIndex(sname);
             if (idx < 0) {
                 std::fprintf(stderr, "norvela-cli: no field named %s\n", name.c_str());
                 return 2;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "CMyComputedFields.h"
 #include "CMyCondition.h"
 #include "Collation.h"
 #include "Messages.h"
@@ -47,7 +48,9 @@ void CMyRec::Prepare(const CMyLine& list, std::vector<Prepared>& out) {
             p.number = c.number;
             p.text = std::move(c.text);
             if (p.type == 0) AppendSortKey(p.key, p.text.data(), p.text.size(), true);
+            // A computed value is not in the record's bytes, so no needle can rule it out.
             if (p.type == 0 && p.op0 == '=' && p.op1 == '3' && !p.text.empty() &&
+                p.field < CMyComputedFields::kFirstIndex &&
                 !CMyCondition::HasFoldableLetter(p.text.data(), p.text.size())) {
                 int needle = 0;
                 for (const Prepared& q : out)
@@ -111,6 +114,16 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
                 d = 1;
             } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
                 d = CMyCondition::TextMatches(o1 - '0', v, c.text.data(), c.text.size()) ? 0 : 1;
+            } else if (c.field >= CMyComputedFields::kFirstIndex) {
+                // Computed values are a few static texts: each is compared once, by address.
+                int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
+                if (slot < 0) {
+                    slot = c.seen[0] ? 1 : 0;
+                    c.seen[slot] = v;
+                    c.seenD[slot] =
+                        CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
+                }
+                d = c.seenD[slot];
             } else {
                 // Equal keys mean the comparison ignoring case finds the texts equal, and key
                 // order is its order: the stored value's key is made once and kept.

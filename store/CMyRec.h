@@ -100,6 +100,9 @@ class CMyRec {
         // record for the term to hold, which one search over the whole record tells for every
         // such term at once (an extraction over all fields ORs twenty of them).
         int needle = -1;
+        // A computed field's last two values and how they compared with text.
+        mutable const char* seen[2] = {nullptr, nullptr};
+        mutable int seenD[2] = {0, 0};
     };
     // The rank of each of a list of records under the sort keys: equal ranks for rows the
     // comparison finds equal, and rank order is the comparison's order (descending keys
