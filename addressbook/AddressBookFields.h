@@ -7,8 +7,8 @@
 // of a new book and are added to a book when first used, so a book that never uses them stays
 // byte for byte what it was.
 //
-// AddressBookFields is the list TfrmMain::SetAddressBookFields installs when a user has no book
-// yet; SetAddressBookFields does both steps for windowless callers (norvela-cli, tests).
+// AddressBookFields is the list CMyAddressBook::SetStandardFields installs when a user has no
+// book yet; SetAddressBookFields does both steps for windowless callers (norvela-cli, tests).
 #pragma once
 
 #include <string>

@@ -94,7 +94,7 @@ int CMyViewCondition::KanaRowOfKey(const char* sortKey) {
 }
 
 int CMyViewCondition::Extract(const std::string& field, const std::string& value, MatchKind kind,
-                              bool matchCase, bool add) {
+                              bool matchCase, bool add, const std::vector<std::string>& allFields) {
     const bool all = field.empty();
     if (add) {
         if (extractionCount_ >= kMaxExtractions) return kTooManyAdds;
@@ -105,7 +105,7 @@ int CMyViewCondition::Extract(const std::string& field, const std::string& value
     };
     if (all) {
         extraction_ =
-            " and " + CMyCondition::AnyClause(AddressBookSearchFields(), value,
+            " and " + CMyCondition::AnyClause(allFields, value,
                                               static_cast<CMyCondition::Match>(kind), matchCase);
     } else if (add) {
         extraction_ += " and " + clause(field);

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "AddressBookFields.h"
+
 class CMyViewCondition {
   public:
     // The kinds of the detail extraction, in the order of cbo_SelKind (the matches of
@@ -74,14 +76,14 @@ class CMyViewCondition {
     // SortKey of a stored value), without collating again.
     static int KanaRowOfKey(const char* sortKey);
 
-    // One detail extraction of value in field (empty field: every field of
-    // AddressBookSearchFields, joined by " or "). The pattern is value with "*" before it for
-    // kEndsWith and kContains and after it for kStartsWith and kContains; matchCase compares
-    // with "==" (respecting case) in place of "=". With add, the clause is appended and the
-    // count goes up; without, it replaces the extraction (count 1; the every-field form leaves
+    // One detail extraction of value in field (empty field: every field of allFields, joined
+    // by " or "; a book that holds 連名 passes BookSearchFields). The pattern is value with "*"
+    // before it for kEndsWith and kContains and after it for kStartsWith and kContains; matchCase
+    // compares with "==" (respecting case) in place of "=". With add, the clause is appended and
+    // the count goes up; without, it replaces the extraction (count 1; the every-field form leaves
     // the count as it is). kTooManyAdds or kAddOverAllFields change nothing.
     int Extract(const std::string& field, const std::string& value, MatchKind kind, bool matchCase,
-                bool add);
+                bool add, const std::vector<std::string>& allFields = AddressBookSearchFields());
 
   private:
     std::string TabPart() const;

@@ -28,7 +28,6 @@
 #include <cstring>
 
 #include "AddressBookFields.h"
-#include "BookLoad.h"
 #include "CMyColumnZoom.h"
 #include "CMyComputedFields.h"
 #include "CMyListModel.h"
@@ -73,14 +72,24 @@ using mainwindow::kZoomSteps;
 
 // ---- Construction --------------------------------------------------------------------------
 
-TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWindow(parent) {
+namespace {
+std::unique_ptr<CMyGlobal> MakeGlobal(const std::string& programFolder) {
+    return programFolder.empty() ? std::make_unique<CMyGlobal>()
+                                 : std::make_unique<CMyGlobal>(programFolder);
+}
+}  // namespace
+
+TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent)
+    : QMainWindow(parent),
+      global_(MakeGlobal(programFolder)),
+      book_(std::make_unique<CMyAddressBook>(*global_)),
+      table_(book_->Table()),
+      rec_(book_->Rec()) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(100, 100);
     resize(980, 640);  // until the window's place has been stored
-    global_ = programFolder.empty() ? std::make_unique<CMyGlobal>()
-                                    : std::make_unique<CMyGlobal>(programFolder);
-    rec_.Bind(&table_);
     model_ = new CMyListModel(&rec_, global_.get(), this);
+    book_->AddListener([this](CMyAddressBook::Change change) { BookChange(change); });
     CreateControls();
     CreateMenus();
     CreateToolBar();
@@ -88,7 +97,11 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent) : QMainWin
     Startup();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The grid still asks its model for rows while the window's children are hidden and
+    // deleted, after the book is gone.
+    griMain->setModel(nullptr);
+}
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
     return CMyNewYearFields::OfferedFieldNames();
@@ -106,34 +119,8 @@ void TfrmMain::Startup() {
     BuildColumns();
     global_->Modified = 0;
 
-    const std::string book = global_->Path().UserFile("kiv.ndb");
-    const BookLoad load = LoadBook(table_, book);
-    bookWhole_ = load.Writable();
-    if (load.state == BookLoad::kDamaged) {
-        // The contacts before the damage are opened; the original is kept aside first, and the
-        // user hears of both before anything can be saved over the file.
-        const bool kept = KeepDamagedCopy(book);
-        std::string text = Sjis(u8"住所録（kiv.ndb）は ") + std::to_string(load.damagedAt) +
-                           Sjis(u8" バイト目から先が壊れていました。その前の ") +
-                           std::to_string(load.recovered) + Sjis(u8" 件の宛名を読み込みました。");
-        text += kept ? Sjis(u8"元のファイルは kiv_ndb.err として残しました。")
-                     : Sjis(u8"元のファイルを kiv_ndb.err として残せませんでした。");
-        ShowWarning(text);
-    } else if (load.state != BookLoad::kWhole) {
-        SetAddressBookFields();
-        // A book that exists but cannot be read still holds the user's contacts: it is kept
-        // aside before anything can be saved over it.
-        if (load.state == BookLoad::kUnreadable) {
-            if (KeepDamagedCopy(book)) {
-                ShowWarning(
-                    Sjis(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは "
-                         u8"kiv_ndb.err として残し、空の住所録で起動します。"));
-            } else {
-                ShowWarning(
-                    Sjis(u8"住所録（kiv.ndb）を読み込めませんでした。空の住所録で起動します。"));
-            }
-        }
-    }
+    // The user hears of a damaged book before anything can be saved over it.
+    ShowRequest(book_->Open().message);
     ShowTitle();
 
     {
@@ -145,7 +132,7 @@ void TfrmMain::Startup() {
     cbo_SelNameChange();
     BuildTabs();
     FillMinorCategories();
-    MonthlyCopies();
+    book_->MonthlyCopies(Now());
     global_->PlaceForm(0, this);
     SelectZoomAtStart();
     SetSortText(Sjis(u8"カナ, 名前"));
@@ -154,20 +141,6 @@ void TfrmMain::Startup() {
     RefreshList();
     // The grid starts on its first row, as a grid always has a current cell.
     if (GridRow() == 0) SetGridRow(1);
-}
-
-void TfrmMain::MonthlyCopies() {
-    // A book that did not load whole would push the last good copy out: the copies wait for
-    // a start with a whole book.
-    if (!bookWhole_) return;
-    const LocalDateTime now = Now();
-    const int ym = now.year * 100 + now.month;
-    if (ym <= global_->BackYm()) return;
-    global_->SetBackYm(ym);
-    // Either copy may fail (no earlier copy, no book yet); the start goes on regardless.
-    CopyFileReplacing(global_->Path().UserFile("kiv_ndb.bak"),
-                      global_->Path().UserFile("kiv_ndb.bk1"));
-    CopyFileReplacing(global_->Path().UserFile("kiv.ndb"), global_->Path().UserFile("kiv_ndb.bak"));
 }
 
 void TfrmMain::SelectZoomAtStart() {
@@ -189,26 +162,14 @@ void TfrmMain::SelectZoomAtStart() {
 
 // ---- Address book ---------------------------------------------------------------------------
 
-void TfrmMain::SetAddressBookFields() {
-    model_->BeginReset();
-    ::SetAddressBookFields(table_);
-    rec_.Refresh();
-    model_->Remap(global_->Wareki());
-    model_->EndReset();
-}
-
-int TfrmMain::SaveAddressBook(const std::string& path) {
-    return table_.Save(path);
-}
-
-int TfrmMain::ChangeBook(const std::function<int(CMyDB&)>& change) {
-    model_->BeginReset();
-    const int rc = change(table_);
-    rec_.Refresh();
+void TfrmMain::BookChange(CMyAddressBook::Change change) {
+    if (change == CMyAddressBook::Change::kAboutToChange) {
+        model_->BeginReset();
+        return;
+    }
     model_->Remap(global_->Wareki());
     model_->EndReset();
     ShowEmptyHint();
-    return rc;
 }
 
 void TfrmMain::ShowEmptyHint() {
@@ -216,12 +177,7 @@ void TfrmMain::ShowEmptyHint() {
 }
 
 void TfrmMain::SaveState() {
-    if (table_.RecordCount() > 0) {
-        if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
-        if (SaveAddressBook(global_->Path().UserFile("kiv.ndb")) != 0) {
-            ShowWarning(Sjis(u8"保存に失敗しました。"));
-        }
-    }
+    ShowRequest(book_->SaveBook().message);
     // The widths at 100 %: stored zoomed, they would shrink a pixel at every zoom and back.
     const int columns = std::min(global_->ListColumns().Count(), model_->columnCount() - 1);
     for (int i = 0; i < columns; ++i) {
@@ -475,7 +431,7 @@ void TfrmMain::cmd_SelRunClick() {
     }
     switch (view_.Extract(all ? std::string() : field, value,
                           static_cast<CMyViewCondition::MatchKind>(kind), chk_icmp->isChecked(),
-                          chk_SelAdd->isChecked())) {
+                          chk_SelAdd->isChecked(), BookSearchFields(table_))) {
         case CMyViewCondition::kTooManyAdds:
             ShowWarning(Sjis(u8"追加抽出は３回までです。クリアして抽出して下さい。"));
             chk_SelAdd->setFocus();
@@ -868,27 +824,11 @@ void TfrmMain::MailLogClick(bool sendList) {
 }
 
 void TfrmMain::mnu_FileClearClick() {
-    if (ShowMessage(Sjis(u8"全ての宛名の内容が削除されます。よろしいですか？"), Sjis(u8"確認"),
-                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes) {
+    const CMyAddressBook::Result cleared = book_->Clear(AskThroughMessages);
+    ShowRequest(cleared.message);
+    if (cleared.code == CMyAddressBook::kNotConfirmed ||
+        cleared.code == CMyAddressBook::kNoSafetyCopy)
         return;
-    }
-    // The safety copy is the book as it stands now, unsaved changes included: a copy of the
-    // file alone would miss what was entered since the last save. An empty book leaves the
-    // earlier copy alone, and without a copy nothing is deleted.
-    if (table_.RecordCount() > 0) {
-        if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
-        if (table_.Save(global_->Path().UserFile("kiv_ndb.bk2")) != 0) {
-            ShowWarning(Sjis(u8"控え（kiv_ndb.bk2）を作成できなかったため、削除を中止しました。"));
-            return;
-        }
-    }
-    model_->BeginReset();
-    table_.ClearRecords();
-    rec_.Refresh();
-    model_->EndReset();
-    if (!global_->Path().UserName().empty()) MakeDirectories(global_->Path().UserFolder());
-    if (SaveAddressBook(global_->Path().UserFile("kiv.ndb")) != 0)
-        ShowWarning(Sjis(u8"保存に失敗しました。"));
     RefreshList();
 }
 

@@ -1,9 +1,11 @@
-// TfrmMain: the main window. It owns the process-wide objects (CMyGlobal, the address-book
-// table and the main record set), lists the current view of the book in griMain, and carries
-// every command of the tool bar, the menus and the grid's pop-up menu.
+// TfrmMain: the main window, a view of the open address book (CMyAddressBook). It owns the
+// process-wide objects (CMyGlobal and the book with its table and main record set), lists the
+// current view of the book in griMain, and carries every command of the tool bar, the menus
+// and the grid's pop-up menu. The list follows every replacement of the book through the
+// book's change signal, whoever makes it.
 //
 // What a caller may rely on:
-// - Global(), Table() and Rec() live as long as the window; other windows borrow them.
+// - Global(), Book(), Table() and Rec() live as long as the window; other windows borrow them.
 // - Grid rows are counted as the user sees them: row 1 is the first record of the view, row
 //   Rec().Count() + 1 the new-record row at the end ("(新規)"); 0 means no current row. The
 //   header is not a row of the model, so model row r is grid row r + 1.
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "CMyAddressBook.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
@@ -92,18 +95,16 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     ~TfrmMain() override;
 
     CMyGlobal& Global() { return *global_; }
-    CMyDB& Table() { return table_; }
-    CMyRec& Rec() { return rec_; }
+    CMyAddressBook& Book() { return *book_; }
+    CMyDB& Table() { return book_->Table(); }
+    CMyRec& Rec() { return book_->Rec(); }
 
     void SetPeers(Peers peers);
     const Peers& GetPeers() const { return peers_; }
 
     // ---- Address book ---------------------------------------------------------------------
-    void SetAddressBookFields();
-    int SaveAddressBook(const std::string& path);
-    // Runs change on the table (a load, a clear) with the list model reset around it, so the
-    // grid never reads a table that is being replaced; change's result.
-    int ChangeBook(const std::function<int(CMyDB&)>& change);
+    // The book (when it holds contacts), the column widths, the window's place and the
+    // settings; a failure is shown.
     void SaveState();
     void ShowTitle();
     // After another user was opened or created: tabs, categories, title, columns, list.
@@ -266,7 +267,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void CreateToolBar();
     void UpdateCommandStates();
     void Startup();
-    void MonthlyCopies();
+    // The book's change signal: the list model resets around every replacement of the book.
+    void BookChange(CMyAddressBook::Change change);
     void SelectZoomAtStart();
     void SetSortText(const std::string& keys);
     void UpdatePositionPanel();
@@ -277,8 +279,10 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void SetListColumnWidth(int index, int width);
 
     std::unique_ptr<CMyGlobal> global_;
-    CMyDB table_;
-    CMyRec rec_;
+    std::unique_ptr<CMyAddressBook> book_;
+    // Short names for the book's table and record set, which live as long as the book.
+    CMyDB& table_;
+    CMyRec& rec_;
     Peers peers_;
     CMyListModel* model_ = nullptr;
     // The tab, the kana row and the extraction, and the conditions built from them.
@@ -293,5 +297,4 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     std::string columnField_;
     bool firstShowDone_ = false;
     bool closing_ = false;
-    bool bookWhole_ = true;  // the book loaded at start-up was whole (or new)
 };

@@ -29,12 +29,13 @@ const std::string& TfrmSearch::AllFieldsItem() {
 }
 
 std::string TfrmSearch::BuildCondition(const std::string& field, const std::string& text,
-                                       SearchKind kind, bool matchCase, const CMyGlobal& global) {
+                                       SearchKind kind, bool matchCase, const CMyGlobal& global,
+                                       const std::vector<std::string>& allFields) {
     const std::string value =
         field == FieldName(BookField::kBirthday) ? global.EraToYear(text) : text;
     const auto match = static_cast<CMyCondition::Match>(kind);
     if (field != AllFieldsItem()) return CMyCondition::Clause(field, value, match, matchCase);
-    return CMyCondition::AnyClause(AddressBookSearchFields(), value, match, matchCase);
+    return CMyCondition::AnyClause(allFields, value, match, matchCase);
 }
 
 TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidget* parent)
@@ -177,8 +178,9 @@ void TfrmSearch::Find(bool down) {
 
     int row = -1;
     if (changed_) {
-        const std::string condition = BuildCondition(field, text, static_cast<SearchKind>(kind),
-                                                     chk_icmp->isChecked(), global_);
+        const std::string condition = BuildCondition(
+            field, text, static_cast<SearchKind>(kind), chk_icmp->isChecked(), global_,
+            rec_.Table() ? BookSearchFields(*rec_.Table()) : AddressBookSearchFields());
         row = rec_.Search(condition, down);
     } else {
         row = down ? rec_.SearchNext() : rec_.SearchPrev();

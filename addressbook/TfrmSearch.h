@@ -47,11 +47,12 @@ class TfrmSearch : public QDialog {
     static const std::string& AllFieldsItem();
 
     // The condition of a search: for one field "field=" + ("=" with matchCase, else " ") +
-    // quoted pattern; for AllFieldsItem() the same clause for each of AddressBookSearchFields()
-    // joined by " or " inside parentheses. Quotes in text are doubled; for 生年月日 the text is
-    // first read as an era date (EraToYear).
+    // quoted pattern; for AllFieldsItem() the same clause for each of allFields (the book's own,
+    // BookSearchFields) joined by " or " inside parentheses. Quotes in text are doubled; for
+    // 生年月日 the text is first read as an era date (EraToYear).
     static std::string BuildCondition(const std::string& field, const std::string& text,
-                                      SearchKind kind, bool matchCase, const CMyGlobal& global);
+                                      SearchKind kind, bool matchCase, const CMyGlobal& global,
+                                      const std::vector<std::string>& allFields);
 
     // Controls, named as the form names them.
     QComboBox* cbo_Name = nullptr;

@@ -1,38 +1,12 @@
 #include "CMyUserCommands.h"
 
+#include "CMyAddressBook.h"
 #include "CMyBackup.h"
-#include "CMyDB.h"
-#include "IOpenBook.h"
 #include "Messages.h"
 #include "Sjis.h"
 #include "TfrmDataBack.h"
 #include "TfrmNew.h"
 #include "TfrmUserSelect.h"
-
-namespace {
-
-// The main window's book: every change runs inside its list model's reset.
-class MainWindowBook : public IOpenBook {
-  public:
-    explicit MainWindowBook(TfrmMain& main) : main_(main) {}
-    int RecordCount() const override { return main_.Table().RecordCount(); }
-    int Save(const std::string& path) override { return main_.SaveAddressBook(path); }
-    int Load(const std::string& path) override {
-        return main_.ChangeBook([&path](CMyDB& table) {
-            const int rc = table.Load(path);
-            return rc == 0 && table.FieldCount() == 0 ? 302 : rc;
-        });
-    }
-    void ClearRecords() override {
-        main_.ChangeBook([](CMyDB& table) { return table.ClearRecords(); });
-    }
-    void MakeEmpty() override { main_.SetAddressBookFields(); }
-
-  private:
-    TfrmMain& main_;
-};
-
-}  // namespace
 
 void CMyUserCommands::Wire(const std::shared_ptr<CMyUserCommands>& self, TfrmMain::Peers& peers) {
     peers.openUser = [self](TfrmMain& main) { self->OpenUser(main); };
@@ -49,7 +23,7 @@ void CMyUserCommands::AfterUserChange(TfrmMain& main) {
 }
 
 void CMyUserCommands::OpenUser(TfrmMain& main) {
-    MainWindowBook book(main);
+    CMyAddressBook& book = main.Book();
     TfrmUserSelect dialog(main.Global(), book, &main);
     dialog.exec();
     if (!dialog.Result()) return;
@@ -59,7 +33,7 @@ void CMyUserCommands::OpenUser(TfrmMain& main) {
 
 void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
     CMyGlobal& global = main.Global();
-    MainWindowBook book(main);
+    CMyAddressBook& book = main.Book();
     const std::string previous = global.Path().UserName();
     TfrmNew dialog(global, book, &main);
     dialog.SetMode(tag == 1 ? 1 : 0);

@@ -361,6 +361,21 @@ bool CPrn::ItemText(int item, std::string& text) const {
     return true;
 }
 
+std::vector<CMyNameBlock::Joint> CPrn::JointNames() const {
+    std::vector<CMyNameBlock::Joint> joint;
+    for (int i = 0; i < kJointCount; ++i) {
+        std::string name = Value(Records.GetValue(FieldName(JointField(i))));
+        if (name.empty()) continue;
+        joint.push_back(
+            {std::move(name), Value(Records.GetValue(FieldName(JointHonorificField(i))))});
+    }
+    return joint;
+}
+
+bool CPrn::PrintsNameBlock(int item) const {
+    return (item == 0 || item == 1) && !JointNames().empty();
+}
+
 void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     WaitCursor wait;
     PrintLayout& layout = *layout_;
@@ -388,6 +403,14 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         if (!ItemText(i, text)) continue;
         if (i < 48) item.Font.SetText(text);
         item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
+        if (PrintsNameBlock(i)) {
+            // Shrunk as a whole to its box, so it never needs the red frame.
+            CMyNameBlock(item.Font, Value(Records.GetValue(FieldName(BookField::kName))),
+                         Value(Records.GetValue(FieldName(BookField::kHonorific))), JointNames(),
+                         i == 1)
+                .Draw(dc, offsetX, offsetY, printing);
+            continue;
+        }
         item.Font.Draw(dc, offsetX, offsetY, printing);
         // On screen, a text that is cut shows where: its box in red.
         if (!printing && dc.Painter() != nullptr && !ItemFits(i)) {
@@ -412,7 +435,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
 bool CPrn::ItemFits(int item) const {
     if (item < 0 || item >= kLayoutItemCount) return true;
     const CMyObjFont& f = layout_->Items[item].Font;
-    if (f.DrawInFrame != 1 || f.Text.empty()) return true;
+    if (f.DrawInFrame != 1 || f.Text.empty() || PrintsNameBlock(item)) return true;
     return CMyTextLayout::Of(f, layout_->Reserved == 1)->Fits();
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CMyBitmap.h"
+#include "CMyNameBlock.h"
 #include "CMyRec.h"
 #include "PrintLayout.h"
 
@@ -160,6 +161,11 @@ class CPrn {
     // The text item prints for the record under the cursor (conversions applied); false when
     // the item is not drawn (an item that prints a field but names none).
     bool ItemText(int item, std::string& text) const;
+    // The 連名 of the record under the cursor that are not empty, with their honorifics.
+    std::vector<CMyNameBlock::Joint> JointNames() const;
+    // Whether item is a name item (宛名_氏名, 宛名_氏名　様) that prints the record's 連名 with
+    // its name, as one block.
+    bool PrintsNameBlock(int item) const;
     // "－" becomes HyphenChar (vertical address items only).
     void ReplaceHyphens(std::string& text) const;
     // Digits, full-width or half-width, become kanji numerals as KanjiDigits says.

@@ -1,6 +1,6 @@
 // IOpenBook: the address book open in the program, as the user and backup steps see it. The
-// main window implements it around its list model (so the grid never reads a table that is
-// being replaced); norvela-cli and the tests use CMyTableBook over a plain table.
+// program's open book (CMyAddressBook) implements it and announces each load and clear to the
+// main window's list; norvela-cli and the tests use CMyTableBook over a plain table.
 //
 // Result codes of Load and Save are those of CMyDB (0 success). A book that loads with rc 0
 // but without any field is no address book: Load reports 302 for it.

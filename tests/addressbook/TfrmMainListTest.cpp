@@ -55,7 +55,7 @@ TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
     EXPECT_THAT(empty.lbl_Empty->text().toStdString(),
                 ::testing::HasSubstr(Utf8(u8"「新規登録」")));
     EXPECT_THAT(empty.lbl_Empty->text().toStdString(), ::testing::HasSubstr("vCard"));
-    empty.ChangeBook([](CMyDB& t) {
+    empty.Book().ChangeTable([](CMyDB& t) {
         t.NewRecord();
         t.SetValueByName(SJ(u8"名前"), SJ(u8"青木"));
         t.SetValueByName(SJ(u8"宛名区分"), "0");
@@ -68,7 +68,7 @@ TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
     WriteBook({{{u8"名前", u8"差出人"}, {u8"宛名区分", u8"1"}}});
     TfrmMain& senders = Open();
     EXPECT_TRUE(senders.lbl_Empty->isHidden());
-    senders.ChangeBook([](CMyDB& t) { return t.ClearRecords(); });
+    senders.Book().ChangeTable([](CMyDB& t) { return t.ClearRecords(); });
     EXPECT_FALSE(senders.lbl_Empty->isHidden());
 }
 
@@ -348,6 +348,32 @@ TEST_F(ExtractionTest, AllFieldsWithAKanjiListsEveryRecordHoldingIt) {
                   ->data(W().griMain->model()->index(0, 1), Qt::ForegroundRole)
                   .value<QColor>(),
               QColor(0, 0, 128));
+}
+
+// Once a book holds the 連名 fields, "（全項目）" looks in them and in 差出人名 as well.
+TEST_F(ExtractionTest, AllFieldsReachesTheJointNamesOfABookThatHoldsThem) {
+    CMyDB db;
+    Fill(db, {});
+    ASSERT_EQ(EnsureBookField(db, BookField::kJoint1), 0);
+    Contact withFields[] = {
+        {{u8"名前", u8"山田 太郎"}, {u8"連名２", u8"花子"}, {u8"連名２敬称", u8"様"}},
+        {{u8"名前", u8"林 次郎"}, {u8"差出人名", u8"鈴木 一郎"}},
+        {{u8"名前", u8"森 一郎"}},
+    };
+    for (const Contact& c : withFields) {
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"宛名区分"), "0");
+        db.SetValueByName(SJ(u8"印字区分"), "0");
+        for (const auto& [field, value] : c) ASSERT_EQ(db.SetValueByName(SJ(field), SJ(value)), 0);
+        ASSERT_EQ(db.WriteRecord(), 0);
+    }
+    ASSERT_EQ(db.Save(UserFile("kiv.ndb")), 0);
+    Open();
+    Extract(u8"（全項目）", u8"花子", 3);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"山田 太郎")));
+    Extract(u8"（全項目）", u8"鈴木", 3);
+    EXPECT_THAT(Names(), ElementsAre(Utf8(u8"林 次郎")));
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
 TEST_F(ExtractionTest, ANameWithAnApostropheMatchesExactly) {

@@ -214,6 +214,28 @@ TEST_F(SearchTest, AllFieldsNamesTheFirstMatchingFieldInTheCaption) {
     EXPECT_EQ(Caption(w), QU(u8"検索"));
 }
 
+// A book that holds the 連名 fields is searched in them and in 差出人名 too, and the caption
+// names the one that matched.
+TEST_F(SearchTest, AllFieldsReachesTheJointNamesAndTheSender) {
+    ASSERT_EQ(EnsureBookField(db_, BookField::kJoint1), 0);
+    auto set = [&](int record, const char8_t* field, const char8_t* value) {
+        ASSERT_EQ(db_.ReadRecord(record), 0);
+        ASSERT_EQ(db_.SetValueByName(SJ(field), SJ(value)), 0);
+        ASSERT_EQ(db_.WriteRecord(), 0);
+    };
+    set(3, u8"連名３", u8"健太");
+    set(4, u8"差出人名", u8"鈴木　健");
+    TfrmSearch w(rec_, global_, grid_);
+    w.ShowSearch();
+    Choose(w, u8"（全項目）", u8"健", TfrmSearch::kContains);
+    Down(w);
+    EXPECT_EQ(grid_.current, 3);
+    EXPECT_EQ(Caption(w), QU(u8"検索(該当項目(連名３)）"));
+    Down(w);
+    EXPECT_EQ(grid_.current, 4);
+    EXPECT_EQ(Caption(w), QU(u8"検索(該当項目(差出人名)）"));
+}
+
 TEST_F(SearchTest, KindsAndTheCaseOption) {
     const struct {
         const char8_t* text;

@@ -144,7 +144,7 @@ TEST_F(UserFlowTest, TwoUsersBackupsAndARestoreIntoAThird) {
     EXPECT_EQ(w.Table().RecordCount(), 0);
     EXPECT_EQ(w.Table().FieldCount(), 24);
     // A contact of the second user.
-    w.ChangeBook([](CMyDB& t) {
+    w.Book().ChangeTable([](CMyDB& t) {
         t.NewRecord();
         t.SetValueByName(SJ(u8"名前"), SJ(u8"次郎の友達"));
         t.SetValueByName(SJ(u8"宛名区分"), "0");
@@ -250,7 +250,7 @@ TEST_F(UserFlowTest, ARecreatedUserStartsEmptyAndTheOldFilesAreSetAside) {
     TfrmMain& w = Start();
     w.show();
     NewUser(w, u8"ghost");
-    w.ChangeBook([](CMyDB& t) {
+    w.Book().ChangeTable([](CMyDB& t) {
         t.NewRecord();
         t.SetValueByName(SJ(u8"名前"), "Old");
         t.SetValueByName(SJ(u8"宛名区分"), "0");

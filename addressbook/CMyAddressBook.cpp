@@ -1,0 +1,160 @@
+#include "CMyAddressBook.h"
+
+#include <algorithm>
+
+#include "AddressBookFields.h"
+#include "CMyGlobal.h"
+#include "FileSystem.h"
+#include "Sjis.h"
+
+namespace {
+
+// The main user keeps the data folder itself, which always exists; another user's folder is
+// made on the first write.
+void MakeUserFolder(CMyGlobal& global) {
+    if (!global.Path().UserName().empty()) MakeDirectories(global.Path().UserFolder());
+}
+
+}  // namespace
+
+CMyAddressBook::CMyAddressBook(CMyGlobal& global) : global_(global) {
+    rec_.Bind(&table_);
+}
+
+CMyAddressBook::~CMyAddressBook() = default;
+
+std::string CMyAddressBook::BookPath() const {
+    return global_.Path().UserFile("kiv.ndb");
+}
+
+int CMyAddressBook::AddListener(Listener listener) {
+    listeners_.emplace_back(++nextListener_, std::move(listener));
+    return nextListener_;
+}
+
+void CMyAddressBook::RemoveListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void CMyAddressBook::Notify(Change change) {
+    for (const auto& [id, listener] : listeners_) listener(change);
+}
+
+int CMyAddressBook::ChangeTable(const std::function<int(CMyDB&)>& change) {
+    Notify(Change::kAboutToChange);
+    const int rc = change(table_);
+    rec_.Refresh();
+    Notify(Change::kChanged);
+    return rc;
+}
+
+BookLoad CMyAddressBook::Read() {
+    BookLoad load;
+    ChangeTable([&](CMyDB& table) {
+        load = LoadBook(table, BookPath());
+        return load.code;
+    });
+    return load;
+}
+
+CMyAddressBook::OpenResult CMyAddressBook::Open() {
+    OpenResult result;
+    result.load = Read();
+    const BookLoad& load = result.load;
+    openedWhole_ = load.Writable();
+    const std::string book = BookPath();
+    if (load.state == BookLoad::kDamaged) {
+        // The contacts before the damage are opened; the original is kept aside first, and the
+        // user hears of both before anything can be saved over the file.
+        const bool kept = KeepDamagedCopy(book);
+        std::string text = Sjis(u8"住所録（kiv.ndb）は ") + std::to_string(load.damagedAt) +
+                           Sjis(u8" バイト目から先が壊れていました。その前の ") +
+                           std::to_string(load.recovered) + Sjis(u8" 件の宛名を読み込みました。");
+        text += kept ? Sjis(u8"元のファイルは kiv_ndb.err として残しました。")
+                     : Sjis(u8"元のファイルを kiv_ndb.err として残せませんでした。");
+        result.message = WarningRequest(text);
+    } else if (load.state != BookLoad::kWhole) {
+        SetStandardFields();
+        // A book that exists but cannot be read still holds the user's contacts: it is kept
+        // aside before anything can be saved over it.
+        if (load.state == BookLoad::kUnreadable) {
+            result.message = WarningRequest(
+                KeepDamagedCopy(book)
+                    ? Sjis(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは "
+                           u8"kiv_ndb.err として残し、空の住所録で起動します。")
+                    : Sjis(u8"住所録（kiv.ndb）を読み込めませんでした。空の住所録で起動します。"));
+        }
+    }
+    return result;
+}
+
+bool CMyAddressBook::MonthlyCopies(const LocalDateTime& now) {
+    // A book that did not load whole would push the last good copy out: the copies wait for
+    // a start with a whole book.
+    if (!openedWhole_) return false;
+    const int ym = now.year * 100 + now.month;
+    if (ym <= global_.BackYm()) return false;
+    global_.SetBackYm(ym);
+    // Either copy may fail (no earlier copy, no book yet); the start goes on regardless.
+    CopyFileReplacing(global_.Path().UserFile("kiv_ndb.bak"),
+                      global_.Path().UserFile("kiv_ndb.bk1"));
+    CopyFileReplacing(BookPath(), global_.Path().UserFile("kiv_ndb.bak"));
+    return true;
+}
+
+CMyAddressBook::Result CMyAddressBook::SaveBook() {
+    Result result;
+    if (table_.RecordCount() == 0) return result;
+    MakeUserFolder(global_);
+    result.code = table_.Save(BookPath());
+    if (result.code != 0) result.message = WarningRequest(Sjis(u8"保存に失敗しました。"));
+    return result;
+}
+
+CMyAddressBook::Result CMyAddressBook::Clear(const ConfirmFn& confirm) {
+    Result result;
+    const MessageBoxRequest question{Sjis(u8"全ての宛名の内容が削除されます。よろしいですか？"),
+                                     Sjis(u8"確認"), MsgIcon::Warning, MsgButtons::YesNo,
+                                     MsgResult::No};
+    if (!Confirmed(confirm, question)) {
+        result.code = kNotConfirmed;
+        return result;
+    }
+    // The safety copy is the book as it stands now, unsaved changes included: a copy of the
+    // file alone would miss what was entered since the last save.
+    if (table_.RecordCount() > 0) {
+        MakeUserFolder(global_);
+        if (table_.Save(global_.Path().UserFile("kiv_ndb.bk2")) != 0) {
+            result.code = kNoSafetyCopy;
+            result.message = WarningRequest(
+                Sjis(u8"控え（kiv_ndb.bk2）を作成できなかったため、削除を中止しました。"));
+            return result;
+        }
+    }
+    ClearRecords();
+    // Unlike SaveBook, the empty book is written: it replaces the contacts just deleted.
+    MakeUserFolder(global_);
+    result.code = table_.Save(BookPath());
+    if (result.code != 0) result.message = WarningRequest(Sjis(u8"保存に失敗しました。"));
+    return result;
+}
+
+void CMyAddressBook::SetStandardFields() {
+    ChangeTable([](CMyDB& table) { return ::SetAddressBookFields(table); });
+}
+
+int CMyAddressBook::Save(const std::string& path) {
+    return table_.Save(path);
+}
+
+int CMyAddressBook::Load(const std::string& path) {
+    return ChangeTable([&path](CMyDB& table) {
+        const int rc = table.Load(path);
+        // A file cut short before its field list loads without error but holds no book.
+        return rc == 0 && table.FieldCount() == 0 ? 302 : rc;
+    });
+}
+
+void CMyAddressBook::ClearRecords() {
+    ChangeTable([](CMyDB& table) { return table.ClearRecords(); });
+}

@@ -1,0 +1,187 @@
+// The open book without any window: what the main window, the user commands and norvela-cli
+// rely on when they open, save, clear and copy the user's book.
+#include "CMyAddressBook.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AddressBookFields.h"
+#include "CMyGlobal.h"
+#include "FileSystem.h"
+#include "Messages.h"
+#include "TestEnv.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class AddressBookTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(home_.dir().File("prog"));
+        global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
+        global_->ReadSettings(true);
+        book_ = std::make_unique<CMyAddressBook>(*global_);
+        // Every announcement, with what the record set showed at that moment.
+        book_->AddListener([this](CMyAddressBook::Change change) {
+            seen_.push_back(
+                (change == CMyAddressBook::Change::kAboutToChange ? "before:" : "after:") +
+                std::to_string(book_->Rec().Count()));
+        });
+    }
+
+    std::string File(const char* name) const { return U8(global_->Path().UserFile(name)); }
+    void WriteBook(const std::vector<const char8_t*>& names) {
+        CMyDB db;
+        ASSERT_EQ(SetAddressBookFields(db), 0);
+        for (const char8_t* n : names) {
+            db.NewRecord();
+            db.SetValueByName(FieldName(BookField::kName), SJ(n));
+            ASSERT_EQ(db.WriteRecord(), 0);
+        }
+        ASSERT_EQ(db.Save(global_->Path().UserFile("kiv.ndb")), 0);
+    }
+    int Contacts(const char* name) const {
+        CMyDB db;
+        return db.Load(global_->Path().UserFile(name)) == 0 ? db.RecordCount() : -1;
+    }
+
+    ScopedTestHome home_;
+    std::unique_ptr<CMyGlobal> global_;
+    std::unique_ptr<CMyAddressBook> book_;
+    std::vector<std::string> seen_;
+};
+
+// A book cut short opens with the contacts before the cut, keeps the original aside, says so,
+// and holds back the monthly copies, which would push the last good copy out.
+TEST_F(AddressBookTest, ADamagedBookOpensWhatIsBeforeTheDamageAndHoldsBackTheCopies) {
+    WriteBook({u8"青木", u8"井上", u8"上田"});
+    std::string bytes = ReadFileBytes(File("kiv.ndb"));
+    bytes.resize(bytes.size() - 6);  // into the last record
+    WriteFileBytes(File("kiv.ndb"), bytes);
+    WriteFileBytes(File("kiv_ndb.bak"), "last month");
+
+    const CMyAddressBook::OpenResult opened = book_->Open();
+    EXPECT_EQ(opened.load.state, BookLoad::kDamaged);
+    EXPECT_EQ(book_->Rec().Count(), 2);
+    EXPECT_THAT(seen_, ElementsAre("before:0", "after:2"));
+    EXPECT_EQ(opened.message.caption, SJ(u8"注意"));
+    EXPECT_THAT(U8(opened.message.text),
+                HasSubstr(Utf8(u8"その前の 2 件の宛名を読み込みました。元のファイルは "
+                               u8"kiv_ndb.err として残しました。")));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.err")), bytes);
+    EXPECT_FALSE(book_->OpenedWhole());
+    EXPECT_FALSE(book_->MonthlyCopies({2024, 7, 1}));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), "last month");
+    EXPECT_EQ(ReadFileBytes(File("kiv.ndb")), bytes) << "nothing written before a save";
+
+    // Saved, the recovered contacts are the book.
+    EXPECT_TRUE(book_->SaveBook().Ok());
+    EXPECT_EQ(Contacts("kiv.ndb"), 2);
+}
+
+TEST_F(AddressBookTest, AMissingOrUnreadableBookStartsEmptyWithTheStandardFields) {
+    const CMyAddressBook::OpenResult missing = book_->Open();
+    EXPECT_EQ(missing.load.state, BookLoad::kMissing);
+    EXPECT_TRUE(missing.message.text.empty());
+    EXPECT_EQ(book_->Table().FieldCount(), 24);
+    // An empty book is not written: a new user's folder gets no book until it holds someone.
+    EXPECT_TRUE(book_->SaveBook().Ok());
+    EXPECT_FALSE(std::filesystem::exists(File("kiv.ndb")));
+
+    WriteFileBytes(File("kiv.ndb"), "no address book");
+    const CMyAddressBook::OpenResult unreadable = book_->Open();
+    EXPECT_EQ(unreadable.load.state, BookLoad::kUnreadable);
+    EXPECT_EQ(book_->Table().FieldCount(), 24);
+    EXPECT_EQ(U8(unreadable.message.text),
+              Utf8(u8"住所録（kiv.ndb）を読み込めませんでした。元のファイルは kiv_ndb.err "
+                   u8"として残し、空の住所録で起動します。"));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.err")), "no address book");
+}
+
+TEST_F(AddressBookTest, AFailedSaveIsReportedAndLeavesTheFileAsItWas) {
+    WriteBook({u8"青木"});
+    ASSERT_EQ(book_->Open().load.state, BookLoad::kWhole);
+    const std::string before = ReadFileBytes(File("kiv.ndb"));
+    book_->Rec().GoTo(0);
+    book_->Rec().SetValue(FieldName(BookField::kName), SJ(u8"青木 一郎"));
+    book_->Rec().Write();
+    ScopedFaultyFileSystem faulty;
+    faulty.fs.writeBudget = 10;
+    const CMyAddressBook::Result saved = book_->SaveBook();
+    EXPECT_FALSE(saved.Ok());
+    EXPECT_EQ(U8(saved.message.text), Utf8(u8"保存に失敗しました。"));
+    EXPECT_EQ(saved.message.caption, SJ(u8"注意"));
+    EXPECT_EQ(ReadFileBytes(File("kiv.ndb")), before);
+}
+
+TEST_F(AddressBookTest, ClearAsksKeepsTheBookAsItStandsAndWithoutThatCopyDeletesNothing) {
+    WriteBook({u8"青木", u8"井上"});
+    book_->Open();
+    // Entered since the last save: the copy must hold it too.
+    book_->Table().NewRecord();
+    book_->Table().SetValueByName(FieldName(BookField::kName), SJ(u8"上田"));
+    book_->Table().WriteRecord();
+    book_->Rec().Refresh();
+    seen_.clear();
+
+    MessageBoxRequest asked;
+    const auto no = [&asked](const MessageBoxRequest& q) {
+        asked = q;
+        return false;
+    };
+    EXPECT_EQ(book_->Clear(no).code, CMyAddressBook::kNotConfirmed);
+    EXPECT_EQ(U8(asked.text), Utf8(u8"全ての宛名の内容が削除されます。よろしいですか？"));
+    EXPECT_EQ(asked.defaultButton, MsgResult::No);
+    EXPECT_EQ(book_->Clear(nullptr).code, CMyAddressBook::kNotConfirmed) << "no one to ask";
+    EXPECT_EQ(book_->Table().RecordCount(), 3);
+
+    const auto yes = [](const MessageBoxRequest&) { return true; };
+    {
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.failCreate = true;
+        const CMyAddressBook::Result refused = book_->Clear(yes);
+        EXPECT_EQ(refused.code, CMyAddressBook::kNoSafetyCopy);
+        EXPECT_EQ(U8(refused.message.text),
+                  Utf8(u8"控え（kiv_ndb.bk2）を作成できなかったため、削除を中止しました。"));
+    }
+    EXPECT_EQ(book_->Table().RecordCount(), 3);
+    EXPECT_TRUE(seen_.empty());
+
+    EXPECT_TRUE(book_->Clear(yes).Ok());
+    EXPECT_EQ(Contacts("kiv_ndb.bk2"), 3);
+    EXPECT_EQ(Contacts("kiv.ndb"), 0) << "the emptied book is written at once";
+    EXPECT_THAT(seen_, ElementsAre("before:3", "after:0"));
+}
+
+TEST_F(AddressBookTest, MonthlyCopiesAreMadeOnceAMonth) {
+    WriteBook({u8"五月"});
+    book_->Open();
+    const std::string may = ReadFileBytes(File("kiv.ndb"));
+    EXPECT_TRUE(book_->MonthlyCopies({2024, 6, 1}));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), may);
+    WriteBook({u8"六月"});
+    EXPECT_FALSE(book_->MonthlyCopies({2024, 6, 30}));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), may);
+    EXPECT_FALSE(std::filesystem::exists(File("kiv_ndb.bk1")));
+    EXPECT_TRUE(book_->MonthlyCopies({2024, 7, 1}));
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), may);
+    EXPECT_EQ(global_->BackYm(), 202407);
+}
+
+TEST_F(AddressBookTest, AListenerRemovedHearsNothingMore) {
+    int calls = 0;
+    const int id = book_->AddListener([&calls](CMyAddressBook::Change) { ++calls; });
+    book_->MakeEmpty();
+    book_->RemoveListener(id);
+    book_->ClearRecords();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(seen_.size(), 4u);
+}
+
+}  // namespace
