@@ -10,6 +10,7 @@
 #include "AddressBookFields.h"
 #include "CMyLabelStart.h"
 #include "CMyListPrint.h"
+#include "CMyNewYearRun.h"
 #include "CMyObjFont.h"
 #include "CMyPostal.h"
 #include "CMyPrintCalibration.h"
@@ -205,12 +206,18 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
     const std::string name = main.Global().LayoutNames().GetText(index);
     CPrn& prn = printing_->Renderer();
     if (!preview) {
-        prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText());
+        if (prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText()) ==
+            CPrn::kPrinted) {
+            ShowRequest(WarningRequest(
+                CMyNewYearRun::RecordAfterRun(prn, name, LayoutKind(name), AskThroughMessages)));
+            main.RefreshList();
+        }
         return;
     }
     if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
     TfrmPreview window(*printing_, name, &main);
     window.exec();
+    main.RefreshList();
 };
 peers.printerCalibration = [](TfrmMain& main) {
     CMyPrintCalibration calibration(main.Global());

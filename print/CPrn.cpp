@@ -10,6 +10,8 @@
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearRun.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMySender.h"
@@ -524,6 +526,7 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
     const bool labels = layout.LabelSheet == 1;
     const int perPage = layout.RecordsPerPage();
     int drawn = 0;
+    PrintedRecords.clear();
     if (Records.GoTo(0) < 0) return 0;
     for (int page = 1; Records.Eof() == 0; ++page) {
         const int take = page == 1 && labels ? perPage - StartLabel() : perPage;
@@ -542,7 +545,10 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
         }
         dc.EndPage();
         ++drawn;
-        for (int i = 0; i < take && Records.Eof() == 0; ++i) Records.Next();
+        for (int i = 0; i < take && Records.Eof() == 0; ++i) {
+            PrintedRecords.push_back(Records.CurrentRecord());
+            Records.Next();
+        }
     }
     return drawn;
 }
@@ -633,6 +639,7 @@ void CPrn::KeepDialogPrinter() {
 
 int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
+    PrintedRecords.clear();
     if (printer_ == nullptr) return kNotOpened;
     printer_->SetSenderCaption(SenderCaption());
     CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
@@ -655,6 +662,7 @@ int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int 
     PrintOffset offset;
     const std::string queue = dc->Queue();
     if (!queue.empty() && PrinterOffset) offset = PrinterOffset(queue);
+    PrintedToFile = queue.empty();
     SwitchToDeviceScale(*dc);
     int result = kPrinted;
     if (printer_->StartDocument(Sjis(u8"宛名印刷")) == 1) {
@@ -684,6 +692,18 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
         ShowWarning(Sjis(u8"印刷データがありません。"));
         return false;
     }
+    // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
+    // 寒中見舞い instead, so only 年賀状 layouts skip them).
+    if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
+        if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
+            ShowMessage(CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"),
+                        MsgIcon::Information);
+            if (Records.Count() == 0) {
+                ShowWarning(Sjis(u8"印刷データがありません。"));
+                return false;
+            }
+        }
+    }
     // Those cards print the run's sender instead; said once, before the run.
     if (const std::string unknown = UnknownSendersWarning(); !unknown.empty()) ShowWarning(unknown);
     LoadLayout(name, kind);
@@ -706,6 +726,10 @@ int CPrn::PrintFromPreview(QWidget* owner, int page) {
     const int result = RunJob(owner, page == -1 ? 0 : -1, LayoutName, page == -1 ? 0 : page);
     Records.GoTo(remembered);
     return result == kNotOpened ? 0 : result == kPrinted ? 1 : result;
+}
+
+int CPrn::PrintYear() const {
+    return NewYear > 0 ? NewYear : CMyNewYearFields::CurrentYear();
 }
 
 bool CPrn::PrevRecord() {

@@ -113,6 +113,12 @@ class CPrn {
     }
     // Pages the last run drew.
     int PagesPrinted() const { return pagesPrinted_; }
+    // The table records the last run drew, in print order, and whether it went into a file.
+    std::vector<int> PrintedRecords;
+    bool PrintedToFile = false;
+    // The New Year a 年賀状 run prints for (its 喪中 contacts are left out); 0 the current one.
+    int NewYear = 0;
+    int PrintYear() const;
 
     // Label layouts: the label (slot from 0, row by row) at which the first sheet of a run
     // starts, so a partly used sheet can be printed on; later sheets start at their first

@@ -224,6 +224,11 @@ int CMyRec::Refresh() {
     return 202;
 }
 
+void CMyRec::Keep(const std::function<bool(int record)>& keep) {
+    std::erase_if(rows_, [&](int record) { return !keep(record); });
+    GoTo(rows_.empty() ? -1 : 0);
+}
+
 int CMyRec::GoTo(int row) {
     if (row < 0 || row >= Count()) {
         position_ = -1;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class CMyRec {
     int SetFilter(const std::string& text) { return SetFilter(text.c_str()); }
     // 0 (row 0 current), 202 no row qualifies, -1 a damaged record.
     int Refresh();
+    // Drops the rows whose record keep refuses, in place: the order stays, row 0 becomes
+    // current (none when no row is left). Refresh brings them back.
+    void Keep(const std::function<bool(int record)>& keep);
     // 0, -6 no such field, -7 bad direction word.
     int SetSort(const char* keys, int sortNow);
     int SetSort(const std::string& keys, int sortNow) { return SetSort(keys.c_str(), sortNow); }
