@@ -120,7 +120,9 @@ void TfrmMain::Startup() {
     global_->Modified = 0;
 
     // The user hears of a damaged book before anything can be saved over it.
-    ShowRequest(book_->Open().message);
+    const CMyAddressBook::OpenResult opened = book_->Open();
+    if (opened.load.code == 51) ShowWarning(CMyLine::MemoryWarning());
+    ShowRequest(opened.message);
     ShowTitle();
 
     {
@@ -169,6 +171,7 @@ void TfrmMain::BookChange(CMyAddressBook::Change change) {
     }
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
     ShowEmptyHint();
 }
 
@@ -310,6 +313,7 @@ void TfrmMain::RefreshList() {
     const int rc = rec_.SetFilter(condition);
     model_->Remap(global_->Wareki());
     model_->EndReset();
+    ShowWarnings(rec_.Warnings());
     if (rc < 0) {
         ShowWarning(Sjis(u8"条件作成に失敗しました(") + std::to_string(rc) + ")");
     }
@@ -733,6 +737,7 @@ void TfrmMain::mnus_MarkClick(int tag) {
 void TfrmMain::MarkAllClick() {
     const std::string markField = FieldName(BookField::kPrint);
     const bool marked = rec_.Search(Sjis(u8"印字区分='0'"), true) >= 0;
+    ShowWarnings(rec_.Warnings());
     if (rec_.GoTo(0) < 0) return;
     while (!rec_.Eof()) {
         if (rec_.Fetch() != 0) {
@@ -791,7 +796,9 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    if (CMySender::Select(recipients, &table_) != 0) {
+    const int senderRc = CMySender::Select(recipients, &table_);
+    ShowWarnings(recipients.Warnings());
+    if (senderRc != 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return;
     }
@@ -804,7 +811,9 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     recipients.SetSort(Sjis(u8"メール,カナ"), 0);
-    if (recipients.SetFilter(PrintCondition()) != 0) {
+    const int filterRc = recipients.SetFilter(PrintCondition());
+    ShowWarnings(recipients.Warnings());
+    if (filterRc != 0) {
         ShowWarning(Sjis(u8"送信するメールがありません。"));
         return;
     }

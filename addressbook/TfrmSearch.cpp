@@ -185,6 +185,7 @@ void TfrmSearch::Find(bool down) {
     } else {
         row = down ? rec_.SearchNext() : rec_.SearchPrev();
     }
+    ShowWarnings(rec_.Warnings());
 
     if (row < 0) {
         Messages().Beep();

@@ -7,6 +7,7 @@
 #include "CMyDB.h"
 #include "CMyLine.h"
 #include "CliCommands.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -32,6 +33,8 @@ bool CliConditionCompiles(const CMyDB& table, const std::string& where) {
     CMyLine list;
     const int code = CMyCondition::Compile(&table, where.c_str(), list);
     if (code == CMyCondition::kOk) return true;
+    if (const std::string warning = CMyCondition::Warning(code); !warning.empty())
+        ShowWarning(warning);
     const std::string note =
         code == CMyCondition::kNoSuchField ? GluedParenthesisNote(where) : std::string();
     std::fprintf(stderr, "norvela-cli: condition refused (MakeSql code %d): %s%s\n", code,

@@ -146,7 +146,9 @@ int SelectRows(CMyDB& book, CMyRec& rows, const CliArgs& args) {
     if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
     if (!CliConditionCompiles(book, where)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
-    if (rows.SetFilter(where) < 0) return 1;  // the message went to stderr
+    const int frc = rows.SetFilter(where);
+    ShowWarnings(rows.Warnings());
+    if (frc < 0) return 1;
     return 0;
 }
 

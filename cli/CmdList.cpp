@@ -8,6 +8,7 @@
 #include "CMyDB.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -78,7 +79,9 @@ int Open(const CliArgs& args, Opened& o) {
     if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
     if (!CliConditionCompiles(o.table, where)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
-    if (o.rows.SetFilter(where.c_str()) < 0) return DamageExit(o, 1);  // message on stderr
+    const int frc = o.rows.SetFilter(where.c_str());
+    ShowWarnings(o.rows.Warnings());
+    if (frc < 0) return DamageExit(o, 1);
     return -1;
 }
 

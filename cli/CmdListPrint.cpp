@@ -90,7 +90,9 @@ int CmdListPrint(const CliArgs& args) {
     }
     if (!CliConditionCompiles(db, condition)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
-    if (rec.SetFilter(condition) < 0) return 1;
+    const int frc = rec.SetFilter(condition);
+    ShowWarnings(rec.Warnings());
+    if (frc < 0) return 1;
 
     int printed = 0;
     if (hasPdf) {

@@ -245,7 +245,9 @@ int MailSend(const CliArgs& args) {
     }
     // The sender and the recipients, as the main window gathers them.
     CMyRec rows;
-    if (CMySender::Select(rows, &book) != 0 || rows.Count() == 0) {
+    const int senderRc = CMySender::Select(rows, &book);
+    ShowWarnings(rows.Warnings());
+    if (senderRc != 0 || rows.Count() == 0) {
         ShowWarning(Sjis(u8"差出人を設定して下さい。"));
         return 1;
     }
@@ -259,6 +261,7 @@ int MailSend(const CliArgs& args) {
     }
     rows.SetSort(Sjis(u8"メール,カナ"), 0);
     const int frc = rows.SetFilter(haveWhere ? where : Sjis(u8"印字区分='1' and 宛名区分='0'"));
+    ShowWarnings(rows.Warnings());
     if (frc < -1) {
         std::fprintf(stderr, "norvela-cli mail send: condition refused (MakeSql code %d)\n", frc);
         return 2;

@@ -231,6 +231,7 @@ void TfrmExport::cmd_OkClick() {
         everyone_.Bind(rows_.Table());
         everyone_.SetSort("", 0);
         everyone_.SetFilter("");
+        ShowWarnings(everyone_.Warnings());
         rows = &everyone_;
     }
     // A .vcf file takes the contacts as vCards, every field a vCard has a place for.

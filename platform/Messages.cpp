@@ -74,6 +74,10 @@ void ShowRequest(const MessageBoxRequest& request) {
     if (!request.text.empty()) Messages().Show(request);
 }
 
+void ShowWarnings(const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) ShowWarning(text);
+}
+
 MsgResult StderrMessageService::Show(const MessageBoxRequest& request) {
     std::fprintf(stderr, "%s: %s\n", ToUtf8(request.caption).c_str(), ToUtf8(request.text).c_str());
     std::fflush(stderr);

@@ -66,6 +66,8 @@ bool Confirmed(const ConfirmFn& confirm, const MessageBoxRequest& question);
 bool AskThroughMessages(const MessageBoxRequest& question);
 // Shows request through the message service; nothing when its text is empty.
 void ShowRequest(const MessageBoxRequest& request);
+// Shows each text as ShowWarning does, in order (the warnings a record set left).
+void ShowWarnings(const std::vector<std::string>& texts);
 
 // Wait cursor for the life of a scope.
 class WaitCursor {

@@ -5,7 +5,6 @@
 
 #include "CMyComputedFields.h"
 #include "Collation.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -155,6 +154,12 @@ const char* CMyCondition::Reason(int code) {
     for (const CodeReason& c : kCodes)
         if (c.code == code) return c.reason;
     return "the condition cannot be compiled";
+}
+
+std::string CMyCondition::Warning(int code) {
+    if (code == kUnknownFieldType)
+        return Sjis(u8"PG(MakeSql):条件判定できないフィールドがセットされた");
+    return std::string();
 }
 
 bool CMyCondition::Decode(const CMyLine& list, int index, Term& out) {
@@ -376,7 +381,6 @@ int CMyCondition::Compile(const CMyDB* table, const char* text, CMyLine& list) {
             c.type = 1;
             c.number = static_cast<int32_t>(*start == '-' ? -v : v);
         } else {
-            ShowWarning(Sjis(u8"PG(MakeSql):条件判定できないフィールドがセットされた"));
             return kUnknownFieldType;
         }
         if (!Encode(list, c)) return kNotAConnector;

@@ -5,8 +5,9 @@
 // compiler reads back exactly.
 //
 // Texts are Shift-JIS, e.g. "宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'"; the grammar and the
-// term layout are in docs/format/conditions.md. Compile shows no message, except for
-// kUnknownFieldType (a table whose field types no condition can test). A compiled list names
+// term layout are in docs/format/conditions.md. Compile shows no message; the one result the
+// user is told of (kUnknownFieldType, a table whose field types no condition can test) has
+// its warning in Warning, for the caller to show. A compiled list names
 // fields by index, so it holds for the table it was compiled against until that is reloaded.
 // Everything here is stateless and may be called from any thread.
 #pragma once
@@ -51,6 +52,9 @@ class CMyCondition {
     static std::span<const CodeReason> Codes();
     // Reason of code; a general reason for a code not in the table.
     static const char* Reason(int code);
+    // The warning (Shift-JIS, caption "注意") the user is shown for a compile result: only
+    // kUnknownFieldType has one, every other code "".
+    static std::string Warning(int code);
 
     // Longest text value in bytes after its quotes are undone (a term holds it in full).
     static constexpr int kMaxText = 52;

@@ -10,7 +10,6 @@
 
 #include "ByteOrder.h"
 #include "FileSystem.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 const char CMyLine::kEmpty[1] = {'\0'};
@@ -76,8 +75,8 @@ void CMyLine::ReleaseLine(int block) {
     }
 }
 
-void CMyLine::MemoryMessage() {
-    ShowWarning(Sjis(u8"メモリが足りません。"));
+std::string CMyLine::MemoryWarning() {
+    return Sjis(u8"メモリが足りません。");
 }
 
 bool CMyLine::GrowLines(int needed) {
@@ -117,7 +116,6 @@ int CMyLine::AddInBlock(int block, size_t offset, int length) {
     Block& b = blocks_[static_cast<size_t>(block)];
     if (offset + static_cast<size_t>(length) >= b.size) return 0;
     if (!GrowLines(count_ + 1)) {
-        MemoryMessage();
         Clear();
         return 0;
     }
@@ -157,7 +155,6 @@ int CMyLine::Set(int index, const char* bytes, int length) {
     if (index < 0 || length < 0) return 0;
     if (index >= count_) {
         if (!GrowLines(index + 1)) {
-            MemoryMessage();
             Clear();
             return 0;
         }

@@ -31,11 +31,16 @@ class CMyLine {
     CMyLine(const CMyLine&) = delete;
     CMyLine& operator=(const CMyLine&) = delete;
 
+    // The warning (Shift-JIS, caption "注意") for memory that ran out, as every caller that
+    // tells the user of it shows it.
+    static std::string MemoryWarning();
+
     void Clear();
     // Exchanges the lines (and their memory) of the two lists.
     void Swap(CMyLine& other) noexcept;
     int Count() const { return count_; }
-    // 1, or 0 when memory ran out.
+    // 1, or 0 when memory ran out (a list whose line table could not grow is emptied: the
+    // caller reports it, with MemoryWarning where the user is told).
     int Add(const char* bytes, int length);
     int Set(int index, const char* bytes, int length);
     // Set with the text up to its first byte below 0x20 other than TAB.
@@ -85,7 +90,6 @@ class CMyLine {
     void ReleaseLine(int block);
     bool GrowLines(int needed);
     void DropAll();
-    void MemoryMessage();
 
     int minimumBlockSize_ = 2048;
     std::vector<Block> blocks_;

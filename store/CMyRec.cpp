@@ -9,8 +9,15 @@
 #include "CMyComputedFields.h"
 #include "CMyCondition.h"
 #include "Collation.h"
-#include "Messages.h"
 #include "Sjis.h"
+
+namespace {
+
+std::string DamagedRecordWarning() {
+    return Sjis(u8"PG_Err:不正なデータが混入しています。");
+}
+
+}  // namespace
 
 CMyRec::CMyRec() {
     rows_.reserve(100);
@@ -168,9 +175,12 @@ int CMyRec::Matches(const CMyLine& list, int record) {
 }
 
 int CMyRec::SetFilter(const char* text) {
+    warnings_.clear();
     const int rc = MakeSql(text, filter_);
     if (rc != 0) {
         filter_.Clear();
+        if (std::string warning = CMyCondition::Warning(rc); !warning.empty())
+            warnings_.push_back(std::move(warning));
         return rc;
     }
     return Refresh();
@@ -178,6 +188,7 @@ int CMyRec::SetFilter(const char* text) {
 
 int CMyRec::Refresh() {
     constexpr int kAhead = 8;
+    warnings_.clear();
     eof_ = 1;
     rows_.clear();
     position_ = -1;
@@ -200,7 +211,7 @@ int CMyRec::Refresh() {
             const int m = Matches(filter_, r);
             if (m < 0) {
                 rows_.clear();
-                ShowWarning(Sjis(u8"PG_Err:不正なデータが混入しています。"));
+                warnings_.push_back(DamagedRecordWarning());
                 return -1;
             }
             // Written only when it changes, so a refresh does not dirty every record.
@@ -212,7 +223,7 @@ int CMyRec::Refresh() {
         // The row array could not grow: the view is left empty rather than half-built.
         rows_.clear();
         rows_.shrink_to_fit();
-        ShowWarning(Sjis(u8"メモリが足りません。"));
+        warnings_.push_back(CMyLine::MemoryWarning());
         return -1;
     }
     Sort();
@@ -269,7 +280,7 @@ int CMyRec::SearchFrom(int start, int step) {
         if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted)) continue;
         const int m = Matches(search_, rec);
         if (m < 0) {
-            ShowWarning(Sjis(u8"PG_Err:不正なデータが混入しています。"));
+            warnings_.push_back(DamagedRecordWarning());
             position_ = -1;
             eof_ = 1;
             return -1;
@@ -286,24 +297,29 @@ int CMyRec::SearchFrom(int start, int step) {
 }
 
 int CMyRec::Search(const char* text, bool forward) {
+    warnings_.clear();
     position_ = -1;
     eof_ = 1;
     if (!table_) return -1;
-    if (MakeSql(text, search_) != 0) {
+    if (const int rc = MakeSql(text, search_); rc != 0) {
         search_.Clear();
-        ShowWarning(Sjis(u8"検索条件の作成に失敗しました。"));
+        if (std::string warning = CMyCondition::Warning(rc); !warning.empty())
+            warnings_.push_back(std::move(warning));
+        warnings_.push_back(Sjis(u8"検索条件の作成に失敗しました。"));
         return -1;
     }
     return forward ? SearchFrom(0, 1) : SearchFrom(Count() - 1, -1);
 }
 
 int CMyRec::SearchNext() {
+    warnings_.clear();
     if (!table_) return -1;
     const int start = (position_ >= 0 && position_ < Count()) ? position_ + 1 : 0;
     return SearchFrom(start, 1);
 }
 
 int CMyRec::SearchPrev() {
+    warnings_.clear();
     if (!table_) return -1;
     const int start = (position_ >= 0 && position_ < Count()) ? position_ - 1 : Count() - 1;
     return SearchFrom(start, -1);

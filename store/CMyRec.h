@@ -7,8 +7,11 @@
 // they stay valid until the table is reloaded, after which the owner calls SetFilter again.
 //
 // Condition texts are Shift-JIS, e.g. "宛名区分='0'  and カナ>='ｱ' and カナ<'ｶ'", in the
-// language of CMyCondition, whose codes MakeSql and SetFilter return; compile errors show no
-// message except -17.
+// language of CMyCondition, whose codes MakeSql and SetFilter return.
+//
+// A record set shows no message itself. What the user must hear of (a damaged record, memory
+// that ran out, a search condition that cannot be made, the compile error -17) is left in
+// Warnings for the caller to show: the windows as boxes, norvela-cli on stderr.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +69,11 @@ class CMyRec {
     const FieldDef* MatchedField() const;
     int MatchedFieldIndex() const { return matched_; }
 
+    // The warnings (Shift-JIS, caption "注意") the last SetFilter, Refresh, SetSort with
+    // sortNow, Sort, Search, SearchNext or SearchPrev left, in the order they arose; empty
+    // when it left none.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
     int Fetch();
     int NewRecord();
     int SetValue(const char* name, const char* text);
@@ -78,7 +86,8 @@ class CMyRec {
     const char* GetValueAt(int field) const;
     int Delete();
 
-    // CMyCondition::Compile against the bound table's fields (text may be null).
+    // CMyCondition::Compile against the bound table's fields (text may be null); leaves no
+    // warning.
     int MakeSql(const char* text, CMyLine& list);
     // Evaluates a compiled list on one record: 1 match, 0 no match, -1 unreadable field.
     int Matches(const CMyLine& list, int record);
@@ -144,4 +153,5 @@ class CMyRec {
     std::vector<signed char> recordHas_;  // per needle of the list being evaluated: -1 unknown
     bool filterDirty_ = true;
     bool searchDirty_ = true;
+    std::vector<std::string> warnings_;
 };

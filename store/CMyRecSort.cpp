@@ -8,7 +8,6 @@
 #include "CMyCondition.h"
 #include "CMyRec.h"
 #include "Collation.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -20,6 +19,7 @@ bool IsBlank(char c) {
 }  // namespace
 
 int CMyRec::SetSort(const char* text, int sortNow) {
+    if (sortNow) warnings_.clear();
     for (auto& k : keys_) k = SortKey{};
     if (!text) text = "";
     const char* p = text;
@@ -236,12 +236,12 @@ void CMyRec::Sort() {
     int nkeys = 0;
     while (nkeys < 11 && keys_[nkeys].field >= 0) ++nkeys;
     if (nkeys > 10) {
-        ShowWarning(Sjis(u8"PG:ソート数をオーバーしました。"));
+        warnings_.push_back(Sjis(u8"PG:ソート数をオーバーしました。"));
         return;
     }
     for (int k = 0; k < nkeys; ++k) {
         if (keys_[k].field >= table_->FieldCount()) {
-            ShowWarning(Sjis(u8"PG:ソート番号がフィールド数をオーバーしました。"));
+            warnings_.push_back(Sjis(u8"PG:ソート番号がフィールド数をオーバーしました。"));
             return;
         }
     }

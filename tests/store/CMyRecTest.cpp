@@ -327,8 +327,11 @@ TEST_F(RecTest, SearchWalksBothWaysAndNamesTheMatchedField) {
     EXPECT_EQ(rec.SearchNext(), 0) << "with no current row the walk starts at row 0";
 
     EXPECT_EQ(rec.Search(SJ(u8"名前="), true), -1);
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"検索条件の作成に失敗しました。"));
-    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+    ASSERT_EQ(rec.Warnings().size(), 1u);
+    EXPECT_EQ(U8(rec.Warnings()[0]), Utf8(u8"検索条件の作成に失敗しました。"));
+    rec.SearchNext();
+    EXPECT_TRUE(rec.Warnings().empty()) << "each call leaves only its own warnings";
+    EXPECT_TRUE(messages.recorder.boxes.empty()) << "the caller shows them";
 }
 
 TEST_F(RecTest, ValuesEqualIgnoringCaseTieAndTheNextKeyDecides) {
