@@ -15,6 +15,7 @@
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
 #include "CMyNewYearBook.h"
+#include "CMyPostal.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyRenderJob.h"
@@ -155,6 +156,9 @@ int CmdPrint(const CliArgs& args) {
     CPrn prn(&layout, &print);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);
+    CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
+    postal.SelectPostalFolder();
+    prn.Barcode.SetPostal(&postal);
     prn.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };

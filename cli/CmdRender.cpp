@@ -68,6 +68,7 @@ int CmdRender(const CliArgs& args) {
     }
     request.userFolder = global.Path().UserFolder();
     request.programFolder = global.Path().ProgramFolder();
+    request.dataFolder = global.Path().DataFolder();
 
     CMyDB db;
     const std::string book = global.Path().UserFile("kiv.ndb");

@@ -8,6 +8,7 @@
 #include "CMyDB.h"
 #include "CMyImageDC.h"
 #include "CMyPdfDC.h"
+#include "CMyPostal.h"
 #include "CPrn.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -54,6 +55,11 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     CPrn prn(&layout);
     prn.SetFolders(request.userFolder, request.programFolder);
     prn.SetTable(&table);
+    CMyPostal postal(request.dataFolder, request.programFolder);
+    if (!request.dataFolder.empty()) {
+        postal.SelectPostalFolder();
+        prn.Barcode.SetPostal(&postal);
+    }
     prn.LoadSender();
     prn.Records.Bind(&table);
     prn.Records.SetSort(request.sortKeys, 1);

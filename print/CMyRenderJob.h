@@ -27,6 +27,7 @@ class CMyDB;
 struct RenderRequest {
     std::string userFolder;     // holds the layout and printer files (Shift-JIS path)
     std::string programFolder;  // holds the background pictures
+    std::string dataFolder;     // holds the postal dictionary ("": no customer barcodes)
     std::string layoutName;     // Shift-JIS
     std::string condition;      // a condition text; the records a print run takes by default
     std::string sortKeys;       // sort keys, as the main window's sort menu gives them

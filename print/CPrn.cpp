@@ -71,6 +71,7 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
     });
     const std::string picture = BackImagePath(layout, programFolder_);
     if (!picture.empty() && Background.Load(picture) == 0) ShowRequest(Background.Message());
+    Barcode.Load(LayoutFilePath(userFolder_, name));
 }
 
 int CPrn::LoadSender() {
@@ -431,6 +432,9 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
             p.restore();
         }
     }
+    if (dc.Painter() != nullptr)
+        Barcode.Draw(*dc.Painter(), Records, offsetX, offsetY, layout.Items[0].Font.ScaleX,
+                     layout.Items[0].Font.ScaleY);
     if (!printing && layout.LabelSheet != 1) window->Invalidate();
 }
 

@@ -15,6 +15,7 @@
 #include "CMyBitmap.h"
 #include "CMyNameBlock.h"
 #include "CMyRec.h"
+#include "CMyRecipientBarcode.h"
 #include "PrintLayout.h"
 
 class CMyDB;
@@ -193,6 +194,9 @@ class CPrn {
     int DrawPages(CMyDC& dc, int first, int last, int offsetX = 0, int offsetY = 0);
 
     CMyBitmap Background;
+    // The recipient's customer barcode; LoadLayout reads its item. Without a postal dictionary
+    // (SetPostal) no page carries one.
+    CMyRecipientBarcode Barcode;
     CMyRec Records;
     std::string LayoutName;
     SenderData Sender;

@@ -376,6 +376,19 @@ TEST_F(ExtractionTest, AllFieldsReachesTheJointNamesOfABookThatHoldsThem) {
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
+// A book from before 連名 goes through the every-field extraction and a refused 連名 one and
+// leaves the window as the same bytes: nothing adds the fields but a 連名 typed.
+TEST_F(ExtractionTest, ABookWithoutJointNamesLeavesTheWindowAsItCame) {
+    const std::string before = ReadFileBytes(UserFileUtf8("kiv.ndb"));
+    Open();
+    Extract(u8"（全項目）", u8"山", 3);
+    EXPECT_EQ(Names().size(), 3u);
+    Extract(u8"連名１", u8"花子", 0);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"『連名１』は検索できません。"));
+    W().close();
+    EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv.ndb")), before);
+}
+
 TEST_F(ExtractionTest, ANameWithAnApostropheMatchesExactly) {
     Open();
     Extract(u8"名前", u8"O'Brien", 0);

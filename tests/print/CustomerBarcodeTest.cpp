@@ -1,11 +1,9 @@
 // The customer barcode: address numbers, data, check character and bars, the bars compared with
 // libzint's drawing of the same data.
 #include <gtest/gtest.h>
-#include <zint.h>
-
-#include <memory>
 
 #include "CMyCustomerBarcode.h"
+#include "ZintBars.h"
 
 namespace {
 
@@ -53,27 +51,6 @@ const Example kExamples[] = {
 };
 
 class CustomerBarcodeExample : public testing::TestWithParam<Example> {};
-
-// libzint's bars for the same data, as this program's kinds: rows are top arm, timing part and
-// lower arm, a bar every second column.
-std::string ZintBars(const std::string& data) {
-    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
-    symbol->symbology = BARCODE_JAPANPOST;
-    const int rc =
-        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
-                        static_cast<int>(data.size()));
-    EXPECT_LT(rc, ZINT_ERROR) << symbol->errtxt;
-    auto set = [&](int row, int col) {
-        return (symbol->encoded_data[row][col / 8] >> (col % 8)) & 1;
-    };
-    std::string bars;
-    for (int col = 0; col < symbol->width; col += 2) {
-        EXPECT_TRUE(set(1, col)) << "column " << col << " has no timing part";
-        const bool up = set(0, col), down = set(2, col);
-        bars += up && down ? '1' : up ? '2' : down ? '3' : '4';
-    }
-    return bars;
-}
 
 TEST_P(CustomerBarcodeExample, NumberChecksumAndBarsAgreeWithLibzint) {
     const Example& e = GetParam();
