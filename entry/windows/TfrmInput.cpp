@@ -21,6 +21,8 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyKana.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearGrid.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "CMyReadingCapture.h"
@@ -118,6 +120,7 @@ void TfrmInput::ConnectHandlers() {
     for (QCheckBox* c : {chk_Sender, chk_Print}) {
         connect(c, &QCheckBox::toggled, this, [this] { ChangeMade(); });
     }
+    connect(grd_NewYear, &CMyNewYearGrid::changed, this, [this] { ChangeMade(); });
     connect(cmd_Input, &QPushButton::clicked, this, [this] { cmd_InputClick(); });
     connect(mnu_Input, &QAction::triggered, this, [this] { cmd_InputClick(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { close(); });
@@ -204,6 +207,7 @@ void TfrmInput::ShowRecord() {
             cbo_JointKeisyou[i]->setCurrentText(QString());
         }
         LoadSenderNames(std::string());
+        grd_NewYear->ShowRecord(CMyNewYearRecord(), CMyNewYearFields::CurrentYear());
     } else {
         rec_.GoTo(global_.EditIndex);
         shownRecord_ = rec_.CurrentRecord();
@@ -235,6 +239,10 @@ void TfrmInput::ShowRecord() {
             cbo_JointKeisyou[i]->setCurrentText(ToQString(Field(rec_, JointHonorificField(i))));
         }
         LoadSenderNames(Field(rec_, BookField::kSenderName));
+        CMyNewYearRecord record;
+        std::string damage;
+        if (!record.Read(Field(rec_, BookField::kNewYearRecord), &damage)) record = {};
+        grd_NewYear->ShowRecord(record, CMyNewYearFields::CurrentYear(), damage);
     }
     loading_ = false;
     global_.Modified = 0;
@@ -277,6 +285,8 @@ EntryValues TfrmInput::Values() const {
         v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]->currentText());
     }
     v.senderName = cbo_SenderName->currentIndex() > 0 ? Text(cbo_SenderName->currentText()) : "";
+    v.keepNewYear = grd_NewYear->Damaged();
+    if (!v.keepNewYear) v.newYear = grd_NewYear->Record().Text();
     return v;
 }
 
