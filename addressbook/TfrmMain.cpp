@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "CMyComputedFields.h"
 #include "CMyListModel.h"
 #include "CMyNewYearFields.h"
+#include "CMyNewYearViews.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -42,6 +44,7 @@
 #include "QtText.h"
 #include "Sjis.h"
 #include "TfrmMainTables.h"
+#include "TfrmReceiveCheck.h"
 
 namespace {
 
@@ -448,6 +451,32 @@ void TfrmMain::cmd_SelRunClick() {
             break;
     }
     RefreshList();
+}
+
+void TfrmMain::cmd_NenRunClick() {
+    const auto v = static_cast<CMyNewYearViews::View>(std::max(0, cbo_NenView->currentIndex()));
+    view_.ExtractCondition(CMyNewYearViews::Condition(v, spn_NenYear->value()));
+    RefreshList();
+}
+
+TfrmReceiveCheck* TfrmMain::ReceiveCheck() const {
+    return receiveCheck_.data();
+}
+
+void TfrmMain::mnuNenCheckClick() {
+    if (!receiveCheck_) {
+        TfrmReceiveCheck::Hooks hooks;
+        hooks.showRow = [this](int row) { SetGridRow(row + 1); };
+        hooks.refreshList = [this] { RefreshList(); };
+        hooks.newContact = [this] { NewClick(); };
+        receiveCheck_ =
+            new TfrmReceiveCheck(rec_, CMyNewYearFields::CurrentYear(), std::move(hooks), this);
+        receiveCheck_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    receiveCheck_->show();
+    receiveCheck_->raise();
+    receiveCheck_->activateWindow();
+    receiveCheck_->txt_Find->setFocus();
 }
 
 void TfrmMain::cmd_SelAllClick() {
