@@ -120,7 +120,6 @@ void TfrmMain::Startup() {
     view_.ClearExtraction();
     global_->ReadSettings(true);
     BuildColumns();
-    global_->Modified = 0;
 
     // The user hears of a damaged book before anything can be saved over it.
     const CMyAddressBook::OpenResult opened = book_->Open();
@@ -785,17 +784,14 @@ void TfrmMain::MarkAllClick() {
 
 void TfrmMain::NewClick() {
     if (!peers_.showEntryForm) return;
-    global_->EditIndex = -1;
-    global_->EditTab = SenderTabSelected() ? -1 : tag_Main->currentIndex();
-    peers_.showEntryForm(*this);
+    peers_.showEntryForm(*this, -1, SenderTabSelected() ? -1 : tag_Main->currentIndex());
 }
 
 void TfrmMain::EditClick() {
     if (!peers_.showEntryForm) return;
     const int row = GridRow();
-    global_->EditIndex = row == rec_.Count() + 1 ? -1 : rec_.GoTo(row - 1);
-    global_->EditTab = SenderTabSelected() ? -1 : tag_Main->currentIndex();
-    peers_.showEntryForm(*this);
+    const int editIndex = row == rec_.Count() + 1 ? -1 : rec_.GoTo(row - 1);
+    peers_.showEntryForm(*this, editIndex, SenderTabSelected() ? -1 : tag_Main->currentIndex());
 }
 
 void TfrmMain::SearchClick() {

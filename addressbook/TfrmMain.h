@@ -55,8 +55,9 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     // The windows of other subsystems, reached through the main window. Each is set by the
     // program's start-up once its window exists.
     struct Peers {
-        // Entry form, modal; EditIndex and EditTab are set before the call.
-        std::function<void(TfrmMain&)> showEntryForm;
+        // Entry form, modal, on a row of the view (-1 a new contact) from a tab (-1 the
+        // senders tab).
+        std::function<void(TfrmMain&, int editIndex, int editTab)> showEntryForm;
         // The search window, shown without waiting; not owned.
         QWidget* search = nullptr;
         // Layout list and print run or preview of the marked records (after the sender check).

@@ -57,8 +57,10 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
             TfrmDataBack copy(global, &main);
             copy.SetJob(0, dialog.SourceFolder(), global.Path().UserFile(""));
             copy.exec();
+            CMyBackup::Warnings warnings;
             CMyBackup::CompleteRestore(global, book, copy.LastResult() == CMyBackup::kDone,
-                                       previous);
+                                       previous, AskThroughMessages, warnings);
+            ShowWarnings(warnings);
             break;
         }
         default:

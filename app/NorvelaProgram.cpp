@@ -137,8 +137,8 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
 void NorvelaProgram::WirePeers() {
     TfrmMain::Peers peers = main_->GetPeers();
     peers.search = search_;
-    peers.showEntryForm = [this](TfrmMain& main) {
-        input_->Execute();
+    peers.showEntryForm = [this](TfrmMain& main, int editIndex, int editTab) {
+        input_->Execute(editIndex, editTab);
         // The contact just entered stands selected, ready for 編集 or a mark.
         if (input_->LastSavedRecord() >= 0) main.SelectRecord(input_->LastSavedRecord());
     };

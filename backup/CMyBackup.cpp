@@ -12,7 +12,6 @@
 #include "FileSystem.h"
 #include "IOpenBook.h"
 #include "MailFolder.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -35,8 +34,8 @@ bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
     return true;
 }
 
-void CopyFailed(const std::string& file) {
-    ShowWarning(Sjis(u8"ファイルのコピーに失敗しました。") + "\n" + file);
+void CopyFailed(CMyBackup::Warnings& warnings, const std::string& file) {
+    warnings.push_back(Sjis(u8"ファイルのコピーに失敗しました。") + "\n" + file);
 }
 
 // What a restore takes from a set: a crafted one (a sparse file of gigabytes named like a
@@ -57,8 +56,13 @@ int64_t RestoreLimit(const std::string& name) {
 // a set is either complete or not made.
 class FileCopy {
   public:
-    FileCopy(std::string from, std::string to, bool bounded, const CMyBackup::Progress& progress)
-        : from_(std::move(from)), to_(std::move(to)), bounded_(bounded), progress_(progress) {}
+    FileCopy(std::string from, std::string to, bool bounded, const CMyBackup::Progress& progress,
+             CMyBackup::Warnings& warnings)
+        : from_(std::move(from)),
+          to_(std::move(to)),
+          bounded_(bounded),
+          progress_(progress),
+          warnings_(warnings) {}
 
     // A file of the list; a missing one is skipped.
     bool Single(const std::string& name) {
@@ -91,12 +95,13 @@ class FileCopy {
             const int64_t limit = RestoreLimit(name);
             auto in = limit >= 0 ? Fs().OpenRead(source) : nullptr;
             if (in && in->Size() > limit) {
-                ShowWarning(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + source);
+                warnings_.push_back(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" +
+                                    source);
                 return false;
             }
         }
         if (!CopyFileReplacing(source, target)) {
-            CopyFailed(target);
+            CopyFailed(warnings_, target);
             return false;
         }
         return true;
@@ -106,6 +111,7 @@ class FileCopy {
     std::string to_;
     bool bounded_;
     const CMyBackup::Progress& progress_;
+    CMyBackup::Warnings& warnings_;
 };
 
 // Days since 1970-01-01 of a Gregorian date, and back.
@@ -143,13 +149,13 @@ std::string CMyBackup::SetName(int n) {
 }
 
 int CMyBackup::CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress, bool bounded) {
+                             Warnings& warnings, const Progress& progress, bool bounded) {
     if (target.empty()) {
-        ShowWarning(Sjis(u8"コピー先を指定してください。"));
+        warnings.push_back(Sjis(u8"コピー先を指定してください。"));
         return kNoTarget;
     }
     if (source.empty()) {
-        ShowWarning(Sjis(u8"パスの指定が不正です。"));
+        warnings.push_back(Sjis(u8"パスの指定が不正です。"));
         return kNoSource;
     }
     const std::string from = WithSlash(source);
@@ -160,20 +166,20 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     // A book that does not read back (or a source that does not load) must never become a
     // set: the earlier set is all the user may have.
     if (verifyBook && TestLoadBook(from + kBook, &sourceCount) != 0) {
-        CopyFailed(from + kBook);
+        CopyFailed(warnings, from + kBook);
         return kCopyFailed;
     }
     if (!CopyFileReplacing(from + kBook, to + kBook)) {
-        CopyFailed(to + kBook);
+        CopyFailed(warnings, to + kBook);
         return kCopyFailed;
     }
     int copiedCount = -1;
     if (verifyBook && (TestLoadBook(to + kBook, &copiedCount) != 0 || copiedCount != sourceCount)) {
-        CopyFailed(to + kBook);
+        CopyFailed(warnings, to + kBook);
         return kCopyFailed;
     }
 
-    FileCopy files(from, to, bounded, progress);
+    FileCopy files(from, to, bounded, progress, warnings);
     const bool copied = files.Single("KivUser.ini") && files.Pattern(".nms") &&
                         files.Single("userlist.dat") && files.Single("KivPath.dat") &&
                         files.Single("KivRepList.dat") && files.Single("HyoList.dat") &&
@@ -185,11 +191,11 @@ int CMyBackup::CopyUserFiles(const std::string& source, const std::string& targe
     // the target's own, made when missing.
     const std::string mailTo = MailFolderIn(to.substr(0, to.size() - 1));
     if (!MakeDirectories(mailTo)) {
-        CopyFailed(mailTo);
+        CopyFailed(warnings, mailTo);
         return kCopyFailed;
     }
     FileCopy mail(MailFolderIn(from.substr(0, from.size() - 1)) + "/", mailTo + "/", bounded,
-                  progress);
+                  progress, warnings);
     if (!mail.Pattern(".mlt") || !mail.Pattern(".log") || !mail.Pattern(".mlb")) return kCopyFailed;
     return kDone;
 }
@@ -219,16 +225,16 @@ std::string CMyBackup::SetFolder(const CMyGlobal& global, const std::string& fol
     return WithSlash(folder) + user + "/" + SetName(setNumber);
 }
 
-int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progress& progress,
-                      int* setNumber) {
+int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, Warnings& warnings,
+                      const Progress& progress, int* setNumber) {
     if (folder.empty()) {
-        ShowWarning(Sjis(u8"パスを指定してください。"));
+        warnings.push_back(Sjis(u8"パスを指定してください。"));
         return kNoFolder;
     }
     // The backup folder is not made: a missing one (a disk not plugged in) fails the backup
     // instead of filling a folder in its place.
     if (!Fs().IsDirectory(folder)) {
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     const int n = PeekBackupNo(global);
@@ -244,10 +250,10 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     if (!Fs().Exists(set) && Fs().IsDirectory(old)) Fs().Rename(old, set);
     RemoveTree(fresh);
     if (!Fs().MakeDirectory(fresh)) {
-        CopyFailed(fresh);
+        CopyFailed(warnings, fresh);
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, progress);
+    const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, warnings, progress);
     if (rc != kDone) {
         RemoveTree(fresh);
         return rc;
@@ -264,7 +270,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
             RemoveTree(old);
             if (!Fs().Rename(set, old)) {
                 RemoveTree(fresh);
-                CopyFailed(set);
+                CopyFailed(warnings, set);
                 return kCopyFailed;
             }
             movedOld = true;
@@ -272,7 +278,7 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
         if (!Fs().Rename(fresh, set)) {
             if (movedOld) Fs().Rename(old, set);
             RemoveTree(fresh);
-            CopyFailed(set);
+            CopyFailed(warnings, set);
             return kCopyFailed;
         }
     }
@@ -281,15 +287,15 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, const Progre
     MarkBackupDone(global);
     NextBackupNo(global);
     if (!WriteSetList(global, n)) {
-        ShowWarning(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
+        warnings.push_back(Sjis(u8"バックアップの一覧（back.ls2）を保存できませんでした。"));
     }
     if (setNumber) *setNumber = n;
     return kDone;
 }
 
-int CMyBackup::Restore(const std::string& source, const std::string& target,
+int CMyBackup::Restore(const std::string& source, const std::string& target, Warnings& warnings,
                        const Progress& progress) {
-    if (target.empty()) return CopyUserFiles(source, target, false, progress);
+    if (target.empty()) return CopyUserFiles(source, target, false, warnings, progress);
     std::string folder = target;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const size_t slash = folder.rfind('/');
@@ -301,10 +307,10 @@ int CMyBackup::Restore(const std::string& source, const std::string& target,
     RemoveTree(staging);
     RemoveTree(aside);
     if (!Fs().MakeDirectory(staging)) {
-        CopyFailed(staging);
+        CopyFailed(warnings, staging);
         return kCopyFailed;
     }
-    const int rc = CopyUserFiles(source, staging, true, progress, true);
+    const int rc = CopyUserFiles(source, staging, true, warnings, progress, true);
     if (rc != kDone) {
         RemoveTree(staging);
         return rc;
@@ -316,13 +322,13 @@ int CMyBackup::Restore(const std::string& source, const std::string& target,
     const bool hadFolder = Fs().Exists(folder);
     if (hadFolder && !Fs().Rename(folder, aside)) {
         RemoveTree(staging);
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     if (!Fs().Rename(staging, folder)) {
         if (hadFolder) Fs().Rename(aside, folder);
         RemoveTree(staging);
-        CopyFailed(folder);
+        CopyFailed(warnings, folder);
         return kCopyFailed;
     }
     RemoveTree(aside);
@@ -330,11 +336,13 @@ int CMyBackup::Restore(const std::string& source, const std::string& target,
 }
 
 bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
-                                const std::string& previousUser) {
+                                const std::string& previousUser, const ConfirmFn& confirm,
+                                Warnings& warnings) {
     if (copied) {
-        CMyUsers users(global, AskThroughMessages);
+        CMyUsers users(global, confirm);
         users.Load();
-        if (users.AddName(global.Path().UserName())) return FinishRestore(global, book, true);
+        if (users.AddName(global.Path().UserName()))
+            return FinishRestore(global, book, true, warnings);
         // Never listed, it could never be opened: it goes, as a failed copy would.
         RemoveTree(global.Path().UserFolder());
     }
@@ -347,7 +355,7 @@ bool CMyBackup::CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
     return false;
 }
 
-bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
+bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied, Warnings& warnings) {
     global.ReadSettings(false);
     global.SetHBackSuCu(0);
     global.SetHBackYmd(0);
@@ -357,7 +365,7 @@ bool CMyBackup::FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied) {
     }
     const std::string path = global.Path().UserFile(kBook);
     if (TestLoadBook(path) == 0 && book.Load(path) == 0) return true;
-    ShowWarning(Sjis(u8"読み込みに失敗しました。"));
+    warnings.push_back(Sjis(u8"読み込みに失敗しました。"));
     // The new user starts with the program's empty book; the file that did not load is kept
     // aside, so that it is neither loaded at the next start nor lost.
     if (Fs().Exists(path)) Fs().Rename(path, global.Path().UserFile("kiv_ndb.err"));

@@ -1,6 +1,7 @@
 // CMyBackup: numbered backup sets of a user's files, the automatic backup's schedule, and
 // restore. TfrmDataBack and norvela-cli backup / restore run the same steps and show the same
-// messages (through the message service).
+// messages: nothing here shows one itself; each step leaves its warnings (Shift-JIS, caption
+// "注意") in the order they arose in the caller's Warnings, which the caller shows.
 //
 // A set is the folder SV<n> (n = 1 … [HBACK] SU) inside the folder of the user's name inside
 // the backup folder; it holds the user's files in the order of CopyUserFiles and a subfolder
@@ -24,6 +25,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "Messages.h"
 
 class CMyGlobal;
 class IOpenBook;
@@ -42,6 +46,8 @@ class CMyBackup {
 
     // Called with the path of each target file before it is copied (the window shows it).
     using Progress = std::function<void(const std::string& targetFile)>;
+    // The warnings a step leaves for its caller to show, in order.
+    using Warnings = std::vector<std::string>;
 
     // The user's files from source into target, in their order: kiv.ndb, KivUser.ini, *.nms,
     // userlist.dat, KivPath.dat, KivRepList.dat, HyoList.dat, *.lst, *.ndp, *.prd, then from
@@ -54,7 +60,8 @@ class CMyBackup {
     // over 10 MB (the book and the logs are not bounded). kDone, kCopyFailed, kNoTarget or
     // kNoSource.
     static int CopyUserFiles(const std::string& source, const std::string& target, bool verifyBook,
-                             const Progress& progress = {}, bool bounded = false);
+                             Warnings& warnings, const Progress& progress = {},
+                             bool bounded = false);
 
     // The number of the next backup set: [HBACK] SU_CU + 1 while SU_CU < SU, else 1; an SU_CU
     // outside 1 … SU counts as 0 (and an SU below 1 as 1).
@@ -65,29 +72,32 @@ class CMyBackup {
     // The backup of the current user into folder (the "Ok" of the backup window): the set
     // PeekBackupNo written as described above, then MarkBackupDone, NextBackupNo and
     // back.ls2. setNumber receives the set written. A Result code.
-    static int Backup(CMyGlobal& global, const std::string& folder, const Progress& progress = {},
-                      int* setNumber = nullptr);
+    // A kDone run may still leave a warning (back.ls2 could not be written).
+    static int Backup(CMyGlobal& global, const std::string& folder, Warnings& warnings,
+                      const Progress& progress = {}, int* setNumber = nullptr);
 
     // The copy of a set (source) into a user folder (target), whole or not at all: the set's
     // files (bounded, as CopyUserFiles says) go into a hidden folder beside target, its
     // kiv.ndb must load with the set's record count, and only then that folder takes
     // target's place (target's earlier files go). Any failure, or a stop at any step, leaves
     // target as it was; what a stop leaves of the hidden folder the next restore removes.
-    static int Restore(const std::string& source, const std::string& target,
+    static int Restore(const std::string& source, const std::string& target, Warnings& warnings,
                        const Progress& progress = {});
     // The end of a restore into a new user that CMyUsers::Create(…, list false) made current:
     // when copied, the user is listed (last, so that nothing else is ever listed) and its book
     // loaded (FinishRestore); otherwise, or when the list cannot be written, the user's
     // folder goes when it holds nothing else and previousUser is current again with its
-    // settings and book. True when the restored user is open.
+    // settings and book. The user list asks its questions through confirm. True when the
+    // restored user is open.
     static bool CompleteRestore(CMyGlobal& global, IOpenBook& book, bool copied,
-                                const std::string& previousUser);
+                                const std::string& previousUser, const ConfirmFn& confirm,
+                                Warnings& warnings);
     // After Restore into the current (new) user: its settings are read, SU_CU and YMD start
     // at 0, and the restored kiv.ndb is test-loaded and then loaded into book. When it does not
     // load ("読み込みに失敗しました。") or copied is false, book becomes the program's empty
     // book and a restored file that does not load is kept aside as kiv_ndb.err. True when
     // book holds the restored book.
-    static bool FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied);
+    static bool FinishRestore(CMyGlobal& global, IOpenBook& book, bool copied, Warnings& warnings);
 
     // The automatic check: false when [HBACK] HINDO is 0; the interval is 7 days for 7, 31
     // for 31, else 1; with YMD 0, YMD becomes today and the answer is false; else whether

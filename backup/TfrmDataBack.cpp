@@ -10,6 +10,7 @@
 
 #include "CMyBackup.h"
 #include "CMyGlobal.h"
+#include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -66,8 +67,11 @@ void TfrmDataBack::cmd_OkClick() {
     busy_ = true;
     cmd_Ok->setEnabled(false);
     cmd_Cancel->setEnabled(false);
+    CMyBackup::Warnings warnings;
     result_ = CMyBackup::Backup(
-        global_, target_, [this](const std::string& path) { ShowTarget(path); }, &setNumber_);
+        global_, target_, warnings, [this](const std::string& path) { ShowTarget(path); },
+        &setNumber_);
+    ShowWarnings(warnings);
     busy_ = false;
     done(result_ == CMyBackup::kDone ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -80,8 +84,10 @@ void TfrmDataBack::Timer1Timer() {
     Timer1->stop();
     if (busy_ || mode_ != 0) return;
     busy_ = true;
-    result_ =
-        CMyBackup::Restore(source_, target_, [this](const std::string& path) { ShowTarget(path); });
+    CMyBackup::Warnings warnings;
+    result_ = CMyBackup::Restore(source_, target_, warnings,
+                                 [this](const std::string& path) { ShowTarget(path); });
+    ShowWarnings(warnings);
     busy_ = false;
     done(result_ == CMyBackup::kDone ? QDialog::Accepted : QDialog::Rejected);
 }

@@ -78,7 +78,10 @@ int CmdBackup(const CliArgs& args) {
         return 1;
     }
     int set = 0;
-    if (CMyBackup::Backup(global, global.HBackPath(), {}, &set) != CMyBackup::kDone) return 1;
+    CMyBackup::Warnings warnings;
+    const int rc = CMyBackup::Backup(global, global.HBackPath(), warnings, {}, &set);
+    ShowWarnings(warnings);
+    if (rc != CMyBackup::kDone) return 1;
     if (!CMyBackup::WriteScheduleKeys(global)) {
         ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
         return 1;
@@ -121,8 +124,14 @@ int CmdRestore(const CliArgs& args) {
     // keeps the user the program opens.
     const std::string previous = global.Path().UserName();
     if (users.Create(name, open, false, false) != CMyUsers::kCreated) return 1;
-    const int rc = CMyBackup::Restore(folder, global.Path().UserFile(""));
-    if (!CMyBackup::CompleteRestore(global, open, rc == CMyBackup::kDone, previous)) return 1;
+    CMyBackup::Warnings warnings;
+    const int rc = CMyBackup::Restore(folder, global.Path().UserFile(""), warnings);
+    ShowWarnings(warnings);
+    warnings.clear();
+    const bool restored = CMyBackup::CompleteRestore(global, open, rc == CMyBackup::kDone, previous,
+                                                     AskThroughMessages, warnings);
+    ShowWarnings(warnings);
+    if (!restored) return 1;
     if (!CMyBackup::WriteScheduleKeys(global)) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
     std::printf("%d records restored into %s\n", table.RecordCount(), userUtf8.c_str());
     return 0;

@@ -1,9 +1,11 @@
 #include "CMyPreSet.h"
 
+#include <QSizeF>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "CMyCustomerBarcode.h"
 #include "Sjis.h"
 
 std::string CMyPreSet::SampleText(int item) {
@@ -79,8 +81,46 @@ std::string CMyPreSet::Message(int result) {
     }
 }
 
+std::string CMyPreSet::ItemLabel(int item) {
+    return item == kBarcodeItem ? Sjis(u8"宛名_カスタマバーコード") : LayoutItemLabel(item);
+}
+
+bool CMyPreSet::Enabled(int item) const {
+    if (item == kBarcodeItem) return barcode_.Enabled;
+    return item >= 0 && item < kLayoutItemCount && layout_.Items[item].Enabled == 1;
+}
+
+bool CMyPreSet::SetEnabled(int item, bool on) {
+    if (item < 0 || item >= kItemCount || Enabled(item) == on) return false;
+    Checkpoint();
+    if (item == kBarcodeItem) {
+        barcode_.Enabled = on;
+    } else {
+        layout_.Items[item].Enabled = on ? 1 : 0;
+    }
+    return true;
+}
+
+bool CMyPreSet::SetBarcodePoints(int tenths) {
+    tenths = std::clamp(tenths, 80, 115);
+    if (tenths == barcode_.TenthPoints) return false;
+    Checkpoint();
+    barcode_.TenthPoints = tenths;
+    return true;
+}
+
 PreSetFrame CMyPreSet::FrameOf(int item) const {
     PreSetFrame f;
+    if (item == kBarcodeItem) {
+        // At the scale the items are drawn at; the barcode has none of its own.
+        const CMyObjFont& f0 = layout_.Items[0].Font;
+        const QSizeF mm = CMyCustomerBarcode::SizeMm(barcode_.TenthPoints / 10.0);
+        f.left = TruncToInt(barcode_.Left * f0.ScaleX);
+        f.top = TruncToInt(barcode_.Top * f0.ScaleY);
+        f.right = TruncToInt((barcode_.Left + mm.width() * 100) * f0.ScaleX);
+        f.bottom = TruncToInt((barcode_.Top + mm.height() * 100) * f0.ScaleY);
+        return f;
+    }
     if (item < 0 || item >= kLayoutItemCount) return f;
     layout_.Items[item].Font.GetFrame(f.left, f.top, f.right, f.bottom);
     return f;
@@ -112,13 +152,14 @@ int CMyPreSet::HandleAt(const PreSetFrame& f, int x, int y) {
 int CMyPreSet::HitTest(int x, int y, int& handle) const {
     handle = -1;
     auto hits = [&](int item) {
-        if (item < 0 || item >= kLayoutItemCount || layout_.Items[item].Enabled != 1) return false;
+        if (!Enabled(item)) return false;
         return HandleAt(FrameOf(item), x, y) != -2;
     };
     if (hits(selected_)) {
         handle = HandleAt(FrameOf(selected_), x, y);
         return selected_;
     }
+    if (hits(kBarcodeItem)) return kBarcodeItem;
     for (int i = 0; i < kLayoutItemCount; ++i)
         if (hits(i)) return i;
     return -1;
@@ -179,6 +220,10 @@ int RoundToMillimetre(int v) {
 
 void CMyPreSet::Release(const PreSetFrame& rubber, int handle) {
     if (selected_ < 0) return;
+    if (selected_ == kBarcodeItem) {
+        ReleaseBarcode(rubber, handle);
+        return;
+    }
     CMyObjFont& f = layout_.Items[selected_].Font;
     if (f.ScaleX <= 0 || f.ScaleY <= 0) return;
     const bool vertical = f.Vertical == 1;
@@ -198,6 +243,32 @@ void CMyPreSet::Release(const PreSetFrame& rubber, int handle) {
     };
     f.SetWidth(size(TruncToInt(frameWidth / f.ScaleX)));
     f.SetHeight(size(TruncToInt((rubber.bottom - rubber.top) / f.ScaleY)));
+}
+
+void CMyPreSet::ReleaseBarcode(const PreSetFrame& rubber, int handle) {
+    const CMyObjFont& f0 = layout_.Items[0].Font;
+    if (f0.ScaleX <= 0 || f0.ScaleY <= 0) return;
+    if (handle != -1) {
+        // A handle scales the bars as a whole: the points follow the dragged edge, across for
+        // the corners and sides, down for the top and bottom middles.
+        const QSizeF ten = CMyCustomerBarcode::SizeMm(10);
+        const double across = (rubber.right - rubber.left) / f0.ScaleX / 100 / ten.width();
+        const double down = (rubber.bottom - rubber.top) / f0.ScaleY / 100 / ten.height();
+        const double factor = handle == 4 || handle == 5 ? down : across;
+        barcode_.TenthPoints = std::clamp(static_cast<int>(std::lround(factor * 100)), 80, 115);
+    }
+    // Dragging the left or top edge keeps the opposite edge where it was.
+    const QSizeF mm = CMyCustomerBarcode::SizeMm(barcode_.TenthPoints / 10.0);
+    const bool leftDragged = handle == 0 || handle == 2 || handle == 6;
+    const bool topDragged = handle == 0 || handle == 1 || handle == 4;
+    const double left =
+        leftDragged ? rubber.right / f0.ScaleX - mm.width() * 100 : rubber.left / f0.ScaleX;
+    const double top =
+        topDragged ? rubber.bottom / f0.ScaleY - mm.height() * 100 : rubber.top / f0.ScaleY;
+    barcode_.Left =
+        std::clamp(RoundToMillimetre(TruncToInt(left)), 0, std::max(layout_.PaperWidth - 100, 0));
+    barcode_.Top =
+        std::clamp(RoundToMillimetre(TruncToInt(top)), 0, std::max(layout_.PaperHeight - 100, 0));
 }
 
 int CMyPreSet::ParseHundredths(const std::string& text, int& value) {
@@ -241,6 +312,22 @@ int CMyPreSet::ApplyEdit(Edit edit, const std::string& text, int& value) {
         value = v;
         return kEditApplied;
     }
+    if (selected_ == kBarcodeItem) {
+        // Its size is its points; the size edits only show it.
+        if (edit == kLeft) {
+            v = std::min(v, layout_.PaperWidth - 100);
+            Checkpoint();
+            barcode_.Left = v;
+        } else if (edit == kTop) {
+            v = std::min(v, layout_.PaperHeight - 100);
+            Checkpoint();
+            barcode_.Top = v;
+        } else {
+            return kEditNoItem;
+        }
+        value = v;
+        return kEditApplied;
+    }
     CMyObjFont& f = layout_.Items[selected_].Font;
     switch (edit) {
         case kLeft:
@@ -272,6 +359,12 @@ int CMyPreSet::ApplyEdit(Edit edit, const std::string& text, int& value) {
 
 bool CMyPreSet::Nudge(int dx, int dy) {
     if (selected_ < 0) return false;
+    if (selected_ == kBarcodeItem) {
+        Checkpoint();
+        barcode_.Left = std::clamp(barcode_.Left + dx, 0, std::max(layout_.PaperWidth - 100, 0));
+        barcode_.Top = std::clamp(barcode_.Top + dy, 0, std::max(layout_.PaperHeight - 100, 0));
+        return true;
+    }
     CMyObjFont& f = layout_.Items[selected_].Font;
     Checkpoint();
     const int left = std::clamp(f.Left + dx, 0, std::max(layout_.PaperWidth - 100, 0));
@@ -287,6 +380,8 @@ void CMyPreSet::FitItems(int oldWidth, int oldHeight) {
     const double sy = static_cast<double>(layout_.PaperHeight) / oldHeight;
     const double sf = std::min(sx, sy);
     auto scaled = [](int v, double factor) { return static_cast<int>(std::lround(v * factor)); };
+    barcode_.Left = scaled(barcode_.Left, sx);
+    barcode_.Top = scaled(barcode_.Top, sy);
     for (LayoutItem& item : layout_.Items) {
         CMyObjFont& f = item.Font;
         f.SetPosition(scaled(f.Left, sx), scaled(f.Top, sy));
@@ -318,19 +413,20 @@ void CMyPreSet::Checkpoint() {
 }
 
 void CMyPreSet::Checkpoint(const PrintLayout& before) {
-    undo_.push_back({before, selected_});
+    undo_.push_back({before, selected_, barcode_});
     redo_.clear();
 }
 
 // Moves one step from one history to the other.
 bool CMyPreSet::Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
     if (from.empty()) return false;
-    to.push_back({layout_, selected_});
+    to.push_back({layout_, selected_, barcode_});
     // The printer setup is a file of its own, outside the history.
     const int hasPrinter = layout_.HasPrinter;
     layout_ = from.back().layout;
     layout_.HasPrinter = hasPrinter;
     selected_ = from.back().selected;
+    barcode_ = from.back().barcode;
     from.pop_back();
     return true;
 }

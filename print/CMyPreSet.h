@@ -7,11 +7,16 @@
 // Coordinates of frames and points are page pixels at the items' own scales (the design scale,
 // CMyObjFont::GetFrame), with the scroll positions already added. Lengths stored in the layout
 // are 1/100 mm. The layout is borrowed and must outlive this object.
+//
+// Besides the layout's 53 items the designer edits the customer barcode as item 53
+// (kBarcodeItem, 「宛名_カスタマバーコード」), kept here since its place lives in a side file
+// of its own: moved like the others, its size in points (handles scale it), undone with them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "CMyBarcodeItem.h"
 #include "PrintLayout.h"
 
 struct PreSetFrame {
@@ -32,7 +37,22 @@ class CMyPreSet {
     };
     enum Edit { kLeft, kTop, kWidth, kHeight, kPaperWidth, kPaperHeight };
 
+    // The barcode after the layout's items, and the count of both.
+    static constexpr int kBarcodeItem = kLayoutItemCount;
+    static constexpr int kItemCount = kLayoutItemCount + 1;
+
     explicit CMyPreSet(PrintLayout& layout) : layout_(layout) {}
+
+    BarcodeItem& Barcode() { return barcode_; }
+    const BarcodeItem& Barcode() const { return barcode_; }
+    // The designer's label of item 0..53.
+    static std::string ItemLabel(int item);
+    // Whether item 0..53 is on.
+    bool Enabled(int item) const;
+    // Switches item 0..53 on or off (with a checkpoint when it changes); false when it did not.
+    bool SetEnabled(int item, bool on);
+    // The barcode's size in tenths of a point, kept to 80–115; false when it did not change.
+    bool SetBarcodePoints(int tenths);
 
     PrintLayout& Layout() { return layout_; }
     const PrintLayout& Layout() const { return layout_; }
@@ -46,14 +66,15 @@ class CMyPreSet {
 
     // The item whose properties are shown, -1 for none.
     int Selected() const { return selected_; }
-    void Select(int item) { selected_ = (item >= 0 && item < kLayoutItemCount) ? item : -1; }
+    void Select(int item) { selected_ = (item >= 0 && item < kItemCount) ? item : -1; }
 
     PreSetFrame FrameOf(int item) const;
     // The handle of frame f that holds (x, y): the last of 0..7 whose zone holds it, -1 inside
     // the frame elsewhere (move), -2 outside the frame.
     static int HandleAt(const PreSetFrame& f, int x, int y);
-    // The item a press at (x, y) takes: the selected item first, then 0..52 in order, enabled
-    // ones only; -1 when none. handle: the handle of the selected item, -1 (move) otherwise.
+    // The item a press at (x, y) takes: the selected item first, then the barcode (drawn over
+    // the others), then 0..52 in order, enabled ones only; -1 when none. handle: the handle of the
+    // selected item, -1 (move) otherwise.
     int HitTest(int x, int y, int& handle) const;
     // The rubber frame while dragging from start with handle; m is the mouse, grab the press
     // point minus the frame's top-left. Edges keep 10 pixels apart.
@@ -95,10 +116,13 @@ class CMyPreSet {
     struct Snapshot {
         PrintLayout layout;
         int selected = -1;
+        BarcodeItem barcode;
     };
     bool Step(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+    void ReleaseBarcode(const PreSetFrame& rubber, int handle);
 
     PrintLayout& layout_;
+    BarcodeItem barcode_;
     int selected_ = -1;
     std::vector<Snapshot> undo_;
     std::vector<Snapshot> redo_;

@@ -1,7 +1,7 @@
 // CMyGlobal: the one application-wide object. It holds the program's folders and paths
-// (CMyPath, through Path()), every setting of kiv.ini and KivUser.ini, the state the main
-// window hands to the entry form, and the user's list columns (HyoList.dat) and layout names
-// (KivRepList.dat). It forwards the date conversions to its era table (CMyEra).
+// (CMyPath, through Path()), every setting of kiv.ini and KivUser.ini, and the user's list
+// columns (HyoList.dat) and layout names (KivRepList.dat). It forwards the date conversions
+// to its era table (CMyEra).
 //
 // The main window creates it first and destroys it last; every other window borrows it.
 //
@@ -118,11 +118,6 @@ class CMyGlobal {
     std::string FormatDate(const std::string& text, bool useEra) const {
         return era_.FormatDate(text, useEra);
     }
-
-    // ---- State shared with the entry form -------------------------------------------------
-    int EditIndex = -1;  // record of the main record set shown by the entry form; -1 new
-    int EditTab = 0;     // tab selected when the entry form opened; -1 the senders tab
-    int Modified = 0;    // 1 while the entry form has unsaved changes
 
     // ---- Settings -------------------------------------------------------------------------
     int DataVer() const { return dataVer_; }

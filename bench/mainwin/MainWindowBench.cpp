@@ -163,9 +163,7 @@ TfrmInput& Form(int n) {
 }
 
 void OpenOn(TfrmMain& w, TfrmInput& f, int row) {
-    w.Global().EditIndex = row;
-    w.Global().EditTab = 0;
-    f.ShowForm();
+    f.ShowForm(row, 0);
     f.show();
     QApplication::processEvents();
 }

@@ -137,12 +137,14 @@ void TfrmInput::ConnectHandlers() {
 }
 
 void TfrmInput::ChangeMade() {
-    if (!loading_) global_.Modified = 1;
+    if (!loading_) modified_ = true;
 }
 
 // ---- Showing ----------------------------------------------------------------------------------
 
-void TfrmInput::ShowForm() {
+void TfrmInput::ShowForm(int editIndex, int editTab) {
+    editIndex_ = editIndex;
+    editTab_ = editTab;
     Saved = 0;
     lastSaved_ = -1;
     ShowRecord();
@@ -154,8 +156,8 @@ void TfrmInput::ShowForm() {
     }
 }
 
-void TfrmInput::Execute() {
-    ShowForm();
+void TfrmInput::Execute(int editIndex, int editTab) {
+    ShowForm(editIndex, editTab);
     // The form opens in the middle of the screen, wherever the main window stands.
     if (QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen()) {
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -177,17 +179,17 @@ void TfrmInput::SelectItem(QComboBox* box, const std::vector<std::string>& items
 
 void TfrmInput::ShowRecord() {
     loading_ = true;
-    const bool isNew = global_.EditIndex == -1;
+    const bool isNew = editIndex_ == -1;
     static const std::vector<std::string> sexes = {Sjis(u8"男"), Sjis(u8"女")};
     if (isNew) {
         shownRecord_ = -1;
         cbo_Div1->setCurrentIndex(-1);
-        if (global_.EditTab == -1) {
+        if (editTab_ == -1) {
             chk_Sender->setChecked(true);
         } else {
             chk_Sender->setChecked(false);
-            const int item = global_.EditTab - 1;
-            if (global_.EditTab >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
+            const int item = editTab_ - 1;
+            if (editTab_ >= 1 && item < cbo_Div1->count()) cbo_Div1->setCurrentIndex(item);
         }
         chk_Print->setChecked(true);
         // The text too: an honorific typed last time would stay in the edit of item 0.
@@ -209,7 +211,7 @@ void TfrmInput::ShowRecord() {
         LoadSenderNames(std::string());
         grd_NewYear->ShowRecord(CMyNewYearRecord(), CMyNewYearFields::CurrentYear());
     } else {
-        rec_.GoTo(global_.EditIndex);
+        rec_.GoTo(editIndex_);
         shownRecord_ = rec_.CurrentRecord();
         chk_Sender->setChecked(Field(rec_, BookField::kSender).rfind('0', 0) != 0);
         chk_Print->setChecked(Field(rec_, BookField::kPrint).rfind('0', 0) != 0);
@@ -245,7 +247,7 @@ void TfrmInput::ShowRecord() {
         grd_NewYear->ShowRecord(record, CMyNewYearFields::CurrentYear(), damage);
     }
     loading_ = false;
-    global_.Modified = 0;
+    modified_ = false;
     txt_Name->setFocus();
     cmd_Left->setEnabled(!isNew);
     cmd_Right->setEnabled(!isNew);
@@ -330,8 +332,7 @@ void TfrmInput::LoadSenderNames(const std::string& current) {
 int TfrmInput::LocateShownRecord() {
     if (shownRecord_ < 0) return -1;
     if (rec_.CurrentRecord() == shownRecord_) return rec_.Position();
-    if (global_.EditIndex >= 0 && rec_.RecordAt(global_.EditIndex) == shownRecord_)
-        return rec_.GoTo(global_.EditIndex);
+    if (editIndex_ >= 0 && rec_.RecordAt(editIndex_) == shownRecord_) return rec_.GoTo(editIndex_);
     for (int row = 0; row < rec_.Count(); ++row) {
         if (rec_.RecordAt(row) == shownRecord_) return rec_.GoTo(row);
     }
@@ -374,8 +375,8 @@ bool TfrmInput::SaveRecord() {
     shownRecord_ = r.record;
     lastSaved_ = r.record;
     const int row = LocateShownRecord();
-    global_.EditIndex = row >= 0 ? row : rec_.Position();
-    global_.Modified = 0;
+    editIndex_ = row >= 0 ? row : rec_.Position();
+    modified_ = false;
     Saved = 1;
     return true;
 }
@@ -383,37 +384,37 @@ bool TfrmInput::SaveRecord() {
 // ---- Commands ---------------------------------------------------------------------------------
 
 void TfrmInput::cmd_InputClick() {
-    if (global_.Modified == 0 && global_.EditIndex == -1) {
+    if (!modified_ && editIndex_ == -1) {
         ShowWarning(Sjis(u8"データが登録されていません。"));
         return;
     }
     LocateShownRecord();
     const int position = rec_.Position();
-    const int index = global_.EditIndex;
+    const int index = editIndex_;
     if (!SaveRecord()) return;
     if (!chk_Continu->isChecked()) {
         accept();
         return;
     }
     if (hooks_.refreshList) hooks_.refreshList();
-    global_.Modified = 0;
+    modified_ = false;
     if (index == -1) {
-        global_.EditIndex = -1;
+        editIndex_ = -1;
     } else {
-        global_.EditIndex = rec_.GoTo(position + 1);
+        editIndex_ = rec_.GoTo(position + 1);
     }
     ShowRecord();
     txt_Name->setFocus();
 }
 
 void TfrmInput::cmd_NewClick() {
-    if (global_.Modified == 1 && !SaveRecord()) return;
-    global_.EditIndex = -1;
+    if (modified_ && !SaveRecord()) return;
+    editIndex_ = -1;
     ShowRecord();
 }
 
 void TfrmInput::cmd_MoveClick(int step) {
-    if (global_.Modified == 1 && !SaveRecord()) return;
+    if (modified_ && !SaveRecord()) return;
     LocateShownRecord();
     const bool exists = step < 0 ? rec_.HasPrev() : rec_.HasNext();
     if (!exists) {
@@ -425,7 +426,7 @@ void TfrmInput::cmd_MoveClick(int step) {
     } else {
         rec_.Next();
     }
-    global_.EditIndex = rec_.Position();
+    editIndex_ = rec_.Position();
     ShowRecord();
 }
 
@@ -439,13 +440,13 @@ void TfrmInput::cmd_DelClick() {
     lastSaved_ = -1;
     rec_.Delete();
     if (hooks_.refreshList) hooks_.refreshList();
-    global_.Modified = 0;
+    modified_ = false;
     Saved = 1;
     if (!chk_Continu->isChecked()) {
         accept();
         return;
     }
-    global_.EditIndex = rec_.GoTo(position);
+    editIndex_ = rec_.GoTo(position);
     ShowRecord();
     txt_Name->setFocus();
 }
@@ -458,7 +459,7 @@ void TfrmInput::cmd_DbClick(int list) {
         box->currentIndex() >= 0 && box->currentIndex() < static_cast<int>(items.size())
             ? items[static_cast<size_t>(box->currentIndex())]
             : std::string();
-    const bool wasModified = global_.Modified == 1;
+    const bool wasModified = modified_;
     const Renames renames = hooks_.editCategories(list);
     // A choice renamed in the editor follows its new name; the contacts already carry it.
     for (const auto& [from, to] : renames) {
@@ -468,7 +469,7 @@ void TfrmInput::cmd_DbClick(int list) {
     ReloadCategories();
     const QSignalBlocker block(box);
     SelectItem(box, list == 1 ? div1Items_ : div2Items_, chosen);
-    global_.Modified = wasModified ? 1 : 0;
+    modified_ = wasModified;
 }
 
 void TfrmInput::ReloadCategories() {
@@ -564,7 +565,7 @@ void TfrmInput::FillFromPostalRow(const PostalAddress& row, bool chosen) {
         CMyAddressText::PlanLookup(row.address, Text(txt_Zyusyo1), Text(txt_Zyusyo2));
     if (!plan.prefecture.empty() && plan.prefecture != Text(cbo_Ken->currentText())) {
         cbo_Ken->setCurrentText(ToQString(plan.prefecture));
-        global_.Modified = 1;
+        modified_ = true;
     }
     switch (plan.action) {
         case CMyAddressText::LookupPlan::OpenBrowser:
@@ -674,11 +675,11 @@ bool TfrmInput::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmInput::CanClose() {
-    if (global_.Modified != 1) return true;
+    if (!modified_) return true;
     if (ShowMessage(Sjis(u8"更新があります。破棄しますか？"), Sjis(u8"確認"), MsgIcon::Warning,
                     MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
         return false;
-    global_.Modified = 0;
+    modified_ = false;
     return true;
 }
 

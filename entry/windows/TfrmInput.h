@@ -4,8 +4,8 @@
 //
 // What a caller may rely on:
 // - The form works on the main window's record set and the settings object, which outlive it.
-//   Before Execute the caller sets EditIndex (-1 new) and EditTab (-1 the senders tab) in
-//   CMyGlobal; the form keeps EditIndex following the record it shows.
+//   Execute opens it on a row of the record set (-1 new) from a tab of the main window (-1
+//   the senders tab); EditIndex follows the record the form shows from then on.
 // - The form remembers the table record it shows, so a save after the list was re-sorted or
 //   re-filtered meanwhile (a category renamed from the form) still writes that record.
 // - After a showing in which a record was written (Saved), Hooks::refreshList runs once the
@@ -79,10 +79,12 @@ class TfrmInput : public QDialog {
     void SetHooks(Hooks hooks);
     Hooks& GetHooks() { return hooks_; }
 
-    // One showing, modal: Saved = 0, ShowRecord, the reading capture as [OPT] FURIGANA says.
-    void Execute();
+    // One showing, modal, on row editIndex of the record set (-1 a new contact) opened from
+    // tab editTab (-1 the senders tab: a new contact is a sender): Saved = 0, ShowRecord, the
+    // reading capture as [OPT] FURIGANA says.
+    void Execute(int editIndex, int editTab);
     // The same steps without waiting (tests show the form and drive it).
-    void ShowForm();
+    void ShowForm(int editIndex, int editTab);
 
     void ShowRecord();
     bool SaveRecord();
@@ -91,6 +93,10 @@ class TfrmInput : public QDialog {
 
     int Saved = 0;
     bool CaptureOn = false;
+    // The row of the record set shown (-1 a new contact), and whether the form holds changes
+    // not yet saved.
+    int EditIndex() const { return editIndex_; }
+    bool Modified() const { return modified_; }
     // The table record of the last save of this showing, -1 when none (or it was deleted
     // afterwards): the list shows it selected once the form has closed.
     int LastSavedRecord() const { return lastSaved_; }
@@ -193,6 +199,9 @@ class TfrmInput : public QDialog {
     CMyPostal& postal_;
     CMyRec& rec_;
     Hooks hooks_;
+    int editIndex_ = -1;
+    int editTab_ = 0;
+    bool modified_ = false;
     int shownRecord_ = -1;  // table record of the contact shown; -1 a new one
     int lastSaved_ = -1;
     bool loading_ = false;

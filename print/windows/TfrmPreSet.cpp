@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -27,6 +28,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "CMyBarcodeItem.h"
+#include "CMyBarcodePlacement.h"
+#include "CMyCustomerBarcode.h"
 #include "CMyDC.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyFontFace.h"
@@ -172,8 +176,8 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     wholeGrid->addWidget(cmd_PrnSetupDel, 3, 3, 1, 1);
 
     lst_Koumoku = new QListWidget(pan_Param);
-    for (int i = 0; i < kLayoutItemCount; ++i) {
-        auto* item = new QListWidgetItem(ToQString(LayoutItemLabel(i)), lst_Koumoku);
+    for (int i = 0; i < CMyPreSet::kItemCount; ++i) {
+        auto* item = new QListWidgetItem(ToQString(CMyPreSet::ItemLabel(i)), lst_Koumoku);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
@@ -191,6 +195,18 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     lbl_Text = new QLabel(ToQString(u8"テキスト"), pan_Param);
     txt_Text = new QLineEdit(pan_Param);
     CMySjisValidator::Attach(txt_Text, 200);
+    lbl_BarcodePoints = new QLabel(ToQString(u8"大きさ(pt)"), pan_Param);
+    spn_BarcodePoints = new QDoubleSpinBox(pan_Param);
+    spn_BarcodePoints->setObjectName(QStringLiteral("spn_BarcodePoints"));
+    spn_BarcodePoints->setRange(CMyCustomerBarcode::kMinPoints, CMyCustomerBarcode::kMaxPoints);
+    spn_BarcodePoints->setDecimals(1);
+    spn_BarcodePoints->setSingleStep(0.5);
+    spn_BarcodePoints->setKeyboardTracking(false);
+    lbl_BarcodeWarning = new QLabel(pan_Param);
+    lbl_BarcodeWarning->setObjectName(QStringLiteral("lbl_BarcodeWarning"));
+    lbl_BarcodeWarning->setWordWrap(true);
+    lbl_BarcodeWarning->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lbl_BarcodeWarning->hide();
     for (QLineEdit* e : {txt_RepWidth, txt_RepHeight, txt_Left, txt_Top, txt_Width, txt_Height}) {
         e->setMaxLength(6);
         CMyLatinInput::Attach(e, Qt::ImhFormattedNumbersOnly);
@@ -217,9 +233,14 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
     props->addWidget(cbo_Orient, 3, 1, 1, 2);
     props->addWidget(lbl_Text, 4, 0);
     props->addWidget(txt_Text, 4, 1, 1, 2);
-    // The text row keeps its place while hidden: the item list above it never changes height,
-    // so an entry chosen at its end stays in sight.
-    for (QWidget* w : {static_cast<QWidget*>(lbl_Text), static_cast<QWidget*>(txt_Text)}) {
+    props->addWidget(lbl_BarcodePoints, 5, 0);
+    props->addWidget(spn_BarcodePoints, 5, 1, 1, 2);
+    props->addWidget(lbl_BarcodeWarning, 6, 0, 1, 3);
+    // The text and size rows keep their place while hidden: the item list above them never
+    // changes height, so an entry chosen at its end stays in sight.
+    for (QWidget* w :
+         {static_cast<QWidget*>(lbl_Text), static_cast<QWidget*>(txt_Text),
+          static_cast<QWidget*>(lbl_BarcodePoints), static_cast<QWidget*>(spn_BarcodePoints)}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
@@ -269,6 +290,8 @@ TfrmPreSet::TfrmPreSet(CMyPrintContext& printing, QWidget* owner)
             [this](int row) { lst_KoumokuClick(row); });
     connect(lst_Koumoku, &QListWidget::itemChanged, this,
             [this](QListWidgetItem* item) { lst_KoumokuClickCheck(item); });
+    connect(spn_BarcodePoints, &QDoubleSpinBox::valueChanged, this,
+            [this] { spn_BarcodePointsChange(); });
     connect(scr_Right, &QScrollBar::valueChanged, page_, [this] { page_->update(); });
     connect(scr_Bottom, &QScrollBar::valueChanged, page_, [this] { page_->update(); });
     UpdateHistoryActions();
@@ -288,6 +311,13 @@ std::string TfrmPreSet::LayoutPrinterFile() const {
     const CMyLine& names = printing_.Global().LayoutNames();
     if (layoutIndex_ < 0 || layoutIndex_ >= names.Count()) return std::string();
     return CMyLayouts::PrinterFile(printing_.Global(), names.GetText(layoutIndex_));
+}
+
+std::string TfrmPreSet::BarcodeFile() const {
+    const CMyLine& names = printing_.Global().LayoutNames();
+    if (layoutIndex_ < 0 || layoutIndex_ >= names.Count()) return std::string();
+    return CMyBarcodeItem::SideFilePath(
+        CMyLayouts::LayoutFile(printing_.Global(), names.GetText(layoutIndex_)));
 }
 
 void TfrmPreSet::SetFormBounds(int left, int top, int width, int height) {
@@ -322,14 +352,19 @@ void TfrmPreSet::Open() {
             SetDrawInFrame(layout, 1);
         }
     }
+    // A layout that never had the barcode offers it off, at a place that keeps Japan Post's
+    // rules.
+    BarcodeItem& barcode = designer_.Barcode();
+    const std::string barcodeFile = BarcodeFile();
+    if (barcodeFile.empty() || !CMyBarcodeItem::Read(barcodeFile, barcode))
+        barcode = CMyBarcodePlacement::DefaultItem(layout);
     if (layoutIndex_ < names.Count())
         setWindowTitle(ToQString(u8"印字設定(") + ToQString(names.GetText(layoutIndex_)) +
                        ToQString(u8")"));
     ShowPaper();
     LoadBackground();
-    for (int i = 0; i < kLayoutItemCount; ++i)
-        lst_Koumoku->item(i)->setCheckState(layout.Items[i].Enabled == 1 ? Qt::Checked
-                                                                         : Qt::Unchecked);
+    for (int i = 0; i < CMyPreSet::kItemCount; ++i)
+        lst_Koumoku->item(i)->setCheckState(designer_.Enabled(i) ? Qt::Checked : Qt::Unchecked);
     designer_.SetSampleTexts();
     filling_ = false;
     ShowItem(lst_Koumoku->currentRow(), true);
@@ -351,24 +386,69 @@ void TfrmPreSet::ShowPaper() {
 }
 
 void TfrmPreSet::ShowItem(int item, bool force) {
-    if (item < 0 || item >= kLayoutItemCount) return;
+    if (item < 0 || item >= CMyPreSet::kItemCount) return;
     if (!force && item == designer_.Selected()) return;
     const int modified = modified_;
     designer_.Select(item);
-    const CMyObjFont& f = printing_.Layout().Items[item].Font;
-    txt_Left->setText(ToQString(CMyPreSet::Millimetres(f.Left)));
-    txt_Top->setText(ToQString(CMyPreSet::Millimetres(f.Top)));
-    txt_Width->setText(ToQString(CMyPreSet::Millimetres(f.Width)));
-    txt_Height->setText(ToQString(CMyPreSet::Millimetres(f.Height)));
-    txt_Font->setText(ToQString(
-        std::string(f.LogFont.FaceName, strnlen(f.LogFont.FaceName, sizeof f.LogFont.FaceName))));
-    cbo_Orient->setCurrentIndex(f.Vertical == 1 ? 1 : 0);
-    const bool fixed = item >= 48;
+    const bool barcode = item == CMyPreSet::kBarcodeItem;
+    const bool fixed = item >= 48 && !barcode;
+    if (barcode) {
+        // Its size follows from its points: the size edits show it, the font and the
+        // direction are not its own.
+        const BarcodeItem& b = designer_.Barcode();
+        const BarcodeBox box = CMyBarcodePlacement::BoxOf(b);
+        txt_Left->setText(ToQString(CMyPreSet::Millimetres(b.Left)));
+        txt_Top->setText(ToQString(CMyPreSet::Millimetres(b.Top)));
+        txt_Width->setText(ToQString(CMyPreSet::Millimetres(box.right - box.left)));
+        txt_Height->setText(ToQString(CMyPreSet::Millimetres(box.bottom - box.top)));
+        txt_Font->clear();
+        cbo_Orient->setCurrentIndex(0);
+        filling_ = true;
+        spn_BarcodePoints->setValue(b.TenthPoints / 10.0);
+        filling_ = false;
+    } else {
+        const CMyObjFont& f = printing_.Layout().Items[item].Font;
+        txt_Left->setText(ToQString(CMyPreSet::Millimetres(f.Left)));
+        txt_Top->setText(ToQString(CMyPreSet::Millimetres(f.Top)));
+        txt_Width->setText(ToQString(CMyPreSet::Millimetres(f.Width)));
+        txt_Height->setText(ToQString(CMyPreSet::Millimetres(f.Height)));
+        txt_Font->setText(ToQString(std::string(
+            f.LogFont.FaceName, strnlen(f.LogFont.FaceName, sizeof f.LogFont.FaceName))));
+        cbo_Orient->setCurrentIndex(f.Vertical == 1 ? 1 : 0);
+        txt_Text->setText(fixed ? ToQString(f.Text) : QString());
+    }
+    if (!fixed) txt_Text->clear();
+    for (QLineEdit* e : {txt_Width, txt_Height}) e->setReadOnly(barcode);
+    cmd_Font->setEnabled(!barcode);
+    cbo_Orient->setEnabled(!barcode);
     lbl_Text->setVisible(fixed);
     txt_Text->setVisible(fixed);
-    txt_Text->setText(fixed ? ToQString(f.Text) : QString());
+    lbl_BarcodePoints->setVisible(barcode);
+    spn_BarcodePoints->setVisible(barcode);
     modified_ = modified;
     Redraw();
+}
+
+void TfrmPreSet::ShowBarcodeWarnings() {
+    const BarcodeItem& b = designer_.Barcode();
+    QString text;
+    if (b.Enabled) {
+        for (const std::string& m :
+             CMyBarcodePlacement::Messages(CMyBarcodePlacement::Check(printing_.Layout(), b))) {
+            if (!text.isEmpty()) text += u'\n';
+            text += ToQString(m);
+        }
+    }
+    lbl_BarcodeWarning->setText(text);
+    lbl_BarcodeWarning->setVisible(!text.isEmpty());
+}
+
+void TfrmPreSet::spn_BarcodePointsChange() {
+    if (filling_) return;
+    if (!designer_.SetBarcodePoints(static_cast<int>(std::lround(spn_BarcodePoints->value() * 10))))
+        return;
+    SetModified();
+    ShowItem(CMyPreSet::kBarcodeItem, true);
 }
 
 void TfrmPreSet::Redraw() {
@@ -404,6 +484,14 @@ void TfrmPreSet::Redraw() {
         p.setPen(QPen(QColor(150, 150, 150), 0));
         outline(designer_.FrameOf(i));
     }
+    const BarcodeItem& barcode = designer_.Barcode();
+    if (barcode.Enabled) {
+        // Bars of a sample address: the real ones differ by record but not in size.
+        static const std::string sample = CMyCustomerBarcode::Encode("100-0001", "1-1")->bars;
+        CMyBarcodeItem::Draw(p, barcode, sample, f0.ScaleX * 100, f0.ScaleY * 100);
+        p.setPen(QPen(QColor(150, 150, 150), 0));
+        outline(designer_.FrameOf(CMyPreSet::kBarcodeItem));
+    }
     const int s = designer_.Selected();
     if (s >= 0) {
         if (lst_Koumoku->currentRow() != s) {
@@ -411,8 +499,8 @@ void TfrmPreSet::Redraw() {
             lst_Koumoku->setCurrentRow(s);
             filling_ = false;
         }
-        if (l.Items[s].Enabled == 1) {
-            l.Items[s].Font.Draw(dc, 0, 0, false);
+        if (designer_.Enabled(s)) {
+            if (s != CMyPreSet::kBarcodeItem) l.Items[s].Font.Draw(dc, 0, 0, false);
             p.setPen(QPen(QColor(255, 0, 0), 0));
             const PreSetFrame r = designer_.FrameOf(s);
             outline(r);
@@ -431,6 +519,7 @@ void TfrmPreSet::Redraw() {
         }
     }
     p.end();
+    ShowBarcodeWarnings();
     UpdateHistoryActions();
     page_->update();
 }
@@ -532,7 +621,7 @@ void TfrmPreSet::PageMouseMove(QPoint at, bool pressed) {
     if (dragState_ == Drag::kNone || !pressed) {
         const int s = designer_.Selected();
         Qt::CursorShape shape = Qt::ArrowCursor;
-        if (s >= 0 && printing_.Layout().Items[s].Enabled == 1) {
+        if (s >= 0 && designer_.Enabled(s)) {
             switch (CMyPreSet::HandleAt(designer_.FrameOf(s), pt.x(), pt.y())) {
                 case 0:
                 case 3:
@@ -596,7 +685,7 @@ bool TfrmPreSet::eventFilter(QObject* watched, QEvent* event) {
         if (edit == txt_Text) {
             const int s = designer_.Selected();
             std::string text;
-            if (s >= 48 && FromQString(txt_Text->text(), text) &&
+            if (s >= 48 && s < kLayoutItemCount && FromQString(txt_Text->text(), text) &&
                 text != printing_.Layout().Items[s].Font.Text) {
                 designer_.Checkpoint();
                 printing_.Layout().Items[s].Font.SetText(text);
@@ -654,19 +743,14 @@ void TfrmPreSet::lst_KoumokuClick(int row) {
 
 void TfrmPreSet::lst_KoumokuClickCheck(QListWidgetItem* item) {
     if (filling_) return;
-    const int i = lst_Koumoku->row(item);
-    if (i < 0 || i >= kLayoutItemCount) return;
-    const uint8_t on = item->checkState() == Qt::Checked ? 1 : 0;
-    if (printing_.Layout().Items[i].Enabled == on) return;
-    designer_.Checkpoint();
+    if (!designer_.SetEnabled(lst_Koumoku->row(item), item->checkState() == Qt::Checked)) return;
     SetModified();
-    printing_.Layout().Items[i].Enabled = on;
     Redraw();
 }
 
 void TfrmPreSet::cmd_FontClick() {
     const int s = designer_.Selected();
-    if (s < 0) return;
+    if (s < 0 || s >= kLayoutItemCount) return;
     const CMyObjFont& f = printing_.Layout().Items[s].Font;
     // The dialog opens on the item's own font as this machine has it, at its size on paper.
     QFont font = CMyFontFace::DialogFont(f.LogFont, f.FontSize);
@@ -676,7 +760,7 @@ void TfrmPreSet::cmd_FontClick() {
 
 void TfrmPreSet::ApplyFont(const QFont& font) {
     const int s = designer_.Selected();
-    if (s < 0) return;
+    if (s < 0 || s >= kLayoutItemCount) return;
     designer_.Checkpoint();
     CMyObjFont& f = printing_.Layout().Items[s].Font;
     LogFontA lf = f.LogFont;
@@ -706,7 +790,7 @@ void TfrmPreSet::cbo_OrientChange() {
     SetModified();
     const int s = designer_.Selected();
     const int index = cbo_Orient->currentIndex();
-    if (s < 0 || index < 0) return;
+    if (s < 0 || s >= kLayoutItemCount || index < 0) return;
     CMyObjFont& f = printing_.Layout().Items[s].Font;
     if (f.Vertical == index) return;
     designer_.Checkpoint();
@@ -788,9 +872,8 @@ void TfrmPreSet::ShowHistoryStep() {
     ShowPaper();
     ShowItem(designer_.Selected() >= 0 ? designer_.Selected() : 0, true);
     filling_ = true;
-    for (int i = 0; i < kLayoutItemCount; ++i)
-        lst_Koumoku->item(i)->setCheckState(
-            printing_.Layout().Items[i].Enabled == 1 ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < CMyPreSet::kItemCount; ++i)
+        lst_Koumoku->item(i)->setCheckState(designer_.Enabled(i) ? Qt::Checked : Qt::Unchecked);
     filling_ = false;
     SetModified();
 }
@@ -810,6 +893,11 @@ void TfrmPreSet::cmd_OkClick() {
     // One rename replaces the printer file: no moment without printer settings.
     if (l.HasPrinter == 1 && Fs().Exists(tmp) && !printer.empty() && !Fs().Rename(tmp, printer))
         ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
+    // A layout that never used the barcode gets no side file.
+    const std::string barcodeFile = BarcodeFile();
+    if (!barcodeFile.empty() && (designer_.Barcode().Enabled || Fs().Exists(barcodeFile)) &&
+        !CMyBarcodeItem::Write(barcodeFile, designer_.Barcode()))
+        ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + barcodeFile);
     modified_ = 0;
     closing_ = true;
     SaveRect();

@@ -23,6 +23,7 @@
 class CMyPrintContext;
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
 class QFont;
 class QLabel;
 class QLineEdit;
@@ -82,6 +83,11 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     QComboBox* cbo_Orient = nullptr;
     QLabel* lbl_Text = nullptr;
     QLineEdit* txt_Text = nullptr;
+    // The barcode item's size (8–11.5 pt), shown while it is the selected item, and the
+    // warnings about its place while it is on.
+    QLabel* lbl_BarcodePoints = nullptr;
+    QDoubleSpinBox* spn_BarcodePoints = nullptr;
+    QLabel* lbl_BarcodeWarning = nullptr;
     QPushButton* cmd_Ok = nullptr;
     QPushButton* cmd_Close = nullptr;
     QScrollBar* scr_Right = nullptr;
@@ -102,6 +108,9 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     void mnuEditRedoClick();
     void lst_KoumokuClick(int row);
     void lst_KoumokuClickCheck(QListWidgetItem* item);
+    void spn_BarcodePointsChange();
+    // The barcode item's side file beside the layout's file; "" without a layout entry.
+    std::string BarcodeFile() const;
 
     // The page's mouse and keys, in the page widget's coordinates.
     void PageMouseDown(Qt::MouseButton button, QPoint at);
@@ -132,6 +141,7 @@ class TfrmPreSet : public QDialog, public IFormWindow {
     void ApplyFont(const QFont& font);
     void SetModified() { modified_ = 1; }
     void LoadBackground();
+    void ShowBarcodeWarnings();
     // A point of the page widget in page pixels at the design scale (scroll and zoom undone).
     QPoint PagePoint(QPoint at) const;
     double Zoom() const;

@@ -204,8 +204,8 @@ TEST_F(MarksTest, EntryFormIsOpenedWithTheRowAndTheTab) {
     TfrmMain& w = Open();
     std::vector<std::pair<int, int>> opened;
     TfrmMain::Peers peers;
-    peers.showEntryForm = [&](TfrmMain& m) {
-        opened.emplace_back(m.Global().EditIndex, m.Global().EditTab);
+    peers.showEntryForm = [&](TfrmMain&, int editIndex, int editTab) {
+        opened.emplace_back(editIndex, editTab);
     };
     w.SetPeers(peers);
     EXPECT_TRUE(w.tcmd_New->isEnabled());

@@ -14,6 +14,7 @@
 #include "FileSystem.h"
 #include "IOpenBook.h"
 #include "Messages.h"
+#include "Sjis.h"
 #include "TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,20 @@ class BackupTest : public ::testing::Test {
     std::string BackLs2() const { return ReadFileBytes(user_ + "/back.ls2"); }
 
     ScopedTestHome home_;
+    // The warnings of the steps run, in UTF-8; Clear starts afresh.
+    std::vector<std::string> Warned() const {
+        std::vector<std::string> out;
+        for (const std::string& w : warnings_) out.push_back(ToUtf8(w));
+        return out;
+    }
+    std::string LastWarned() const { return warnings_.empty() ? "" : ToUtf8(warnings_.back()); }
+    void Clear() {
+        messages_.recorder.Clear();
+        warnings_.clear();
+    }
+
     ScopedMessageRecorder messages_;
+    CMyBackup::Warnings warnings_;
     std::unique_ptr<CMyGlobal> global_;
     std::string user_;
     std::string backup_;
@@ -77,7 +91,7 @@ TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
         copied.push_back(path.substr(backup_.size() + 1));
     };
     int n = 0;
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, progress, &n), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_, progress, &n), CMyBackup::kDone);
     EXPECT_EQ(n, 1);
     EXPECT_THAT(copied, ElementsAre("taro/SV1.new/kiv.ndb", "taro/SV1.new/KivUser.ini",
                                     "taro/SV1.new/kiv_ms01.nms", "taro/SV1.new/HyoList.dat",
@@ -85,14 +99,15 @@ TEST_F(BackupTest, SetsRotateWithTheirFilesInOrderAndBackLs2DatesEach) {
                                     "taro/SV1.new/x.prd", "taro/SV1.new/mail/a.mlt",
                                     "taro/SV1.new/mail/list.log", "taro/SV1.new/mail/b.mlb"));
     SetFixedClock(2026, 1, 2);
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_ + "/", {}, &n), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_ + "/", warnings_, {}, &n), CMyBackup::kDone);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(global_->HBackSuCu(), 0);
     SetFixedClock(2026, 1, 3);
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, {}, &n), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_, {}, &n), CMyBackup::kDone);
     EXPECT_EQ(n, 1);
     EXPECT_EQ(global_->HBackSuCu(), 1);
     EXPECT_EQ(global_->HBackYmd(), 20260103);
+    EXPECT_TRUE(warnings_.empty());
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 
     EXPECT_EQ(U8(BackLs2()), "1:保存日：2026/01/03\r\n2:保存日：2026/01/02\r\n");
@@ -118,8 +133,8 @@ TEST_F(BackupTest, LeftoversOfAStoppedRunAreRemovedWithoutFollowingLinks) {
     fs::create_directory_symlink(elsewhere, Set(1) + ".new");
     fs::create_directories(Set(2) + ".new");
     fs::create_directory_symlink(elsewhere, Set(2) + ".new/link");
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     EXPECT_EQ(ReadFileBytes(elsewhere + "/keep.txt"), "mine");
     EXPECT_TRUE(fs::is_directory(elsewhere + "/inner"));
     EXPECT_FALSE(fs::exists(Set(2) + "/link"));
@@ -129,16 +144,17 @@ TEST_F(BackupTest, LeftoversOfAStoppedRunAreRemovedWithoutFollowingLinks) {
     // next backup cannot finish.
     fs::rename(Set(1), Set(1) + ".old");
     fs::remove(user_ + "/kiv.ndb");
-    EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kCopyFailed);
+    EXPECT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kCopyFailed);
     EXPECT_TRUE(fs::exists(Set(1) + "/kiv.ndb"));
     EXPECT_FALSE(fs::exists(Set(1) + ".old"));
 }
 
 TEST_F(BackupTest, UserWithoutMailFolderGetsAnEmptyOne) {
     fs::remove_all(user_ + "/mail");
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     EXPECT_TRUE(fs::is_directory(Set(1) + "/mail"));
     EXPECT_TRUE(fs::is_empty(Set(1) + "/mail"));
+    EXPECT_TRUE(warnings_.empty());
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
@@ -148,8 +164,8 @@ TEST_F(BackupTest, MainUserWhoseFilesLieInTheDataFolderBacksUpUnderItsListedName
     ASSERT_TRUE(WriteSmallBook(data + "/kiv.ndb", {"M"}));
     WriteFileBytes(data + "/KivUser.ini", "[HBACK]\r\n");
     int set = 0;
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, {}, &set), CMyBackup::kDone)
-        << messages_.recorder.LastTextUtf8();
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_, {}, &set), CMyBackup::kDone)
+        << LastWarned();
     EXPECT_EQ(set, 1);
     EXPECT_THAT(BookNames(backup_ + "/" + SJ(u8"メインユーザー") + "/SV1/kiv.ndb"),
                 ElementsAre("M"));
@@ -174,13 +190,11 @@ TEST_F(BackupTest, RefusedBackupsCountNoSet) {
          u8"ファイルのコピーに失敗しました。"},
     };
     for (auto& c : cases) {
-        messages_.recorder.Clear();
+        Clear();
         global_->Path().SetUser("taro");
         const std::string folder = c.prepare();
-        EXPECT_NE(CMyBackup::Backup(*global_, folder), CMyBackup::kDone) << c.what;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8().substr(0, Utf8(c.message).size()),
-                  Utf8(c.message))
-            << c.what;
+        EXPECT_NE(CMyBackup::Backup(*global_, folder, warnings_), CMyBackup::kDone) << c.what;
+        EXPECT_EQ(LastWarned().substr(0, Utf8(c.message).size()), Utf8(c.message)) << c.what;
         EXPECT_EQ(global_->HBackSuCu(), 0) << c.what;
         EXPECT_EQ(global_->HBackYmd(), 0) << c.what;
     }
@@ -245,7 +259,7 @@ class NoLayoutFileSystem : public FaultyFileSystem {
 
 TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
     global_->SetHBackSu(1);  // every backup goes to SV1
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     const auto earlier = Tree(Set(1));
     const std::string list = BackLs2();
     ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
@@ -279,13 +293,13 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
         {"a layout file cannot be made", [] { return std::make_unique<NoLayoutFileSystem>(); }},
     };
     for (auto& f : faults) {
-        messages_.recorder.Clear();
+        Clear();
         auto faulty = f.make();
         IFileSystem* previous = SetFileSystem(faulty.get());
-        const int rc = CMyBackup::Backup(*global_, backup_);
+        const int rc = CMyBackup::Backup(*global_, backup_, warnings_);
         SetFileSystem(previous);
         EXPECT_EQ(rc, CMyBackup::kCopyFailed) << f.what;
-        EXPECT_THAT(messages_.recorder.TextsUtf8(),
+        EXPECT_THAT(Warned(),
                     ElementsAre(testing::StartsWith(Utf8(u8"ファイルのコピーに失敗しました。\n") +
                                                     backup_ + "/taro/SV1")))
             << f.what;
@@ -296,13 +310,13 @@ TEST_F(BackupTest, FailedCopyLeavesTheEarlierSetByteForByte) {
         EXPECT_EQ(BackLs2(), list) << f.what;
     }
     // Once the disk is well the same set is written again.
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     EXPECT_THAT(BookNames(Set(1) + "/kiv.ndb"), ElementsAre("A", "B", "C", "D"));
 }
 
 TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
     global_->SetHBackSu(1);
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     const auto earlier = Tree(Set(1));
     ASSERT_TRUE(WriteSmallBook(user_ + "/kiv.ndb", {"A", "B", "C", "D"}));
     for (bool exchange : {true, false}) {
@@ -312,7 +326,7 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
             killed.stopAfterSteps = step;
             killed.failExchange = !exchange;
             IFileSystem* previous = SetFileSystem(&killed);
-            CMyBackup::Backup(*global_, backup_);
+            CMyBackup::Backup(*global_, backup_, warnings_);
             SetFileSystem(previous);
             finished = killed.steps < step;
             // Whatever the step, SV1 is the earlier set or the whole new one; without the
@@ -326,8 +340,8 @@ TEST_F(BackupTest, ARunKilledAtAnyStepLeavesAWholeSet) {
             }
             EXPECT_EQ(global_->HBackSuCu(), 0) << step << exchange;
             // The next run at full health cleans up and writes the set.
-            messages_.recorder.Clear();
-            ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone) << step;
+            Clear();
+            ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone) << step;
             global_->SetHBackSuCu(0);
             EXPECT_FALSE(fs::exists(Set(1) + ".new")) << step << exchange;
             EXPECT_FALSE(fs::exists(Set(1) + ".old")) << step << exchange;
@@ -411,12 +425,13 @@ class RestoreTest : public BackupTest {
 TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     WriteFileBytes(user_ + "/KivUser.ini",
                    "[OPT]\r\nRITU=120\r\n[HBACK]\r\nSU_CU=1\r\nYMD=20251201\r\n");
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     const auto set = Tree(Set(1));
 
     global_->Path().SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
-    ASSERT_TRUE(CMyBackup::FinishRestore(*global_, book_, true));
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile(""), warnings_),
+              CMyBackup::kDone);
+    ASSERT_TRUE(CMyBackup::FinishRestore(*global_, book_, true, warnings_));
     EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
     CMyDB original;
     ASSERT_EQ(original.Load(user_ + "/kiv.ndb"), 0);
@@ -437,7 +452,7 @@ class NewUserRestoreTest : public RestoreTest {
   protected:
     NewUserRestoreTest() {
         global_->SetHBackSu(1);
-        EXPECT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        EXPECT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
         set_ = Tree(Set(1));
         FillSmallBook(table_, {"taro's"});
     }
@@ -447,8 +462,9 @@ class NewUserRestoreTest : public RestoreTest {
         users.Load();
         messages_.recorder.Answer(MsgResult::Yes);
         if (users.Create("jiro", book_, false, false) != CMyUsers::kCreated) return false;
-        const int rc = CMyBackup::Restore(Set(1), global_->Path().UserFile(""));
-        return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro");
+        const int rc = CMyBackup::Restore(Set(1), global_->Path().UserFile(""), warnings_);
+        return CMyBackup::CompleteRestore(*global_, book_, rc == CMyBackup::kDone, "taro",
+                                          AskThroughMessages, warnings_);
     }
     bool Listed() {
         CMyUsers users(*global_, AskThroughMessages);
@@ -475,7 +491,7 @@ class NewUserRestoreTest : public RestoreTest {
 };
 
 TEST_F(NewUserRestoreTest, RestoredUserIsListedWithEveryFileOfTheSet) {
-    ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+    ASSERT_TRUE(RestoreJiro()) << LastWarned();
     EXPECT_TRUE(Listed());
     EXPECT_EQ(global_->Path().UserName(), "jiro");
     EXPECT_THAT(NamesOf(table_), ElementsAre("A", "B", "C"));
@@ -507,18 +523,16 @@ TEST_F(NewUserRestoreTest, FailedRestoreLeavesNoUserAndNoFolder) {
          -1, Utf8(u8"ファイルが大きすぎるためコピーしません。\n") + Set(1) + "/big.ndp"},
     };
     for (auto& c : cases) {
-        messages_.recorder.Clear();
+        Clear();
         global_->SetHBackSu(1);  // taro's settings were read again: SV1 once more
-        ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+        ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
         ASSERT_TRUE(book_.Load(user_ + "/kiv.ndb") == 0);
         c.prepare();
         ScopedFaultyFileSystem disk;
         disk.fs.writeBudget = c.budget;
         EXPECT_FALSE(RestoreJiro()) << c.what;
         SetFileSystem(nullptr);
-        EXPECT_THAT(messages_.recorder.TextsUtf8(),
-                    testing::Contains(testing::StartsWith(c.message)))
-            << c.what;
+        EXPECT_THAT(Warned(), testing::Contains(testing::StartsWith(c.message))) << c.what;
         ExpectNothingOfJiro(c.what);
         fs::remove(Set(1) + "/big.ndp");
     }
@@ -541,11 +555,11 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
             Restored();
         } else {
             global_->Path().SetUser("taro");
-            messages_.recorder.Clear();
+            Clear();
             // A folder a stop left behind is no user; the second try asks before it sets the
             // folder aside.
             messages_.recorder.Answer(MsgResult::Yes);
-            ASSERT_TRUE(RestoreJiro()) << messages_.recorder.LastTextUtf8();
+            ASSERT_TRUE(RestoreJiro()) << LastWarned();
             EXPECT_TRUE(Listed());
             Restored();
         }
@@ -560,19 +574,20 @@ TEST_F(NewUserRestoreTest, ARestoreStoppedAtAnyStepLeavesNoHalfRestoredUser) {
 }
 
 TEST_F(RestoreTest, SetMadeOnWindowsKeepsItsMailFilesInTheUsersMailFolder) {
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
     fs::rename(Set(1) + "/mail", Set(1) + "/Mail");
     global_->Path().SetUser("jiro");
-    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile("")), CMyBackup::kDone);
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile(""), warnings_),
+              CMyBackup::kDone);
     EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/b.mlb")), "body");
     EXPECT_EQ(ReadFileBytes(global_->Path().UserFile("mail/list.log")), "log");
 }
 
 TEST_F(BackupTest, CopyNeedsBothFolders) {
-    EXPECT_EQ(CMyBackup::CopyUserFiles(user_, "", false), CMyBackup::kNoTarget);
-    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"コピー先を指定してください。"));
-    EXPECT_EQ(CMyBackup::CopyUserFiles("", backup_, false), CMyBackup::kNoSource);
-    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"パスの指定が不正です。"));
+    EXPECT_EQ(CMyBackup::CopyUserFiles(user_, "", false, warnings_), CMyBackup::kNoTarget);
+    EXPECT_EQ(LastWarned(), Utf8(u8"コピー先を指定してください。"));
+    EXPECT_EQ(CMyBackup::CopyUserFiles("", backup_, false, warnings_), CMyBackup::kNoSource);
+    EXPECT_EQ(LastWarned(), Utf8(u8"パスの指定が不正です。"));
 }
 
 }  // namespace

@@ -58,9 +58,7 @@ class EntryFormFixture : public MainWindowFixture {
 
     // Shows the form for the record at view row `row` (0-based; -1 new) from tab `tab`.
     void Show(int row, int tab = 0) {
-        W().Global().EditIndex = row;
-        W().Global().EditTab = tab;
-        F().ShowForm();
+        F().ShowForm(row, tab);
         F().show();
         QApplication::setActiveWindow(&F());
         ASSERT_TRUE(QTest::qWaitForWindowActive(&F()));

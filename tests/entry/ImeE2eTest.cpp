@@ -91,9 +91,7 @@ class RealInputMethodTest : public EntryFormFixture {
         }
         OpenForm({});
         W().Global().SetFurigana(true);
-        W().Global().EditIndex = -1;
-        W().Global().EditTab = 0;
-        F().ShowForm();
+        F().ShowForm(-1, 0);
         F().show();
         return Focus(&F());
     }

@@ -46,7 +46,7 @@ TEST_F(EntryFormTest, NewRecordFollowsTheTabAndKeepsThePrefectureShownBefore) {
         EXPECT_TRUE(F().lbl_Age->text().isEmpty());
         EXPECT_EQ(F().cbo_Seibetu->currentIndex(), -1);
         EXPECT_FALSE(F().cmd_Del->isEnabled());
-        EXPECT_EQ(W().Global().Modified, 0);
+        EXPECT_FALSE(F().Modified());
     }
 }
 
@@ -208,12 +208,12 @@ TEST_F(EntryFormTest, MovingAndNewSaveAChangedRecordWithoutAsking) {
     EXPECT_TRUE(Texts().empty());
     EXPECT_EQ(Stored(0, u8"電話番号"), "03-1234-5678");
     EXPECT_EQ(Shown(F().txt_Name), Utf8(u8"伊藤"));
-    EXPECT_EQ(W().Global().EditIndex, 1);
+    EXPECT_EQ(F().EditIndex(), 1);
 
     Type(F().txt_Tel1, u8"06-1111-2222");
     F().cmd_NewClick();
     EXPECT_EQ(Stored(1, u8"電話番号"), "06-1111-2222");
-    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_EQ(F().EditIndex(), -1);
     EXPECT_TRUE(F().txt_Tel1->text().isEmpty());
 }
 
@@ -223,7 +223,7 @@ TEST_F(EntryFormTest, ContinuousEntryGoesOnAfterTheLastRecordWithANewOne) {
     Show(2);  // the last
     F().cmd_InputClick();
     EXPECT_TRUE(F().isVisible());
-    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_EQ(F().EditIndex(), -1);
     EXPECT_TRUE(F().txt_Name->text().isEmpty());
 
     Show(2);
@@ -231,7 +231,7 @@ TEST_F(EntryFormTest, ContinuousEntryGoesOnAfterTheLastRecordWithANewOne) {
     F().cmd_DelClick();
     EXPECT_EQ(Texts(), std::vector<std::string>{Utf8(u8"削除します。よろしいですか？")});
     EXPECT_TRUE(F().isVisible());
-    EXPECT_EQ(W().Global().EditIndex, -1);
+    EXPECT_EQ(F().EditIndex(), -1);
     EXPECT_EQ(W().Rec().Count(), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"青木"), Utf8(u8"伊藤")}));
 }
@@ -446,7 +446,7 @@ TEST_F(EntryLookupTest, FoundCodeFillsThePrefectureAndTheAddress) {
     EXPECT_EQ(Shown(F().txt_Zyusyo1), Utf8(u8"千代田区千代田"));
     EXPECT_TRUE(browsed_.empty());
     EXPECT_TRUE(Texts().empty());
-    EXPECT_EQ(W().Global().Modified, 1);
+    EXPECT_TRUE(F().Modified());
 
     // Line 1 already begins with the town: the browser opens, from the prefecture.
     Type(F().txt_Zyusyo1, u8"千代田区千代田１－１");

@@ -194,7 +194,7 @@ TEST_F(MasterTest, RenameFromTheEntryFormKeepsTheContactsCategory) {
     Show(0);
     F().cmd_DbClick(1);
     EXPECT_EQ(Shown(F().cbo_Div1), Utf8(u8"関東"));
-    EXPECT_EQ(W().Global().Modified, 0);
+    EXPECT_FALSE(F().Modified());
     F().cmd_InputClick();
     EXPECT_EQ(Stored(0, u8"大分類"), Utf8(u8"関東"));
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CMyBarcodePlacement.h"
 #include "CMyLabelSheet.h"
 #include "CMyLabelStart.h"
 #include "CMyPreSet.h"
@@ -163,6 +164,133 @@ TEST_F(PreSetTest, UndoAndRedoGiveTheExactLayoutBack) {
     EXPECT_TRUE(d.Redo() && d.Redo() && d.Redo());
     EXPECT_FALSE(d.Redo());
     EXPECT_EQ(Bytes(), after);
+}
+
+// The barcode is item 53: picked on the page over the items it lies on, moved to whole
+// millimetres, scaled by its handles within 8–11.5 pt (the edge held still staying put), placed
+// by the edits but never sized by them, and undone with the rest.
+TEST_F(PreSetTest, TheBarcodeItemMovesScalesAndUndoesLikeAnItem) {
+    CMyPreSet d(layout);
+    const int bc = CMyPreSet::kBarcodeItem;
+    EXPECT_EQ(U8(CMyPreSet::ItemLabel(bc)), Utf8(u8"宛名_カスタマバーコード"));
+    d.Barcode() = BarcodeItem{false, 1200, 9000, 100};
+    int handle = 0;
+    PreSetFrame f = d.FrameOf(bc);
+    EXPECT_NE(d.HitTest((f.left + f.right) / 2, (f.top + f.bottom) / 2, handle), bc);  // off
+    ASSERT_TRUE(d.SetEnabled(bc, true));
+    EXPECT_FALSE(d.SetEnabled(bc, true));
+    // Over the sender's address column (item 39), the barcode is taken.
+    layout.Items[39].Font.SetPosition(5000, 8000);
+    EXPECT_EQ(d.HitTest(TruncToInt(4600 * 0.032), (f.top + f.bottom) / 2, handle), bc);
+
+    d.Select(bc);
+    d.Checkpoint();
+    d.Release(CMyPreSet::DragFrame(f, -1, f.left + 30 + 3, f.top + 10, 3, 0), -1);
+    EXPECT_EQ(d.Barcode().Left, 2100);  // 12 mm + 30 px (9.4 mm), to whole millimetres
+    EXPECT_EQ(d.Barcode().Top, 9300);
+    EXPECT_EQ(d.Barcode().TenthPoints, 100);
+
+    f = d.FrameOf(bc);
+    const int width = f.right - f.left;
+    struct {
+        int handle;
+        double factor;  // of the frame's width (its height for the middles)
+        int tenths;
+    } cases[] = {
+        {3, 1.1, 110}, {7, 0.85, 85}, {3, 2.0, 115}, {3, 0.3, 80}, {5, 1.5, 115}, {0, 0.9, 90},
+    };
+    for (const auto& c : cases) {
+        d.Barcode().TenthPoints = 100;
+        d.Barcode().Left = 2100;
+        d.Barcode().Top = 9300;
+        f = d.FrameOf(bc);
+        const int height = f.bottom - f.top;
+        const bool down = c.handle == 4 || c.handle == 5;
+        const int mx = c.handle == 0 ? f.right - TruncToInt(width * c.factor)
+                                     : f.left + TruncToInt(width * c.factor);
+        const int my = down ? f.top + TruncToInt(height * c.factor) : f.bottom;
+        d.Release(CMyPreSet::DragFrame(f, c.handle, mx, c.handle == 0 ? f.top : my, 0, 0),
+                  c.handle);
+        EXPECT_NEAR(d.Barcode().TenthPoints, c.tenths, 1) << c.handle << " " << c.factor;
+        if (c.handle == 3) {
+            EXPECT_EQ(d.Barcode().Left, 2100);
+        }
+        if (c.handle == 0) {
+            // The right edge held still: the bars grow or shrink to the left.
+            const BarcodeBox box = CMyBarcodePlacement::BoxOf(d.Barcode());
+            EXPECT_NEAR(box.right, CMyBarcodePlacement::BoxOf({true, 2100, 9300, 100}).right, 100);
+        }
+    }
+
+    int value = 0;
+    EXPECT_EQ(d.ApplyEdit(CMyPreSet::kLeft, "99.5", value), CMyPreSet::kEditApplied);
+    EXPECT_EQ(d.Barcode().Left, 9900);
+    EXPECT_EQ(d.ApplyEdit(CMyPreSet::kWidth, "50", value), CMyPreSet::kEditNoItem);
+    EXPECT_TRUE(d.Nudge(-10, 100));
+    EXPECT_EQ(d.Barcode().Left, 9890);
+    EXPECT_TRUE(d.SetBarcodePoints(200));
+    EXPECT_EQ(d.Barcode().TenthPoints, 115);
+    EXPECT_FALSE(d.SetBarcodePoints(115));
+    while (d.Undo()) {
+    }
+    EXPECT_FALSE(d.Barcode().Enabled);
+    EXPECT_EQ(d.Barcode().Left, 1200);
+    EXPECT_EQ(d.Barcode().Top, 9000);
+}
+
+// The border, the postmark areas (upright, lying, a 往復はがき's two cards) and the clear space
+// around the items' boxes; a label only by the items.
+TEST(BarcodePlacementTest, WarnsOfTheBorderThePostmarkAndCrowding) {
+    PrintLayout envelope;  // 長形3号, 120 x 235 mm, upright
+    SetBuiltInLayout(envelope, 5);
+    PrintLayout lying = envelope;
+    std::swap(lying.PaperWidth, lying.PaperHeight);
+    for (LayoutItem& i : lying.Items) i.Enabled = 0;
+    PrintLayout reply = lying;
+    reply.PaperWidth = 20000;
+    reply.PaperHeight = 14800;
+    PrintLayout label;
+    SetBuiltInLayout(label, 7);
+    using P = CMyBarcodePlacement;
+    const struct {
+        const char* what;
+        const PrintLayout& layout;
+        BarcodeItem item;
+        int warnings;
+    } cases[] = {
+        {"below the address", envelope, {true, 2000, 21000, 100}, 0},
+        {"in the left border", envelope, {true, 900, 21000, 100}, P::kInBorder},
+        {"past the bottom border", envelope, {true, 2000, 22200, 100}, P::kInBorder},
+        {"past the right border", envelope, {true, 3100, 21000, 100}, P::kInBorder},
+        {"at the stamp", envelope, {true, 1000, 1000, 80}, P::kOnPostmark | P::kCrowded},
+        {"right of the stamp", envelope, {true, 3600, 1500, 80}, P::kCrowded},  // postal boxes
+        {"2 mm below the address", envelope, {true, 2000, 19300, 100}, 0},
+        {"1.9 mm below the address", envelope, {true, 2000, 19290, 100}, P::kCrowded},
+        {"lying, top right", lying, {true, 15000, 1100, 80}, P::kOnPostmark},
+        {"lying, top left", lying, {true, 1100, 1100, 80}, 0},
+        {"reply card, left card's stamp", reply, {true, 1100, 2000, 80}, P::kOnPostmark},
+        {"reply card, right card's stamp", reply, {true, 11100, 2000, 80}, P::kOnPostmark},
+        {"reply card, below", reply, {true, 11100, 12000, 80}, 0},
+        {"label, on its edge", label, {true, 0, 4000, 80}, 0},
+        {"label, on the name", label, {true, 1000, 3000, 80}, P::kCrowded},
+    };
+    for (const auto& c : cases) EXPECT_EQ(P::Check(c.layout, c.item), c.warnings) << c.what;
+    EXPECT_EQ(P::Messages(P::kInBorder | P::kCrowded).size(), 2u);
+    EXPECT_EQ(U8(P::Messages(P::kOnPostmark).front()),
+              Utf8(u8"カスタマバーコードが消印の領域（70mm×35mm）にかかっています。"));
+
+    // A new item keeps the border and the postmark on every kind, at the largest size that fits.
+    for (int kind : {1, 2, 3, 4, 5, 6, 13, 14}) {
+        PrintLayout l;
+        SetBuiltInLayout(l, kind);
+        const BarcodeItem item = P::DefaultItem(l);
+        EXPECT_FALSE(item.Enabled);
+        EXPECT_EQ(P::Check(l, item) & (P::kInBorder | P::kOnPostmark), 0) << kind;
+        EXPECT_EQ(item.TenthPoints, l.PaperWidth >= 12000   ? 100
+                                    : l.PaperWidth >= 10000 ? 95
+                                                            : 80)
+            << kind;
+    }
 }
 
 TEST(LabelSheetTest, TheBuiltInLabelLayoutOpensWithItsSheet) {

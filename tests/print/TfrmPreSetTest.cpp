@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "CMyBarcodeItem.h"
+#include "CMyBarcodePlacement.h"
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyGlobal.h"
@@ -119,7 +122,7 @@ TEST_F(PreSetWindowTest, OpensTheLayoutWithItsSamplesAndClosesWithoutAQuestion) 
     EXPECT_EQ(w.windowTitle().toStdString(), Utf8(u8"印字設定(年賀状)"));
     EXPECT_EQ(w.txt_RepWidth->text().toStdString(), "100.00");
     EXPECT_EQ(w.txt_RepHeight->text().toStdString(), "148.00");
-    EXPECT_EQ(w.lst_Koumoku->count(), 53);
+    EXPECT_EQ(w.lst_Koumoku->count(), 54);  // the layout's 53 and the barcode
     EXPECT_EQ(U8(printing->Layout().Items[1].Font.Text), Utf8(u8"宛名_氏名　様"));
     EXPECT_EQ(w.Modified(), 0);
     EXPECT_FALSE(w.cmd_PrnSetupDel->isEnabled());
@@ -214,6 +217,62 @@ TEST_F(PreSetWindowTest, ADraggedItemIsStoredWhereItWasDroppedAndSavedByOk) {
     PrintLayout saved;
     ASSERT_EQ(ReadLayoutFile(saved, LayoutFile(), 1), kLayoutRead);
     EXPECT_EQ(saved.Items[item].Font.Left, left + 10);
+}
+
+// The barcode item: no side file until it is used; then checked, placed, sized, warned about
+// and saved beside the layout, whose own file keeps its 53 items.
+TEST_F(PreSetWindowTest, TheBarcodeItemIsPlacedSizedWarnedAndSavedBesideTheLayout) {
+    const std::string side = CMyBarcodeItem::SideFilePath(LayoutFile());
+    Open().cmd_Ok->click();
+    EXPECT_FALSE(Fs().Exists(side));
+
+    TfrmPreSet& w = Open();
+    QListWidgetItem* entry = w.lst_Koumoku->item(CMyPreSet::kBarcodeItem);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), Utf8(u8"宛名_カスタマバーコード"));
+    EXPECT_EQ(entry->checkState(), Qt::Unchecked);
+    w.lst_Koumoku->setCurrentRow(CMyPreSet::kBarcodeItem);
+    EXPECT_TRUE(w.spn_BarcodePoints->isVisible());
+    EXPECT_FALSE(w.cmd_Font->isEnabled());
+    EXPECT_TRUE(w.txt_Width->isReadOnly());
+    EXPECT_FALSE(w.lbl_BarcodeWarning->isVisible());  // an item that is off warns of nothing
+    entry->setCheckState(Qt::Checked);
+    EXPECT_TRUE(w.Designer().Barcode().Enabled);
+    EXPECT_EQ(w.Modified(), 1);
+
+    Type(w.txt_Left, "5");
+    Type(w.txt_Top, "120");
+    EXPECT_EQ(w.Designer().Barcode().Left, 500);
+    EXPECT_TRUE(w.lbl_BarcodeWarning->isVisible());
+    EXPECT_NE(w.lbl_BarcodeWarning->text().toStdString().find(
+                  Utf8(u8"カスタマバーコードが郵便物の縁から10mmの範囲にかかっています。")),
+              std::string::npos);
+    w.spn_BarcodePoints->setValue(11.5);
+    EXPECT_EQ(w.Designer().Barcode().TenthPoints, 115);
+    EXPECT_EQ(w.txt_Width->text().toStdString(), "91.77");
+    // Small enough for the card, in from the border, below the sender's boxes: no warning.
+    w.spn_BarcodePoints->setValue(8);
+    Type(w.txt_Left, "10");
+    Type(w.txt_Top, "131");
+    EXPECT_FALSE(w.lbl_BarcodeWarning->isVisible()) << w.lbl_BarcodeWarning->text().toStdString();
+    // The page shows bars in the item's frame.
+    const QImage shown = w.Page()->grab().toImage();
+    const PreSetFrame f = w.Designer().FrameOf(CMyPreSet::kBarcodeItem);
+    const qreal ratio = shown.devicePixelRatio();
+    int dark = 0;
+    for (int y = f.top + 1; y < f.bottom - 1; ++y)
+        for (int x = f.left + 1; x < f.right - 1; ++x)
+            if (qGray(shown.pixel(int(x * ratio), int(y * ratio))) < 100) ++dark;
+    EXPECT_GT(dark, (f.right - f.left) * (f.bottom - f.top) / 5);
+
+    w.cmd_Ok->click();
+    BarcodeItem saved;
+    ASSERT_TRUE(CMyBarcodeItem::Read(side, saved));
+    EXPECT_TRUE(saved.Enabled);
+    EXPECT_EQ(saved.Left, 1000);
+    EXPECT_EQ(saved.Top, 13100);
+    EXPECT_EQ(saved.TenthPoints, 80);
+    EXPECT_EQ(ReadFileBytes(U8(LayoutFile())).substr(4, 4), std::string("\x35\0\0\0", 4));
 }
 
 TEST_F(PreSetWindowTest, AFailedSaveSaysSoAndKeepsTheDesignerAndTheFile) {

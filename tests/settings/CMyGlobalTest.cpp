@@ -243,8 +243,6 @@ TEST_F(SettingsTest, MissingFilesGiveTheDefaults) {
     EXPECT_EQ(g.HBackSu(), 3);
     EXPECT_EQ(g.HBackHindo(), 7);
     EXPECT_EQ(g.GetFormRect(0).width, 0);
-    EXPECT_EQ(g.EditIndex, -1);
-    EXPECT_EQ(g.Modified, 0);
 
     ASSERT_EQ(g.ListColumns().Count(), 6);
     EXPECT_EQ(g.ListColumns().Length(0), 36);

@@ -200,7 +200,8 @@ TEST_F(DataBackTest, BackupAsksThenWritesTheNextSet) {
 }
 
 TEST_F(DataBackTest, RestoreStartsByItselfWithItsButtonsHidden) {
-    ASSERT_EQ(CMyBackup::Backup(*global_, backup_), CMyBackup::kDone);
+    CMyBackup::Warnings warnings;
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings), CMyBackup::kDone);
     global_->Path().SetUser("jiro");
     TfrmDataBack d(*global_);
     d.SetJob(0, backup_ + "/taro/SV1", global_->Path().UserFile(""));
