@@ -623,7 +623,7 @@ TEST_F(EntryFormTest, NewYearGridShowsStoresAndKeepsADamagedRecord) {
     grid->item(grid->RowOf(2027), 1)->setCheckState(Qt::Checked);  // 受
     grid->item(grid->RowOf(2026), 2)->setCheckState(Qt::Checked);  // 喪
     grid->item(grid->RowOf(2026), 3)->setCheckState(Qt::Checked);  // 寒
-    EXPECT_EQ(W().Global().Modified, 1);
+    EXPECT_TRUE(F().Modified());
     const int record = W().Rec().RecordAt(0);
     F().cmd_InputClick();
     EXPECT_EQ(W().Table().FieldCount(), 25);
