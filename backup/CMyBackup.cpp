@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyProfile.h"
@@ -50,6 +51,60 @@ int64_t RestoreLimit(const std::string& name) {
         return kMb;
     if (EndsWithNoCase(name, ".log")) return -1;
     return 10 * kMb;  // the list files: categories, users, paths, layouts, columns, settings
+}
+
+// The installation's 外字 table travels with every set: a book whose names use its codes
+// shows 〓 for them anywhere the table is missing.
+bool CopyGaijiTable(const std::string& dataFolder, const std::string& set,
+                    CMyBackup::Warnings& warnings) {
+    const std::string table = dataFolder + CMyGaiji::kFileName;
+    if (!Fs().Exists(table)) return true;
+    if (!CopyFileReplacing(table, WithSlash(set) + CMyGaiji::kFileName)) {
+        CopyFailed(warnings, WithSlash(set) + CMyGaiji::kFileName);
+        return false;
+    }
+    return true;
+}
+
+// A set's table is read before anything is restored: an oversized or damaged one would bring
+// back names whose characters no table can say. False (the message in warnings) when it is
+// either; a set without a table (made before tables were kept) leaves table empty.
+bool ReadSetGaijiTable(const std::string& set, CMyGaiji& table, CMyBackup::Warnings& warnings) {
+    const std::string path = WithSlash(set) + CMyGaiji::kFileName;
+    if (!Fs().Exists(path)) return true;
+    // A full table of every code is some 60 KB.
+    constexpr int64_t kLimit = 1024 * 1024;
+    auto in = Fs().OpenRead(path);
+    if (in && in->Size() > kLimit) {
+        warnings.push_back(Sjis(u8"ファイルが大きすぎるためコピーしません。") + "\n" + path);
+        return false;
+    }
+    if (!table.Load(path)) {
+        const std::string line = std::to_string(table.DamagedLine());
+        warnings.push_back(table.DamagedLine() > 0
+                               ? Sjis(u8"外字の表が壊れているため復元しません: ") + path +
+                                     Sjis(u8"（") + line + Sjis(u8"行目）")
+                               : table.Error());
+        return false;
+    }
+    return true;
+}
+
+// The set's entries join the installation's table once its files are in place. An entry
+// whose code or character this table gives to another is named and left out: a code once
+// given keeps its character here.
+void MergeGaijiTable(const CMyGaiji& fromSet, CMyBackup::Warnings& warnings) {
+    if (fromSet.Size() == 0) return;
+    CMyGaiji::MergeResult merged;
+    std::string message;
+    if (!Gaiji().Merge(fromSet, merged, &message)) {
+        warnings.push_back(Sjis(u8"バックアップの外字を取り込めませんでした。\n") + message);
+        return;
+    }
+    if (!merged.clashes.empty()) {
+        warnings.push_back(Sjis(u8"次の外字はこの表の外字と重なるため取り込みませんでした。\n") +
+                           CMyGaiji::ClashLines(merged));
+    }
 }
 
 // The copy of one user's files; the first file that fails ends it, named in its message, so
@@ -254,9 +309,9 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, Warnings& wa
         return kCopyFailed;
     }
     const int rc = CopyUserFiles(global.Path().UserFile(""), fresh, true, warnings, progress);
-    if (rc != kDone) {
+    if (rc != kDone || !CopyGaijiTable(global.Path().DataFolder(), fresh, warnings)) {
         RemoveTree(fresh);
-        return rc;
+        return rc != kDone ? rc : kCopyFailed;
     }
 
     // The new set takes the old one's place in one step where the file system can swap two
@@ -296,6 +351,8 @@ int CMyBackup::Backup(CMyGlobal& global, const std::string& folder, Warnings& wa
 int CMyBackup::Restore(const std::string& source, const std::string& target, Warnings& warnings,
                        const Progress& progress) {
     if (target.empty()) return CopyUserFiles(source, target, false, warnings, progress);
+    CMyGaiji setTable;
+    if (!source.empty() && !ReadSetGaijiTable(source, setTable, warnings)) return kCopyFailed;
     std::string folder = target;
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     const size_t slash = folder.rfind('/');
@@ -317,6 +374,7 @@ int CMyBackup::Restore(const std::string& source, const std::string& target, War
     }
     if (Fs().IsDirectory(folder) && Fs().Exchange(staging, folder)) {
         RemoveTree(staging);  // now the earlier files
+        MergeGaijiTable(setTable, warnings);
         return kDone;
     }
     const bool hadFolder = Fs().Exists(folder);
@@ -332,6 +390,7 @@ int CMyBackup::Restore(const std::string& source, const std::string& target, War
         return kCopyFailed;
     }
     RemoveTree(aside);
+    MergeGaijiTable(setTable, warnings);
     return kDone;
 }
 

@@ -17,6 +17,10 @@
 //   [HBACK] SU_CU, [HBACK] YMD and back.ls2 unchanged, so the same set is tried again.
 // - The backup folder itself is never created (only the user's and the set's folders inside
 //   it): a missing folder, such as an unplugged disk, fails the backup.
+// - A set also holds the installation's 外字 table (gaiji.tbl) as it was. A restore refuses a
+//   set whose table is damaged or oversized before copying anything; once the files are in
+//   place, the set's entries join this installation's table where their codes are free
+//   (CMyGaiji::Merge), and the ones that clash are named.
 // - A restore only reads the set.
 // - SU_CU and YMD change in CMyGlobal's memory only; they reach KivUser.ini with the next
 //   WriteSettings (or WriteScheduleKeys).

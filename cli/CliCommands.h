@@ -24,6 +24,9 @@ bool CliFlag(const CliArgs& args, const std::string& name);
 // started without XDG_RUNTIME_DIR (cron) still meets the program. False (after the program's
 // message on stderr) when Norvela or another such command runs.
 bool CliTakeProgramLock();
+// Reads the data folder's 外字 table for a command that takes no lock (list, count), so that
+// its values show the characters the codes stand for; a table already read stays.
+void CliReadGaijiTable();
 // Takes only the lock inside dataFolder (Shift-JIS, ending in '/' or not), for commands that
 // write the data folder's shared files (the postal files); false (after the message) when
 // Norvela or another command works on that folder. Holding it already is no refusal.

@@ -1,5 +1,6 @@
 // norvela-cli csv import | export and vcard import | export: the exchange of the windows on the
 // current user's book, with the same checks and the same messages (on stderr).
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: norvela-cli csv import FILE [--encoding auto|sjis|utf8|utf16]"
                  " [--replace-unmappable]\n"
-                 "       [--map auto|NAME|COLUMN=FIELD,...]\n"
+                 "       [--register-unmappable] [--map auto|NAME|COLUMN=FIELD,...]\n"
                  "       norvela-cli csv export FILE [--fields F1,F2,...] [--no-header]"
                  " [--where CONDITION] [--sort KEYS]\n");
     return 2;
@@ -52,15 +53,22 @@ bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
     return false;
 }
 
-// Characters Shift-JIS cannot hold are listed; they are stored as 〓 only when asked for.
-UnmappableChoice ChooseUnmappable(const std::vector<UnmappableChar>& chars, bool replace) {
+// Characters Shift-JIS cannot hold are listed; they are registered as 外字 or stored as 〓
+// only when asked for. What cannot be registered is listed again after the registering.
+UnmappableChoice ChooseUnmappable(const std::vector<UnmappableChar>& chars, bool replace,
+                                  bool registerThem) {
     for (const UnmappableChar& c : chars)
         std::fprintf(stderr, "norvela-cli: %s [%s] %s: no Shift-JIS form\n",
                      ToUtf8(c.where).c_str(), ToUtf8(c.field).c_str(), c.utf8.c_str());
+    if (registerThem && std::any_of(chars.begin(), chars.end(), [](const UnmappableChar& c) {
+            return CMyUnmappable::Registrable(c.utf8);
+        }))
+        return UnmappableChoice::kRegister;
     if (replace) return UnmappableChoice::kReplace;
     std::fprintf(
         stderr,
-        "norvela-cli: nothing imported; --replace-unmappable stores them as \xE3\x80\x93\n");
+        "norvela-cli: nothing imported; --register-unmappable registers them as \xE5\xA4\x96"
+        "\xE5\xAD\x97, --replace-unmappable stores them as \xE3\x80\x93\n");
     return UnmappableChoice::kCancel;
 }
 
@@ -119,8 +127,9 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
         }  // otherwise the import says what is wrong with the file
     }
     const bool replace = CliFlag(args, "replace-unmappable");
-    importer.chooseUnmappable = [replace](const std::vector<UnmappableChar>& chars) {
-        return ChooseUnmappable(chars, replace);
+    const bool registerThem = CliFlag(args, "register-unmappable");
+    importer.chooseUnmappable = [replace, registerThem](const std::vector<UnmappableChar>& chars) {
+        return ChooseUnmappable(chars, replace, registerThem);
     };
     std::string path = file;
     // The book is saved before the category lists and KivPath.dat are written: a save that
@@ -187,9 +196,11 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
 }
 
 int VCardUsage() {
-    std::fprintf(stderr,
-                 "usage: norvela-cli vcard import FILE [--replace-unmappable] [--yes]\n"
-                 "       norvela-cli vcard export FILE [--where CONDITION] [--sort KEYS]\n");
+    std::fprintf(
+        stderr,
+        "usage: norvela-cli vcard import FILE [--replace-unmappable] [--register-unmappable]"
+        " [--yes]\n"
+        "       norvela-cli vcard export FILE [--where CONDITION] [--sort KEYS]\n");
     return 2;
 }
 
@@ -200,8 +211,10 @@ int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     CMyVCardImport importer(host, book);
     importer.Rows().setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     const bool replace = CliFlag(args, "replace-unmappable");
-    importer.Rows().chooseUnmappable = [replace](const std::vector<UnmappableChar>& chars) {
-        return ChooseUnmappable(chars, replace);
+    const bool registerThem = CliFlag(args, "register-unmappable");
+    importer.Rows().chooseUnmappable = [replace,
+                                        registerThem](const std::vector<UnmappableChar>& chars) {
+        return ChooseUnmappable(chars, replace, registerThem);
     };
     std::string path = file;
     if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;

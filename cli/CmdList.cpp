@@ -6,6 +6,7 @@
 #include "BookLoad.h"
 #include "CMyCondition.h"
 #include "CMyDB.h"
+#include "CMyGaiji.h"
 #include "CMyRec.h"
 #include "CliCommands.h"
 #include "Messages.h"
@@ -16,7 +17,7 @@ namespace {
 // Values never hold TAB or line breaks in a well-formed book, but a TSV reader must not be
 // misled by one that does.
 std::string TsvCell(const char* sjis) {
-    std::string s = ToUtf8(sjis ? sjis : "");
+    std::string s = Gaiji().ToUtf8(sjis ? sjis : "");
     for (char& c : s)
         if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     return s;
@@ -88,6 +89,7 @@ int Open(const CliArgs& args, Opened& o) {
 }  // namespace
 
 int CmdList(const CliArgs& args) {
+    CliReadGaijiTable();
     Opened o;
     const int rc = Open(args, o);
     if (rc >= 0) return rc;
@@ -143,6 +145,7 @@ int CmdList(const CliArgs& args) {
 }
 
 int CmdCount(const CliArgs& args) {
+    CliReadGaijiTable();
     Opened o;
     const int rc = Open(args, o);
     if (rc >= 0) return rc;

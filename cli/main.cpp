@@ -90,10 +90,12 @@ const Command kCommands[] = {
      "      when it is not found"},
     {"csv", LOGIC(CmdCsv),
      "csv import FILE [--encoding auto|sjis|utf8|utf16] [--replace-unmappable]\n"
-     "      [--map auto|NAME|COLUMN=FIELD,...]\n"
+     "      [--register-unmappable] [--map auto|NAME|COLUMN=FIELD,...]\n"
      "      add the contacts of a CSV file (header of field names) to the current user's book;\n"
      "      the encoding is found from the bytes unless given; characters Shift-JIS cannot\n"
      "      hold are listed and refused, or stored as \xE3\x80\x93 with --replace-unmappable;\n"
+     "      --register-unmappable registers them as \xE5\xA4\x96\xE5\xAD\x97 of the data folder's "
+     "table;\n"
      "      --map imports a header of other programs: auto maps known names (氏名, フリガナ,\n"
      "      〒, 住所 ...), NAME a mapping saved in the import window, COLUMN=FIELD each column\n"
      "      (\"auto,COLUMN=FIELD\" changes the automatic one; FIELD also 名前(姓), 名前(名),\n"
@@ -103,7 +105,7 @@ const Command kCommands[] = {
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension"},
     {"vcard", LOGIC(CmdVCard),
-     "vcard import FILE [--replace-unmappable] [--yes]\n"
+     "vcard import FILE [--replace-unmappable] [--register-unmappable] [--yes]\n"
      "      add the contacts of a vCard file (2.1, 3.0, 4.0; readings kept) to the current\n"
      "      user's book; what finds no field is listed and imported past only with --yes\n"
      "  vcard export FILE [--where CONDITION] [--sort KEYS]\n"
@@ -217,6 +219,13 @@ bool CliTakeProgramLock() {
             return false;
     }
     return false;
+}
+
+void CliReadGaijiTable() {
+    if (!Gaiji().Path().empty()) return;
+    const CMyPath folders;
+    if (!folders.DataFolderUsable()) return;
+    if (!Gaiji().Load(folders.DataFolder() + CMyGaiji::kFileName)) ShowWarning(Gaiji().Error());
 }
 
 bool CliTakeDataFolderLock(const std::string& dataFolder) {

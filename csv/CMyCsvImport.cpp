@@ -188,7 +188,12 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
         return kNoFile;
     }
     if (!AskYesNo(Sjis(u8"データを取り込みます。よろしいですか？"))) return kDeclined;
+    // Characters registered as 外字 on the first reading come in as their codes on the second.
+    const int result = ImportFile(path, bookPath);
+    return result == kRegistered ? ImportFile(path, bookPath) : result;
+}
 
+int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPath) {
     Hourglass cursor;
     CMyCsvText text;
     switch (text.Load(path, encoding)) {
@@ -278,6 +283,14 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
         const UnmappableChoice choice =
             chooseUnmappable ? chooseUnmappable(unmappable) : CMyUnmappable::Ask(unmappable);
         if (choice == UnmappableChoice::kCancel) return kUnmappable;
+        if (choice == UnmappableChoice::kRegister) {
+            std::string message;
+            if (!CMyUnmappable::Register(unmappable, message)) {
+                ShowWarning(message);
+                return kUnmappable;
+            }
+            return kRegistered;
+        }
         skip = CMyUnmappable::SkippedRows(unmappable, rows.RowCount(), choice);
     }
 

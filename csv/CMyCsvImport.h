@@ -42,6 +42,9 @@ class CMyCsvImport {
         kListNotSaved = 7,  // a category list could not be written; no record was added
         kBookNotSaved = 8,  // RunAndSave: the book could not be saved; nothing else written
         kUnmappable = 9,    // characters Shift-JIS cannot hold, and the user chose to stop
+        // RunRows only: the characters were registered as 外字 and nothing was added; the
+        // caller reads its source again, now holding their codes (Run reads its file again).
+        kRegistered = 10,
     };
     static constexpr int kMaxCategories = 64;
 
@@ -94,6 +97,7 @@ class CMyCsvImport {
         int column = 0;
     };
     int Import(std::string& path, const std::string* bookPath);
+    int ImportFile(const std::string& path, const std::string* bookPath);
     int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
                    Hourglass& cursor, const std::string* bookPath, const std::string* path);
     bool WriteCategoryLists();

@@ -136,11 +136,60 @@ std::string CMyUnmappable::Report(const std::vector<UnmappableChar>& chars, size
     return text;
 }
 
+namespace {
+
+char32_t FirstChar(std::string_view utf8) {
+    UChar32 cp = 0;
+    int32_t at = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t*>(utf8.data()), at, static_cast<int32_t>(utf8.size()),
+            cp);
+    return cp < 0 ? 0 : static_cast<char32_t>(cp);
+}
+
+}  // namespace
+
+bool CMyUnmappable::Registrable(std::string_view utf8) {
+    const char32_t c = FirstChar(utf8);
+    return c != 0xFFFD && CMyGaiji::Mappable(c) && Gaiji().CanRegister();
+}
+
+bool CMyUnmappable::Register(const std::vector<UnmappableChar>& chars, std::string& message) {
+    int registered = 0;
+    for (const UnmappableChar& u : chars) {
+        if (!Registrable(u.utf8)) continue;
+        const char32_t c = FirstChar(u.utf8);
+        if (Gaiji().CodeOf(c) != 0) continue;
+        if (Gaiji().Register(c, &message) == 0) return false;
+        ++registered;
+    }
+    if (registered == 0) {
+        message = Sjis(u8"外字として登録できる文字がありません。");
+        return false;
+    }
+    return true;
+}
+
 UnmappableChoice CMyUnmappable::Ask(const std::vector<UnmappableChar>& chars) {
-    const std::string text = Sjis(u8"Shift-JISで保存できない文字があります。\n") + Report(chars) +
-                             Sjis(
-                                 u8"\n〓に置き換えて取り込みますか？\n"
-                                 u8"（いいえ：これらの文字を含む行を取り込みません）");
+    const std::string list = Sjis(u8"Shift-JISで保存できない文字があります。\n") + Report(chars);
+    bool offer = false;
+    for (const UnmappableChar& c : chars) offer = offer || Registrable(c.utf8);
+    if (offer) {
+        // Registering is for good (a code is never given again), so Enter does not do it.
+        switch (ShowMessage(list + Sjis(u8"\n外字として登録して取り込みますか？\n"
+                                        u8"（いいえ：ほかの取り込み方を選びます）"),
+                            Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel,
+                            MsgResult::Cancel)) {
+            case MsgResult::Yes:
+                return UnmappableChoice::kRegister;
+            case MsgResult::No:
+                break;
+            default:
+                return UnmappableChoice::kCancel;
+        }
+    }
+    const std::string text = list + Sjis(
+                                        u8"\n〓に置き換えて取り込みますか？\n"
+                                        u8"（いいえ：これらの文字を含む行を取り込みません）");
     switch (ShowMessage(text, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel,
                         MsgResult::Cancel)) {
         case MsgResult::Yes:

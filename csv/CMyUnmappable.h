@@ -1,8 +1,7 @@
 // CMyUnmappable: characters of an imported file that Shift-JIS cannot hold (𠮷, 鷗, 剝, emoji …)
 // and what the user chose to do with them. Nothing an import brings in is dropped without a
 // word: the import lists every such character with its row and field, and stores it only as
-// the user decides here. Another way to keep such a character (a user-defined character)
-// belongs beside the choices below, and nowhere else.
+// the user decides here: as 外字 of the installation's table (CMyGaiji), as 〓, or not at all.
 //
 // Texts are Shift-JIS except the characters themselves, which are kept in UTF-8 because they
 // have no Shift-JIS form.
@@ -21,6 +20,7 @@ struct UnmappableChar {
 };
 
 enum class UnmappableChoice {
+    kRegister,  // register the characters as 外字 and read the source again
     kReplace,   // store 〓 in its place, as the Windows program's users know it
     kSkipRows,  // leave out every row that holds one
     kCancel,    // import nothing
@@ -48,8 +48,18 @@ class CMyUnmappable {
     // "ほか%d件".
     static std::string Report(const std::vector<UnmappableChar>& chars, size_t maxLines = 20);
 
-    // Asks through the message service: Yes stores 〓, No leaves the rows out, Cancel stops.
+    // Asks through the message service. When one of the characters can be registered as 外字,
+    // first "…外字として登録して取り込みますか？" (Yes registers, No asks the next question,
+    // Cancel, the default, stops); then Yes stores 〓, No leaves the rows out, Cancel stops.
     static UnmappableChoice Ask(const std::vector<UnmappableChar>& chars);
+
+    // Whether c may become 外字 now: the table takes entries and c is a real character (not
+    // the U+FFFD that stands for bytes of no character).
+    static bool Registrable(std::string_view utf8);
+    // Registers every registrable character of chars as 外字 (once each). False with message
+    // (Shift-JIS) when the table refuses one (damaged, full, not writable) or none of them
+    // could be registered; what was registered before stays.
+    static bool Register(const std::vector<UnmappableChar>& chars, std::string& message);
 
     // The rows to leave out for a choice (an entry per imported row, true = left out).
     static std::vector<bool> SkippedRows(const std::vector<UnmappableChar>& chars, int rowCount,

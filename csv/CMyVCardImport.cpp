@@ -54,7 +54,6 @@ int CMyVCardImport::Import(std::string& path, const std::string* bookPath) {
         ShowWarning(Sjis(u8"データがありません。"));
         return CMyCsvImport::kNotLoaded;
     }
-    bytes = std::string();
     if (!reader.LeftOut().empty()) {
         std::string list;
         const std::vector<std::string>& left = reader.LeftOut();
@@ -66,5 +65,11 @@ int CMyVCardImport::Import(std::string& path, const std::string* bookPath) {
                       MsgResult::No))
             return CMyCsvImport::kDeclined;
     }
-    return import_.RunRows(reader.Rows(), reader.Unmappable(), bookPath);
+    const int result = import_.RunRows(reader.Rows(), reader.Unmappable(), bookPath);
+    if (result != CMyCsvImport::kRegistered) return result;
+    // Read again, the characters just registered as 外字 come in as their codes.
+    CMyVCardReader again;
+    again.Read(bytes);
+    bytes = std::string();
+    return import_.RunRows(again.Rows(), again.Unmappable(), bookPath);
 }

@@ -2,6 +2,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace {
 
 const char kHeader[] = "# Norvela gaiji table 1";
 const char kUnknown[] = "\xE3\x80\x93";  // 〓
+const char kUnknownSjis[] = "\x81\xAC";
 
 std::string AppendUtf8(std::string out, char32_t c) {
     char buf[4];
@@ -71,6 +73,7 @@ void CMyGaiji::Clear() {
     path_.clear();
     error_.clear();
     damaged_ = false;
+    damagedLine_ = 0;
     proposedCode_ = 0;
     proposedChar_ = 0;
 }
@@ -108,7 +111,10 @@ bool CMyGaiji::Load(const std::string& path) {
         const auto c = static_cast<char32_t>(scalar);
         if (!parsed || !IsUserCode(code) || !Mappable(c) || byCode_.count(code) ||
             byChar_.count(c)) {
-            if (!damaged_) error_ = DamageMessage(path, lineNo);
+            if (!damaged_) {
+                error_ = DamageMessage(path, lineNo);
+                damagedLine_ = lineNo;
+            }
             damaged_ = true;
             continue;
         }
@@ -194,6 +200,53 @@ unsigned CMyGaiji::Register(char32_t c, std::string* message) {
     return code;
 }
 
+bool CMyGaiji::Merge(const CMyGaiji& other, MergeResult& result, std::string* message) {
+    result = {};
+    const std::map<unsigned, char32_t> theirs = other.Entries();
+    std::unique_lock lock(mutex_);
+    auto fail = [&](std::string text) {
+        if (message) *message = std::move(text);
+        return false;
+    };
+    if (damaged_) return fail(error_);
+    if (path_.empty()) return fail(Sjis(u8"外字の表がありません。"));
+    std::vector<std::pair<unsigned, char32_t>> added;
+    for (const auto& [code, c] : theirs) {
+        const auto byCode = byCode_.find(code);
+        const auto byChar = byChar_.find(c);
+        if (byCode != byCode_.end() && byCode->second == c) continue;
+        if (byCode != byCode_.end() || byChar != byChar_.end()) {
+            result.clashes.emplace_back(code, c);
+            continue;
+        }
+        byCode_[code] = c;
+        byChar_[c] = code;
+        added.emplace_back(code, c);
+    }
+    if (added.empty()) return true;
+    if (!SaveLocked()) {
+        for (const auto& [code, c] : added) {
+            byCode_.erase(code);
+            byChar_.erase(c);
+        }
+        result.clashes.clear();
+        return fail(Sjis(u8"外字の表を書き込めません: ") + path_);
+    }
+    result.added = static_cast<int>(added.size());
+    return true;
+}
+
+std::string CMyGaiji::ClashLines(const MergeResult& result) {
+    std::string text;
+    for (const auto& [code, c] : result.clashes) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%04X U+%04lX\n", code, static_cast<unsigned long>(c));
+        text += line;
+    }
+    if (!text.empty()) text.pop_back();
+    return text;
+}
+
 std::string CMyGaiji::ToUtf8(std::string_view sjis) const {
     std::string out;
     size_t run = 0;
@@ -255,6 +308,84 @@ bool CMyGaiji::FromUtf8(std::string_view utf8, std::string& out, std::string* ba
     }
     out = result + part;
     return true;
+}
+
+namespace {
+
+std::vector<std::string_view> Characters(std::string_view text) {
+    std::vector<std::string_view> out;
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = CharLength(text.data() + i, text.size() - i);
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string CMyGaiji::KeepUnregistered(std::string_view original, std::string_view edited) const {
+    const std::vector<std::string_view> before = Characters(original);
+    std::vector<std::string_view> shown = before;
+    bool any = false;
+    {
+        std::shared_lock lock(mutex_);
+        for (std::string_view& c : shown) {
+            const unsigned code = c.size() == 2 ? UserCodeAt(c, 0) : 0;
+            if (code && !byCode_.count(code) && code != proposedCode_) {
+                c = std::string_view(kUnknownSjis, 2);
+                any = true;
+            }
+        }
+    }
+    if (!any) return std::string(edited);
+    const std::vector<std::string_view> after = Characters(edited);
+    // The characters of edited that line up with one of the text as shown: the ends the user
+    // did not touch, and between them the longest common run of characters, so that a field
+    // changed in two places still keeps the 〓 between them.
+    std::vector<int> from(after.size(), -1);
+    size_t head = 0;
+    while (head < after.size() && head < shown.size() && after[head] == shown[head]) {
+        from[head] = static_cast<int>(head);
+        ++head;
+    }
+    size_t tail = 0;
+    while (tail < after.size() - head && tail < shown.size() - head &&
+           after[after.size() - 1 - tail] == shown[shown.size() - 1 - tail]) {
+        from[after.size() - 1 - tail] = static_cast<int>(shown.size() - 1 - tail);
+        ++tail;
+    }
+    const size_t n = shown.size() - head - tail;
+    const size_t m = after.size() - head - tail;
+    // Fields are short; a text too long for the table keeps only its untouched ends.
+    if (n > 0 && m > 0 && n * m <= 1u << 22) {
+        std::vector<unsigned> len((n + 1) * (m + 1), 0);
+        auto at = [&](size_t i, size_t j) -> unsigned& { return len[i * (m + 1) + j]; };
+        for (size_t i = n; i-- > 0;) {
+            for (size_t j = m; j-- > 0;) {
+                at(i, j) = shown[head + i] == after[head + j]
+                               ? at(i + 1, j + 1) + 1
+                               : std::max(at(i + 1, j), at(i, j + 1));
+            }
+        }
+        for (size_t i = 0, j = 0; i < n && j < m;) {
+            if (shown[head + i] == after[head + j]) {
+                from[head + j] = static_cast<int>(head + i);
+                ++i;
+                ++j;
+            } else if (at(i + 1, j) >= at(i, j + 1)) {
+                ++i;
+            } else {
+                ++j;
+            }
+        }
+    }
+    std::string out;
+    out.reserve(edited.size());
+    for (size_t j = 0; j < after.size(); ++j) {
+        out += from[j] >= 0 ? before[static_cast<size_t>(from[j])] : after[j];
+    }
+    return out;
 }
 
 CMyGaiji& Gaiji() {

@@ -17,6 +17,8 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class CMyGaiji {
   public:
@@ -35,6 +37,9 @@ class CMyGaiji {
     // Forgets everything (tests; a user switch loads again).
     void Clear();
     const std::string& Error() const { return error_; }
+    // The first damaged line, 0 when none (or when the file could not be read at all).
+    int DamagedLine() const { return damagedLine_; }
+    bool Damaged() const { return damaged_; }
     const std::string& Path() const { return path_; }
 
     // The character of a code, 0 when the code has no entry.
@@ -65,6 +70,25 @@ class CMyGaiji {
     // false with badChar set to the first character neither Shift-JIS nor the table holds.
     bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar = nullptr) const;
 
+    // Takes the entries of another installation's table (a backup's) that fit this one: the
+    // code free here and the character not held under another code. An entry that clashes is
+    // left out, as codes are never reassigned; the same entry twice is no clash. The table is
+    // written when something was added. False with message set (Shift-JIS) when this table
+    // cannot take entries or cannot be written; nothing is then added.
+    struct MergeResult {
+        int added = 0;
+        std::vector<std::pair<unsigned, char32_t>> clashes;  // the other table's entries
+    };
+    bool Merge(const CMyGaiji& other, MergeResult& result, std::string* message = nullptr);
+    // "F040 U+20BB7" lines of clashes, for the message that names them.
+    static std::string ClashLines(const MergeResult& result);
+
+    // The text a control gives back, edited, with the codes the table has no entry for put
+    // back where the user left their 〓: shown looked like original, and every character of
+    // edited that lines up with an unchanged one of it keeps original's bytes. A 〓 typed
+    // anew stays 〓.
+    std::string KeepUnregistered(std::string_view original, std::string_view edited) const;
+
   private:
     bool SaveLocked() const;
 
@@ -74,6 +98,7 @@ class CMyGaiji {
     std::string path_;
     std::string error_;
     bool damaged_ = false;
+    int damagedLine_ = 0;
     unsigned proposedCode_ = 0;
     char32_t proposedChar_ = 0;
 };

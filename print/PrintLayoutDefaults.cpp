@@ -298,6 +298,133 @@ const Table& Kind7() {
     return t;
 }
 
+// 往復はがき laid out flat, 200 x 148 mm. The 往信 side carries the recipient on its right
+// half, as a postcard has it, and leaves the left half (the reply card's back) to the fixed
+// texts; the 返信 side carries the sender's own address on its left half, where the reply card
+// is addressed back to the sender.
+const Table& Kind15() {
+    static const Table t = {
+        {1, 1, 15900, 3000, 500, 9000, 843, 'V', true},
+        {4,
+         10,
+         0,
+         1300,
+         400,
+         566,
+         593,
+         'H',
+         true,
+         {14500, 15200, 15900, 16700, 17380, 18060, 18740}},
+        {13, 13, 19200, 2500, 350, 12000, 468, 'V', true},
+        {14, 14, 18500, 2500, 350, 12000, 468, 'V', true},
+        {0, 0, 15900, 3000, 500, 8000, 843, 'V', false},
+        {2, 2, 15900, 11000, 500, 1000, 843, 'V', false},
+        {3, 3, 14500, 1300, 4200, 566, 593, 'H', false},
+        {11, 11, 19200, 2500, 350, 1500, 468, 'V', false},
+        {12, 12, 19200, 2500, 350, 12000, 468, 'V', false},
+        {15, 18, 17800, 2500, 350, 3500, 468, 'V', false},
+        {26, 27, 17800, 2500, 350, 3500, 468, 'V', false},
+        {19, 19, 17800, 2500, 350, 2000, 468, 'V', false},
+        {20, 25, 17800, 2500, 350, 10000, 468, 'V', false},
+        {28, 28, 5900, 3000, 500, 9000, 843, 'V', true},
+        {30, 36, 0, 1300, 400, 566, 593, 'H', true, {4500, 5200, 5900, 6700, 7380, 8060, 8740}},
+        {39, 39, 9200, 2500, 350, 12000, 468, 'V', true},
+        {40, 40, 8500, 2500, 350, 12000, 468, 'V', true},
+        {29, 29, 4500, 1300, 4200, 566, 593, 'H', false},
+        {37, 37, 9200, 2500, 350, 1500, 468, 'V', false},
+        {38, 38, 9200, 2500, 350, 12000, 468, 'V', false},
+        {41, 47, 7800, 2500, 350, 3500, 468, 'V', false},
+    };
+    return t;
+}
+
+// 角形2号 (240 x 332 mm), the front: the address written down the right, as on the other
+// envelope fronts; the sender, when printed there, down the bottom left.
+const Table& Kind16() {
+    static const Table t = {
+        {1, 1, 13500, 7000, 800, 16000, 1400, 'V', true},
+        {4,
+         10,
+         0,
+         1220,
+         400,
+         700,
+         700,
+         'H',
+         true,
+         {18350, 19050, 19750, 20600, 21300, 21900, 22600}},
+        {13, 13, 21500, 4000, 450, 24000, 900, 'V', true},
+        {14, 14, 20300, 4000, 450, 24000, 900, 'V', true},
+        {0, 0, 13500, 7000, 800, 14000, 1400, 'V', false},
+        {2, 2, 13500, 21000, 800, 1500, 1400, 'V', false},
+        {3, 3, 18350, 1220, 4900, 700, 700, 'H', false},
+        {11, 11, 21500, 4000, 450, 2000, 900, 'V', false},
+        {12, 12, 21500, 4000, 450, 24000, 900, 'V', false},
+        {15, 27, 19100, 4000, 350, 6000, 600, 'V', false},
+        {28, 28, 3000, 22000, 450, 6000, 700, 'V', false},
+        {29, 29, 1000, 30000, 3000, 700, 600, 'H', false},
+        {30, 36, 0, 30000, 400, 700, 600, 'H', false, {1000, 1400, 1800, 2300, 2700, 3100, 3500}},
+        {37, 38, 4400, 20000, 400, 8000, 600, 'V', false},
+        {39, 39, 4400, 20000, 400, 8000, 600, 'V', false},
+        {40, 40, 3700, 20000, 400, 8000, 600, 'V', false},
+        {41, 47, 5100, 20000, 400, 8000, 600, 'V', false},
+    };
+    return t;
+}
+
+// 洋形 envelopes used lying (x: the long side), the address written across: the postal code
+// after a 〒, the two address lines and the name below them, right of the middle; the sender
+// across the bottom left. left and top place the recipient's block.
+Table LyingEnvelope(int left, int top, int width, int paperHeight) {
+    return {
+        {3, 3, left + 600, top, 3000, 600, 500, 'H', true},
+        {13, 13, left, top + 900, width, 600, 500, 'H', true},
+        {14, 14, left, top + 1600, width, 600, 500, 'H', true},
+        {1, 1, left + 500, top + 2700, width - 500, 900, 800, 'H', true},
+        {0, 0, left + 500, top + 2700, width - 1500, 900, 800, 'H', false},
+        {2, 2, left + width - 1000, top + 2700, 1000, 900, 800, 'H', false},
+        {4,
+         10,
+         0,
+         top,
+         300,
+         600,
+         500,
+         'H',
+         false,
+         {left + 600, left + 900, left + 1200, left + 1600, left + 1900, left + 2200, left + 2500}},
+        {11, 11, left, top + 900, 1800, 600, 500, 'H', false},
+        {12, 12, left, top + 900, width, 600, 500, 'H', false},
+        {15, 27, left, top + 3800, width, 600, 468, 'H', false},
+        {28, 28, 1500, paperHeight - 1500, 5000, 600, 468, 'H', false},
+        {29, 29, 1500, paperHeight - 3300, 2500, 500, 400, 'H', false},
+        {30,
+         36,
+         0,
+         paperHeight - 3300,
+         300,
+         500,
+         400,
+         'H',
+         false,
+         {1500, 1800, 2100, 2500, 2800, 3100, 3400}},
+        {37, 37, 1500, paperHeight - 2700, 1800, 500, 400, 'H', false},
+        {38, 39, 1500, paperHeight - 2700, 6000, 500, 400, 'H', false},
+        {40, 40, 1500, paperHeight - 2100, 6000, 500, 400, 'H', false},
+        {41, 47, 1500, paperHeight - 900, 6000, 500, 400, 'H', false},
+    };
+}
+
+const Table& Kind17() {
+    static const Table t = LyingEnvelope(6000, 4000, 8500, 11400);
+    return t;
+}
+
+const Table& Kind18() {
+    static const Table t = LyingEnvelope(9000, 3300, 11000, 10500);
+    return t;
+}
+
 struct Values {
     int left = 0, top = 0, width = 0, height = 0, size = 0;
     bool vertical = false;
@@ -342,6 +469,10 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
         case 7:
         case 13:
         case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
             break;
         default:
             kind = 2;
@@ -376,6 +507,18 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
             break;
         case 7:
             h = {8380, 4230, ""};
+            break;
+        case 15:
+            h = {20000, 14800, "repbk05.BMP"};
+            break;
+        case 16:
+            h = {24000, 33200, "repbk06F.BMP"};
+            break;
+        case 17:
+            h = {16200, 11400, "repbk07F.BMP"};
+            break;
+        case 18:
+            h = {23500, 10500, "repbk08F.BMP"};
             break;
         default:
             break;
@@ -427,6 +570,18 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
         case 7:
             FillFromTable(Kind7(), values);
             break;
+        case 15:
+            FillFromTable(Kind15(), values);
+            break;
+        case 16:
+            FillFromTable(Kind16(), values);
+            break;
+        case 17:
+            FillFromTable(Kind17(), values);
+            break;
+        case 18:
+            FillFromTable(Kind18(), values);
+            break;
         default:
             FillFromTable(Kind2(), values);
             break;
@@ -442,12 +597,29 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
             values[i] = {500, 1000,  7500,  600,
                          468, false, false, Sjis(u8"自由0") + static_cast<char>('1' + i - 48)};
         }
+    } else if (kind == 17 || kind == 18) {
+        // Written across, as the address: the 〒 before the code; the free texts top left.
+        const Values& at = values[3];
+        values[48] = {at.left - 600, at.top, 600, 600, 500, false, true, Sjis(u8"〒")};
+        for (int i = 49; i < 53; ++i) {
+            values[i] = {1500,  1500 + (i - 49) * 700,
+                         6000,  600,
+                         468,   false,
+                         false, Sjis(u8"自由0") + static_cast<char>('1' + i - 48)};
+        }
     } else {
         const int lefts[5] = {600, 1200, 1800, 2100, 2400};
+        // The pieces added since keep their free texts' columns whole on the paper.
+        const int shift = kind >= 15 ? 400 : 0;
         for (int i = 48; i < 53; ++i) {
-            values[i] = {
-                lefts[i - 48], 1000, 350,   5000,
-                468,           true, false, Sjis(u8"自由0") + static_cast<char>('1' + i - 48)};
+            values[i] = {lefts[i - 48] + shift,
+                         1000,
+                         350,
+                         5000,
+                         468,
+                         true,
+                         false,
+                         Sjis(u8"自由0") + static_cast<char>('1' + i - 48)};
         }
     }
 

@@ -42,12 +42,24 @@ std::string Text(const QString& q) {
     return out;
 }
 
+// The fields keep what they were given, so that a code the 外字 table has no entry for, shown
+// as 〓, is saved as it was wherever the user left it.
 std::string Text(const QLineEdit* e) {
-    return Text(e->text());
+    return FromQStringKept(e, e->text());
+}
+
+std::string Text(const QComboBox* box) {
+    return FromQStringKept(box, box->currentText());
 }
 
 void SetText(QLineEdit* e, const std::string& sjis) {
+    RememberShown(e, sjis);
     e->setText(ToQString(sjis));
+}
+
+void SetText(QComboBox* box, const std::string& sjis) {
+    RememberShown(box, sjis);
+    box->setCurrentText(ToQString(sjis));
 }
 
 std::string Field(const CMyRec& rec, BookField name) {
@@ -194,19 +206,19 @@ void TfrmInput::ShowRecord() {
         chk_Print->setChecked(true);
         // The text too: an honorific typed last time would stay in the edit of item 0.
         cbo_Keisyou->setCurrentIndex(0);
-        cbo_Keisyou->setCurrentText(cbo_Keisyou->itemText(0));
+        SetText(cbo_Keisyou, Text(cbo_Keisyou->itemText(0)));
         cbo_Seibetu->setCurrentIndex(-1);
         cbo_Div2->setCurrentIndex(-1);
         for (QLineEdit* e :
              {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1, txt_Zyusyo2, txt_Tel1,
               txt_Tel2, txt_Tel3, txt_EMail, txt_URL, txt_Bikou1, txt_Bikou2}) {
-            e->clear();
+            SetText(e, std::string());
         }
         lbl_Age->clear();
         for (int i = 0; i < 4; ++i) {
-            txt_Joint[i]->clear();
+            SetText(txt_Joint[i], std::string());
             cbo_JointKeisyou[i]->setCurrentIndex(-1);
-            cbo_JointKeisyou[i]->setCurrentText(QString());
+            SetText(cbo_JointKeisyou[i], std::string());
         }
         LoadSenderNames(std::string());
         grd_NewYear->ShowRecord(CMyNewYearRecord(), CMyNewYearFields::CurrentYear());
@@ -218,13 +230,13 @@ void TfrmInput::ShowRecord() {
         SetText(txt_Name, Field(rec_, BookField::kName));
         SetText(txt_Kana, Field(rec_, BookField::kKana));
         // The honorific box is editable: a stored 君 or さん is shown, not dropped.
-        cbo_Keisyou->setCurrentText(ToQString(Field(rec_, BookField::kHonorific)));
+        SetText(cbo_Keisyou, Field(rec_, BookField::kHonorific));
         SelectItem(cbo_Seibetu, sexes, Field(rec_, BookField::kSex));
         const std::string birthday = Field(rec_, BookField::kBirthday);
         SetText(txt_Seinengappi, global_.FormatDate(birthday, global_.Wareki()));
         ShowAge(birthday);
         SetText(txt_Yubin, Field(rec_, BookField::kPostalCode));
-        cbo_Ken->setCurrentText(ToQString(Field(rec_, BookField::kPrefecture)));
+        SetText(cbo_Ken, Field(rec_, BookField::kPrefecture));
         SetText(txt_Zyusyo1, Field(rec_, BookField::kAddress1));
         SetText(txt_Zyusyo2, Field(rec_, BookField::kAddress2));
         SetText(txt_Tel1, Field(rec_, BookField::kPhone));
@@ -238,7 +250,7 @@ void TfrmInput::ShowRecord() {
         SetText(txt_Bikou2, Field(rec_, BookField::kNote2));
         for (int i = 0; i < 4; ++i) {
             SetText(txt_Joint[i], Field(rec_, JointField(i)));
-            cbo_JointKeisyou[i]->setCurrentText(ToQString(Field(rec_, JointHonorificField(i))));
+            SetText(cbo_JointKeisyou[i], Field(rec_, JointHonorificField(i)));
         }
         LoadSenderNames(Field(rec_, BookField::kSenderName));
         CMyNewYearRecord record;
@@ -264,11 +276,11 @@ EntryValues TfrmInput::Values() const {
     v.print = chk_Print->isChecked();
     v.name = Text(txt_Name);
     v.kana = CMyKana::ToHalfWidth(Text(txt_Kana));
-    v.keisyou = Text(cbo_Keisyou->currentText());
+    v.keisyou = Text(cbo_Keisyou);
     v.seibetu = cbo_Seibetu->currentIndex() >= 0 ? Text(cbo_Seibetu->currentText()) : "";
     v.birthday = Text(txt_Seinengappi);
     v.yubin = Text(txt_Yubin);
-    v.ken = Text(cbo_Ken->currentText());
+    v.ken = Text(cbo_Ken);
     v.zyusyo1 = Text(txt_Zyusyo1);
     v.zyusyo2 = Text(txt_Zyusyo2);
     v.tel1 = Text(txt_Tel1);
@@ -284,9 +296,12 @@ EntryValues TfrmInput::Values() const {
     for (int i = 0; i < 4; ++i) {
         v.joint[i] = Text(txt_Joint[i]);
         // An honorific without its name would print alone.
-        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]->currentText());
+        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]);
     }
-    v.senderName = cbo_SenderName->currentIndex() > 0 ? Text(cbo_SenderName->currentText()) : "";
+    // Each name's own bytes: one holding a code shown as 〓 still names its sender.
+    v.senderName = cbo_SenderName->currentIndex() > 0
+                       ? cbo_SenderName->currentData().toByteArray().toStdString()
+                       : "";
     v.keepNewYear = grd_NewYear->Damaged();
     if (!v.keepNewYear) v.newYear = grd_NewYear->Record().Text();
     return v;
@@ -315,13 +330,13 @@ void TfrmInput::LoadSenderNames(const std::string& current) {
         if (!flag || flag[0] != '1' || !n || !*n || !bytes ||
             (static_cast<unsigned char>(bytes[0]) & kRecordDeleted))
             continue;
-        if (cbo_SenderName->findText(ToQString(std::string(n))) >= 0) continue;
-        cbo_SenderName->addItem(ToQString(std::string(n)));
+        if (cbo_SenderName->findData(QByteArray(n)) >= 0) continue;
+        cbo_SenderName->addItem(ToQString(std::string(n)), QByteArray(n));
         if (current == n) chosen = cbo_SenderName->count() - 1;
     }
     // A name no sender record carries any more is shown, so saving does not drop it unseen.
     if (!current.empty() && chosen == 0) {
-        cbo_SenderName->addItem(ToQString(current));
+        cbo_SenderName->addItem(ToQString(current), QByteArray::fromStdString(current));
         chosen = cbo_SenderName->count() - 1;
     }
     cbo_SenderName->setCurrentIndex(chosen);

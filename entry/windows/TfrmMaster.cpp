@@ -32,7 +32,7 @@ TfrmMaster::TfrmMaster(CMyDB& table, const std::string& path, const std::string&
     setWindowTitle(ToQString(title) + ToQString(u8"の編集"));
     loading_ = true;
     for (const std::string& name : CMyCategoryList::Load(path_)) {
-        lst_List->addItem(ToQString(name));
+        AddItem(name);
     }
     loading_ = false;
 }
@@ -104,11 +104,21 @@ void TfrmMaster::CreateControls() {
 std::vector<std::string> TfrmMaster::Items() const {
     std::vector<std::string> out;
     for (int i = 0; i < lst_List->count(); ++i) {
-        std::string name;
-        FromQString(lst_List->item(i)->text(), name);
-        out.push_back(name);
+        out.push_back(lst_List->item(i)->data(Qt::UserRole).toByteArray().toStdString());
     }
     return out;
+}
+
+void TfrmMaster::AddItem(const std::string& name, int before) {
+    // The item keeps the name's own bytes: a code the 外字 table has no entry for shows as 〓
+    // and must reach the list file and the contacts as it was.
+    auto* item = new QListWidgetItem(ToQString(name));
+    item->setData(Qt::UserRole, QByteArray::fromStdString(name));
+    if (before < 0) {
+        lst_List->addItem(item);
+    } else {
+        lst_List->insertItem(before, item);
+    }
 }
 
 int TfrmMaster::SelectedRow() const {
@@ -119,6 +129,7 @@ int TfrmMaster::SelectedRow() const {
 void TfrmMaster::StartNewItem() {
     loading_ = true;
     txt_Data->clear();
+    RememberShown(txt_Data, {});
     loading_ = false;
     lbl_Kind->setText(ToQString(u8"新　規"));
     EditItem = -1;
@@ -128,7 +139,9 @@ void TfrmMaster::StartNewItem() {
 void TfrmMaster::lst_ListDblClick(int row) {
     if (row < 0 || row >= lst_List->count()) return;
     loading_ = true;
-    txt_Data->setText(lst_List->item(row)->text());
+    const std::string name = lst_List->item(row)->data(Qt::UserRole).toByteArray().toStdString();
+    RememberShown(txt_Data, name);
+    txt_Data->setText(ToQString(name));
     loading_ = false;
     lbl_Kind->setText(ToQString(u8"更　新"));
     EditItem = row;
@@ -145,8 +158,7 @@ void TfrmMaster::cmd_NewClick() {
 }
 
 void TfrmMaster::cmd_InputClick() {
-    std::string text;
-    FromQString(txt_Data->text(), text);
+    const std::string text = FromQStringKept(txt_Data, txt_Data->text());
     if (text.empty()) {
         ShowWarning(Sjis(u8"項目名を入力して下さい。"));
         txt_Data->setFocus();
@@ -161,11 +173,7 @@ void TfrmMaster::cmd_InputClick() {
     }
     if (EditItem == -1) {
         const int selected = SelectedRow();
-        if (selected < 0) {
-            lst_List->addItem(ToQString(text));
-        } else {
-            lst_List->insertItem(selected, ToQString(text));
-        }
+        AddItem(text, selected);
     } else {
         const std::string old = items[static_cast<size_t>(EditItem)];
         if (old != text) {
@@ -176,6 +184,7 @@ void TfrmMaster::cmd_InputClick() {
             renames_.emplace_back(old, text);
         }
         lst_List->item(EditItem)->setText(ToQString(text));
+        lst_List->item(EditItem)->setData(Qt::UserRole, QByteArray::fromStdString(text));
     }
     StartNewItem();
     ListChanged = true;

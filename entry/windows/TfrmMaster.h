@@ -76,6 +76,8 @@ class TfrmMaster : public QDialog {
   private:
     void CreateControls();
     int SelectedRow() const;
+    // Appends name, or puts it before row before.
+    void AddItem(const std::string& name, int before = -1);
     void StartNewItem();
     bool CanClose();
     // Writes a changed list once, however the window ended.

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QByteArray>
+#include <QVariant>
+
 #include "CMyGaiji.h"
 #include "Sjis.h"
 
@@ -20,6 +23,26 @@ bool FromQString(const QString& text, std::string& out, QString* badChar) {
     }
     if (badChar) *badChar = QString::fromUtf8(bad.data(), static_cast<qsizetype>(bad.size()));
     return false;
+}
+
+namespace {
+
+constexpr const char* kShownProperty = "norvelaShownSjis";
+
+}  // namespace
+
+void RememberShown(QObject* control, std::string_view sjis) {
+    control->setProperty(kShownProperty,
+                         QByteArray(sjis.data(), static_cast<qsizetype>(sjis.size())));
+}
+
+std::string FromQStringKept(const QObject* control, const QString& text) {
+    std::string out;
+    if (!FromQString(text, out)) return {};
+    const QByteArray shown = control->property(kShownProperty).toByteArray();
+    if (shown.isEmpty()) return out;
+    return Gaiji().KeepUnregistered(
+        std::string_view(shown.constData(), static_cast<size_t>(shown.size())), out);
 }
 
 std::string FromQStringChecked(const QString& text) {

@@ -1,6 +1,7 @@
 // Conversions between the program's Shift-JIS texts and QString, used at the window boundary.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <string>
 #include <string_view>
@@ -18,3 +19,10 @@ inline QString ToQString(const char8_t* utf8) {
 bool FromQString(const QString& text, std::string& out, QString* badChar = nullptr);
 // For texts known to be representable (the program's own): aborts otherwise.
 std::string FromQStringChecked(const QString& text);
+
+// A control's text is 〓 where the book holds a code the table has no entry for; saving it as
+// shown would lose that code. RememberShown keeps the Shift-JIS a control was given, and
+// FromQStringKept gives back the control's text with those codes where the user left their 〓
+// (CMyGaiji::KeepUnregistered); empty when the text cannot be stored.
+void RememberShown(QObject* control, std::string_view sjis);
+std::string FromQStringKept(const QObject* control, const QString& text);

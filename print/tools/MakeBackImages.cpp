@@ -120,7 +120,20 @@ QImage Picture(int kind) {
     p.setPen(QPen(QColor(110, 110, 110), 1.0));
     p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
     const bool back = kind == 4 || kind == 6 || kind == 14;
-    if (!back) {
+    const bool lying = kind == 17 || kind == 18;
+    if (kind == 15) {
+        // Two cards side by side: the fold, each card's stamp, the recipient's boxes on the
+        // right (往信) and the sender's on the left, where the reply card is addressed back.
+        p.setPen(QPen(QColor(150, 150, 150), 1.0, Qt::DashLine));
+        p.drawLine(QPointF(w / 2.0, 0), QPointF(w / 2.0, h));
+        DigitBoxes(p, layout, 4, 800);
+        DigitBoxes(p, layout, 30, 800);
+        StampArea(p, 600, 600, 2000, 2600);
+        StampArea(p, 10600, 600, 2000, 2600);
+    } else if (lying) {
+        // Used lying, the stamp goes top right; the code is written out, with no boxes.
+        StampArea(p, layout.PaperWidth - 3200, 600, 2600, 2000);
+    } else if (!back) {
         DigitBoxes(p, layout, 4, kind <= 2 ? 800 : 900);
         StampArea(p, 600, 600, 2000, 2600);
     } else {
@@ -158,9 +171,10 @@ int main(int argc, char** argv) {
     const struct {
         int kind;
         const char* name;
-    } pictures[] = {{1, "repbk01.BMP"},  {2, "repbk02.BMP"},    {3, "repbk03F.BMP"},
-                    {4, "repbk03B.BMP"}, {14, "repbk03B2.BMP"}, {5, "repbk04F.BMP"},
-                    {6, "repbk04B.BMP"}};
+    } pictures[] = {{1, "repbk01.BMP"},   {2, "repbk02.BMP"},    {3, "repbk03F.BMP"},
+                    {4, "repbk03B.BMP"},  {14, "repbk03B2.BMP"}, {5, "repbk04F.BMP"},
+                    {6, "repbk04B.BMP"},  {15, "repbk05.BMP"},   {16, "repbk06F.BMP"},
+                    {17, "repbk07F.BMP"}, {18, "repbk08F.BMP"}};
     for (const auto& pic : pictures) {
         const std::string path = folder + "/" + pic.name;
         if (!WriteFileAtomic(path, EncodeBmp(Picture(pic.kind)))) {

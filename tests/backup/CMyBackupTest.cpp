@@ -8,6 +8,7 @@
 #include <map>
 
 #include "BookFixture.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyUsers.h"
 #include "Clock.h"
@@ -447,6 +448,33 @@ TEST_F(RestoreTest, RestoreIntoANewUserGivesTheSameBookAndLeavesTheSet) {
     EXPECT_EQ(Tree(Set(1)), set);
 }
 
+// The installation's 外字 table goes into every set; restored on another installation, the
+// set's entries join that one's table where they fit, and the clashing ones are named.
+TEST_F(RestoreTest, TheGaijiTableTravelsWithTheSetAndJoinsTheTableItIsRestoredTo) {
+    const std::string table = global_->Path().DataFolder() + "gaiji.tbl";
+    WriteFileBytes(table, "F040\tU+20BB7\nF041\tU+9DD7\nF042\tU+2123D\n");  // 𠮷 鷗 𡈽
+    ASSERT_EQ(CMyBackup::Backup(*global_, backup_, warnings_), CMyBackup::kDone);
+    EXPECT_EQ(ReadFileBytes(Set(1) + "/gaiji.tbl"), ReadFileBytes(table));
+
+    // Elsewhere: 𠮷 under the same code, F041 given to 剝, 𡈽 unknown.
+    WriteFileBytes(table, "F040\tU+20BB7\nF041\tU+525D\n");
+    ASSERT_TRUE(Gaiji().Load(table));
+    global_->Path().SetUser("jiro");
+    ASSERT_EQ(CMyBackup::Restore(Set(1), global_->Path().UserFile(""), warnings_),
+              CMyBackup::kDone);
+    EXPECT_EQ(Gaiji().CharOf(0xF042), U'\U0002123D');
+    EXPECT_EQ(Gaiji().CharOf(0xF041), U'\u525D') << "a code given here keeps its character";
+    EXPECT_EQ(Gaiji().CodeOf(U'\u9DD7'), 0u);
+    EXPECT_EQ(Warned(),
+              std::vector<std::string>{
+                  Utf8(u8"次の外字はこの表の外字と重なるため取り込みませんでした。\nF041 U+9DD7")});
+    CMyGaiji reread;
+    ASSERT_TRUE(reread.Load(table));
+    EXPECT_EQ(reread.Entries(), Gaiji().Entries());
+    EXPECT_FALSE(fs::exists(global_->Path().UserFile("gaiji.tbl")));
+    Gaiji().Clear();
+}
+
 // The whole restore into a new user as the windows and norvela-cli run it.
 class NewUserRestoreTest : public RestoreTest {
   protected:
@@ -535,6 +563,33 @@ TEST_F(NewUserRestoreTest, FailedRestoreLeavesNoUserAndNoFolder) {
         EXPECT_THAT(Warned(), testing::Contains(testing::StartsWith(c.message))) << c.what;
         ExpectNothingOfJiro(c.what);
         fs::remove(Set(1) + "/big.ndp");
+    }
+}
+
+// A set's 外字 table is checked before anything is restored; a broken one would leave the
+// restored names with characters no table can say.
+TEST_F(NewUserRestoreTest, ASetWithABrokenGaijiTableIsNotRestored) {
+    const std::string table = Set(1) + "/gaiji.tbl";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string message;
+    } cases[] = {
+        {"a damaged line", [&] { WriteFileBytes(table, "F040\tU+20BB7\nF041 what\n"); },
+         Utf8(u8"外字の表が壊れているため復元しません: ") + table + Utf8(u8"（2行目）")},
+        {"larger than any table",
+         [&] {
+             { std::ofstream(table).put('#'); }
+             fs::resize_file(table, 2 * 1024 * 1024);
+         },
+         Utf8(u8"ファイルが大きすぎるためコピーしません。\n") + table},
+    };
+    for (auto& c : cases) {
+        Clear();
+        c.prepare();
+        EXPECT_FALSE(RestoreJiro()) << c.what;
+        EXPECT_THAT(Warned(), testing::Contains(c.message)) << c.what;
+        ExpectNothingOfJiro(c.what);
     }
 }
 

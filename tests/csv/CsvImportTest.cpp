@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "AddressBookFields.h"
@@ -742,4 +743,36 @@ TEST_F(CsvImport, RegisteredGaijiComeInAsTheirCodes) {
     EXPECT_EQ(asked.find("U+20BB7"), std::string::npos) << asked;
     ASSERT_EQ(book.RecordCount(), 1);
     EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"名前"), 0)), "\xF0\x40" + SJ(u8"田"));
+}
+
+// The third answer registers the listed characters as 外字 and reads the file again; what
+// cannot be registered (bytes of no character, U+FFFD) is then asked about as before.
+TEST_F(CsvImport, UnmappableCharactersCanBeRegisteredAsGaiji) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    WriteFileBytes(dir.File("in.csv"), Utf8(u8"名前,住所１\n𠮷田,森鷗外町\nA\uFFFD,B\n𠮷川,\n"));
+    std::string path = dir.File("in.csv");
+    for (MsgResult a : {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes})
+        messages.recorder.Answer(a);
+    const int result = importer.Run(path);
+    const auto entries = Gaiji().Entries();
+    Gaiji().Clear();
+    ASSERT_EQ(result, CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    const std::vector<std::string> texts = messages.recorder.TextsUtf8();
+    ASSERT_EQ(texts.size(), 4u) << texts.back();  // the last: 正常にインポートされました。
+    EXPECT_EQ(texts[1], Utf8(u8"Shift-JISで保存できない文字があります。\n2行目 [名前] U+20BB7\n"
+                             u8"2行目 [住所１] U+9DD7\n3行目 [名前] U+FFFD\n4行目 [名前] U+20BB7\n"
+                             u8"\n外字として登録して取り込みますか？\n"
+                             u8"（いいえ：ほかの取り込み方を選びます）"));
+    EXPECT_EQ(
+        texts[2].find(Utf8(u8"Shift-JISで保存できない文字があります。\n3行目 [名前] U+FFFD\n\n"
+                           u8"〓に置き換えて")),
+        0u)
+        << texts[2];
+    EXPECT_EQ(entries, (std::map<unsigned, char32_t>{{0xF040, 0x20BB7}, {0xF041, 0x9DD7}}));
+    ASSERT_EQ(book.RecordCount(), 3);
+    EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"名前"), 0)), "\xF0\x40" + SJ(u8"田"));
+    EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"住所１"), 0)),
+              SJ(u8"森") + "\xF0\x41" + SJ(u8"外町"));
+    EXPECT_EQ(ValueU8(book, u8"名前", 1), Utf8(u8"A〓"));
+    EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"名前"), 2)), "\xF0\x40" + SJ(u8"川"));
 }

@@ -253,3 +253,19 @@ TEST_F(VCardImport, ExportWritesTheCharactersOfUserDefinedCodes) {
     ASSERT_EQ(result, CMyVCardWriter::kExported);
     EXPECT_NE(ReadFileBytes(out).find(Utf8(u8"𠮷田 一郎〓")), std::string::npos);
 }
+
+// The vCard import offers the same third answer: 𠮷 becomes F040 and the cards are read again.
+TEST_F(VCardImport, UnmappableCharactersCanBeRegisteredAsGaiji) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    for (MsgResult a : {MsgResult::Yes, MsgResult::Yes, MsgResult::Yes})
+        messages.recorder.Answer(a);
+    const int result = Import("iphone-3.0.vcf");
+    const unsigned code = Gaiji().CodeOf(0x20BB7);
+    Gaiji().Clear();
+    ASSERT_EQ(result, CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(code, 0xF040u);
+    // No question after the reading again: the last box says the import is done.
+    EXPECT_EQ(messages.recorder.boxes.size(), 4u) << messages.recorder.LastTextUtf8();
+    ASSERT_EQ(book.RecordCount(), 2);
+    EXPECT_EQ(std::string(book.GetValueByName(SJ(u8"名前"), 1)), "\xF0\x40" + SJ(u8"田 花子"));
+}

@@ -96,13 +96,24 @@ with tempfile.TemporaryDirectory() as d:
     assert out == "1 added, 0 skipped\n", out
     out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞ'", "--fields", "名前,敬称")
     assert out == "名前\t敬称\n〓田 一\t様\n", repr(out)
+    # Registered as 外字 of the data folder's table, the character comes in as its code and
+    # lists as itself.
+    with open(utf8, "wb") as f:
+        f.write("名前,カナ\n𠮷田 二,ﾖｼﾀﾞﾆ\n".encode("utf-8"))
+    out, _ = run(env, "csv", "import", utf8, "--register-unmappable")
+    assert out == "1 added, 0 skipped\n", out
+    with open(os.path.join(d, "data", "tavrin", "kiv", "gaiji.tbl"), encoding="utf-8") as f:
+        assert "F040\tU+20BB7\t𠮷\n" in f.read()
+    out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞﾆ'", "--fields", "名前")
+    assert out == "名前\n𠮷田 二\n", repr(out)
 
     # The whole book goes out and into a second user's empty book unchanged.
     run(env, "--yes", "csv", "export", os.path.join(d, "all.csv"))
     with open(os.path.join(d, "data", "tavrin", "kiv", "kiv.ini"), "wb") as f:
         f.write("[USER]\r\nNAME=別の人\r\n".encode("cp932"))
+    # (F040 of the 外字 row travels as its code in the Shift-JIS file.)
     out, _ = run(env, "csv", "import", os.path.join(d, "all.csv"))
-    assert out == "3 added, 0 skipped\n", out
+    assert out == "4 added, 0 skipped\n", out
     other = os.path.join(d, "data", "tavrin", "kiv", "別の人", "kiv.ndb")
     a, _ = run(env, "list", "--file", book)
     b, _ = run(env, "list", "--file", other)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "AddressBookFields.h"
 #include "CMyNewYearGrid.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
@@ -649,6 +650,53 @@ TEST_F(EntryFormTest, NewYearGridShowsStoresAndKeepsADamagedRecord) {
     EXPECT_EQ(Stored(record, u8"備考１"), Utf8(u8"メモ"));
     EXPECT_EQ(Stored(record, u8"年賀状記録"), "2026:SX");
     ClearFixedClock();
+}
+
+}  // namespace
+
+namespace {
+
+// A book from another installation: codes this installation's 外字 table has no entry for,
+// shown as 〓, must reach the book again as they were wherever the user left them.
+TEST_F(EntryFormTest, CodesWithoutA外字EntrySurviveEditsAroundThem) {
+    OpenForm(
+        {{{u8"宛名区分", u8"1"}, {u8"名前", u8"仮"}}, {{u8"名前", u8"仮"}, {u8"カナ", u8"ﾖｼﾀﾞ"}}});
+    const std::string yoshida = "\xF0\x41" + SJ(u8"田　") + "\xF0\x42" + SJ(u8"郎");
+    const std::string sender = "\xF0\x41" + SJ(u8"田");
+    auto put = [&](int record, const char8_t* field, const std::string& value) {
+        ASSERT_EQ(W().Table().ReadRecord(record), 0);
+        ASSERT_EQ(W().Table().SetValueByName(SJ(field), value), 0);
+        ASSERT_EQ(W().Table().WriteRecord(), 0);
+    };
+    ASSERT_EQ(EnsureBookField(W().Table(), BookField::kSenderName), 0);
+    put(0, u8"名前", sender);
+    put(1, u8"名前", yoshida);
+    put(1, u8"差出人名", sender);
+    auto stored = [&](const char8_t* field) {
+        const char* v = W().Table().GetValueByName(SJ(field), 1);
+        return std::string(v ? v : "");
+    };
+    auto showSecond = [&] {
+        W().Rec().SetFilter(std::string());
+        Show(W().Rec().RecordAt(0) == 1 ? 0 : 1);
+        ASSERT_EQ(Shown(F().txt_Name), Utf8(u8"〓田　〓郎"));
+    };
+
+    showSecond();
+    Type(F().txt_Tel1, u8"03-1234-5678");
+    F().cmd_InputClick();
+    EXPECT_EQ(stored(u8"名前"), yoshida) << "a field left alone";
+    EXPECT_EQ(stored(u8"差出人名"), sender);
+
+    showSecond();
+    F().txt_Name->setFocus();
+    F().txt_Name->setCursorPosition(1);
+    TypeText(F().txt_Name, QString::fromUtf8(Utf8(u8"山").c_str()));
+    F().txt_Name->end(false);
+    TypeText(F().txt_Name, QString::fromUtf8(Utf8(u8"様").c_str()));
+    ASSERT_EQ(Shown(F().txt_Name), Utf8(u8"〓山田　〓郎様"));
+    F().cmd_InputClick();
+    EXPECT_EQ(stored(u8"名前"), "\xF0\x41" + SJ(u8"山田　") + "\xF0\x42" + SJ(u8"郎様"));
 }
 
 }  // namespace

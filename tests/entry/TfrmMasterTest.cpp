@@ -128,6 +128,30 @@ TEST_F(MasterTest, MovesBeepAtTheEndsAndTabsFollowTheNewOrder) {
     EXPECT_EQ(W().tag_Main->tabText(2).toStdString(), Utf8(u8"名古屋"));
 }
 
+// A name holding a code this installation's 外字 table lacks (shown 〓) is moved and renamed
+// with its code intact, in the list file and in the contacts.
+TEST_F(MasterTest, ACodeWithoutA外字EntryIsKeptThroughMovesAndRenames) {
+    OpenForm({{{u8"名前", u8"青木"}}});
+    const std::string team = "\xF0\x41" + SJ(u8"組");
+    WriteFileBytes(UserFileUtf8("kiv_ms01.nms"), SJ(u8"東京\r\n") + team + "\r\n");
+    ASSERT_EQ(W().Table().ReadRecord(0), 0);
+    ASSERT_EQ(W().Table().SetValueByName(SJ(u8"大分類"), team), 0);
+    ASSERT_EQ(W().Table().WriteRecord(), 0);
+    OpenMaster();
+    Select(1);
+    M().cmd_UpClick(0);
+    M().lst_ListDblClick(0);
+    EXPECT_EQ(M().txt_Data->text().toStdString(), Utf8(u8"〓組"));
+    M().txt_Data->end(false);
+    TypeText(M().txt_Data, QString::fromUtf8(Utf8(u8"二").c_str()));
+    M().cmd_InputClick();
+    EXPECT_TRUE(Texts().empty());
+    const char* stored = W().Table().GetValueByName(SJ(u8"大分類"), 0);
+    EXPECT_EQ(std::string(stored ? stored : ""), team + SJ(u8"二"));
+    M().close();
+    EXPECT_EQ(File(), team + SJ(u8"二\r\n東京\r\n"));
+}
+
 TEST_F(MasterTest, DeleteAsksAndLeavesTheContactsAlone) {
     OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"大阪"}}});
     OpenMaster();

@@ -98,3 +98,65 @@ TEST_F(GaijiTest, AFailedWriteRegistersNothing) {
     EXPECT_EQ(table.CodeOf(kYoshi), 0u);
     EXPECT_EQ(table.Register(kYoshi), 0xF040u) << "the code was not used up";
 }
+
+// A field holding codes the table lacks comes back from its control with 〓 in their place.
+TEST_F(GaijiTest, AnEditKeepsTheUnregisteredCodesTheUserLeft) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    ASSERT_EQ(table.Register(kYoshi), 0xF040u);
+    const std::string a = "\xF0\x41", b = "\xF0\x42", yoshi = "\xF0\x40";
+    const std::string geta = Sjis(u8"〓");
+    const std::string original = a + Sjis(u8"田 ") + b + Sjis(u8"郎");  // 〓田 〓郎
+    struct Case {
+        const char* what;
+        std::string edited, kept;
+    } cases[] = {
+        {"untouched", geta + Sjis(u8"田 ") + geta + Sjis(u8"郎"), original},
+        {"appended", geta + Sjis(u8"田 ") + geta + Sjis(u8"郎様"), original + Sjis(u8"様")},
+        {"changed in the middle", geta + Sjis(u8"川 ") + geta + Sjis(u8"郎"),
+         a + Sjis(u8"川 ") + b + Sjis(u8"郎")},
+        {"changed at both ends", Sjis(u8"山") + geta + Sjis(u8"田 ") + geta + Sjis(u8"男"),
+         Sjis(u8"山") + a + Sjis(u8"田 ") + b + Sjis(u8"男")},
+        {"one deleted", geta + Sjis(u8"田 郎"), a + Sjis(u8"田 郎")},
+        {"the rest replaced", geta + Sjis(u8"野"), a + Sjis(u8"野")},
+        {"emptied", "", ""},
+        {"registered code beside", yoshi + geta + Sjis(u8"田 ") + geta + Sjis(u8"郎"),
+         yoshi + original},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(table.KeepUnregistered(original, c.edited), c.kept) << c.what;
+    }
+    EXPECT_EQ(table.KeepUnregistered(Sjis(u8"山田"), geta), geta) << "no code to keep";
+    EXPECT_EQ(table.KeepUnregistered(a, Sjis(u8"山") + geta), Sjis(u8"山") + a);
+    EXPECT_EQ(table.KeepUnregistered(a + Sjis(u8"田"), Sjis(u8"田") + geta), Sjis(u8"田") + geta)
+        << "a 〓 typed anew";
+}
+
+TEST_F(GaijiTest, MergingTakesTheFreeEntriesAndNamesTheClashes) {
+    ASSERT_TRUE(WriteFileAtomic(path_, "F040\tU+20BB7\nF041\tU+525D\n"));  // 𠮷 剝
+    const std::string otherPath = dir_.File("other.tbl");
+    // The same 𠮷, 鷗 under a code given here, 𡈽 free, 剝 under another code.
+    ASSERT_TRUE(
+        WriteFileAtomic(otherPath, "F040\tU+20BB7\nF041\tU+9DD7\nF050\tU+2123D\nF051\tU+525D\n"));
+    CMyGaiji table, other;
+    ASSERT_TRUE(table.Load(path_));
+    ASSERT_TRUE(other.Load(otherPath));
+    CMyGaiji::MergeResult merged;
+    ASSERT_TRUE(table.Merge(other, merged));
+    EXPECT_EQ(merged.added, 1);
+    EXPECT_EQ(CMyGaiji::ClashLines(merged), "F041 U+9DD7\nF051 U+525D");
+    CMyGaiji again;
+    ASSERT_TRUE(again.Load(path_));
+    EXPECT_EQ(again.CharOf(0xF050), char32_t{0x2123D});
+    EXPECT_EQ(again.Register(kOu), 0xF051u) << "the next code follows the highest";
+
+    ASSERT_TRUE(WriteFileAtomic(path_, "F040\tU+20BB7\nbroken\n"));
+    CMyGaiji damaged;
+    EXPECT_FALSE(damaged.Load(path_));
+    std::string message;
+    EXPECT_FALSE(damaged.Merge(other, merged, &message));
+    EXPECT_EQ(message, damaged.Error());
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path_, after));
+    EXPECT_EQ(after, "F040\tU+20BB7\nbroken\n");
+}

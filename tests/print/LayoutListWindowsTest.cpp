@@ -110,7 +110,12 @@ TEST_F(LayoutListWindowsTest, NameEditRefusesFilteredKeysTypedOrPasted) {
 TEST_F(LayoutListWindowsTest, NewLayoutChecksAsksAndCreates) {
     TfrmNewRep dialog(global_, layout_);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("印刷の新規作成"));
-    ASSERT_EQ(dialog.cbo_Kind->count(), 9);
+    // The nine of old, then the mail pieces added since.
+    ASSERT_EQ(dialog.cbo_Kind->count(), 13);
+    EXPECT_EQ(dialog.cbo_Kind->itemText(8).toStdString(), "ラベル(A4 2 x 6)(HISAGO GB861)");
+    EXPECT_EQ(dialog.cbo_Kind->itemText(9).toStdString(), "往復はがき");
+    EXPECT_EQ(TfrmNewRep::KindOfEntry(9), 15);
+    EXPECT_EQ(TfrmNewRep::KindOfEntry(12), 18);
     EXPECT_EQ(dialog.cbo_Kind->currentIndex(), -1);
     EXPECT_EQ(Click(dialog, &TfrmNewRep::cmd_OkClick), -1);
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), "種類を選択して下さい。");

@@ -133,6 +133,12 @@ TEST(SetBuiltInLayout, HeadersAndEnabledItems) {
         {5, 12000, 23500, "repbk04F.BMP", {1, 4, 5, 6, 7, 8, 9, 10, 13, 14}},
         {6, 12000, 23500, "repbk04B.BMP", {28, 29, 39, 40}},
         {7, 8380, 4230, "", {1, 3, 13, 14, 48}},
+        // 往復はがき flat: the recipient on the right card, the sender on the left.
+        {15, 20000, 14800, "repbk05.BMP", {1,  4,  5,  6,  7,  8,  9,  10, 13, 14,
+                                           28, 30, 31, 32, 33, 34, 35, 36, 39, 40}},
+        {16, 24000, 33200, "repbk06F.BMP", {1, 4, 5, 6, 7, 8, 9, 10, 13, 14}},  // 角形2号
+        {17, 16200, 11400, "repbk07F.BMP", {1, 3, 13, 14, 48}},                 // 洋形2号, lying
+        {18, 23500, 10500, "repbk08F.BMP", {1, 3, 13, 14, 48}},                 // 洋形4号, lying
     };
     PrintLayout layout;
     for (const auto& c : cases) {
@@ -148,6 +154,19 @@ TEST(SetBuiltInLayout, HeadersAndEnabledItems) {
         for (int i = 0; i < kLayoutItemCount; ++i)
             if (layout.Items[i].Enabled) on.push_back(i);
         EXPECT_EQ(on, c.enabled);
+        // Every item of the mail pieces added since, on or off, starts on the paper (the older
+        // kinds keep their tables as they were, a free text a little past the edge included).
+        for (int i = 0; i < kLayoutItemCount && c.kind >= 15; ++i) {
+            const CMyObjFont& f = layout.Items[i].Font;
+            const int left = f.Vertical == 1 ? f.Left - 2 * f.Width : f.Left;
+            const int right = f.Vertical == 1 ? f.Left : f.Left + f.Width;
+            EXPECT_TRUE(left >= 0 && right <= c.width && f.Top >= 0 && f.Top + f.Height <= c.height)
+                << "item " << i;
+        }
+        if (c.kind == 17 || c.kind == 18) {
+            EXPECT_EQ(layout.Items[13].Font.Vertical, 0);  // written across
+            EXPECT_EQ(U8(layout.Items[48].Font.Text), Utf8(u8"〒"));
+        }
         if (c.kind == 7) {
             EXPECT_EQ(layout.LabelSheet, 1);
             EXPECT_EQ(layout.SheetWidth, 21000);
