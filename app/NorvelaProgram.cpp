@@ -107,7 +107,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
-    printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table());
+    printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest);
     // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
     // opening the printer would print without a dialog.
     printDialogs_ = std::make_unique<CMyPrintDialogs>();
@@ -206,17 +206,17 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
     const int index = select.SelectedIndex();
     if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
     const std::string name = main.Global().LayoutNames().GetText(index);
-    CPrn& prn = printing_->Renderer();
     if (!preview) {
-        if (prn.Print(&main, name, LayoutKind(name), main.PrintCondition(), main.SortText()) ==
-            CPrn::kPrinted) {
-            ShowRequest(WarningRequest(
-                CMyNewYearRun::RecordAfterRun(prn, name, LayoutKind(name), AskThroughMessages)));
+        if (printing_->Run().Print(&main, name, LayoutKind(name), main.PrintCondition(),
+                                   main.SortText()) == CMyPrintRun::kPrinted) {
+            ShowRequest(WarningRequest(CMyNewYearRun::RecordAfterRun(
+                printing_->Renderer(), name, LayoutKind(name), AskThroughMessages)));
             main.RefreshList();
         }
         return;
     }
-    if (!prn.PreparePreview(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
+    CPrn& prn = printing_->Renderer();
+    if (!prn.PrepareRun(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
     TfrmPreview window(*printing_, name, &main);
     window.exec();
     main.RefreshList();

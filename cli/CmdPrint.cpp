@@ -18,6 +18,7 @@
 #include "CMyPostal.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
 #include "CliCommands.h"
@@ -153,16 +154,17 @@ int CmdPrint(const CliArgs& args) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);
     CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
     postal.SelectPostalFolder();
     prn.Barcode.SetPostal(&postal);
-    prn.PrinterOffset = [&global](const std::string& q) {
+    run.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };
-    if (hasPages) prn.SetPageLimit(first, last);
+    if (hasPages) run.SetPageLimit(first, last);
     prn.NewYear = recordYear;
     // Batch runs print and say which records were cut, instead of asking.
     prn.ConfirmOverflow = [](const std::vector<TextOverflow>& overflows) {
@@ -204,11 +206,11 @@ int CmdPrint(const CliArgs& args) {
         }
     }
 
-    const int rc = prn.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
-    if (rc != CPrn::kPrinted || prn.PagesPrinted() == 0) {
+    const int rc = run.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
+    if (rc != CMyPrintRun::kPrinted || run.PagesPrinted() == 0) {
         if (hasPdf) Fs().Remove(partPath);
         // Pages beyond the run: nothing was printed, and an earlier file stays as it was.
-        if (rc == CPrn::kPrinted || rc == CPrn::kNoPages) {
+        if (rc == CMyPrintRun::kPrinted || rc == CMyPrintRun::kNoPages) {
             const int total = prn.SheetCount();
             std::fprintf(stderr,
                          "norvela-cli print: pages %s print nothing; the run has %d page%s\n",
@@ -226,7 +228,7 @@ int CmdPrint(const CliArgs& args) {
             return 1;
         }
     }
-    const int n = prn.PagesPrinted();
+    const int n = run.PagesPrinted();
     if (recordYear > 0) {
         const auto mark = hasSent ? CMyNewYearRecord::kSent : CMyNewYearRecord::kKanchu;
         const CMyNewYearBook::Result marked =

@@ -74,6 +74,10 @@ void ShowRequest(const MessageBoxRequest& request) {
     if (!request.text.empty()) Messages().Show(request);
 }
 
+void Tell(const NoticeFn& tell, const MessageBoxRequest& notice) {
+    if (tell && !notice.text.empty()) tell(notice);
+}
+
 void ShowWarnings(const std::vector<std::string>& texts) {
     for (const std::string& text : texts) ShowWarning(text);
 }

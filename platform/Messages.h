@@ -69,6 +69,13 @@ void ShowRequest(const MessageBoxRequest& request);
 // Shows each text as ShowWarning does, in order (the warnings a record set left).
 void ShowWarnings(const std::vector<std::string>& texts);
 
+// What logic has to tell while it still runs (a warning before the dialog it opens next, a
+// failed page in the middle of a job) goes at once to a notice function its caller supplies,
+// so the user reads it where the run stands: the windows and norvela-cli pass ShowRequest.
+using NoticeFn = std::function<void(const MessageBoxRequest& notice)>;
+// notice handed to tell; nothing without one, or when its text is empty.
+void Tell(const NoticeFn& tell, const MessageBoxRequest& notice);
+
 // Wait cursor for the life of a scope.
 class WaitCursor {
   public:

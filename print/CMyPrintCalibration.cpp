@@ -1,19 +1,15 @@
 #include "CMyPrintCalibration.h"
 
 #include <QFont>
-#include <QPageSize>
 #include <QPainter>
 #include <QPen>
-#include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
 
 #include "CMyDC.h"
 #include "CMyGlobal.h"
-#include "CMyPrinterDC.h"
 #include "CMyProfile.h"
 #include "Clock.h"
-#include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -148,32 +144,4 @@ void CMyPrintCalibration::DrawPage(CMyDC& dc, double widthMm, double heightMm,
                     ToQString(Sjis(u8"十字の中心は用紙の端から20mmの位置です。定規で測り、"
                                    u8"ずれた分だけ逆に入力して下さい。")));
     p->restore();
-}
-
-int CMyPrintCalibration::PrintPage(const std::string& queue) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(ToQString(queue));
-    printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QPageSize::Postcard));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    CMyPrinterDC dc;
-    const std::string failed = Sjis(u8"印刷に失敗しました。");
-    if (queue.empty() || !dc.Setup(CMyPrinterSettings::FromPrinter(printer))) {
-        ShowWarning(failed + "\n" + queue);
-        return 0;
-    }
-    const LocalDateTime now = Now();
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d/%02d/%02d %02d:%02d", now.year, now.month, now.day,
-                  now.hour, now.minute);
-    if (!dc.StartDoc(Sjis(u8"印刷位置の調整")) || !dc.StartPage()) {
-        ShowWarning(failed + "\n" + dc.error());
-        return 0;
-    }
-    DrawPage(dc, 100, 148, queue, date);
-    if (!dc.EndDoc()) {
-        ShowWarning(failed + "\n" + dc.error());
-        return 0;
-    }
-    return 1;
 }

@@ -47,13 +47,10 @@ class CMyPrintCalibration {
 
     // Draws the calibration page on dc (paper widthMm x heightMm, origin at the paper's edge):
     // millimetre rulers along the top and left edges, crosses at 20 mm from each corner and at
-    // the centre, with the printer's name and the date (Shift-JIS texts).
+    // the centre, with the printer's name and the date (Shift-JIS texts). CMyCalibrationPrint
+    // puts it on a printer.
     static void DrawPage(CMyDC& dc, double widthMm, double heightMm, const std::string& printer,
                          const std::string& date);
-
-    // Prints the calibration page of a postcard (100 x 148 mm) on queue, as it feeds — never
-    // moved by an offset. 1 printed; 0 after telling the user why not (caption "注意").
-    static int PrintPage(const std::string& queue);
 
   private:
     std::string file_;

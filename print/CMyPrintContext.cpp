@@ -1,11 +1,13 @@
 #include "CMyPrintContext.h"
 
+#include <utility>
+
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
 #include "CMyPrintCalibration.h"
 
-CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table)
-    : global_(global), prn_(&layout_, &print_) {
+CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice)
+    : global_(global), prn_(&layout_), run_(prn_, print_, std::move(notice)) {
     SetBuiltInLayout(layout_, 2);
     SetDrawInFrame(layout_, 1);
     print_.SetLayout(&layout_);
@@ -18,7 +20,7 @@ void CMyPrintContext::ApplySettings() {
     prn_.SetFolders(global_.Path().UserFolder(), global_.Path().ProgramFolder());
     print_.SetPrintKind(global_.PrintKind());
     // The calibration of the user's printers, read when a run starts.
-    prn_.PrinterOffset = [this](const std::string& queue) {
+    run_.PrinterOffset = [this](const std::string& queue) {
         return CMyPrintCalibration(global_).Offset(queue);
     };
 }

@@ -1,7 +1,8 @@
 // CMyPrintContext: the process-wide printing objects, made once by the program at start-up
 // (NorvelaProgram::CreateWindows, beside the main window's settings object and book) and living
-// until the program ends — the current layout, the printer object
-// CMyPrint and the renderer CPrn — wired to the settings they depend on.
+// until the program ends — the current layout, the printer object CMyPrint, the renderer CPrn
+// and the print run CMyPrintRun that puts the renderer's pages on the printer — wired to the
+// settings they depend on.
 //
 // The current layout lives here rather than in CMyGlobal because the settings sit below the
 // printing subsystem; the layout starts as the built-in defaults of kind 2 with every item
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "CMyPrint.h"
+#include "CMyPrintRun.h"
 #include "CPrn.h"
 #include "PrintLayout.h"
 
@@ -21,7 +23,8 @@ class CMyGlobal;
 
 class CMyPrintContext {
   public:
-    CMyPrintContext(CMyGlobal& global, CMyDB* table);
+    // notice: where the printing objects' messages go (the program: ShowRequest).
+    CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice);
     CMyPrintContext(const CMyPrintContext&) = delete;
     CMyPrintContext& operator=(const CMyPrintContext&) = delete;
 
@@ -31,6 +34,7 @@ class CMyPrintContext {
     PrintLayout& Layout() { return layout_; }
     CMyPrint& Printer() { return print_; }
     CPrn& Renderer() { return prn_; }
+    CMyPrintRun& Run() { return run_; }
 
     // The current layout saved under entry index of LayoutNames: 0 or -1.
     int SaveLayout(int index);
@@ -42,4 +46,5 @@ class CMyPrintContext {
     PrintLayout layout_;
     CMyPrint print_;
     CPrn prn_;
+    CMyPrintRun run_;
 };

@@ -12,8 +12,6 @@
 #include "CMyDC.h"
 #include "CMyNewYearFields.h"
 #include "CMyNewYearRun.h"
-#include "CMyPrint.h"
-#include "CMyPrintCalibration.h"
 #include "CMySender.h"
 #include "CMyTextLayout.h"
 #include "FileSystem.h"
@@ -52,7 +50,7 @@ int LabelOffset(int32_t start, int n, int32_t size, int32_t gap) {
 
 }  // namespace
 
-CPrn::CPrn(PrintLayout* layout, CMyPrint* printer) : layout_(layout), printer_(printer) {}
+CPrn::CPrn(PrintLayout* layout) : layout_(layout) {}
 
 void CPrn::SetFolders(const std::string& userFolder, const std::string& programFolder) {
     userFolder_ = userFolder;
@@ -65,8 +63,7 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
     layoutKind_ = kind;
     ReadLayoutFile(layout, LayoutFilePath(userFolder_, name), kind, [&](PrintLayout& l) {
         l.HasPrinter = 0;
-        if (printer_ != nullptr && Fs().Exists(printerFile) &&
-            printer_->LoadPrinterFile(printerFile) == 0)
+        if (ReadPrinterFile && Fs().Exists(printerFile) && ReadPrinterFile(printerFile))
             l.HasPrinter = 1;
     });
     const std::string picture = BackImagePath(layout, programFolder_);
@@ -620,73 +617,8 @@ std::string CPrn::SenderCaption() const {
     return std::string();
 }
 
-void CPrn::KeepDialogPrinter() {
-    if (LayoutName.empty()) return;
-    const CMyPrinterSettings& chosen = printer_->DialogSettings();
-    // A printer file is read only beside its layout file: a built-in layout never saved gets
-    // its kind's defaults written, as the designer's OK would write them.
-    const std::string layoutFile = LayoutFilePath(userFolder_, LayoutName);
-    bool written = true;
-    if (!Fs().Exists(layoutFile)) {
-        PrintLayout defaults;
-        SetBuiltInLayout(defaults, layoutKind_);
-        written = SaveLayoutFile(defaults, layoutFile) == 0;
-    }
-    if (!written ||
-        CMyPrint::SavePrinterFile(PrinterFilePath(userFolder_, LayoutName), chosen) != 0) {
-        ShowWarning(Sjis(u8"プリンタ設定の保存に失敗しました。"));
-        return;
-    }
-    printer_->SetLayoutSettings(chosen);
-    layout_->HasPrinter = 1;
-}
-
-int CPrn::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
-    pagesPrinted_ = 0;
-    PrintedRecords.clear();
-    if (printer_ == nullptr) return kNotOpened;
-    printer_->SetSenderCaption(SenderCaption());
-    CMyPrinterDC* dc = printer_->OpenPrinter(owner, currentPage, title, 0);
-    printer_->SetSenderCaption(std::string());
-    if (dc == nullptr) return kNotOpened;
-    if (printer_->ChangedInDialog()) KeepDialogPrinter();
-    int first = printer_->FirstPage(), last = printer_->LastPage();
-    if (onlyPage > 0) first = last = onlyPage;
-    if (limitFirst_ > 0 && limitLast_ > 0) {
-        first = std::max(first, limitFirst_);
-        last = std::min(last, limitLast_);
-    }
-    // A document without pages still comes out of the printer as one blank card.
-    if (first > last || first > SheetCount()) {
-        printer_->EndDocument();
-        ShowWarning(Sjis(u8"印刷データがありません。"));
-        return kNoPages;
-    }
-    // The user's calibration of a real printer; a PDF file is exact.
-    PrintOffset offset;
-    const std::string queue = dc->Queue();
-    if (!queue.empty() && PrinterOffset) offset = PrinterOffset(queue);
-    PrintedToFile = queue.empty();
-    SwitchToDeviceScale(*dc);
-    int result = kPrinted;
-    if (printer_->StartDocument(Sjis(u8"宛名印刷")) == 1) {
-        pagesPrinted_ = DrawPages(*dc, first, last, offset.x * 10, offset.y * 10);
-        if (printer_->EndDocument() != 1) result = kJobFailed;
-    } else {
-        result = kNotStarted;
-    }
-    RestoreDesignScale();
-    return result;
-}
-
-int CPrn::Print(QWidget* owner, const std::string& name, int kind, const std::string& condition,
-                const std::string& sortKeys) {
-    if (!PreparePreview(name, kind, condition, sortKeys)) return kNoData;
-    return RunJob(owner, 0, name, 0);
-}
-
-bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& condition,
-                          const std::string& sortKeys) {
+bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& condition,
+                      const std::string& sortKeys) {
     LayoutName = name.size() <= 30 ? name : std::string();
     if (table_ == nullptr) return false;
     LoadSender();
@@ -723,13 +655,6 @@ bool CPrn::PreparePreview(const std::string& name, int kind, const std::string& 
                            MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
     }
     return true;
-}
-
-int CPrn::PrintFromPreview(QWidget* owner, int page) {
-    const int remembered = Records.Position();
-    const int result = RunJob(owner, page == -1 ? 0 : -1, LayoutName, page == -1 ? 0 : page);
-    Records.GoTo(remembered);
-    return result == kNotOpened ? 0 : result == kPrinted ? 1 : result;
 }
 
 int CPrn::PrintYear() const {

@@ -1,11 +1,14 @@
-// CPrn: the address page renderer. It makes a named layout current (with its printer file and
-// background picture), keeps the marked sender's data, owns the record set of a run and draws
-// one record — or one sheet of labels — in the current layout on a device context.
+// CPrn: the address page renderer. It makes a named layout current (with its background
+// picture), keeps the marked sender's data, owns the record set of a run (PrepareRun: the
+// records, in order, that the run's pages show) and draws any page of it — one record, or one
+// sheet of labels — in the current layout on a device context: a painter and what it covers,
+// be it a printer's page, a PDF page, a picture or the preview's screen. It knows no printer
+// and no window; a print run (CMyPrintRun) puts its pages on a printer.
 //
 // CPrn works on a layout it does not own (the settings object's current layout) and on the
 // address-book table it is bound to; both must outlive it. The folders it reads layouts and
-// pictures from are given with SetFolders. The printer object, when given, reads the layout's
-// printer file; without one a layout never carries printer settings.
+// pictures from are given with SetFolders. ReadPrinterFile, set by a print run, reads the
+// layout's printer file; without it a layout never carries printer settings.
 #pragma once
 
 #include <functional>
@@ -20,9 +23,6 @@
 
 class CMyDB;
 class CMyDC;
-class CMyPrint;
-class QWidget;
-struct PrintOffset;
 
 // The screen window a page is drawn for (the preview); null means a printer.
 class CPageView {
@@ -51,7 +51,7 @@ class CPrn {
     static constexpr int kFirstSenderItem = 28;
     static constexpr int kLastSenderItem = 47;
 
-    CPrn(PrintLayout* layout, CMyPrint* printer = nullptr);
+    explicit CPrn(PrintLayout* layout);
 
     // Shift-JIS program paths: the user folder holds layouts and printer files, the program
     // folder the background pictures.
@@ -60,6 +60,12 @@ class CPrn {
     void SetTable(CMyDB* table) { table_ = table; }
 
     PrintLayout& Layout() { return *layout_; }
+    const std::string& UserFolder() const { return userFolder_; }
+    // The kind of the layout LoadLayout made current.
+    int CurrentKind() const { return layoutKind_; }
+    // Reads the printer file at path (Shift-JIS) for the layout being made current: true when
+    // the layout then carries printer settings.
+    std::function<bool(const std::string& path)> ReadPrinterFile;
 
     // Makes the layout called name current, with its printer file and background picture.
     void LoadLayout(const std::string& name, int kind);
@@ -79,41 +85,16 @@ class CPrn {
     // prints one of the sender's items; "" when it prints none.
     std::string SenderCaption() const;
 
-    // Result of the print runs.
-    enum PrintResult {
-        kPrinted = 0,
-        kNoData = -1,      // nothing matches: "印刷データがありません。" was shown
-        kNotOpened = -2,   // no printer, or the user cancelled a dialog (no message of its own)
-        kNotStarted = -3,  // the document start was refused (its message was shown)
-        kJobFailed = -4,   // the job failed at its end (its message was shown)
-        kNoPages = -5,  // the range holds no page: "印刷データがありません。", no document
-    };
-
-    // One run from the main window: the records of condition in the order of sortKeys, in the
-    // layout called name, on the printer opened as [OPT] PRINT_KIND says; the page range is the
-    // dialog's. The scales are given back afterwards, whatever happened.
-    int Print(QWidget* owner, const std::string& name, int kind, const std::string& condition,
-              const std::string& sortKeys);
-    // Makes the layout and the records current for the preview; false (after the message)
-    // when nothing matches.
-    bool PreparePreview(const std::string& name, int kind, const std::string& condition,
-                        const std::string& sortKeys);
-    // Prints from the preview: page -1 the dialog's range, a page number that page only,
-    // whatever the dialog says. The cursor comes back to where it was. 1 printed; 0 when the
-    // printer could not be opened (or the dialog was closed); kNotStarted, kJobFailed or
-    // kNoPages.
-    int PrintFromPreview(QWidget* owner, int page);
+    // Makes the layout and the records of a run current, for a print run or the preview: the
+    // records of condition in the order of sortKeys, in the layout called name. False (after
+    // the message) when nothing matches, or when the user cancels at the label start or at
+    // texts that do not fit.
+    bool PrepareRun(const std::string& name, int kind, const std::string& condition,
+                    const std::string& sortKeys);
     // The preview's cursor steps; at either end a beep and false.
     bool PrevRecord();
     bool NextRecord();
 
-    // Narrows every later run to pages first..last (norvela-cli --pages); 0, 0 lifts it.
-    void SetPageLimit(int first, int last) {
-        limitFirst_ = first;
-        limitLast_ = last;
-    }
-    // Pages the last run drew.
-    int PagesPrinted() const { return pagesPrinted_; }
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;
     bool PrintedToFile = false;
@@ -123,7 +104,7 @@ class CPrn {
 
     // Label layouts: the label (slot from 0, row by row) at which the first sheet of a run
     // starts, so a partly used sheet can be printed on; later sheets start at their first
-    // label. Page layouts ignore it; a slot beyond the sheet counts as 0. Each PreparePreview
+    // label. Page layouts ignore it; a slot beyond the sheet counts as 0. Each PrepareRun
     // starts again from 0 and then asks ChooseStart, when set, which may set it (false
     // cancels the run or the preview).
     void SetStartLabel(int slot) { startLabel_ = slot; }
@@ -134,10 +115,6 @@ class CPrn {
     int SheetCount() const;
     int SheetOfRow(int row) const;
     int FirstRowOfSheet(int sheet) const;
-
-    // Where a run on a printer queue moves every item (the user's calibration of that printer);
-    // runs into PDF files are never moved. Unset: no offset.
-    std::function<PrintOffset(const std::string& queue)> PrinterOffset;
 
     // Draws the record under the cursor of Records. window: the screen window (the page is
     // filled white and the background drawn) or null for a printer. Offsets in 1/100 mm.
@@ -203,16 +180,10 @@ class CPrn {
 
   private:
     std::vector<SenderData> senders_;  // every sender record, in record order
-    // Opens the printer and prints pages first..last (0: the dialog's range) of Records.
-    int RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage);
-    // The printer and paper chosen in the print dialog become the layout's printer file, so
-    // the next run starts from them.
-    void KeepDialogPrinter();
     int startLabel_ = 0;
     int layoutKind_ = 2;  // the kind of the layout LoadLayout made current
 
     PrintLayout* layout_ = nullptr;
-    CMyPrint* printer_ = nullptr;
     CMyDB* table_ = nullptr;
     std::string userFolder_;
     std::string programFolder_;
@@ -220,7 +191,4 @@ class CPrn {
     double savedScaleY_ = 0;
     bool scalesSwitched_ = false;
     double backgroundScale_ = 1.0;  // the preview's factor while it draws
-    int limitFirst_ = 0;
-    int limitLast_ = 0;
-    int pagesPrinted_ = 0;
 };

@@ -26,6 +26,7 @@
 #include "CMyGlobal.h"
 #include "CMyPrint.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
 #include "Messages.h"
@@ -131,19 +132,20 @@ void PrintPdf(benchmark::State& state) {
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     print.SetPrinterOverride(CMyPrinterSettings::PdfFile(g_root + "/print.pdf", 100, 148));
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
     prn.SetTable(&g_db);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(g_root + "/print.pdf");  // as for render
         state.ResumeTiming();
-        if (prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
-                      CMyRenderJob::DefaultSortKeys()) != CPrn::kPrinted)
+        if (run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+                      CMyRenderJob::DefaultSortKeys()) != CMyPrintRun::kPrinted)
             state.SkipWithError("print failed");
     }
-    state.counters["pages"] = prn.PagesPrinted();
-    g_printKB = KBPerPage(g_root + "/print.pdf", prn.PagesPrinted());
+    state.counters["pages"] = run.PagesPrinted();
+    g_printKB = KBPerPage(g_root + "/print.pdf", run.PagesPrinted());
     state.counters["KB/page"] = g_printKB;
     CollectCards(prn, layout);  // the peer's texts: what this run printed
 }
@@ -170,10 +172,10 @@ void RenderPdf(benchmark::State& state) {
 void PreviewPageTurn200(benchmark::State& state) {
     CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
     global.ReadSettings(true);
-    CMyPrintContext printing(global, &g_db);
+    CMyPrintContext printing(global, &g_db, ShowRequest);
     CPrn& prn = printing.Renderer();
-    if (!prn.PreparePreview(Sjis(u8"年賀状"), 1, CMyRenderJob::DefaultCondition(),
-                            CMyRenderJob::DefaultSortKeys())) {
+    if (!prn.PrepareRun(Sjis(u8"年賀状"), 1, CMyRenderJob::DefaultCondition(),
+                        CMyRenderJob::DefaultSortKeys())) {
         state.SkipWithError("no preview");
         return;
     }

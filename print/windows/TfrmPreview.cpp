@@ -249,12 +249,12 @@ void TfrmPreview::mnuNextClick() {
 }
 
 void TfrmPreview::mnuFilePrintClick() {
-    if (prn_.PrintFromPreview(this, -1) == 1) RecordRun();
+    if (printing_.Run().PrintFromPreview(this, -1) == 1) RecordRun();
     ShowPage();
 }
 
 void TfrmPreview::N1Click() {
-    if (prn_.PrintFromPreview(this, CurrentPage()) == 1) RecordRun();
+    if (printing_.Run().PrintFromPreview(this, CurrentPage()) == 1) RecordRun();
     ShowPage();
 }
 

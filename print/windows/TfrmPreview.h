@@ -1,4 +1,4 @@
-// TfrmPreview: "プレビュー(%s)" — the pages of the run CPrn::PreparePreview made current, one
+// TfrmPreview: "プレビュー(%s)" — the pages of the run CPrn::PrepareRun made current, one
 // page (a sheet on label layouts) at a time: 前の宛名 / 次の宛名, the zoom pop-up (100, 75, 50,
 // 25 %, then 150 and 200 %), scroll bars, printing all pages, a range or the page shown, and the
 // status "表示数：%d" and "Page：%3d / %3d". Its place is rectangle 2 of the settings.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <cmath>
 
+#include "CMyCalibrationPrint.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -89,7 +90,7 @@ void TfrmPrnPos::cbo_PrinterChange() {
 }
 
 void TfrmPrnPos::cmd_PrintPageClick() {
-    CMyPrintCalibration::PrintPage(Queue());
+    CMyCalibrationPrint::Print(Queue(), ShowRequest);
 }
 
 void TfrmPrnPos::cmd_OkClick() {

@@ -24,6 +24,7 @@
 
 #include "CMyListPrint.h"
 #include "CMyPrint.h"
+#include "CMyPrintRun.h"
 #include "CMyRec.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
@@ -131,7 +132,8 @@ TEST_F(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
     prn.LoadSender();

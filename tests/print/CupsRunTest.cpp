@@ -25,6 +25,7 @@
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
+#include "CMyPrintRun.h"
 #include "CMyQueuePaper.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
@@ -146,13 +147,14 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
-    prn.PrinterOffset = [&](const std::string& q) { return calibration.Offset(q); };
+    run.PrinterOffset = [&](const std::string& q) { return calibration.Offset(q); };
     const std::string condition = CMyRenderJob::DefaultCondition();
     const std::string sort = CMyRenderJob::DefaultSortKeys();
-    ASSERT_EQ(prn.Print(nullptr, name, 1, condition, sort), CPrn::kPrinted)
+    ASSERT_EQ(run.Print(nullptr, name, 1, condition, sort), CMyPrintRun::kPrinted)
         << messages_.recorder.LastTextUtf8();
     ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
     EXPECT_EQ(PdfPages(output_), 3);
@@ -160,7 +162,7 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     // The same run into a PDF file, with the calibration still in force, and the exact pages.
     const std::string direct = dir_.File("direct.pdf");
     print.SetPrinterOverride(CMyPrinterSettings::PdfFile(direct, 100, 148));
-    ASSERT_EQ(prn.Print(nullptr, name, 1, condition, sort), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, name, 1, condition, sort), CMyPrintRun::kPrinted);
     RenderRequest request;
     request.userFolder = user;
     request.programFolder = NORVELA_BIN_DIR;
@@ -195,12 +197,13 @@ TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
-    EXPECT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+    EXPECT_EQ(run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
                         CMyRenderJob::DefaultSortKeys()),
-              CPrn::kJobFailed);
+              CMyPrintRun::kJobFailed);
     ASSERT_FALSE(messages_.recorder.boxes.empty());
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), "注意");
     EXPECT_EQ(messages_.recorder.LastTextUtf8().rfind("印刷に失敗しました。\n", 0), 0u)
@@ -338,7 +341,8 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
     const std::string name = SJ(u8"年賀状");  // no layout file, no printer file
@@ -352,9 +356,9 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     print.EndDocument();
 
     ASSERT_EQ(Shell("lpadmin -d RawQ"), 0);
-    ASSERT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+    ASSERT_EQ(run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
                         CMyRenderJob::DefaultSortKeys()),
-              CPrn::kPrinted)
+              CMyPrintRun::kPrinted)
         << messages_.recorder.LastTextUtf8();
     ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
     const QSizeF page = PdfPageSize(output_);
@@ -388,12 +392,13 @@ TEST_F(CupsRunTest, AJobAsksTheQueueForItsOwnPaperOfThePageSize) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
-    ASSERT_EQ(prn.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
+    ASSERT_EQ(run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
                         CMyRenderJob::DefaultSortKeys()),
-              CPrn::kPrinted)
+              CMyPrintRun::kPrinted)
         << messages_.recorder.LastTextUtf8();
     ASSERT_TRUE(WaitForOutput("JpQ", spool_, output_)) << cups_->ErrorLog();
     // The queue's Hagaki, as its PPD measures it.

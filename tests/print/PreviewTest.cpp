@@ -43,7 +43,7 @@ class PreviewTest : public testing::Test {
         std::filesystem::create_directories(home_.dir().File("user"));
         global_.ReadSettings(true);
         MakeAddressBook(db_);
-        printing_ = std::make_unique<CMyPrintContext>(global_, &db_);
+        printing_ = std::make_unique<CMyPrintContext>(global_, &db_, ShowRequest);
     }
     void AddRecords(int n) {
         for (int i = 1; i <= n; ++i) {
@@ -64,7 +64,7 @@ class PreviewTest : public testing::Test {
         l.Items[1].Font.Width = 4000;
         const std::string name = SJ(utf8);
         EXPECT_EQ(SaveLayoutFile(l, LayoutFilePath(global_.Path().UserFolder(), name)), 0);
-        EXPECT_TRUE(printing_->Renderer().PreparePreview(
+        EXPECT_TRUE(printing_->Renderer().PrepareRun(
             name, kind, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
         return name;
     }
@@ -120,7 +120,7 @@ TEST_F(PreviewTest, ASheetStartedPartWayPagesFromItsStartLabel) {
     EXPECT_EQ(printing_->Renderer().Records.Position(), 0);
     // Cancelling the question cancels the preview.
     printing_->Renderer().ChooseStart = [] { return false; };
-    EXPECT_FALSE(printing_->Renderer().PreparePreview(
+    EXPECT_FALSE(printing_->Renderer().PrepareRun(
         SJ(u8"ラベル"), 7, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
 }
 
@@ -230,7 +230,7 @@ QRect RedBoxes(const QImage& image) {
 
 TEST_F(PreviewTest, TheBackgroundPictureScalesWithThePage) {
     MakeDemoBook(db_);
-    ASSERT_TRUE(printing_->Renderer().PreparePreview(
+    ASSERT_TRUE(printing_->Renderer().PrepareRun(
         SJ(u8"年賀状"), 1, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
     TfrmPreview w(*printing_, SJ(u8"年賀状"), nullptr);
     w.resize(720, 1000);

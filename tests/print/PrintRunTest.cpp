@@ -13,6 +13,7 @@
 #include "CMyPdfDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyPrintRun.h"
 #include "CMyRec.h"
 #include "CPrn.h"
 #include "FileSystem.h"
@@ -102,7 +103,8 @@ class PrintRunTest : public testing::Test {
     CMyDB db;
     PrintLayout layout;
     CMyPrint print;
-    CPrn prn{&layout, &print};
+    CPrn prn{&layout};
+    CMyPrintRun run{prn, print, ShowRequest};
     ScriptedDialogs dialogs;
 };
 
@@ -114,11 +116,11 @@ TEST_F(PrintRunTest, RangeOverPostcardsPrintsThoseRecordsOnly) {
     const double scaleX = layout.Items[0].Font.ScaleX, scaleY = layout.Items[7].Font.ScaleY;
     dialogs.from = 2;
     dialogs.to = 3;
-    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted)
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted)
         << messages.recorder.LastTextUtf8();
     EXPECT_EQ(dialogs.lastTitle, name);
     EXPECT_EQ(dialogs.lastCurrentPage, 0);
-    EXPECT_EQ(prn.PagesPrinted(), 2);
+    EXPECT_EQ(run.PagesPrinted(), 2);
     EXPECT_EQ(Pages(), (Names{{"R02"}, {"R03"}}));
     // The design scales are back for the preview, the designer and the next run.
     for (const LayoutItem& item : layout.Items) {
@@ -141,9 +143,9 @@ TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
     AddRecords(1);
     const std::string name = SJ(u8"普通はがき(１)");
     const std::string condition = SJ(u8"印字区分='1' and 宛名区分='0'");
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(run);
-        ASSERT_EQ(prn.Print(nullptr, name, 2, condition, SJ(u8"カナ")), CPrn::kPrinted);
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(run.Print(nullptr, name, 2, condition, SJ(u8"カナ")), CMyPrintRun::kPrinted);
         EXPECT_EQ(U8(prn.Sender.Name), Utf8(u8"見本　太郎"));
         EXPECT_EQ(dialogs.lastSenderCaption, Utf8(u8"差出人: 見本　太郎"));
     }
@@ -161,14 +163,16 @@ TEST_F(PrintRunTest, APaperChosenInTheDialogIsKeptForTheLayout) {
     ASSERT_FALSE(Fs().Exists(LayoutFilePath(user, name)));
     print.SetPrinterOverride(CMyPrinterSettings());
     dialogs.choose = CMyPrinterSettings::PdfFile(pdf, 148, 210);  // A5
-    ASSERT_EQ(prn.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")), CPrn::kPrinted)
+    ASSERT_EQ(run.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")),
+              CMyPrintRun::kPrinted)
         << messages.recorder.LastTextUtf8();
     ASSERT_TRUE(Fs().Exists(printerFile));
     EXPECT_TRUE(Fs().Exists(LayoutFilePath(user, name)));
-    EXPECT_EQ(prn.PagesPrinted(), 2);
+    EXPECT_EQ(run.PagesPrinted(), 2);
 
     dialogs.choose = CMyPrinterSettings();
-    ASSERT_EQ(prn.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, name, 1, SJ(u8"印字区分='1'"), SJ(u8"カナ")),
+              CMyPrintRun::kPrinted);
     EXPECT_EQ(dialogs.offeredPaper, 11);
     EXPECT_EQ(layout.HasPrinter, 1);
 }
@@ -177,8 +181,8 @@ TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {
     AddRecords(30);
     const std::string name = SaveLayout(u8"ラベル", 7);
     dialogs.from = dialogs.to = 2;
-    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
-    EXPECT_EQ(prn.PagesPrinted(), 1);
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
+    EXPECT_EQ(run.PagesPrinted(), 1);
     std::vector<std::string> expected;
     for (int i = 13; i <= 24; ++i) expected.push_back("R" + std::to_string(i));
     const Names pages = Pages();
@@ -211,7 +215,8 @@ TEST_F(PrintRunTest, RecordingAfterARunMarksExactlyThePrintedContacts) {
             return true;
         };
         prn.NewYear = 2027;
-        ASSERT_EQ(prn.Print(nullptr, name, c.kind, Condition(), Sort()), CPrn::kPrinted) << c.label;
+        ASSERT_EQ(run.Print(nullptr, name, c.kind, Condition(), Sort()), CMyPrintRun::kPrinted)
+            << c.label;
         EXPECT_EQ(prn.PrintedRecords, c.printed) << c.label;
         // Into a PDF nothing is asked; on paper the question names the count and the year.
         EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, name, c.kind, nullptr), "");
@@ -239,7 +244,7 @@ TEST_F(PrintRunTest, MourningSkipsOnlyTheNewYearCardsOfItsYear) {
     const std::string nenga = SaveLayout(u8"年賀状", 1);
     const std::string plain = SaveLayout(u8"はがき", 2);
     prn.NewYear = 2027;
-    ASSERT_EQ(prn.Print(nullptr, nenga, 1, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, nenga, 1, Condition(), Sort()), CMyPrintRun::kPrinted);
     EXPECT_EQ(Pages(), (Names{{"R01"}, {"R03"}}));
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"喪中の1件を除きました。"));
     // Any layout whose name begins with 年賀 is a 年賀状 layout, whatever its kind.
@@ -248,10 +253,10 @@ TEST_F(PrintRunTest, MourningSkipsOnlyTheNewYearCardsOfItsYear) {
 
     const size_t boxes = messages.recorder.boxes.size();
     prn.NewYear = 2028;
-    ASSERT_EQ(prn.Print(nullptr, nenga, 1, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, nenga, 1, Condition(), Sort()), CMyPrintRun::kPrinted);
     EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}, {"R03"}}));
     prn.NewYear = 2027;
-    ASSERT_EQ(prn.Print(nullptr, plain, 2, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, plain, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
     EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}, {"R03"}}));
     EXPECT_EQ(messages.recorder.boxes.size(), boxes);
 
@@ -279,15 +284,16 @@ TEST_F(PrintRunTest, ARangeWithoutPagesStartsNoDocument) {
         dialogs.from = r.from;
         dialogs.to = r.to;
         messages.recorder.Clear();
-        EXPECT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kNoPages) << r.from;
-        EXPECT_EQ(prn.PagesPrinted(), 0);
+        EXPECT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kNoPages)
+            << r.from;
+        EXPECT_EQ(run.PagesPrinted(), 0);
         EXPECT_FALSE(std::filesystem::exists(pdf)) << r.from;
         EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
         EXPECT_EQ(print.DeviceContext(), nullptr);
     }
     dialogs.from = 3;
     dialogs.to = 9;
-    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
     EXPECT_EQ(Pages(), (Names{{"R03"}}));
 }
 
@@ -317,16 +323,16 @@ TEST_F(PrintRunTest, AListWithoutPagesInTheRangeStartsNoDocument) {
 TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
     AddRecords(5);
     const std::string name = SaveLayout(u8"はがき", 2);
-    ASSERT_TRUE(prn.PreparePreview(name, 2, Condition(), Sort()));
+    ASSERT_TRUE(prn.PrepareRun(name, 2, Condition(), Sort()));
     EXPECT_EQ(prn.LayoutName, name);
     prn.Records.GoTo(1);
-    EXPECT_EQ(prn.PrintFromPreview(nullptr, 4), 1);
+    EXPECT_EQ(run.PrintFromPreview(nullptr, 4), 1);
     EXPECT_EQ(dialogs.lastCurrentPage, -1);  // the dialog offers only 現在のページ
     EXPECT_EQ(Pages(), (Names{{"R04"}}));
     EXPECT_EQ(prn.Records.Position(), 1);
     dialogs.from = 4;
     dialogs.to = 9999;
-    EXPECT_EQ(prn.PrintFromPreview(nullptr, -1), 1);
+    EXPECT_EQ(run.PrintFromPreview(nullptr, -1), 1);
     EXPECT_EQ(dialogs.lastCurrentPage, 0);
     EXPECT_EQ(Pages(), (Names{{"R04"}, {"R05"}}));
     EXPECT_EQ(prn.Records.Position(), 1);
@@ -334,7 +340,7 @@ TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
 
 TEST_F(PrintRunTest, CursorStepsBeepAtEitherEnd) {
     AddRecords(3);
-    ASSERT_TRUE(prn.PreparePreview(SaveLayout(u8"はがき", 2), 2, Condition(), Sort()));
+    ASSERT_TRUE(prn.PrepareRun(SaveLayout(u8"はがき", 2), 2, Condition(), Sort()));
     EXPECT_FALSE(prn.PrevRecord());
     EXPECT_EQ(messages.recorder.beeps, 1);
     EXPECT_EQ(prn.Records.Position(), 0);
@@ -347,8 +353,8 @@ TEST_F(PrintRunTest, CursorStepsBeepAtEitherEnd) {
 
 TEST_F(PrintRunTest, NothingToPrintOpensNothing) {
     AddRecords(2);
-    EXPECT_EQ(prn.Print(nullptr, SaveLayout(u8"はがき", 2), 2, SJ(u8"名前='いない'"), Sort()),
-              CPrn::kNoData);
+    EXPECT_EQ(run.Print(nullptr, SaveLayout(u8"はがき", 2), 2, SJ(u8"名前='いない'"), Sort()),
+              CMyPrintRun::kNoData);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), "印刷データがありません。");
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "注意");
     EXPECT_EQ(dialogs.calls, 0);
@@ -359,8 +365,8 @@ TEST_F(PrintRunTest, RefusedDocumentStartStillGivesTheScalesBack) {
     AddRecords(2);
     print.SetPrinterOverride(CMyPrinterSettings::PdfFile(dir.File("no/such/x.pdf"), 100, 148));
     const double scale = layout.Items[5].Font.ScaleX;
-    EXPECT_EQ(prn.Print(nullptr, SaveLayout(u8"はがき", 2), 2, Condition(), Sort()),
-              CPrn::kNotStarted);
+    EXPECT_EQ(run.Print(nullptr, SaveLayout(u8"はがき", 2), 2, Condition(), Sort()),
+              CMyPrintRun::kNotStarted);
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "StartDoc");
     EXPECT_EQ(layout.Items[5].Font.ScaleX, scale);
 }
@@ -368,14 +374,14 @@ TEST_F(PrintRunTest, RefusedDocumentStartStillGivesTheScalesBack) {
 TEST_F(PrintRunTest, PdfFilesAreNeverMovedByACalibration) {
     AddRecords(1);
     const std::string name = SaveLayout(u8"はがき", 2);
-    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
     const std::vector<PdfWord> exact = PdfWords(pdf);
     int asked = 0;
-    prn.PrinterOffset = [&](const std::string&) {
+    run.PrinterOffset = [&](const std::string&) {
         ++asked;
         return PrintOffset{30, -20};
     };
-    ASSERT_EQ(prn.Print(nullptr, name, 2, Condition(), Sort()), CPrn::kPrinted);
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
     const std::vector<PdfWord> again = PdfWords(pdf);
     EXPECT_EQ(asked, 0);
     ASSERT_EQ(again.size(), exact.size());

@@ -210,7 +210,7 @@ TEST(CMyPrintContext, WiredToTheSettingsOfTheUser) {
     global.SetPrintKind(2);
     CMyDB db;
     MakeDemoBook(db);
-    CMyPrintContext context(global, &db);
+    CMyPrintContext context(global, &db, ShowRequest);
     EXPECT_EQ(context.Layout().PaperHeight, 14800);
     EXPECT_STREQ(context.Layout().BackImage, "repbk02.BMP");
     for (const LayoutItem& item : context.Layout().Items) EXPECT_EQ(item.Font.DrawInFrame, 1);

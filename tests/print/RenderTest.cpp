@@ -9,6 +9,7 @@
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyImageDC.h"
+#include "CMyPrintRun.h"
 #include "CMyPrinterDC.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
@@ -506,7 +507,8 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
     ScopedMessageRecorder messages;
     PrintLayout layout;
     CMyPrint print;
-    CPrn prn(&layout, &print);
+    CPrn prn(&layout);
+    CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(dir.path(), NORVELA_BIN_DIR);
     const std::string name = SJ(u8"年賀2027");
     // A printer file beside a layout that has no file yet is not read: the defaults stand.

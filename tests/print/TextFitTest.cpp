@@ -182,7 +182,7 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     const std::string cond = SJ(u8"印字区分='1' and 宛名区分='0'");
     const std::string name = SJ(u8"普通はがき");
     messages.recorder.Answer(MsgResult::No);
-    EXPECT_FALSE(prn.PreparePreview(name, 2, cond, ""));
+    EXPECT_FALSE(prn.PrepareRun(name, 2, cond, ""));
     ASSERT_EQ(messages.recorder.boxes.size(), 1u);
     EXPECT_EQ(messages.recorder.boxes[0].defaultButton, MsgResult::No);
     const std::string text = messages.recorder.LastTextUtf8();
@@ -193,7 +193,7 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"確認"));
 
     messages.recorder.Answer(MsgResult::Yes);
-    ASSERT_TRUE(prn.PreparePreview(name, 2, cond, ""));
+    ASSERT_TRUE(prn.PrepareRun(name, 2, cond, ""));
     const std::vector<TextOverflow> overflows = prn.FindOverflows();
     ASSERT_EQ(overflows.size(), 1u);
     EXPECT_EQ(overflows[0].items, std::vector<int>{13});
