@@ -71,6 +71,7 @@ int CmdListPrint(const CliArgs& args) {
     const auto app = CliGuiApplication();
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyDB db;
     const std::string book = global.Path().UserFile("kiv.ndb");

@@ -234,6 +234,7 @@ int MailSend(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     if (batch < 0) batch = global.MailBatch();
     if (rest < 0) rest = global.MailRest();

@@ -12,6 +12,7 @@
 #include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 int CmdRender(const CliArgs& args) {
@@ -48,6 +49,7 @@ int CmdRender(const CliArgs& args) {
     const auto app = CliGuiApplication();
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyLine& names = global.LayoutNames();
     bool known = false;
