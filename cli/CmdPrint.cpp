@@ -20,6 +20,7 @@
 #include "CMyPrintCalibration.h"
 #include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
+#include "CMyReplyCard.h"
 #include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
@@ -84,13 +85,18 @@ int CmdPrint(const CliArgs& args) {
         }
         recordYear = static_cast<int>(v);
     }
+    bool hasSide = false;
+    const std::string side = CliOption(args, "side", "", &hasSide);
     int first = 0, last = 0;
     if (!hasLayout || (hasPdf && hasPrinter) || (hasPages && !ParsePages(pages, first, last)) ||
-        (hasPdf && pdf.empty()) || (hasPrinter && queue.empty())) {
-        std::fprintf(stderr,
-                     "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
-                     "[--pages A-B] [--start ROW,COLUMN] [--where CONDITION] [--sort KEYS] "
-                     "[--record-sent YEAR | --record-kanchu YEAR] [--yes]\n");
+        (hasPdf && pdf.empty()) || (hasPrinter && queue.empty()) ||
+        (hasSide && CMyReplyCard::SideOfWord(side) < 0)) {
+        std::fprintf(
+            stderr,
+            "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
+            "[--pages A-B] [--start ROW,COLUMN] [--side outgoing|reply] "
+            "[--where CONDITION] [--sort KEYS] [--record-sent YEAR | --record-kanchu YEAR] "
+            "[--yes]\n");
         return 2;
     }
     std::string name, condition = CMyRenderJob::DefaultCondition(),
@@ -163,6 +169,7 @@ int CmdPrint(const CliArgs& args) {
     CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
     postal.SelectPostalFolder();
     prn.Barcode.SetPostal(&postal);
+    if (hasSide) prn.CardSide = CMyReplyCard::SideOfWord(side);
     run.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };
