@@ -50,6 +50,7 @@ bool ParsePages(const std::string& text, int& first, int& last) {
 }  // namespace
 
 int CmdListPrint(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 print as their characters
     bool hasPdf = false, hasPrinter = false, hasWhere = false, hasSort = false, hasPages = false;
     const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
     const std::string queue = CliOption(args, "printer", "", &hasPrinter);

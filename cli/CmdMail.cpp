@@ -305,6 +305,7 @@ int MailSend(const CliArgs& args) {
 }  // namespace
 
 int CmdMail(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 go out as their characters
     if (!args.empty() && args[0] == "test") return MailTest(CliArgs(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "send") return MailSend(CliArgs(args.begin() + 1, args.end()));
     std::fprintf(stderr, "norvela-cli mail: the subcommands are 'test' and 'send'\n");

@@ -16,6 +16,7 @@
 #include "Sjis.h"
 
 int CmdRender(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 print as their characters
     bool hasLayout = false, hasPdf = false, hasPng = false, hasWhere = false, hasSort = false;
     const std::string layout = CliOption(args, "layout", "", &hasLayout);
     const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
