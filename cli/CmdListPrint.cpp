@@ -107,7 +107,7 @@ int CmdListPrint(const CliArgs& args) {
                         Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
                         MsgResult::No) != MsgResult::Yes)
             return 1;
-        printed = CMyListPrint::PrintToPdf(pdfPath, rec, first, last);
+        printed = CMyListPrint::PrintToPdf(pdfPath, rec, first, last, ShowRequest);
     } else {
         if (!hasPrinter) {
             FromQString(QPrinterInfo::defaultPrinterName(), queueName);
@@ -116,7 +116,7 @@ int CmdListPrint(const CliArgs& args) {
                 return 1;
             }
         }
-        printed = CMyListPrint::PrintToQueue(queueName, rec, first, last);
+        printed = CMyListPrint::PrintToQueue(queueName, rec, first, last, ShowRequest);
     }
     if (printed <= 0) return 1;
     std::printf("%d page%s printed to %s\n", printed, printed == 1 ? "" : "s",

@@ -134,7 +134,9 @@ int CmdPrint(const CliArgs& args) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
+    print.SetNotice(ShowRequest);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);

@@ -81,7 +81,7 @@ int CmdRender(const CliArgs& args) {
         return 1;
     }
     CMyRenderJob job;
-    const int rc = job.Run(db, request);
+    const int rc = job.Run(db, request, ShowRequest, AskThroughMessages);
     CliReportOverflows("render", job.Overflows());
     if (rc != 0) return 1;
     std::printf("%d page%s written to %s\n", job.Pages(), job.Pages() == 1 ? "" : "s",

@@ -144,9 +144,11 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
 
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -170,7 +172,7 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     request.sortKeys = sort;
     request.pdfPath = dir_.File("exact.pdf");
     CMyRenderJob job;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
 
     const QPointF exact = InkCentre(request.pdfPath, dir_.File("e"));
     const QPointF file = InkCentre(direct, dir_.File("d"));
@@ -194,9 +196,11 @@ TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {
     ASSERT_EQ(Shell("cupsreject RawQ"), 0);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -325,9 +329,11 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     fs::create_directories(user);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -376,9 +382,11 @@ TEST_F(CupsRunTest, AJobAsksTheQueueForItsOwnPaperOfThePageSize) {
               0);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
