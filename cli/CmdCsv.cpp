@@ -33,7 +33,8 @@ int Usage() {
                  " [--replace-unmappable]\n"
                  "       [--register-unmappable] [--map auto|NAME|COLUMN=FIELD,...]\n"
                  "       norvela-cli csv export FILE [--fields F1,F2,...] [--no-header]"
-                 " [--where CONDITION] [--sort KEYS]\n");
+                 " [--where CONDITION] [--sort KEYS]\n"
+                 "       [--encoding sjis|utf8]\n");
     return 2;
 }
 
@@ -186,6 +187,14 @@ int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
         }
     }
     CMyCsvExport exporter(host);
+    const std::string encoding = CliOption(args, "encoding", "sjis");
+    if (encoding == "utf8" || encoding == "utf-8") {
+        exporter.utf8 = true;
+    } else if (encoding != "sjis" && encoding != "shift-jis" && encoding != "cp932") {
+        std::fprintf(stderr, "norvela-cli: the export writes sjis or utf8, not %s\n",
+                     encoding.c_str());
+        return 2;
+    }
     std::string path = file;
     const int rc =
         exporter.Run(path, fields, !CliFlag(args, "no-header"), rows, AskThroughMessages);
@@ -254,6 +263,7 @@ int CmdVCard(const CliArgs& args) {
     std::string file;
     if (!CliToSjisPath(positional[0], file, "the file name")) return 2;
     if (verb == "import" && !CliTakeProgramLock()) return 1;
+    if (verb == "export") CliReadGaijiTable();
     CMyGlobal global;
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
@@ -279,6 +289,7 @@ int CmdCsv(const CliArgs& args) {
     std::string file;
     if (!CliToSjisPath(positional[0], file, "the file name")) return 2;
     if (verb == "import" && !CliTakeProgramLock()) return 1;
+    if (verb == "export") CliReadGaijiTable();
     // The current user, found exactly as the program finds it at start-up.
     CMyGlobal global;
     global.ReadSettings(true);

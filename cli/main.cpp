@@ -101,7 +101,10 @@ const Command kCommands[] = {
      "      (\"auto,COLUMN=FIELD\" changes the automatic one; FIELD also 名前(姓), 名前(名),\n"
      "      カナ(姓), カナ(名), 住所(都道府県+住所１), or - to leave a column out)\n"
      "  csv export FILE [--fields F1,F2,...] [--no-header] [--where CONDITION] [--sort KEYS]\n"
-     "      write the current user's contacts to a CSV file (an existing file needs --yes);\n"
+     "      [--encoding sjis|utf8]\n"
+     "      write the current user's contacts to a CSV file (an existing file needs --yes),\n"
+     "      in Shift-JIS (\xE5\xA4\x96\xE5\xAD\x97 as their codes) or UTF-8 (as their "
+     "characters);\n"
      "      a FILE without '/' is a file of the documents folder, \".CSV\" added when it has no "
      "extension"},
     {"vcard", LOGIC(CmdVCard),

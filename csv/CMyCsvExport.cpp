@@ -1,5 +1,6 @@
 #include "CMyCsvExport.h"
 
+#include "CMyGaiji.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -78,9 +79,19 @@ int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields,
     if (!file.Open()) return Fail(kOpenFailed, Sjis(u8"ファイルオープンに失敗しました。"));
     bool ok = true;
     int lines = 0;
+    size_t codes = 0;
+    size_t unknown = 0;
     {
         WaitCursor cursor;
         std::string pending;
+        // Lines are whole in every piece written, so each converts on its own.
+        auto write = [&](const std::string& piece) {
+            size_t unregistered = 0;
+            codes += Gaiji().CountUserCodes(piece, utf8 ? &unregistered : nullptr);
+            unknown += unregistered;
+            return file.Write(utf8 ? Gaiji().ToUtf8(piece) : piece);
+        };
+        if (utf8) ok = file.Write("\xEF\xBB\xBF");
         if (withHeader) pending = HeaderLine(fields);
         // Names are looked up once, not for every value of every row.
         const std::vector<int> indexes = FieldIndexes(fields, rows);
@@ -89,19 +100,28 @@ int CMyCsvExport::Run(std::string& path, const std::vector<std::string>& fields,
             AppendRecordLine(pending, indexes, rows);
             ++lines;
             if (pending.size() >= kFlushBytes) {
-                ok = file.Write(pending);
+                ok = write(pending);
                 pending.clear();
             }
             rows.Next();
         }
-        if (ok && !pending.empty()) ok = file.Write(pending);
+        if (ok && !pending.empty()) ok = write(pending);
         ok = ok && file.Commit();
         if (!ok) file.Abort();
     }
     if (!ok) return Fail(kWriteFailed, Sjis(u8"ファイルの書き込みに失敗しました。"));
     written_ = lines;
     host_.SetRecentPath(2, path);
-    message_ = MessageBoxRequest{Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"),
-                                 MsgIcon::Information, MsgButtons::Ok, MsgResult::Ok};
+    std::string text = Sjis(u8"正常にエクスポートされました。");
+    if (!utf8 && codes > 0) {
+        text += "\n" + Sjis(u8"外字") + std::to_string(codes) +
+                Sjis(u8"文字は外字のコードのまま書き出しました。");
+    }
+    if (utf8 && unknown > 0) {
+        text += "\n" + Sjis(u8"外字の表にないコード") + std::to_string(unknown) +
+                Sjis(u8"文字は〓として書き出しました。");
+    }
+    message_ = MessageBoxRequest{text, Sjis(u8"住所録"), MsgIcon::Information, MsgButtons::Ok,
+                                 MsgResult::Ok};
     return kExported;
 }

@@ -1,8 +1,10 @@
 // CMyCsvExport: writes the rows of a record set to a CSV file that the import reads back.
 //
-// Output: Shift-JIS, lines ended by CR LF; every value in double quotes with inner quotes
-// doubled, the empty value too; an optional header line of the field names in quotes. A name
-// that is no field of the table gives the empty value.
+// Output: Shift-JIS (外字 as their user-defined codes, as the Windows program writes them) or,
+// when asked, UTF-8 with a byte-order mark (spreadsheet programs look for it; 外字 as the
+// characters the table maps them to, a code without an entry as 〓); lines ended by CR LF; every
+// value in double quotes with inner quotes doubled, the empty value too; an optional header line of
+// the field names in quotes. A name that is no field of the table gives the empty value.
 //
 // The file is written beside its target and renamed over it only once it is complete, so a
 // failed export (full disk, no permission, a folder in the way) leaves no partial file and
@@ -32,12 +34,16 @@ class CMyCsvExport {
 
     explicit CMyCsvExport(ICsvHost& host) : host_(host) {}
 
+    // Writes UTF-8 instead of Shift-JIS.
+    bool utf8 = false;
+
     // The whole export for the path as typed; path receives the resolved path. Without a
     // confirm, the export is declined before anything is written.
     int Run(std::string& path, const std::vector<std::string>& fields, bool withHeader,
             CMyRec& rows, const ConfirmFn& confirm);
-    // What the last Run has to say: its warning, or the success message (caption "住所録");
-    // empty after a question answered No.
+    // What the last Run has to say: its warning, or the success message (caption "住所録"),
+    // which also says how many 外字 were written as codes (Shift-JIS) or how many codes
+    // without an entry became 〓 (UTF-8); empty after a question answered No.
     const MessageBoxRequest& Message() const { return message_; }
     // Data lines written by the last successful Run.
     int WrittenCount() const { return written_; }

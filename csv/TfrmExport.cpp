@@ -57,6 +57,7 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     rdo_All = new QRadioButton(QStringLiteral("全ての宛名（差出人を含む）"), this);
     rdo_Shown->setChecked(true);
     chk_Field = new QCheckBox(QStringLiteral("フィールド名を付けて出力する。"), this);
+    chk_Utf8 = new QCheckBox(QStringLiteral("UTF-8で出力する（外字は文字のまま）。"), this);
     txt_Path = new QLineEdit(this);
     txt_Path->setMinimumWidth(320);
     CMyEnterMovesFocus::Attach({txt_Path});
@@ -114,6 +115,7 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     layout->addLayout(lists);
     layout->addLayout(which);
     layout->addWidget(chk_Field);
+    layout->addWidget(chk_Utf8);
     layout->addLayout(pathRow);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -239,6 +241,7 @@ void TfrmExport::cmd_OkClick() {
         CMyVCardWriter writer(host_);
         lastResult_ = writer.Run(path, *rows);
     } else {
+        export_.utf8 = chk_Utf8->isChecked();
         lastResult_ =
             export_.Run(path, fields_.To(), chk_Field->isChecked(), *rows, AskThroughMessages);
         ShowRequest(export_.Message());

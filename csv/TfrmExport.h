@@ -49,6 +49,7 @@ class TfrmExport : public QDialog {
     QRadioButton* rdo_Shown = nullptr;  // the rows of the main window's tab
     QRadioButton* rdo_All = nullptr;    // every contact, senders included
     QCheckBox* chk_Field = nullptr;
+    QCheckBox* chk_Utf8 = nullptr;
     QLineEdit* txt_Path = nullptr;
     QPushButton* cmd_FileName = nullptr;
     QPushButton* cmd_Ok = nullptr;

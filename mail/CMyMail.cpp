@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "CMyGaiji.h"
 #include "CMyKana.h"
 #include "CMyMD5.h"
 #include "CMyMailHeader.h"
@@ -459,7 +460,9 @@ const std::string& CMyMail::WireForm(BodyLine& line, bool utf8) {
     const size_t width = static_cast<size_t>(lineWidth_);
     std::string_view text = line.text;
     auto add = [&](std::string_view piece) {
-        out += utf8 ? ToUtf8(piece) : base64_.ToIso2022Jp(piece);
+        // A 外字 code is no JIS X 0208 character, so its message is in UTF-8 and the code
+        // goes out as the character the table maps it to.
+        out += utf8 ? Gaiji().ToUtf8(piece) : base64_.ToIso2022Jp(piece);
         out += "\r\n";
     };
     for (;;) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CMyBase64.h"
+#include "CMyGaiji.h"
 #include "Sjis.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct Char {
 std::vector<Char> Split(std::string_view sjis, Charset charset) {
     std::vector<Char> chars;
     if (charset == CMyMailHeader::kUtf8) {
-        const std::string utf8 = ToUtf8(sjis);
+        const std::string utf8 = Gaiji().ToUtf8(sjis);
         for (size_t i = 0; i < utf8.size();) {
             const unsigned char c = static_cast<unsigned char>(utf8[i]);
             size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;

@@ -247,6 +247,30 @@ std::string CMyGaiji::ClashLines(const MergeResult& result) {
     return text;
 }
 
+size_t CMyGaiji::CountUserCodes(std::string_view sjis, size_t* unregistered) const {
+    if (unregistered) *unregistered = 0;
+    // Most texts hold no lead byte of the area at all: one quick pass says so.
+    if (std::none_of(sjis.begin(), sjis.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0xF0 && static_cast<unsigned char>(c) <= 0xF9;
+        }))
+        return 0;
+    size_t codes = 0;
+    size_t unknown = 0;
+    std::shared_lock lock(mutex_, std::defer_lock);
+    for (size_t i = 0; i < sjis.size();) {
+        const size_t n = CharLength(sjis.data() + i, sjis.size() - i);
+        const unsigned code = n == 2 ? UserCodeAt(sjis, i) : 0;
+        i += n;
+        if (code == 0) continue;
+        ++codes;
+        if (!unregistered) continue;
+        if (!lock.owns_lock()) lock.lock();
+        if (!byCode_.count(code)) ++unknown;
+    }
+    if (unregistered) *unregistered = unknown;
+    return codes;
+}
+
 std::string CMyGaiji::ToUtf8(std::string_view sjis) const {
     std::string out;
     size_t run = 0;

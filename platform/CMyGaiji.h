@@ -64,6 +64,10 @@ class CMyGaiji {
     unsigned Propose(char32_t c);
     void Withdraw();
 
+    // How many user-defined codes sjis holds; unregistered receives how many of them the
+    // table has no entry for (they show as 〓).
+    size_t CountUserCodes(std::string_view sjis, size_t* unregistered = nullptr) const;
+
     // Shift-JIS to UTF-8 with the table applied.
     std::string ToUtf8(std::string_view sjis) const;
     // UTF-8 to Shift-JIS, the table's characters becoming their codes. As ::FromUtf8 otherwise:

@@ -18,6 +18,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyEnterMovesFocus.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
 #include "CMyMailJob.h"
@@ -189,8 +190,20 @@ void TfrmMailNew::txt_MemoChange() {
         c.setPosition(std::min(caret, static_cast<int>(lastGoodBody_.size())));
         txt_Memo->setTextCursor(c);
         // A paste past the limit is refused as a key typed there is, and neither silently.
-        ShowWarning(carried ? Sjis(u8"文字数がオーバーしました。")
-                            : CMySjisValidator::RefusalMessage(bad));
+        // A character the 外字 table can take is offered to it, as in the fields, and the
+        // change made again once it is registered.
+        if (carried) {
+            ShowWarning(Sjis(u8"文字数がオーバーしました。"));
+        } else if (!Gaiji().CanRegister()) {
+            ShowWarning(CMySjisValidator::RefusalMessage(bad));
+        } else if (CMySjisValidator::OfferToRegister(text)) {
+            txt_Memo->setPlainText(text);  // checked again here, the byte limit too
+            if (lastGoodBody_ == text) {
+                QTextCursor again = txt_Memo->textCursor();
+                again.setPosition(std::min(caret, static_cast<int>(text.size())));
+                txt_Memo->setTextCursor(again);
+            }
+        }
         return;
     }
     lastGoodBody_ = text;

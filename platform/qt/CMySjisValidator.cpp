@@ -114,10 +114,8 @@ bool CMySjisValidator::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void CMySjisValidator::OfferGaiji(QPointer<QLineEdit> edit, const QString& attempted, int cursor,
-                                  int maxBytes) {
-    // Each character neither Shift-JIS nor the table holds is asked about once; the change
-    // the user made is then made again, now that the text can be stored.
+bool CMySjisValidator::OfferToRegister(const QString& attempted) {
+    // Each character neither Shift-JIS nor the table holds is asked about once.
     std::string sjis;
     QString bad;
     while (!FromQString(attempted, sjis, &bad)) {
@@ -126,22 +124,30 @@ void CMySjisValidator::OfferGaiji(QPointer<QLineEdit> edit, const QString& attem
         const unsigned code = Gaiji().Propose(c);
         if (code == 0) {
             ShowWarning(RefusalMessage(bad));
-            return;
+            return false;
         }
         const std::string shown{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         const bool yes = AskYesNo(Sjis(u8"「") + shown +
                                   Sjis(u8"」は外字として登録されていません。登録しますか？"));
         if (!yes) {
             Gaiji().Withdraw();
-            return;
+            return false;
         }
         std::string message;
         if (Gaiji().Register(c, &message) == 0) {
             ShowWarning(message);
-            return;
+            return false;
         }
     }
-    if (!edit) return;
+    return true;
+}
+
+void CMySjisValidator::OfferGaiji(QPointer<QLineEdit> edit, const QString& attempted, int cursor,
+                                  int maxBytes) {
+    // The change the user made is made again once the text can be stored.
+    if (!OfferToRegister(attempted) || !edit) return;
+    std::string sjis;
+    FromQString(attempted, sjis);
     if (maxBytes > 0 && sjis.size() > static_cast<size_t>(maxBytes)) {
         Messages().Beep();
         return;

@@ -31,6 +31,11 @@ class CMySjisValidator : public QValidator {
     // Installs a validator on edit. A paste longer than the limit is refused whole.
     static CMySjisValidator* Attach(QLineEdit* edit, int maxBytes = 0);
 
+    // Asks about each character of attempted that neither Shift-JIS nor the 外字 table holds,
+    // as the fields do, registering it on はい. True when attempted can now be stored; on
+    // いいえ, or when a character cannot be registered (the refusal is shown), false.
+    static bool OfferToRegister(const QString& attempted);
+
     // The refusal message for a character (UTF-8 of one code point), Shift-JIS.
     static std::string RefusalMessage(const QString& badChar);
 

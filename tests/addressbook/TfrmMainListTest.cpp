@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include "CMyGaiji.h"
 #include "CMyTabRows.h"
 
 #include "FileSystem.h"
@@ -387,6 +388,33 @@ TEST_F(ExtractionTest, ABookWithoutJointNamesLeavesTheWindowAsItCame) {
     EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"『連名１』は検索できません。"));
     W().close();
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv.ndb")), before);
+}
+
+// 𠮷 typed into the extraction lists the contact whose name holds its 外字 code, and not one whose
+// bytes only happen to hold the code's two bytes across two characters.
+TEST_F(ExtractionTest, TheMappedCharacterOfA外字FindsItsCode) {
+    const std::string table = home_.dir().File("gaiji.tbl");
+    ASSERT_TRUE(Gaiji().Load(table));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    CMyDB db;
+    Fill(db, {{{u8"名前", u8"山田 太郎"}}});
+    for (const std::string& name : {std::string("\x88\xF0@"), "\xF0\x40" + SJ(u8"田 一郎")}) {
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"宛名区分"), "0");
+        ASSERT_EQ(db.SetValueByName(SJ(u8"名前"), name), 0);
+        ASSERT_EQ(db.WriteRecord(), 0);
+    }
+    ASSERT_EQ(db.Save(UserFile("kiv.ndb")), 0);
+    Open();
+    Extract(u8"名前", u8"𠮷", 3);
+    const std::vector<std::string> contains = Names();
+    Extract(u8"名前", u8"𠮷田 一郎", 0);
+    const std::vector<std::string> exact = Names();
+    Gaiji().Clear();
+    const std::string yoshida = U8("\xF0\x40" + SJ(u8"田 一郎"));  // the cells' bytes
+    EXPECT_THAT(contains, ElementsAre(yoshida));
+    EXPECT_THAT(exact, ElementsAre(yoshida));
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
 }
 
 TEST_F(ExtractionTest, ANameWithAnApostropheMatchesExactly) {

@@ -8,6 +8,7 @@
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 #include "CMyCsvImport.h"
+#include "CMyGaiji.h"
 #include "CMyRec.h"
 #include "CsvTestHost.h"
 #include "FileSystem.h"
@@ -117,6 +118,46 @@ TEST_F(CsvExport, RoundTripOfWholeBookThroughImport) {
         for (int f = 0; f < book.FieldCount(); ++f)
             EXPECT_STREQ(copy.GetValue(f, r), book.GetValue(f, r))
                 << "record " << r << " field " << U8(book.FieldDefs()[f].name);
+}
+
+// Shift-JIS keeps 外字 as their codes and says how many; UTF-8 writes the characters the table
+// maps them to, says how many codes it had to write as 〓, and reads back through the import.
+TEST_F(CsvExport, GaijiLeaveAsCodesInShiftJisAndAsCharactersInUtf8) {
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"名前"), "\xF0\x40" + SJ(u8"田 一郎"));
+    book.SetValueByName(SJ(u8"住所１"), SJ(u8"森") + "\xF0\x41" + SJ(u8"外町"));
+    book.WriteRecord();
+    const std::vector<std::string> fields = Names({u8"名前", u8"住所１"});
+    const std::string sjis = dir.File("sjis.csv");
+    const std::string utf8 = dir.File("utf8.csv");
+    const int sjisResult = Export(sjis, fields);
+    exporter.utf8 = true;
+    const int utf8Result = Export(utf8, fields);
+    CMyDB copy;
+    SetAddressBookFields(copy);
+    CMyCsvImport importer(host, copy);
+    importer.setAddressBookFields = SetAddressBookFields;
+    std::string path = utf8;
+    messages.recorder.Answer(MsgResult::Yes);
+    const int imported = importer.Run(path);
+    Gaiji().Clear();
+
+    ASSERT_EQ(sjisResult, CMyCsvExport::kExported);
+    EXPECT_EQ(ReadFileBytes(sjis), "\"" + fields[0] + "\",\"" + fields[1] + "\"\r\n\"\xF0\x40" +
+                                       SJ(u8"田 一郎\",\"森") + "\xF0\x41" + SJ(u8"外町\"\r\n"));
+    ASSERT_EQ(utf8Result, CMyCsvExport::kExported);
+    EXPECT_EQ(ReadFileBytes(utf8),
+              Utf8(u8"\uFEFF\"名前\",\"住所１\"\r\n\"𠮷田 一郎\",\"森〓外町\"\r\n"));
+    const std::vector<std::string> texts = messages.recorder.TextsUtf8();
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(texts[1], Utf8(u8"正常にエクスポートされました。\n"
+                             u8"外字2文字は外字のコードのまま書き出しました。"));
+    EXPECT_EQ(texts[3], Utf8(u8"正常にエクスポートされました。\n"
+                             u8"外字の表にないコード1文字は〓として書き出しました。"));
+    ASSERT_EQ(imported, CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(std::string(copy.GetValueByName(SJ(u8"名前"), 0)), "\xF0\x40" + SJ(u8"田 一郎"));
 }
 
 TEST_F(CsvExport, EmptyViewWritesHeaderOnlyAndNoHeaderWhenOff) {

@@ -106,6 +106,18 @@ with tempfile.TemporaryDirectory() as d:
         assert "F040\tU+20BB7\t𠮷\n" in f.read()
     out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞﾆ'", "--fields", "名前")
     assert out == "名前\n𠮷田 二\n", repr(out)
+    # Exported in UTF-8 it is the character again; in Shift-JIS its code, and said so.
+    made = os.path.join(d, "gaiji-utf8.csv")
+    run(env, "csv", "export", made, "--encoding", "utf8", "--fields", "名前",
+        "--where", "カナ='ﾖｼﾀﾞﾆ'")
+    with open(made, "rb") as f:
+        got = f.read()
+        assert got == "\ufeff\"名前\"\r\n\"𠮷田 二\"\r\n".encode("utf-8"), got
+    _, err = run(env, "csv", "export", os.path.join(d, "gaiji-sjis.csv"), "--fields", "名前",
+                 "--where", "カナ='ﾖｼﾀﾞﾆ'")
+    assert "外字1文字は外字のコードのまま書き出しました。" in err, err
+    with open(os.path.join(d, "gaiji-sjis.csv"), "rb") as f:
+        assert f.read().endswith(b"\"\xf0\x40" + "田 二\"\r\n".encode("cp932"))
 
     # The whole book goes out and into a second user's empty book unchanged.
     run(env, "--yes", "csv", "export", os.path.join(d, "all.csv"))

@@ -13,6 +13,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyDB.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyRec.h"
 #include "DialogTestEnv.h"
@@ -359,6 +360,30 @@ TEST_F(SearchTest, EnterInTheFieldsMovesOnWithoutSearching) {
 
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
+}
+
+// 𠮷 typed into the search finds the contact whose name holds its 外字 code, and not one whose
+// bytes only happen to hold the code's two bytes across two characters (一 with trail F0, @).
+TEST_F(SearchTest, TheMappedCharacterOfA外字FindsItsCode) {
+    ASSERT_TRUE(Gaiji().Load(home_.dir().File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    for (const std::string& name : {std::string("\x88\xF0@"), "\xF0\x40" + SJ(u8"田 一郎")}) {
+        db_.NewRecord();
+        db_.SetValueByName(SJ(u8"宛名区分"), "0");
+        db_.SetValueByName(SJ(u8"名前"), name);
+        ASSERT_EQ(db_.WriteRecord(), 0);
+    }
+    ASSERT_EQ(rec_.SetFilter(""), 0);
+    grid_.rows = rec_.Count();
+    TfrmSearch w(rec_, global_, grid_);
+    w.ShowSearch();
+    Choose(w, u8"名前", u8"𠮷", TfrmSearch::kContains);
+    Down(w);
+    Down(w);
+    Gaiji().Clear();
+    EXPECT_EQ(grid_.moves, (std::vector<int>{6}));
+    EXPECT_EQ(messages_.recorder.beeps, 1);
+    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
 }
 
 TEST_F(SearchTest, TextShiftJisCannotCarryIsRefusedAndTheLimitIsInBytes) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "AiosmtpdServer.h"
+#include "CMyGaiji.h"
 #include "CMyKana.h"
 #include "CMyMail.h"
 #include "MailCases.h"
@@ -211,6 +212,32 @@ TEST_F(RealServer, EveryMessageReadsBackInPythonsEmailPackage) {
         EXPECT_EQ(BodyOf(got), c.readBody ? Utf8(c.readBody) : body);
         EXPECT_EQ(Field(got, "defects"), "") << server->Raw(static_cast<int>(i + 1));
     }
+}
+
+// A name or text holding a 外字 code leaves in UTF-8 with the character the table maps it to;
+// a code the table lacks leaves as 〓, as it shows.
+TEST_F(RealServer, AMessageWith外字GoesOutInUtf8WithItsCharacter) {
+    TempDir dir;
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    Serve(AiosmtpdServer::kPlain);
+    ASSERT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    mail.SetLineWidth(72);
+    const std::string yoshi = "\xF0\x40";
+    ASSERT_EQ(mail.SetTo("ichiro@example.jp", yoshi + SJ(u8"田 一郎")), 0);
+    ASSERT_EQ(mail.SetSubject(yoshi + SJ(u8"田様へ")), 0);
+    mail.SetBodyLine(0, yoshi + SJ(u8"田様、") + "\xF0\x41" + SJ(u8"もよろしく"));
+    const int sent = mail.Send();
+    mail.Disconnect();
+    Gaiji().Clear();
+    ASSERT_EQ(sent, 0) << U8(mail.ReplyText());
+    const std::string got = server->Decoded(1);
+    EXPECT_EQ(Fields(got, "address To"),
+              std::vector<std::string>{Utf8(u8"𠮷田 一郎|ichiro@example.jp")});
+    EXPECT_EQ(Field(got, "header Subject"), Utf8(u8"𠮷田様へ"));
+    EXPECT_EQ(BodyOf(got).substr(0, BodyOf(got).find('\n')), Utf8(u8"𠮷田様、〓もよろしく"));
+    EXPECT_EQ(Field(got, "defects"), "");
+    EXPECT_NE(server->Raw(1).find("charset=UTF-8"), std::string::npos);
 }
 
 TEST_F(RealServer, SeveralMessagesGoOverOneConnection) {

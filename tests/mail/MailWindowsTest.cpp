@@ -27,6 +27,7 @@
 #include "AddressBookFields.h"
 #include "AiosmtpdServer.h"
 #include "CMyDB.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyMailJob.h"
 #include "CMyRec.h"
@@ -305,6 +306,26 @@ TEST_F(MailWindows, BodyRefusesWhatShiftJisCannotCarry) {
     form->txt_Memo->paste();
     EXPECT_EQ(form->txt_Memo->toPlainText().size(), 31998);
     EXPECT_TRUE(rec.boxes.empty());
+}
+
+// In the body as in the fields, a character Shift-JIS lacks is offered to the 外字 table.
+TEST_F(MailWindows, BodyOffersToRegisterACharacterAs外字) {
+    TempDir dir;
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    form->txt_Memo->setPlainText(Q(u8"よい"));
+    form->txt_Memo->moveCursor(QTextCursor::End);
+    rec.Answer(MsgResult::Yes);
+    form->txt_Memo->insertPlainText(Q(u8"𠮷"));
+    const unsigned code = Gaiji().CodeOf(0x20BB7);
+    rec.Answer(MsgResult::No);
+    form->txt_Memo->insertPlainText(Q(u8"鷗"));
+    const std::string body = form->Document().body.empty() ? "" : form->Document().body[0];
+    Gaiji().Clear();
+    EXPECT_EQ(code, 0xF040u);
+    EXPECT_EQ(form->txt_Memo->toPlainText(), Q(u8"よい𠮷")) << "いいえ refuses the change";
+    EXPECT_EQ(body, SJ(u8"よい") + "\xF0\x40");
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_EQ(rec.boxes[0].caption, SJ(u8"確認"));
 }
 
 }  // namespace
