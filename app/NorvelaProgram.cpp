@@ -156,8 +156,12 @@ void NorvelaProgram::WirePeers() {
     input_->SetHooks(std::move(hooks));
     peers.options = [this](TfrmMain& main, int page) {
         TfrmOption dialog(main.Global(), &main);
+        dialog.SetBook(&main.Table());
         if (page == 1) dialog.ShowMailPage();
-        if (dialog.exec() != QDialog::Accepted) return;
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        // 外字 imported there show at once, whichever button closed the options.
+        if (!accepted && dialog.GaijiChanged()) main.RefreshList();
+        if (!accepted) return;
         // The print dialog choice and the era form of dates may have changed.
         printing_->ApplySettings();
         main.RefreshList();

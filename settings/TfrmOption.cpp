@@ -17,12 +17,14 @@
 #include <climits>
 
 #include "CMyEnterMovesFocus.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyLatinInput.h"
 #include "CMySjisValidator.h"
 #include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
+#include "TfrmGaiji.h"
 
 namespace {
 
@@ -88,11 +90,14 @@ TfrmOption::TfrmOption(CMyGlobal& global, QWidget* parent)
     pgc_Option->addTab(tab_General, ToQString(u8"一般"));
     pgc_Option->addTab(tab_Mail, ToQString(u8"メール"));
 
+    cmd_Gaiji = new QPushButton(ToQString(u8"外字一覧(&G)..."), this);
     cmd_Ok = new QPushButton(QStringLiteral("Ok"), this);
     cmd_Close = new QPushButton(ToQString(u8"キャンセル(&C)"), this);
+    cmd_Gaiji->setAutoDefault(false);
     cmd_Ok->setAutoDefault(false);
     cmd_Close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmd_Gaiji);
     buttons->addStretch();
     buttons->addWidget(cmd_Ok);
     buttons->addWidget(cmd_Close);
@@ -105,6 +110,7 @@ TfrmOption::TfrmOption(CMyGlobal& global, QWidget* parent)
 
     connect(chk_MailSMTP, &QCheckBox::toggled, this, [this] { chk_MailSMTPClick(); });
     connect(chk_HBackOn, &QCheckBox::toggled, this, [this] { chk_HBackOnClick(); });
+    connect(cmd_Gaiji, &QPushButton::clicked, this, [this] { cmd_GaijiClick(); });
     connect(cmd_Ok, &QPushButton::clicked, this, [this] { cmd_OkClick(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { cmd_CloseClick(); });
 
@@ -390,6 +396,12 @@ void TfrmOption::cmd_OkClick() {
     global_.SetHBackOn(chk_HBackOn->isChecked() ? 1 : 0);
     global_.SetHBackPath(backupPath);
     accept();
+}
+
+void TfrmOption::cmd_GaijiClick() {
+    TfrmGaiji list(Gaiji(), book_, this);
+    list.exec();
+    gaijiChanged_ = gaijiChanged_ || list.Changed();
 }
 
 void TfrmOption::cmd_CloseClick() {

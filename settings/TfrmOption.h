@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+class CMyDB;
 class CMyGlobal;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +47,12 @@ class TfrmOption : public QDialog {
 
     // Brings the mail page to the front (the first page is in front otherwise).
     void ShowMailPage();
+    // The open book, whose contacts 外字一覧 counts (none: no counts).
+    void SetBook(const CMyDB* book) { book_ = book; }
+    // Whether 外字一覧 added entries to the 外字 table (the list then shows more characters),
+    // whichever button closed the options.
+    bool GaijiChanged() const { return gaijiChanged_; }
+    void cmd_GaijiClick();
 
     // The readings of the number fields: a whole integer (blanks before it and a sign allowed)
     // or fallback; and the value of the leading digits, 0 without any (saturating, so a long
@@ -92,6 +99,7 @@ class TfrmOption : public QDialog {
     QLineEdit* txt_MailBatch = nullptr;  // [MAIL] BATCH: messages between two rests, 0 none
     QLineEdit* txt_MailRest = nullptr;   // [MAIL] REST: seconds
 
+    QPushButton* cmd_Gaiji = nullptr;  // 外字一覧...: the 外字 table (TfrmGaiji)
     QPushButton* cmd_Ok = nullptr;
     QPushButton* cmd_Close = nullptr;
 
@@ -106,4 +114,6 @@ class TfrmOption : public QDialog {
     void cmd_CloseClick();
 
     CMyGlobal& global_;
+    const CMyDB* book_ = nullptr;
+    bool gaijiChanged_ = false;
 };
