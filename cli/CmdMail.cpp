@@ -123,6 +123,7 @@ int MailTest(const CliArgs& args) {
     }
 
     int rc = mode == 0 ? mail.Connect() : mail.ConnectAuth(mode);
+    ShowRequest(WarningRequest(mail.Warning()));
     if (rc == 0) rc = mail.Send();
     std::printf("result: %d\nencrypted: %s\nreply: %s\n", rc, mail.IsEncrypted() ? "yes" : "no",
                 ToUtf8(Trimmed(mail.ReplyText())).c_str());
@@ -290,7 +291,8 @@ int MailSend(const CliArgs& args) {
         job.SetBatchSize(batch);
         job.SetRestLength(CMyMailJob::RestMs(rest));
         SignalCancel cancel(job);
-        const int result = job.Run();
+        const int result = job.Run(AskThroughMessages);
+        ShowWarnings(job.Warnings());
         sent = job.Sent();
         return result;
     });

@@ -113,12 +113,15 @@ int Lookup(const CliArgs& args) {
     } else {
         postal.SelectPostalFolder();
     }
-    if (!postal.FindPostalCode(code)) {
+    const bool found = postal.FindPostalCode(code) != nullptr;
+    ShowRequest(WarningRequest(postal.TakeWarning()));
+    if (!found) {
         std::fprintf(stderr, "postal: %s not found\n", codeUtf8.c_str());
         return 1;
     }
     // A code that stands for several towns prints each of them, one a line.
     const std::vector<PostalAddress> rows = postal.LookupAll(code);
+    ShowRequest(WarningRequest(postal.TakeWarning()));
     if (rows.empty()) {
         std::fprintf(stderr, "postal: the record of %s cannot be read\n", codeUtf8.c_str());
         return 1;

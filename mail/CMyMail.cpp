@@ -18,7 +18,6 @@
 #include "CMyMailHeader.h"
 #include "Clock.h"
 #include "JisX0208.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -210,7 +209,7 @@ void CMyMail::CloseSocket() {
 
 int CMyMail::Fail(int code, const std::string& text) {
     CloseSocket();
-    ShowWarning(text);
+    warning_ = text;
     return code;
 }
 
@@ -271,21 +270,21 @@ int CMyMail::StartTls() {
 
 int CMyMail::Open(int authMode) {
     Disconnect();
+    warning_.clear();
     if (host_.empty()) {
-        ShowWarning(Sjis(u8"送信(SMTP)サーバーが設定されていません。"));
+        warning_ = Sjis(u8"送信(SMTP)サーバーが設定されていません。");
         return -50;
     }
     const int port = port_ == -1 ? ServicePort() : port_;
     const int rc = connection_.Open(host_, port, timeout_);
     if (rc == 0 || rc == CMySmtpConnection::kRefused) authMode_ = authMode;
     if (rc == CMySmtpConnection::kNotResolved) {
-        ShowWarning(Sjis(u8"送信(SMTP)サーバーが見つかりません。"));
+        warning_ = Sjis(u8"送信(SMTP)サーバーが見つかりません。");
         return rc;
     }
     if (rc != 0) {
-        ShowWarning(rc == CMySmtpConnection::kRefused
-                        ? Sjis(u8"サーバーソケットに接続失敗。")
-                        : Sjis(u8"ソケットのオープンに失敗しました。"));
+        warning_ = rc == CMySmtpConnection::kRefused ? Sjis(u8"サーバーソケットに接続失敗。")
+                                                     : Sjis(u8"ソケットのオープンに失敗しました。");
         return rc;
     }
     if (tlsMode_ == kTlsImplicit || (tlsMode_ == kTlsAuto && port == 465)) {

@@ -5,9 +5,9 @@
 // message); the bytes travel over a CMySmtpConnection and its replies are read by a CMySmtpReply.
 //
 // What a caller may rely on:
-// - every operation returns an integer result (0 success); the connect operations show their
-//   own warning box (caption "注意") on failure and leave the object disconnected; Send shows
-//   nothing and leaves its explanation in ReplyText();
+// - every operation returns an integer result (0 success) and shows no message; the connect
+//   operations leave their warning (caption "注意") in Warning() on failure, for the caller to
+//   show, and leave the object disconnected; Send leaves its explanation in ReplyText();
 // - a reply is read to its final line (multi-line replies, replies split over packets), within
 //   the time-out; a time-out gives the reply text "999 タイムオーバー" and reply code 999, and
 //   closes the connection, since the server's state is then unknown;
@@ -109,6 +109,9 @@ class CMyMail {
     bool IsConnected() const { return connection_.IsOpen(); }
     bool IsEncrypted() const { return connection_.IsEncrypted(); }
     const std::string& ReplyText() const { return reply_; }
+    // The warning of the last Connect, ConnectAuth or Reconnect (Shift-JIS); "" after one that
+    // connected.
+    const std::string& Warning() const { return warning_; }
     int ReplyCode() const { return replyCode_; }
     const std::string& SubjectText() const { return subjectText_; }
     int AuthMode() const { return authMode_; }
@@ -159,5 +162,6 @@ class CMyMail {
     int authMode_ = -1;
     std::string reply_;
     int replyCode_ = 0;
+    std::string warning_;
     CMyBase64 base64_;
 };

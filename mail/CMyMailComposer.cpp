@@ -57,11 +57,14 @@ std::string CMyMailComposer::MailFolder() const {
     return MailFolderIn(global_.Path().UserFile(""));
 }
 
-void CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
-    if (doc.body.empty() || (doc.body.size() == 1 && doc.body[0].empty())) return;
+MessageBoxRequest CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
+    if (doc.body.empty() || (doc.body.size() == 1 && doc.body[0].empty())) return {};
     MakeDirectories(MailFolder());
     std::string path = FormMailPath();
-    CMyMailFile::Save(path, 0, doc);
+    std::string message;
+    if (CMyMailFile::Save(path, 0, doc, message) != CMyMailFile::kOk)
+        return WarningRequest(message);
+    return {};
 }
 
 // The user-defined area has no place in any mail character set: refused before connecting,
@@ -181,7 +184,10 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
         } else {
             rc = mail->Connect();
         }
-        if (rc != 0) return kNotSent;  // the client has shown why
+        if (rc != 0) {
+            Notice(mail->Warning());
+            return kNotSent;
+        }
         mail->SetFrom(senderAddress_, senderName_);
         mail->SetSubject(doc.subject);
         mail->SetPriority(doc.highPriority ? 1 : 3);
@@ -191,7 +197,10 @@ int CMyMailComposer::Send(const MailDocument& doc, const ConfirmFn& confirm) {
 
         MakeDirectories(MailFolder());
         std::string prev = PrevMailPath();
-        if (CMyMailFile::Save(prev, 0, doc) == CMyMailFile::kOk) {
+        std::string message;
+        if (CMyMailFile::Save(prev, 0, doc, message) != CMyMailFile::kOk) {
+            Notice(message);
+        } else {
             const LocalDateTime n = Now();
             char name[40];
             std::snprintf(name, sizeof name, "/Sd%04d%02d%02d%02d%02d%02d.mlb", n.year, n.month,

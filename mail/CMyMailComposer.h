@@ -45,17 +45,18 @@ class CMyMailComposer {
     // the window and norvela-cli answer through the message service; without one nothing is
     // sent.
     int Send(const MailDocument& doc, const ConfirmFn& confirm);
-    // What the last Send has to say, in order, for the caller to show: the refused check, a
-    // copy that could not be saved, the end of the run (caption "メール送信"). A connection
-    // that fails is still reported by the mail client itself.
+    // What the last Send has to say, in order, for the caller to show: the refused check, the
+    // connection that failed, a copy that could not be saved, the end of the run (caption
+    // "メール送信"). What the job had to say its runner shows.
     const std::vector<MessageBoxRequest>& Notices() const { return notices_; }
 
     // The mail folder of the current user (no '/' at the end) and its automatic files.
     std::string MailFolder() const;
     std::string PrevMailPath() const { return MailFolder() + "/PrevMail.mlt"; }
     std::string FormMailPath() const { return MailFolder() + "/FormMail.mlt"; }
-    // Saves doc as FormMail.mlt when its body has a line (closing the window).
-    void SaveFormMail(const MailDocument& doc) const;
+    // Saves doc as FormMail.mlt when its body has a line (closing the window); the warning
+    // for the caller to show when it could not be saved, else an empty request.
+    MessageBoxRequest SaveFormMail(const MailDocument& doc) const;
 
   private:
     bool CheckCharacters(const MailDocument& doc, const std::vector<int>& fields);

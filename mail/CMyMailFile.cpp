@@ -2,7 +2,6 @@
 
 #include "CMyGlobal.h"
 #include "FileSystem.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 std::vector<std::string> CMyMailFile::SplitLines(const std::string& text) {
@@ -29,7 +28,7 @@ std::string CMyMailFile::JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-int CMyMailFile::Save(std::string& path, int kind, const MailDocument& doc) {
+int CMyMailFile::Save(std::string& path, int kind, const MailDocument& doc, std::string& message) {
     if (kind == 1) CMyPath::SetExtension(path, ".mal", false);
     if (kind == 2) CMyPath::SetExtension(path, ".txt", false);
     std::string text;
@@ -37,19 +36,19 @@ int CMyMailFile::Save(std::string& path, int kind, const MailDocument& doc) {
         text = "ML\t1\t" + doc.subject + "\t" + (doc.highPriority ? "1" : "0") + "\t\r\n";
     for (const std::string& line : doc.body) text += line + "\r\n";
     if (!WriteFileAtomic(path, text)) {
-        ShowWarning(Sjis(u8"ファイルの保存に失敗しました。") + "\n" + path);
+        message = Sjis(u8"ファイルの保存に失敗しました。") + "\n" + path;
         return kFailed;
     }
     return kOk;
 }
 
-int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc) {
+int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc, std::string& message) {
     if (kind == 1) CMyPath::SetExtension(path, ".mal", false);
     if (kind == 2) CMyPath::SetExtension(path, ".mlb", false);
     if (kind == 3) CMyPath::SetExtension(path, ".txt", false);
     std::string text;
     if (!CMyPath::FileExists(path) || !ReadWholeFile(path, text)) {
-        ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
+        message = Sjis(u8"ファイルオープンに失敗しました。");
         return kFailed;
     }
     const bool mailFile = kind <= 2;
@@ -58,7 +57,7 @@ int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc) {
         const std::string head = text.substr(0, 500);
         const size_t cr = head.find('\r');
         if (cr == std::string::npos) {
-            ShowWarning(Sjis(u8"不正な形式のファイルです。"));
+            message = Sjis(u8"不正な形式のファイルです。");
             return kFailed;
         }
         std::vector<std::string> fields;
@@ -70,7 +69,7 @@ int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc) {
             start = tab + 1;
         }
         if (fields[0] != "ML") {
-            ShowWarning(Sjis(u8"ファイルの種類が不正です。"));
+            message = Sjis(u8"ファイルの種類が不正です。");
             return kFailed;
         }
         loaded.subject = fields.size() > 2 ? fields[2] : std::string();
@@ -80,7 +79,7 @@ int CMyMailFile::Load(std::string& path, int kind, MailDocument& doc) {
         text.erase(0, lf == std::string::npos ? text.size() : lf + 1);
     }
     if (text.size() > kBodyLimit) {
-        ShowWarning(Sjis(u8"本文が32000バイトを超えるため読み込めません。"));
+        message = Sjis(u8"本文が32000バイトを超えるため読み込めません。");
         return kFailed;
     }
     loaded.body = SplitLines(text);

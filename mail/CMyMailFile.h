@@ -8,9 +8,10 @@
 // 3 any file (kinds 2 and 3 are plain text). Kinds 1-3 add their extension to a name without
 // one.
 //
-// What a caller may rely on: Load and Save show their own message on failure (caption "注意")
-// and return kFailed, leaving doc (Load) or the file (Save: written atomically) as they were;
-// path receives the name actually used.
+// What a caller may rely on: Load and Save show no message; on failure they return kFailed
+// with the warning (Shift-JIS, caption "注意") in message for the caller to show, leaving doc
+// (Load) or the file (Save: written atomically) as they were; path receives the name actually
+// used.
 #pragma once
 
 #include <string>
@@ -29,8 +30,8 @@ class CMyMailFile {
     static constexpr size_t kBodyLimit = 32000;
     static constexpr size_t kSubjectLimit = 60;
 
-    static int Load(std::string& path, int kind, MailDocument& doc);
-    static int Save(std::string& path, int kind, const MailDocument& doc);
+    static int Load(std::string& path, int kind, MailDocument& doc, std::string& message);
+    static int Save(std::string& path, int kind, const MailDocument& doc, std::string& message);
 
     // Body lines of a text with LF or CR LF line ends, and back (joined by LF).
     static std::vector<std::string> SplitLines(const std::string& text);

@@ -10,7 +10,6 @@
 #include "CMyMailTemplate.h"
 #include "CMyRec.h"
 #include "Clock.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -26,6 +25,9 @@ bool RecipientRefused(const CMyMail& mail, int rc) {
     return rc == -102 && mail.IsConnected() && code >= 400 && code < 600 && code != 421;
 }
 }  // namespace
+
+CMyMailJob::CMyMailJob() = default;
+CMyMailJob::~CMyMailJob() = default;
 
 void CMyMailJob::Cancel() {
     {
@@ -58,44 +60,59 @@ bool CMyMailJob::Rest() {
     }
 }
 
-int CMyMailJob::Run() {
+bool CMyMailJob::Prepare(const ConfirmFn& confirm) {
     sent_ = 0;
+    warnings_.clear();
+    log_.reset();
+    delivered_.clear();
     if (!recipients_ || recipients_->Count() == 0) {
-        ShowWarning(Sjis(u8"レコードがありません。"));
-        return kFailed;
+        warnings_.push_back(Sjis(u8"レコードがありません。"));
+        return false;
     }
     if (!mail_) {
-        ShowWarning(Sjis(u8"メールの設定がされていません。"));
-        return kFailed;
+        warnings_.push_back(Sjis(u8"メールの設定がされていません。"));
+        return false;
     }
-    const std::string nameField = FieldName(BookField::kName);
-    const std::string mailField = FieldName(BookField::kMail);
-    CMyMailLog log(folder_);
-    const std::string subject = mail_->SubjectText();
+    auto log = std::make_unique<CMyMailLog>(folder_);
+    subject_ = mail_->SubjectText();
 
     // A job that stopped part-way with the same subject: its deliveries, read before list.log
     // is recreated, and copied into the new list.log before anything is sent, so a stop at any
     // later point still knows them.
-    std::unordered_map<std::string, std::string> delivered;
-    std::string start = CMyMailLog::Heading(Now(), subject);
-    const CMyMailLog::Previous previous = log.ReadPrevious();
+    std::string start = CMyMailLog::Heading(Now(), subject_);
+    const CMyMailLog::Previous previous = log->ReadPrevious();
     if (previous.found && !previous.finished) {
         // Killed before its summary: its detail never reached the month file.
-        log.AppendToMonth(Now(), previous.text);
+        log->AppendToMonth(Now(), previous.text);
     }
-    if (previous.found && !previous.complete && previous.subject == CMyMailLog::Clean(subject) &&
+    if (previous.found && !previous.complete && previous.subject == CMyMailLog::Clean(subject_) &&
         !previous.delivered.empty() &&
-        AskYesNo(Sjis(u8"前回中断した送信の続きから送信しますか？"))) {
+        Confirmed(confirm, YesNoRequest(Sjis(u8"前回中断した送信の続きから送信しますか？")))) {
         for (const CMyMailLog::Delivery& d : previous.delivered) {
-            if (delivered.emplace(d.address, d.name).second)
+            if (delivered_.emplace(d.address, d.name).second)
                 start += CMyMailLog::SentLine(d.name, d.address);
         }
     }
 
-    if (!log.Create(start)) {
-        ShowWarning(Sjis(u8"ログファイル作成に失敗しました。"));
-        return kFailed;
+    if (!log->Create(start)) {
+        warnings_.push_back(Sjis(u8"ログファイル作成に失敗しました。"));
+        return false;
     }
+    log_ = std::move(log);
+    return true;
+}
+
+int CMyMailJob::Send() {
+    sent_ = 0;
+    if (!log_) return kFailed;
+    // The job is spent: a second Send without a Prepare would write into a closed log.
+    const std::unique_ptr<CMyMailLog> owned = std::move(log_);
+    CMyMailLog& log = *owned;
+    const std::string& subject = subject_;
+    const std::unordered_map<std::string, std::string> delivered = std::move(delivered_);
+    delivered_.clear();
+    const std::string nameField = FieldName(BookField::kName);
+    const std::string mailField = FieldName(BookField::kMail);
 
     CMyMailTemplate templates;
     if (templates_ && recipients_->Table()) templates.Prepare(*templates_, *recipients_->Table());
@@ -118,6 +135,7 @@ int CMyMailJob::Run() {
             }
             taken = 0;
             if (mail_->Reconnect() != 0) {
+                warnings_.push_back(mail_->Warning());
                 (void)log.Write(CMyMailLog::ReconnectLine());
                 failed = true;
                 break;
@@ -141,7 +159,7 @@ int CMyMailJob::Run() {
             for (int i = 0; i < templates.LineCount(); ++i) {
                 bool overflow = false;
                 const std::string line = templates.Build(i, *recipients_, &overflow);
-                if (overflow) ShowWarning(Sjis(u8"文字数がオーバーしました。"));
+                if (overflow) warnings_.push_back(Sjis(u8"文字数がオーバーしました。"));
                 mail_->SetBodyLine(templates.LineIndex(i), line);
             }
             const int rc = mail_->Send();
@@ -160,7 +178,7 @@ int CMyMailJob::Run() {
         if (!line.empty() && !log.Write(line)) {
             // What is not in list.log would be mailed again by a resume: no further mail
             // goes out unrecorded.
-            ShowWarning(Sjis(u8"ログファイルに書き込めません: ") + log.ListPath());
+            warnings_.push_back(Sjis(u8"ログファイルに書き込めません: ") + log.ListPath());
             failed = true;
             stop = true;
         }

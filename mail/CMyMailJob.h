@@ -3,20 +3,23 @@
 // messages and 60 seconds unless set otherwise), and the logs of CMyMailLog.
 //
 // The mail object, the template list and the record set are borrowed: the caller keeps them
-// alive and untouched until Run returns. Run works on the calling thread (the send window's
-// worker, or norvela-cli's main thread) and reports through its host and the message service;
-// a worker installs a thread message service that carries boxes onto the window thread.
+// alive and untouched until Send returns. Prepare runs on the caller's thread and asks its one
+// question through the caller's confirm; Send may then run on another thread (the send
+// window's worker) and reports its progress through its host. The job shows no message: its
+// warnings (caption "注意") wait in Warnings, in order, for the caller to show once Send has
+// returned. Run is Prepare and Send in one (norvela-cli, tests).
 //
 // What a caller may rely on:
-// - Run returns kComplete, kFailed (some recipient was not mailed, or the job could not start)
-//   or kCanceled;
+// - Send and Run return kComplete, kFailed (some recipient was not mailed, or the job could
+//   not start: Prepare said false) or kCanceled;
 // - Cancel may be called from any thread at any time; the record in progress is finished and
 //   the job stops at the next check, at once when it is resting. To end a job from elsewhere
 //   (closing the program), call Cancel and then wait for Run to return (join its thread);
 //   an object runs one job, so a cancel that comes before Run still stops it;
 // - every recipient a job delivered is in list.log as a sent line as soon as the server took
 //   it; a job that stopped part-way lets the next job with the same subject resume: asked
-//   "前回中断した送信の続きから送信しますか？", Yes skips every address already delivered;
+//   "前回中断した送信の続きから送信しますか？" (by Prepare), Yes skips every address already
+//   delivered;
 // - the clock and the rest's length can be replaced, so tests run the rests in no time.
 #pragma once
 
@@ -24,11 +27,17 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Messages.h"
 
 class CMyLine;
 class CMyMail;
+class CMyMailLog;
 class CMyRec;
 
 class CMyMailJob {
@@ -64,7 +73,22 @@ class CMyMailJob {
         return (seconds < 0 ? 0 : seconds > 86400 ? 86400 : seconds) * 1000;
     }
 
-    int Run();
+    CMyMailJob();
+    ~CMyMailJob();
+    CMyMailJob(const CMyMailJob&) = delete;
+    CMyMailJob& operator=(const CMyMailJob&) = delete;
+
+    // The checks, the question whether to resume a stopped job, and a fresh list.log: true
+    // when Send may start.
+    bool Prepare(const ConfirmFn& confirm);
+    // The mails of a prepared job; kFailed at once when Prepare said false or did not run.
+    int Send();
+    int Run(const ConfirmFn& confirm) {
+        Prepare(confirm);
+        return Send();
+    }
+    // What the job had to say, in order (Shift-JIS, caption "注意").
+    const std::vector<std::string>& Warnings() const { return warnings_; }
     void Cancel();
     bool CancelRequested() const { return cancel_.load(); }
     // Mails accepted by the server in the last Run (resumed ones included).
@@ -83,6 +107,12 @@ class CMyMailJob {
     int restMs_ = kRestMs;
     int batch_ = kBatch;
     int sent_ = 0;
+    std::vector<std::string> warnings_;
+    // From Prepare to Send: the open log, the subject, and the addresses a stopped job with
+    // the same subject delivered (when the user chose to resume it).
+    std::unique_ptr<CMyMailLog> log_;
+    std::string subject_;
+    std::unordered_map<std::string, std::string> delivered_;
 
     std::atomic<bool> cancel_{false};
     std::mutex mutex_;

@@ -10,18 +10,10 @@ StderrMessageService& DefaultService() {
     return service;
 }
 IMessageService* g_service = nullptr;
-thread_local IMessageService* t_service = nullptr;
 }  // namespace
 
 IMessageService& Messages() {
-    if (t_service) return *t_service;
     return g_service ? *g_service : DefaultService();
-}
-
-IMessageService* SetThreadMessageService(IMessageService* service) {
-    IMessageService* previous = t_service;
-    t_service = service;
-    return previous;
 }
 
 IMessageService* SetMessageService(IMessageService* service) {

@@ -38,10 +38,6 @@ IMessageService& Messages();
 // Installs a service (not owned; it must outlive its use) and returns the previous one.
 // nullptr restores the default.
 IMessageService* SetMessageService(IMessageService* service);
-// A service for the calling thread only, in force ahead of the process-wide one (nullptr
-// removes it); returns the previous one. A worker thread installs one that carries its boxes
-// onto the window thread, so code it shares with the windows may show messages as usual.
-IMessageService* SetThreadMessageService(IMessageService* service);
 
 // Shorthands used throughout the program.
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgIcon icon,

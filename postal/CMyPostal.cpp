@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "ByteOrder.h"
-#include "Messages.h"
 #include "Sjis.h"
 
 namespace {
@@ -102,12 +101,16 @@ void CMyPostal::UseDataPostalFolder() {
 std::string CMyPostal::PostalFilePath(const std::string& name) const {
     const std::string& folder = useData_ ? dataFolder_ : programFolder_;
     if (folder.size() + name.size() + 10 >= kMaxPath) {
-        ShowWarning(Sjis(u8"ファイル名が長すぎます。"));
+        warning_ = Sjis(u8"ファイル名が長すぎます。");
         return name.size() < kMaxPath ? name : std::string();
     }
     std::string path = folder + (folder == dataFolder_ ? dataSet_ : std::string("yubin"));
     if (!name.empty()) path += "/" + name;
     return path;
+}
+
+std::string CMyPostal::TakeWarning() {
+    return std::exchange(warning_, std::string());
 }
 
 bool CMyPostal::HasPostalData() const {

@@ -12,8 +12,9 @@
 // - FindPostalCode returns a pointer to this object's entry buffer, or null; ReadPostalAddress
 //   returns this object's address buffer (never null, "" on failure). Each lookup overwrites
 //   them, so copy what you need before the next one;
-// - missing or damaged postal files give "none" or "" without any message; only a path that
-//   would be too long shows "ファイル名が長すぎます。";
+// - missing or damaged postal files give "none" or "" without any message; a path that would
+//   be too long leaves "ファイル名が長すぎます。" in TakeWarning for the caller to show (the
+//   windows as a box, norvela-cli on stderr), once however many paths it refused;
 // - the index and record files are kept open between lookups, with every 128th code of the
 //   index as a guide for the search (checked against the file's size on every lookup);
 //   SelectPostalFolder and UseDataPostalFolder drop them, so call one of them after an import
@@ -65,6 +66,9 @@ class CMyPostal {
     // Chosen folder + "yubin" (or "yubin.old", see above) (+ "/" + name when name is not
     // empty).
     std::string PostalFilePath(const std::string& name) const;
+    // The warning (Shift-JIS, caption "注意") the paths built since the last call left, and ""
+    // when there is none; it is cleared.
+    std::string TakeWarning();
 
     // Whether the chosen folder holds postal files to look in (an index and its records, not
     // empty); without them every lookup finds nothing and the browser is empty.
@@ -92,6 +96,8 @@ class CMyPostal {
     std::string programFolder_;
     bool useData_ = false;
     std::string dataSet_ = "yubin";
+    // Left by PostalFilePath, which the const lookups of the area lists call too.
+    mutable std::string warning_;
     PostalIndexEntry entry_;
     // Where the last FindPostalCode found its entry, and the index's entry count then.
     int64_t foundAt_ = -1;

@@ -183,6 +183,7 @@ bool TfrmAddress::LoadList() {
     const CMyPostalAreas areas(postal_);
     const bool read = level_ == 0 ? areas.ReadPrefectures(kanaRow_, areas_)
                                   : areas.ReadCities(prefecture_, kanaRow_, areas_);
+    ShowRequest(WarningRequest(postal_.TakeWarning()));
     ClearGrid();
     if (!read) {
         FinishGrid(0);
@@ -216,6 +217,7 @@ bool TfrmAddress::LoadTowns() {
     } else {
         const CMyPostalAreas::TownsResult result =
             CMyPostalAreas(postal_).ReadTowns(prefecture_, city_, kanaRow_, towns_);
+        ShowRequest(WarningRequest(postal_.TakeWarning()));
         if (result == CMyPostalAreas::TownsResult::kNoCity) Messages().Beep();
         if (result != CMyPostalAreas::TownsResult::kRead) return false;
     }

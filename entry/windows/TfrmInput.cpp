@@ -531,7 +531,9 @@ void TfrmInput::txt_NameKeyUp() {
 
 void TfrmInput::cmd_AddressClick() {
     // Without postal files every code would be "not found" and the browser empty.
-    if (!postal_.HasPostalData()) {
+    const bool installed = postal_.HasPostalData();
+    ShowRequest(WarningRequest(postal_.TakeWarning()));
+    if (!installed) {
         const std::string missing = Sjis(u8"郵便番号データがインストールされていません。");
         if (!hooks_.importPostal) {
             ShowWarning(missing);
@@ -541,7 +543,9 @@ void TfrmInput::cmd_AddressClick() {
                         MsgIcon::Question, MsgButtons::YesNo, MsgResult::Yes) != MsgResult::Yes)
             return;
         hooks_.importPostal();
-        if (!postal_.HasPostalData()) return;
+        const bool imported = postal_.HasPostalData();
+        ShowRequest(WarningRequest(postal_.TakeWarning()));
+        if (!imported) return;
     }
     const std::string code = Text(txt_Yubin);
     if (code.size() < 7 || (code.size() == 7 && code[3] == '-')) {
@@ -549,6 +553,7 @@ void TfrmInput::cmd_AddressClick() {
         return;
     }
     const std::vector<PostalAddress> rows = postal_.LookupAll(code);
+    ShowRequest(WarningRequest(postal_.TakeWarning()));
     if (rows.empty()) {
         ShowWarning(Sjis(u8"該当住所が見つかりません。"));
         OpenAddressBrowser();

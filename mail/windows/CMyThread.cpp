@@ -2,36 +2,6 @@
 
 #include <QMetaObject>
 
-#include "Messages.h"
-
-namespace {
-
-// The message service of the worker: each box, beep and wait cursor is shown by the window
-// thread's own service, while the worker waits for the answer.
-class WindowThreadMessages : public IMessageService {
-  public:
-    explicit WindowThreadMessages(CMyThread& thread) : thread_(thread) {}
-    MsgResult Show(const MessageBoxRequest& request) override {
-        MsgResult r = MsgResult::Ok;
-        thread_.OnWindow([&] { r = Messages().Show(request); });
-        return r;
-    }
-    void Beep() override {
-        thread_.OnWindow([] { Messages().Beep(); });
-    }
-    void BeginWait() override {
-        thread_.OnWindow([] { Messages().BeginWait(); });
-    }
-    void EndWait() override {
-        thread_.OnWindow([] { Messages().EndWait(); });
-    }
-
-  private:
-    CMyThread& thread_;
-};
-
-}  // namespace
-
 CMyThread::CMyThread(QObject* window, std::function<void(const std::string&)> setMessage,
                      std::function<void(int, int)> setProgress)
     : window_(window), setMessage_(std::move(setMessage)), setProgress_(std::move(setProgress)) {
@@ -52,10 +22,7 @@ void CMyThread::OnWindow(const std::function<void()>& fn) {
 }
 
 void CMyThread::run() {
-    WindowThreadMessages messages(*this);
-    IMessageService* previous = SetThreadMessageService(&messages);
-    result_ = job_.Run();
-    SetThreadMessageService(previous);
+    result_ = job_.Send();
 }
 
 void CMyThread::SetMessage(const std::string& text) {

@@ -1,7 +1,7 @@
-// CMyThread: the worker thread of the send window. It runs one CMyMailJob and reaches the
-// window only through calls it makes on the window thread and waits for (progress, message
-// label, result, and every message box the job or the mail client shows), so no widget is ever
-// touched from the worker.
+// CMyThread: the worker thread of the send window. It sends the mails of one CMyMailJob the
+// window has prepared and reaches the window only through calls it makes on the window thread
+// and waits for (progress, message label), so no widget is ever touched from the worker. The
+// job shows no message: the window shows its warnings once the thread has ended.
 //
 // What a caller may rely on:
 // - the job's Cancel may be called from the window thread at any time;

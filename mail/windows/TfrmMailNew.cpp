@@ -229,13 +229,21 @@ void TfrmMailNew::cmd_SendClick() {
 
 bool TfrmMailNew::LoadFrom(std::string path, int kind) {
     MailDocument doc = Document();
-    if (CMyMailFile::Load(path, kind, doc) != CMyMailFile::kOk) return false;
+    std::string message;
+    if (CMyMailFile::Load(path, kind, doc, message) != CMyMailFile::kOk) {
+        ShowWarning(message);
+        return false;
+    }
     SetDocument(doc);
     return true;
 }
 
 bool TfrmMailNew::SaveTo(std::string path, int kind) {
-    if (CMyMailFile::Save(path, kind, Document()) != CMyMailFile::kOk) return false;
+    std::string message;
+    if (CMyMailFile::Save(path, kind, Document(), message) != CMyMailFile::kOk) {
+        ShowWarning(message);
+        return false;
+    }
     modified_ = false;
     return true;
 }
@@ -282,13 +290,13 @@ void TfrmMailNew::mnuFileSaveAsClick() {
 
 bool TfrmMailNew::FormCloseQuery() {
     if (!AskDiscard(u8"更新があります。破棄しますか？")) return false;
-    composer_.SaveFormMail(Document());
+    ShowRequest(composer_.SaveFormMail(Document()));
     return true;
 }
 
 int TfrmMailNew::exec() {
     const int result = QDialog::exec();
-    if (isVisible()) composer_.SaveFormMail(Document());
+    if (isVisible()) ShowRequest(composer_.SaveFormMail(Document()));
     return result;
 }
 

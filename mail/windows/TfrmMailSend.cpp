@@ -12,6 +12,7 @@
 #include "CMyMailJob.h"
 #include "CMyRec.h"
 #include "CMyThread.h"
+#include "Messages.h"
 #include "QtText.h"
 
 TfrmMailSend::TfrmMailSend(QWidget* parent)
@@ -105,6 +106,9 @@ void TfrmMailSend::FormShow() {
     if (clock_) job.SetClock(clock_);
     job.SetBatchSize(batch_);
     job.SetRestLength(restMs_ >= 0 ? restMs_ : pacingRestMs_);
+    // The question whether to resume a stopped job is the window's to ask; a job that cannot
+    // start still runs the thread, which ends at once, so the window closes the usual way.
+    job.Prepare(AskThroughMessages);
     connect(
         thread_.get(), &QThread::finished, this, [this] { ThreadEnded(); }, Qt::QueuedConnection);
     thread_->start();
@@ -114,7 +118,9 @@ void TfrmMailSend::ThreadEnded() {
     if (!thread_) return;
     thread_->wait();
     txt_Err->setText(QString::number(thread_->Result()));
+    const std::vector<std::string> warnings = thread_->Job().Warnings();
     thread_.reset();
+    ShowWarnings(warnings);
     if (isVisible()) done(QDialog::Accepted);
 }
 

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = size ? data[0] % 5 : 0;
     std::string path = FuzzFile(size ? data + 1 : data, size ? size - 1 : 0, folder + "/list.log");
     MailDocument doc;
-    CMyMailFile::Load(path, kind, doc);
+    std::string message;
+    CMyMailFile::Load(path, kind, doc, message);
     CMyMailLog log(folder);
     (void)log.ReadPrevious();
     return 0;

@@ -110,12 +110,11 @@ TEST_F(MailClient, GreetingDecidesWhetherTheDialogueGoesOn) {
         Start(Join({{S::Reply(c.greeting)}, Helo()}));
         EXPECT_EQ(mail.Connect(), c.result) << c.greeting;
         EXPECT_EQ(mail.IsConnected(), c.result == 0);
+        EXPECT_TRUE(rec.recorder.boxes.empty()) << "the caller shows the warning";
         if (c.result != 0) {
-            ASSERT_EQ(rec.recorder.boxes.size(), 1u);
-            EXPECT_EQ(rec.recorder.boxes[0].text, c.greeting) << "the server's own reply is shown";
-            EXPECT_EQ(rec.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
+            EXPECT_EQ(mail.Warning(), c.greeting) << "the server's own reply is the warning";
         } else {
-            EXPECT_TRUE(rec.recorder.boxes.empty());
+            EXPECT_EQ(mail.Warning(), "");
             EXPECT_EQ(server->Lines().at(0), "HELO 127.0.0.1");
         }
         mail.Disconnect();
@@ -143,7 +142,7 @@ TEST_F(MailClient, ReachesAServerOnIpv6Loopback) {
     mail.SetHost("::1");
     mail.SetPort(server->port());
     mail.SetTimeout(5);
-    ASSERT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    ASSERT_EQ(mail.Connect(), 0) << U8(mail.Warning());
     EXPECT_EQ(server->Lines().at(0), "HELO ::1");
 }
 
@@ -189,7 +188,7 @@ TEST_F(MailClient, RefusedAuthenticationShowsTheReplyAndDisconnects) {
     mail.SetAuthPassword("wrong");
     EXPECT_EQ(mail.ConnectAuth(1), -21);
     EXPECT_FALSE(mail.IsConnected());
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), "535 5.7.8 Authentication credentials invalid\r\n");
+    EXPECT_EQ(U8(mail.Warning()), "535 5.7.8 Authentication credentials invalid\r\n");
 }
 
 TEST_F(MailClient, RequiredStartTlsMissingStopsBeforeThePasswordIsSent) {
@@ -201,7 +200,7 @@ TEST_F(MailClient, RequiredStartTlsMissingStopsBeforeThePasswordIsSent) {
     EXPECT_EQ(mail.ConnectAuth(1), -22);
     EXPECT_FALSE(mail.IsConnected());
     EXPECT_EQ(
-        rec.recorder.LastTextUtf8(),
+        U8(mail.Warning()),
         Utf8(u8"送信(SMTP)サーバーが暗号化(STARTTLS)に対応していないため、接続を中止しました。"));
     EXPECT_EQ(server->Lines(), std::vector<std::string>{"EHLO 127.0.0.1"}) << "no AUTH was sent";
 }
@@ -241,7 +240,7 @@ TEST_F(MailClient, SilenceTimesOutWithTheTimeOverReply) {
         EXPECT_LT(took, std::chrono::milliseconds(2500)) << c.where;
         EXPECT_FALSE(mail.IsConnected()) << "a late reply must not answer the next command";
         if (c.connectFails) {
-            EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"999 タイムオーバー"));
+            EXPECT_EQ(U8(mail.Warning()), Utf8(u8"999 タイムオーバー"));
         }
         server.reset();
     }
@@ -256,10 +255,10 @@ TEST_F(MailClient, SilenceDuringTheTlsHandshakeIsBoundedByTheTimeOut) {
     EXPECT_EQ(mail.ConnectAuth(1), -23);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
     EXPECT_EQ(server->Lines().at(1), "STARTTLS");
-    EXPECT_EQ(rec.recorder.LastTextUtf8().rfind(
-                  Utf8(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n"), 0),
-              0u)
-        << rec.recorder.LastTextUtf8();
+    EXPECT_EQ(
+        U8(mail.Warning()).rfind(Utf8(u8"送信(SMTP)サーバーとの暗号化(TLS)に失敗しました。\n"), 0),
+        0u)
+        << U8(mail.Warning());
 }
 
 TEST_F(MailClient, RefusedRecipientLeavesTheConnectionOpen) {
@@ -284,7 +283,7 @@ TEST_F(MailClient, RefusedRecipientLeavesTheConnectionOpen) {
 
 TEST_F(MailClient, ConnectionFailuresGiveTheirCodeAndMessage) {
     EXPECT_EQ(mail.Connect(), -50);
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"送信(SMTP)サーバーが設定されていません。"));
+    EXPECT_EQ(U8(mail.Warning()), Utf8(u8"送信(SMTP)サーバーが設定されていません。"));
     EXPECT_EQ(mail.Send(), -1);
     EXPECT_EQ(U8(mail.ReplyText()), Utf8(u8"送信(SMTP)サーバーと接続されていません。"));
 
@@ -300,7 +299,7 @@ TEST_F(MailClient, ConnectionFailuresGiveTheirCodeAndMessage) {
     mail.SetHost("127.0.0.1");
     mail.SetPort(ntohs(a.sin_port));
     EXPECT_EQ(mail.ConnectAuth(1), -4);
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"サーバーソケットに接続失敗。"));
+    EXPECT_EQ(U8(mail.Warning()), Utf8(u8"サーバーソケットに接続失敗。"));
     EXPECT_EQ(mail.Reconnect(), -4) << "reconnects with the mode it was given";
     EXPECT_EQ(mail.AuthMode(), 1);
 }

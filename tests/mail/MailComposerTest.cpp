@@ -49,7 +49,10 @@ class Composer : public testing::Test {
             job.SetTemplateList(&templates);
             job.SetRecipients(&recipients);
             job.SetMailFolder(composer.MailFolder());
-            return job.Run();
+            // As norvela-cli runs it: the question through the messages, the warnings after.
+            const int result = job.Run(AskThroughMessages);
+            ShowWarnings(job.Warnings());
+            return result;
         });
     }
     void TearDown() override { ClearFixedClock(); }
@@ -210,7 +213,7 @@ TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {
     }
     EXPECT_EQ(utf8, 1);
 
-    composer.SaveFormMail(d);
+    EXPECT_EQ(composer.SaveFormMail(d).text, "");
     EXPECT_EQ(ReadFileBytes(U8(composer.FormMailPath())), prev);
 }
 
@@ -238,8 +241,8 @@ TEST_F(Composer, MailFolderWithoutRoomStopsBeforeConnecting) {
 }
 
 TEST_F(Composer, EmptyBodyWritesNoFormMail) {
-    composer.SaveFormMail(Doc({}));
-    composer.SaveFormMail(Doc({u8""}));
+    EXPECT_EQ(composer.SaveFormMail(Doc({})).text, "");
+    EXPECT_EQ(composer.SaveFormMail(Doc({u8""})).text, "");
     EXPECT_FALSE(std::filesystem::exists(U8(composer.FormMailPath())));
 }
 
@@ -249,17 +252,19 @@ class MailFiles : public testing::Test {
   protected:
     ScopedMessageRecorder rec;
     TempDir dir;
+    std::string message;  // of the last failed Load or Save, for the caller to show
+    void TearDown() override { EXPECT_TRUE(rec.recorder.boxes.empty()); }
 };
 
 TEST_F(MailFiles, SaveAndLoadByTheDialogsFilterIndex) {
     const MailDocument d = Doc({u8"一行目", u8"", u8"%名前%様"}, u8"お知らせ");
     std::string mal = dir.File("saved");
-    ASSERT_EQ(CMyMailFile::Save(mal, 1, d), CMyMailFile::kOk);
+    ASSERT_EQ(CMyMailFile::Save(mal, 1, d, message), CMyMailFile::kOk);
     EXPECT_EQ(mal, dir.File("saved.mal"));
     MailDocument back;
     back.highPriority = true;
     std::string again = dir.File("saved");
-    ASSERT_EQ(CMyMailFile::Load(again, 1, back), CMyMailFile::kOk);
+    ASSERT_EQ(CMyMailFile::Load(again, 1, back, message), CMyMailFile::kOk);
     EXPECT_EQ(back.subject, d.subject);
     EXPECT_FALSE(back.highPriority);
     EXPECT_EQ(back.body, d.body);
@@ -267,13 +272,13 @@ TEST_F(MailFiles, SaveAndLoadByTheDialogsFilterIndex) {
     // A text file holds the body alone; as a mail file it is refused, loaded as text it keeps
     // subject and priority.
     std::string txt = dir.File("plain");
-    ASSERT_EQ(CMyMailFile::Save(txt, 2, d), CMyMailFile::kOk);
+    ASSERT_EQ(CMyMailFile::Save(txt, 2, d, message), CMyMailFile::kOk);
     EXPECT_EQ(ReadFileBytes(txt), SJ(u8"一行目\r\n\r\n%名前%様\r\n"));
     MailDocument t;
     t.subject = "keep";
-    EXPECT_EQ(CMyMailFile::Load(txt, 1, t), CMyMailFile::kFailed);
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ファイルの種類が不正です。"));
-    ASSERT_EQ(CMyMailFile::Load(txt, 3, t), CMyMailFile::kOk);
+    EXPECT_EQ(CMyMailFile::Load(txt, 1, t, message), CMyMailFile::kFailed);
+    EXPECT_EQ(ToUtf8(message), Utf8(u8"ファイルの種類が不正です。"));
+    ASSERT_EQ(CMyMailFile::Load(txt, 3, t, message), CMyMailFile::kOk);
     EXPECT_EQ(t.subject, "keep");
     EXPECT_EQ(t.body, d.body);
 }
@@ -298,32 +303,32 @@ TEST_F(MailFiles, DamagedHeadersAreRefusedOrReadAsThePartsSay) {
         WriteFileBytes(path, c.bytes);
         MailDocument d;
         std::string p = path;
-        rec.recorder.Clear();
-        EXPECT_EQ(CMyMailFile::Load(p, 1, d), c.result) << c.bytes;
+        message.clear();
+        EXPECT_EQ(CMyMailFile::Load(p, 1, d, message), c.result) << c.bytes;
         if (c.result == CMyMailFile::kOk) {
             EXPECT_EQ(d.highPriority, c.high) << c.bytes;
             EXPECT_EQ(d.body, std::vector<std::string>{"body"});
         } else {
-            EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(c.message)) << c.bytes;
+            EXPECT_EQ(ToUtf8(message), Utf8(c.message)) << c.bytes;
         }
     }
     std::string missing = dir.File("missing.mal");
     MailDocument d;
-    EXPECT_EQ(CMyMailFile::Load(missing, 0, d), CMyMailFile::kFailed);
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ファイルオープンに失敗しました。"));
+    EXPECT_EQ(CMyMailFile::Load(missing, 0, d, message), CMyMailFile::kFailed);
+    EXPECT_EQ(ToUtf8(message), Utf8(u8"ファイルオープンに失敗しました。"));
 }
 
 TEST_F(MailFiles, FailedSaveSaysSoAndKeepsTheEarlierFile) {
     std::string path = dir.File("keep.mal");
-    ASSERT_EQ(CMyMailFile::Save(path, 1, Doc({u8"earlier"})), CMyMailFile::kOk);
+    ASSERT_EQ(CMyMailFile::Save(path, 1, Doc({u8"earlier"}), message), CMyMailFile::kOk);
     const std::string before = ReadFileBytes(path);
     {
         ScopedFaultyFileSystem faulty;
         faulty.fs.writeBudget = 5;
-        EXPECT_EQ(CMyMailFile::Save(path, 1, Doc({u8"later and longer"})), CMyMailFile::kFailed);
+        EXPECT_EQ(CMyMailFile::Save(path, 1, Doc({u8"later and longer"}), message),
+                  CMyMailFile::kFailed);
     }
-    EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"ファイルの保存に失敗しました。")),
-              std::string::npos);
+    EXPECT_NE(ToUtf8(message).find(Utf8(u8"ファイルの保存に失敗しました。")), std::string::npos);
     EXPECT_EQ(ReadFileBytes(path), before);
 }
 

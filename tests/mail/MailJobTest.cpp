@@ -28,6 +28,14 @@
 
 namespace {
 
+// Runs the job as norvela-cli does: its question through the message service, its warnings
+// shown once it has returned.
+int RunShown(CMyMailJob& job) {
+    const int result = job.Run(AskThroughMessages);
+    ShowWarnings(job.Warnings());
+    return result;
+}
+
 std::string Field(const std::string& decoded, const std::string& name) {
     const std::string key = "\n" + name + ": ";
     const size_t at = ("\n" + decoded).find(key);
@@ -139,7 +147,7 @@ TEST_F(MailJob, TwoHundredFiftyRecipientsRestTwiceEachTimeOnANewConnection) {
     Serve();
     AddMany(250);
     ASSERT_EQ(Prepare(), 0);
-    EXPECT_EQ(job->Run(), CMyMailJob::kComplete);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kComplete);
     EXPECT_EQ(job->Sent(), 250);
     EXPECT_EQ(host.last, 250);
     EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Utf8(u8"休憩中・・・")), 2);
@@ -190,7 +198,7 @@ TEST_F(MailJob, TheBatchSizeSetsWhereTheRestsFall) {
         job->SetBatchSize(c.batch);
         job->SetRestLength(CMyMailJob::RestMs(5));
         host.messages.clear();
-        EXPECT_EQ(job->Run(), CMyMailJob::kComplete) << c.batch;
+        EXPECT_EQ(RunShown(*job), CMyMailJob::kComplete) << c.batch;
         EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), Utf8(u8"休憩中・・・")),
                   c.rests)
             << c.batch;
@@ -215,7 +223,7 @@ TEST_F(MailJob, CancelDuringARestEndsAtOnce) {
         }
     };
     job->SetClock(nullptr);
-    EXPECT_EQ(job->Run(), CMyMailJob::kCanceled);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kCanceled);
     EXPECT_EQ(server->Count(), 100);
     const std::vector<std::string> list = Lines(Log("list.log"));
     EXPECT_EQ(list[101], Utf8(u8"100通送信して処理を中断しました。"));
@@ -230,7 +238,7 @@ TEST_F(MailJob, DuplicateAndEmptyAddressesAreLoggedAndTheJobGoesOn) {
     Add(SJ(u8"一郎"), "a@example.jp", SJ(u8"ｲﾁﾛｳ"));
     Add(SJ(u8"次郎"), "b@example.jp");
     ASSERT_EQ(Prepare(), 0);
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_EQ(server->Count(), 2);
     const std::vector<std::string> list = Lines(Log("list.log"));
     ASSERT_GE(list.size(), 6u);
@@ -250,7 +258,7 @@ TEST_F(MailJob, RefusedRecipientsAreLoggedAndTheJobGoesOn) {
     Add(SJ(u8"三郎"), "c@example.jp");
     Add(SJ(u8"四郎"), "d@example.jp");
     ASSERT_EQ(Prepare(SJ(u8"一回目")), 0);
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_EQ(server->Count(), 2);
     const std::string firstList = Log("list.log");
     const std::vector<std::string> list = Lines(firstList);
@@ -267,7 +275,7 @@ TEST_F(MailJob, RefusedRecipientsAreLoggedAndTheJobGoesOn) {
     // first. No resume is offered for another subject.
     SetFixedClock(2026, 12, 25, 8, 0, 0);
     ASSERT_EQ(Prepare(SJ(u8"二回目")), 0);
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_TRUE(rec.recorder.boxes.empty()) << rec.recorder.LastTextUtf8();
     EXPECT_EQ(Log("list202612.log"), firstList + Log("list.log"));
     const std::vector<std::string> mailLog = Lines(Log("mail.log"));
@@ -284,7 +292,7 @@ TEST_F(MailJob, FailedReconnectionAfterARestStopsTheJob) {
     host.onMessage = [this](const std::string& text) {
         if (text == Utf8(u8"休憩中・・・")) server.reset();  // the server goes away meanwhile
     };
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_EQ(rec.recorder.TextsUtf8(),
               std::vector<std::string>{Utf8(u8"サーバーソケットに接続失敗。")});
     const std::vector<std::string> list = Lines(Log("list.log"));
@@ -299,7 +307,7 @@ TEST_F(MailJob, ListLogThatCannotBeCreatedFailsTheJob) {
     ASSERT_EQ(Prepare(), 0);
     ScopedFaultyFileSystem faulty;
     faulty.fs.failCreate = true;
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_EQ(rec.recorder.LastTextUtf8(), Utf8(u8"ログファイル作成に失敗しました。"));
     EXPECT_EQ(server->Count(), 0);
 }
@@ -311,13 +319,13 @@ TEST_F(MailJob, ResumeAfterAnInterruptedSendMailsNobodyTwice) {
     host.onMessage = [this](const std::string& text) {
         if (text == Utf8(u8"休憩中・・・")) job->Cancel();
     };
-    ASSERT_EQ(job->Run(), CMyMailJob::kCanceled);
+    ASSERT_EQ(RunShown(*job), CMyMailJob::kCanceled);
     ASSERT_EQ(server->Count(), 100);
 
     host.onMessage = nullptr;
     ASSERT_EQ(Prepare(), 0);
     rec.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(job->Run(), CMyMailJob::kComplete);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kComplete);
     EXPECT_EQ(rec.recorder.TextsUtf8(),
               std::vector<std::string>{Utf8(u8"前回中断した送信の続きから送信しますか？")});
     ASSERT_EQ(server->Count(), 150);
@@ -332,7 +340,7 @@ TEST_F(MailJob, ResumeAfterAnInterruptedSendMailsNobodyTwice) {
     // A finished job offers no resume.
     rec.recorder.Clear();
     ASSERT_EQ(Prepare(), 0);
-    EXPECT_EQ(job->Run(), CMyMailJob::kComplete);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kComplete);
     EXPECT_TRUE(rec.recorder.boxes.empty());
     EXPECT_EQ(server->Count(), 300);
 }
@@ -354,7 +362,7 @@ TEST_F(MailJob, ResumedJobStoppedAtAnyStepKeepsEveryEarlierDelivery) {
     } stopAt;
     stopAt.job = job.get();
     job->SetHost(&stopAt);
-    ASSERT_EQ(job->Run(), CMyMailJob::kCanceled);
+    ASSERT_EQ(RunShown(*job), CMyMailJob::kCanceled);
     const std::string afterA = Log("list.log");
     std::set<std::string> byA;
     for (int n = 1; n <= server->Count(); ++n) byA.insert(Field(server->Decoded(n), "rcpt_tos"));
@@ -372,13 +380,13 @@ TEST_F(MailJob, ResumedJobStoppedAtAnyStepKeepsEveryEarlierDelivery) {
         {
             ScopedFaultyFileSystem killed;
             killed.fs.stopAfterSteps = k;
-            job->Run();
+            RunShown(*job);
             finished = killed.fs.steps < k;
         }
         rec.recorder.Clear();
         rec.recorder.Answer(MsgResult::Yes);
         ASSERT_EQ(Prepare(), 0);
-        job->Run();
+        RunShown(*job);
         std::multiset<std::string> mailed;
         for (int n = before + 1; n <= server->Count(); ++n)
             mailed.insert(Field(server->Decoded(n), "rcpt_tos"));
@@ -402,7 +410,7 @@ TEST_F(MailJob, FullMailFolderStopsBeforeTheNextMailAndSaysWhichFile) {
     full.fs.writeBudget =
         static_cast<int64_t>(CMyMailLog::Heading(Now(), mail->SubjectText()).size() +
                              2 * CMyMailLog::SentLine(SJ(u8"山田0"), "r000@example.jp").size());
-    EXPECT_EQ(job->Run(), CMyMailJob::kFailed);
+    EXPECT_EQ(RunShown(*job), CMyMailJob::kFailed);
     EXPECT_EQ(server->Count(), 3);
     EXPECT_EQ(rec.recorder.LastTextUtf8(),
               Utf8(u8"ログファイルに書き込めません: ") + U8(folder.File("mail")) + "/list.log");

@@ -156,7 +156,7 @@ TEST_F(RealServer, DeliversJapaneseMailInEveryAuthenticationAndTlsMode) {
         Serve(c.server);
         mail.SetTlsMode(c.tls);
         ASSERT_EQ(c.auth == 0 ? mail.Connect() : mail.ConnectAuth(c.auth), 0)
-            << U8(mail.ReplyText()) << rec.recorder.LastTextUtf8();
+            << U8(mail.ReplyText()) << U8(mail.Warning());
         EXPECT_EQ(mail.IsEncrypted(), std::string(c.seenTls) == "yes");
         ASSERT_EQ(mail.Send(), 0) << U8(mail.ReplyText());
         mail.Disconnect();
@@ -174,7 +174,7 @@ TEST_F(RealServer, DeliversJapaneseMailInEveryAuthenticationAndTlsMode) {
         EXPECT_EQ(BodyOf(got), Utf8(kDecodedBody));
         EXPECT_NE(server->Raw(1).find("\r\n.\x1b$B"), std::string::npos)
             << "the doubled period is taken off again by the server";
-        EXPECT_TRUE(rec.recorder.boxes.empty()) << rec.recorder.LastTextUtf8();
+        EXPECT_TRUE(rec.recorder.boxes.empty()) << U8(mail.Warning());
         server.reset();
     }
 }
@@ -183,7 +183,7 @@ TEST_F(RealServer, DeliversJapaneseMailInEveryAuthenticationAndTlsMode) {
 // and gives back every character of names, subjects and bodies.
 TEST_F(RealServer, EveryMessageReadsBackInPythonsEmailPackage) {
     Serve(AiosmtpdServer::kPlain);
-    ASSERT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    ASSERT_EQ(mail.Connect(), 0) << U8(mail.Warning());
     mail.SetPriority(3);
     const std::vector<MailCase>& cases = MailCases();
     for (const MailCase& c : cases) {
@@ -279,8 +279,8 @@ TEST_F(RealServer, CertificateThatFailsVerificationStopsTheConnection) {
         if (!c.trust) mail.SetCaFile("");
         EXPECT_EQ(mail.ConnectAuth(1), -23);
         EXPECT_FALSE(mail.IsConnected());
-        ASSERT_EQ(rec.recorder.boxes.size(), 1u);
-        EXPECT_EQ(rec.recorder.LastTextUtf8(),
+        EXPECT_TRUE(rec.recorder.boxes.empty()) << "the caller shows the warning";
+        EXPECT_EQ(U8(mail.Warning()),
                   Utf8(u8"送信(SMTP)サーバーの証明書を確認できません。\n理由: ") + c.reason);
         EXPECT_EQ(server->Count(), 0);
         server.reset();
@@ -299,7 +299,7 @@ TEST_F(RealServer, PrivateCaNamedBySslCertFileIsTrusted) {
         setenv("SSL_CERT_FILE", saved.c_str(), 1);
     else
         unsetenv("SSL_CERT_FILE");
-    ASSERT_EQ(rc, 0) << rec.recorder.LastTextUtf8();
+    ASSERT_EQ(rc, 0) << U8(mail.Warning());
     EXPECT_TRUE(mail.IsEncrypted());
 }
 
@@ -347,7 +347,7 @@ TEST_F(RealServer, PlainBytesAfterTheStartTlsAnswerAreNotTakenAsAReply) {
     mail.SetTimeout(5);
     mail.SetCaFile(Cert());
     mail.SetTlsMode(CMyMail::kTlsRequireStartTls);
-    EXPECT_EQ(mail.Connect(), 0) << rec.recorder.LastTextUtf8();
+    EXPECT_EQ(mail.Connect(), 0) << U8(mail.Warning());
     EXPECT_TRUE(mail.IsEncrypted());
     EXPECT_EQ(mail.ReplyText(), "250-norvela-test\r\n250 SIZE 1000\r\n");
     mail.Disconnect();
@@ -363,7 +363,7 @@ TEST_F(RealServer, CaFileInAFolderWithAJapaneseNameIsRead) {
     Serve(AiosmtpdServer::kImplicitTls);
     mail.SetTlsMode(CMyMail::kTlsImplicit);
     mail.SetCaFile(SJ(reinterpret_cast<const char8_t*>(folder.c_str())) + "/ca.pem");
-    ASSERT_EQ(mail.ConnectAuth(2), 0) << rec.recorder.LastTextUtf8();
+    ASSERT_EQ(mail.ConnectAuth(2), 0) << U8(mail.Warning());
     EXPECT_TRUE(mail.IsEncrypted());
 }
 
@@ -371,7 +371,7 @@ TEST_F(RealServer, WrongPasswordIsRefusedWithTheServersReply) {
     Serve(AiosmtpdServer::kStartTls);
     mail.SetAuthPassword("wrong");
     EXPECT_EQ(mail.ConnectAuth(2), -21);
-    EXPECT_EQ(rec.recorder.LastTextUtf8(), "535 5.7.8 Authentication credentials invalid\r\n");
+    EXPECT_EQ(mail.Warning(), "535 5.7.8 Authentication credentials invalid\r\n");
     EXPECT_EQ(mail.ConnectAuth(1), -21);
     EXPECT_FALSE(mail.IsConnected());
 }

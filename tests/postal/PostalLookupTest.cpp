@@ -12,6 +12,7 @@
 #include "CMyPostalImport.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
+#include "Sjis.h"
 #include "TestEnv.h"
 
 namespace {
@@ -256,14 +257,16 @@ TEST_F(PostalLookupTest, FolderIsChosenByTheAgeOfYubinS) {
 
 TEST_F(PostalLookupTest, PostalFilePathRefusesTooLongPaths) {
     EXPECT_EQ(postal.PostalFilePath(""), data + "yubin");
-    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_EQ(postal.TakeWarning(), "");
     CMyPostal deep("/" + std::string(240, 'd') + "/", program);
     deep.UseDataPostalFolder();
     EXPECT_EQ(deep.PostalFilePath("YubinS.idx"), "YubinS.idx");
-    ASSERT_EQ(messages.recorder.boxes.size(), 1u);
-    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"ファイル名が長すぎます。"));
-    EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"注意"));
     EXPECT_EQ(deep.PostalFilePath(std::string(300, 'n')), "");
+    // A lookup builds paths too; the caller hears of them once.
+    EXPECT_EQ(deep.FindPostalCode("100-0001"), nullptr);
+    EXPECT_EQ(ToUtf8(deep.TakeWarning()), Utf8(u8"ファイル名が長すぎます。"));
+    EXPECT_EQ(deep.TakeWarning(), "");
+    EXPECT_TRUE(messages.recorder.boxes.empty()) << "the caller shows it";
 }
 
 }  // namespace
