@@ -72,8 +72,10 @@ using mainwindow::kZoomSteps;
 
 namespace {
 std::unique_ptr<CMyGlobal> MakeGlobal(const std::string& programFolder) {
-    return programFolder.empty() ? std::make_unique<CMyGlobal>()
-                                 : std::make_unique<CMyGlobal>(programFolder);
+    auto global = programFolder.empty() ? std::make_unique<CMyGlobal>()
+                                        : std::make_unique<CMyGlobal>(programFolder);
+    global->SetReport(ShowRequest);
+    return global;
 }
 }  // namespace
 

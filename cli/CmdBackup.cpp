@@ -54,6 +54,7 @@ int CmdBackup(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     if (haveUser) {
         CMyUsers users(global, AskThroughMessages);
@@ -104,6 +105,7 @@ int CmdRestore(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyUsers users(global, AskThroughMessages);
     users.Load();
@@ -116,7 +118,10 @@ int CmdRestore(const CliArgs& args) {
     std::string folder;
     std::string book = source;
     if (!book.empty()) book += book.back() == '/' ? "kiv.ndb" : "/kiv.ndb";
-    if (!CMyUsers::CheckSourceBook(book, folder)) return 1;
+    if (MessageBoxRequest refusal; !CMyUsers::CheckSourceBook(book, folder, refusal)) {
+        ShowRequest(refusal);
+        return 1;
+    }
 
     CMyDB table;
     CMyTableBook open(table, [](CMyDB& db) { SetAddressBookFields(db); });

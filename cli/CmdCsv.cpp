@@ -265,6 +265,7 @@ int CmdVCard(const CliArgs& args) {
     if (verb == "import" && !CliTakeProgramLock()) return 1;
     if (verb == "export") CliReadGaijiTable();
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
     return verb == "import" ? VCardImport(host, file, args) : VCardExport(host, file, args);
@@ -292,6 +293,7 @@ int CmdCsv(const CliArgs& args) {
     if (verb == "export") CliReadGaijiTable();
     // The current user, found exactly as the program finds it at start-up.
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
     return verb == "import" ? Import(host, file, args) : Export(host, file, args);

@@ -7,6 +7,7 @@
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "DemoBook.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 int CmdDemo(const CliArgs& args) {
@@ -16,6 +17,7 @@ int CmdDemo(const CliArgs& args) {
     }
     if (!CliTakeProgramLock()) return 1;
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     const std::string path = global.Path().UserFile("kiv.ndb");
     const std::string shown = ToUtf8(path);

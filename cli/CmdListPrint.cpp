@@ -50,6 +50,7 @@ bool ParsePages(const std::string& text, int& first, int& last) {
 }  // namespace
 
 int CmdListPrint(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 print as their characters
     bool hasPdf = false, hasPrinter = false, hasWhere = false, hasSort = false, hasPages = false;
     const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
     const std::string queue = CliOption(args, "printer", "", &hasPrinter);
@@ -71,6 +72,7 @@ int CmdListPrint(const CliArgs& args) {
     const auto app = CliGuiApplication();
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyDB db;
     const std::string book = global.Path().UserFile("kiv.ndb");

@@ -234,6 +234,7 @@ int MailSend(const CliArgs& args) {
     if (!CliTakeProgramLock()) return 1;
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     if (batch < 0) batch = global.MailBatch();
     if (rest < 0) rest = global.MailRest();
@@ -310,6 +311,7 @@ int MailSend(const CliArgs& args) {
 }  // namespace
 
 int CmdMail(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 go out as their characters
     if (!args.empty() && args[0] == "test") return MailTest(CliArgs(args.begin() + 1, args.end()));
     if (!args.empty() && args[0] == "send") return MailSend(CliArgs(args.begin() + 1, args.end()));
     std::fprintf(stderr, "norvela-cli mail: the subcommands are 'test' and 'send'\n");

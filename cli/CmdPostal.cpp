@@ -20,7 +20,8 @@ namespace {
 // given with --data-folder.
 bool Folders(const CliArgs& args, std::string& dataFolder, std::string& programFolder,
              bool& dataGiven) {
-    const CMyGlobal global;
+    CMyGlobal global;
+    global.SetReport(ShowRequest);
     programFolder = global.Path().ProgramFolder();
     std::string dataUtf8 = CliOption(args, "data-folder", std::string(), &dataGiven);
     if (!dataGiven) {

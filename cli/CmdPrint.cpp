@@ -50,6 +50,7 @@ bool ParsePages(const std::string& text, int& first, int& last) {
 }  // namespace
 
 int CmdPrint(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 print as their characters
     bool hasLayout = false, hasPdf = false, hasPrinter = false, hasWhere = false, hasSort = false,
          hasPages = false, hasStart = false;
     const std::string startArg = CliOption(args, "start", "", &hasStart);
@@ -84,6 +85,7 @@ int CmdPrint(const CliArgs& args) {
     const auto app = CliGuiApplication();
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyLine& names = global.LayoutNames();
     int found = -1;

@@ -12,9 +12,11 @@
 #include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
+#include "Messages.h"
 #include "Sjis.h"
 
 int CmdRender(const CliArgs& args) {
+    CliReadGaijiTable();  // names with 外字 print as their characters
     bool hasLayout = false, hasPdf = false, hasPng = false, hasWhere = false, hasSort = false;
     const std::string layout = CliOption(args, "layout", "", &hasLayout);
     const std::string pdf = CliOption(args, "pdf", "", &hasPdf);
@@ -48,6 +50,7 @@ int CmdRender(const CliArgs& args) {
     const auto app = CliGuiApplication();
 
     CMyGlobal global;
+    global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyLine& names = global.LayoutNames();
     bool known = false;

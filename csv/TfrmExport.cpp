@@ -1,7 +1,6 @@
 #include "TfrmExport.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,38 +10,32 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "CMyEnterMovesFocus.h"
-#include "CMyGlobalCsvHost.h"
 #include "CMyVCardWriter.h"
 #include "CsvPath.h"
-#include "CsvWindowText.h"
 #include "Messages.h"
 #include "QtText.h"
 
-TfrmExport::TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent)
-    : TfrmExport(std::make_unique<CMyGlobalCsvHost>(global), rows, parent) {}
+namespace {
+const QString kTitle = QStringLiteral("Norvela（エクスポート）");
+}  // namespace
 
-TfrmExport::TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent)
-    : TfrmExport(*host, rows, parent) {
-    ownedHost_ = std::move(host);
+TfrmExport::TfrmExport(CMyGlobal& global, CMyRec& rows, QWidget* parent)
+    : TfrmCsvFile(global, Direction::kExport, kTitle, parent), rows_(rows), export_(host_) {
+    Build();
 }
 
 TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      host_(host),
-      rows_(rows),
-      export_(host) {
-    setWindowTitle(QStringLiteral("Norvela（エクスポート）"));
-    setModal(true);
+    : TfrmCsvFile(host, Direction::kExport, kTitle, parent), rows_(rows), export_(host_) {
+    Build();
+}
 
+void TfrmExport::Build() {
     lbl_Title1 =
         new QLabel(QStringLiteral("抽出中したデータをＣＳＶ形式でエクスポートします。"), this);
     lbl_Title2 =
         new QLabel(QStringLiteral("エクスポートする項目を選択して、実行してください。"), this);
     lbl_From = new QLabel(QStringLiteral("元"), this);
     lbl_To = new QLabel(QStringLiteral("転送項目"), this);
-    lbl_Path = new QLabel(QStringLiteral("保存する場所"), this);
     lst_From = new QListWidget(this);
     lst_To = new QListWidget(this);
     cmd_Right = new QPushButton(QStringLiteral(">"), this);
@@ -58,24 +51,12 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     rdo_Shown->setChecked(true);
     chk_Field = new QCheckBox(QStringLiteral("フィールド名を付けて出力する。"), this);
     chk_Utf8 = new QCheckBox(QStringLiteral("UTF-8で出力する（外字は文字のまま）。"), this);
-    txt_Path = new QLineEdit(this);
-    txt_Path->setMinimumWidth(320);
-    CMyEnterMovesFocus::Attach({txt_Path});
-    cmd_FileName = new QPushButton(QStringLiteral("..."), this);
+    QHBoxLayout* pathRow = PathRow();
     cmd_Ok = new QPushButton(QStringLiteral("エクスポート(&E)"), this);
-    cmd_Close = new QPushButton(QStringLiteral("閉じる(&C)"), this);
-    for (QPushButton* b : {cmd_Right, cmd_Left, cmd_RightAll, cmd_LeftAll, cmd_Up, cmd_Down,
-                           cmd_FileName, cmd_Ok, cmd_Close})
+    for (QPushButton* b :
+         {cmd_Right, cmd_Left, cmd_RightAll, cmd_LeftAll, cmd_Up, cmd_Down, cmd_Ok})
         b->setAutoDefault(false);
-
-    SaveDialog1 = new QFileDialog(this);
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    // The overwrite question is the export's own, asked once when the file is written.
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setNameFilters(
-        {QStringLiteral("CSVファイル(*.CSV)"), QStringLiteral("vCardファイル(*.vcf)")});
-    SaveDialog1->setDefaultSuffix(QStringLiteral("CSV"));
+    SaveDialog1 = FileDialog();
 
     auto* moves = new QVBoxLayout;
     moves->addStretch(1);
@@ -93,14 +74,6 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     lists->addLayout(moves, 1, 1);
     lists->addWidget(lst_To, 1, 2);
     lists->addLayout(order, 1, 3);
-    auto* pathRow = new QHBoxLayout;
-    pathRow->addWidget(lbl_Path);
-    pathRow->addWidget(txt_Path, 1);
-    pathRow->addWidget(cmd_FileName);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmd_Ok);
-    buttons->addWidget(cmd_Close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lbl_Title1);
     layout->addWidget(lbl_Title2);
@@ -117,7 +90,7 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     layout->addWidget(chk_Field);
     layout->addWidget(chk_Utf8);
     layout->addLayout(pathRow);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(cmd_Ok));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmd_Right, &QPushButton::clicked, this, &TfrmExport::cmd_RightClick);
@@ -128,9 +101,7 @@ TfrmExport::TfrmExport(ICsvHost& host, CMyRec& rows, QWidget* parent)
     connect(cmd_Down, &QPushButton::clicked, this, [this] { cmd_UpClick(1); });
     connect(lst_From, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_FromDblClick);
     connect(lst_To, &QListWidget::itemDoubleClicked, this, &TfrmExport::lst_ToDblClick);
-    connect(cmd_FileName, &QPushButton::clicked, this, &TfrmExport::cmd_FileNameClick);
     connect(cmd_Ok, &QPushButton::clicked, this, &TfrmExport::cmd_OkClick);
-    connect(cmd_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();
 }
@@ -210,22 +181,9 @@ void TfrmExport::cmd_UpClick(int tag) {
     ShowLists(moved);
 }
 
-void TfrmExport::cmd_FileNameClick() {
-    std::string current;
-    if (!PathFromEdit(txt_Path->text(), current)) return;
-    SaveDialog1->setDirectory(ToQString(host_.FolderOf(current)));
-    if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
-    std::string chosen;
-    if (!PathFromEdit(SaveDialog1->selectedFiles().first(), chosen)) return;
-    txt_Path->setText(ToQString(chosen));
-}
-
 void TfrmExport::cmd_OkClick() {
     std::string path;
-    if (!PathFromEdit(txt_Path->text(), path)) {
-        txt_Path->setFocus();
-        return;
-    }
+    if (!TypedPath(path)) return;
     CMyRec* rows = &rows_;
     if (rdo_All->isChecked() && rows_.Table() != nullptr) {
         // The whole book in its own order, as norvela-cli csv export writes it: a file read
@@ -246,13 +204,9 @@ void TfrmExport::cmd_OkClick() {
             export_.Run(path, fields_.To(), chk_Field->isChecked(), *rows, AskThroughMessages);
         ShowRequest(export_.Message());
     }
-    if (lastResult_ == CMyCsvExport::kEmptyPath) {
-        txt_Path->setFocus();
-        return;
-    }
     if (lastResult_ == CMyCsvExport::kNoFields) {
         lst_To->setFocus();
         return;
     }
-    txt_Path->setText(ToQString(path));
+    ShowRunPath(lastResult_ == CMyCsvExport::kEmptyPath, path);
 }

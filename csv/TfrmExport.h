@@ -5,23 +5,16 @@
 // the book's order. The shown rows are chosen at start unless SetAllContacts says otherwise.
 #pragma once
 
-#include <QDialog>
-#include <memory>
-
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
 #include "CMyRec.h"
+#include "TfrmCsvFile.h"
 
 class QCheckBox;
-class CMyGlobal;
-class QFileDialog;
-class QLabel;
-class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QRadioButton;
 
-class TfrmExport : public QDialog {
+class TfrmExport : public TfrmCsvFile {
     Q_OBJECT
   public:
     // The running program's settings object; it must outlive the dialog.
@@ -31,13 +24,11 @@ class TfrmExport : public QDialog {
     // Chooses 「全ての宛名（差出人を含む）」 (true) or the rows shown (false).
     void SetAllContacts(bool all);
     const CMyCsvFields& Fields() const { return fields_; }
-    int LastResult() const { return lastResult_; }
 
     QLabel* lbl_Title1 = nullptr;
     QLabel* lbl_Title2 = nullptr;
     QLabel* lbl_From = nullptr;
     QLabel* lbl_To = nullptr;
-    QLabel* lbl_Path = nullptr;
     QListWidget* lst_From = nullptr;
     QListWidget* lst_To = nullptr;
     QPushButton* cmd_Right = nullptr;
@@ -50,11 +41,8 @@ class TfrmExport : public QDialog {
     QRadioButton* rdo_All = nullptr;    // every contact, senders included
     QCheckBox* chk_Field = nullptr;
     QCheckBox* chk_Utf8 = nullptr;
-    QLineEdit* txt_Path = nullptr;
-    QPushButton* cmd_FileName = nullptr;
     QPushButton* cmd_Ok = nullptr;
-    QPushButton* cmd_Close = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;  // the chooser of "..."
 
     void FormCreate();
     void lst_FromDblClick();
@@ -65,19 +53,14 @@ class TfrmExport : public QDialog {
     void cmd_LeftAllClick();
     // tag 0 up, 1 down
     void cmd_UpClick(int tag);
-    void cmd_FileNameClick();
     void cmd_OkClick();
 
   private:
-    TfrmExport(std::unique_ptr<ICsvHost> host, CMyRec& rows, QWidget* parent);
-
-    std::unique_ptr<ICsvHost> ownedHost_;
+    void Build();
     void ShowLists(int selectTo = -1);
 
-    ICsvHost& host_;
     CMyRec& rows_;
     CMyRec everyone_;  // 「全ての宛名」 over rows_'s table, made at the export
     CMyCsvFields fields_;
     CMyCsvExport export_;
-    int lastResult_ = -1;
 };

@@ -150,6 +150,43 @@ QRawFont CMyFontFace::MakeRawFont(const LogFontA& logFont, double em) {
     return raw;
 }
 
+QRawFont CMyFontFace::FallbackRawFont(char32_t c, double em) {
+    // Per character the family found (empty: none), and per family one font at a fixed size:
+    // asking every installed family is slow and the same few characters come back on every
+    // card.
+    static QHash<char32_t, QString> familyOf;
+    static QHash<QString, QRawFont> fonts;
+    auto fontOf = [](const QString& family) {
+        auto found = fonts.constFind(family);
+        if (found != fonts.constEnd()) return *found;
+        QFont f(family);
+        f.setPixelSize(100);
+        const QRawFont raw = QRawFont::fromFont(f, QFontDatabase::Japanese);
+        // fromFont falls back to another family when this one is missing: only its own counts.
+        const QRawFont own = raw.isValid() && raw.familyName() == family ? raw : QRawFont();
+        fonts.insert(family, own);
+        return own;
+    };
+    auto found = familyOf.constFind(c);
+    if (found == familyOf.constEnd()) {
+        QString chosen;
+        QStringList families{QStringLiteral("IPAmjMincho")};
+        families += InstalledFamilies();
+        for (const QString& family : families) {
+            const QRawFont raw = fontOf(family);
+            if (raw.isValid() && raw.supportsCharacter(static_cast<uint>(c))) {
+                chosen = family;
+                break;
+            }
+        }
+        found = familyOf.insert(c, chosen);
+    }
+    if (found->isEmpty()) return {};
+    QRawFont raw = fontOf(*found);
+    raw.setPixelSize(em > 0.01 ? em : 0.01);
+    return raw;
+}
+
 QFont CMyFontFace::DialogFont(const LogFontA& logFont, int fontSize) {
     const std::string face(logFont.FaceName, strnlen(logFont.FaceName, sizeof logFont.FaceName));
     QFont font(ResolveFamily(face));

@@ -40,6 +40,11 @@ class CMyFontFace {
     // the item's CMyObjFont::FontSize (1/100 mm, the sign rule above).
     static QFont DialogFont(const LogFontA& logFont, int fontSize);
 
+    // A face at em that has c, for a character the item's face lacks (a 外字's 𠮷 in
+    // IPAGothic): IPAmj明朝, which has the official name characters, else the first installed
+    // family that has it; invalid when none has it.
+    static QRawFont FallbackRawFont(char32_t c, double em);
+
     // HarfBuzz face over the tables of raw (owned by the cache; never null for a valid raw).
     static hb_face_t* HarfBuzzFace(const QRawFont& raw);
 };

@@ -242,7 +242,7 @@ QRectF CMyTextLayout::Ink() const {
                 at.scale(piece.across, 1.0);
             }
             for (qsizetype g = 0; g < piece.glyphs.size(); ++g) {
-                const QRectF r = GlyphBox(raw_, piece.glyphs[g], em_);
+                const QRectF r = GlyphBox(FontOf(piece), piece.glyphs[g], em_);
                 if (!r.isEmpty()) ink |= at.mapRect(r.translated(piece.positions[g]));
             }
         }
@@ -250,24 +250,47 @@ QRectF CMyTextLayout::Ink() const {
     return ink;
 }
 
+std::vector<CMyTextLayout::Run> CMyTextLayout::Runs(const QString& text) const {
+    std::vector<Run> runs;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        const char32_t c = n == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                  : static_cast<char32_t>(text.at(i).unicode());
+        QRawFont font;
+        if (c > 0x20 && !raw_.supportsCharacter(static_cast<uint>(c)))
+            font = CMyFontFace::FallbackRawFont(c, em_);
+        if (runs.empty() || runs.back().font != font) runs.push_back({QString(), font});
+        runs.back().text += text.mid(i, n);
+        i += n;
+    }
+    return runs;
+}
+
 void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
     if (text.isEmpty()) return;
-    Shaped s;
-    Shape(raw_, text, HB_DIRECTION_LTR, s);
-    const double scale = em_ / UnitsPerEm(raw_);
-    Piece piece;
     double pen = 0;
-    for (unsigned i = 0; i < s.count; ++i) {
-        const QPointF at(pen + s.positions[i].x_offset * scale,
-                         ascent_ - s.positions[i].y_offset * scale);
-        piece.glyphs.append(s.infos[i].codepoint);
-        piece.positions.append(at);
-        AddHidden(raw_, text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
-                  piece.hiddenPositions);
-        pen += s.positions[i].x_advance * scale;
+    for (const Run& run : Runs(text)) {
+        const QRawFont& raw = run.font.isValid() ? run.font : raw_;
+        Shaped s;
+        Shape(raw, run.text, HB_DIRECTION_LTR, s);
+        const double scale = em_ / UnitsPerEm(raw);
+        Piece piece;
+        piece.font = run.font;
+        for (unsigned i = 0; i < s.count; ++i) {
+            const QPointF at(pen + s.positions[i].x_offset * scale,
+                             ascent_ - s.positions[i].y_offset * scale);
+            piece.glyphs.append(s.infos[i].codepoint);
+            piece.positions.append(at);
+            AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
+                      piece.hiddenPositions);
+            pen += s.positions[i].x_advance * scale;
+        }
+        line.pieces.push_back(std::move(piece));
     }
     line.length = pen;
-    line.pieces.push_back(std::move(piece));
 }
 
 void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const {
@@ -276,22 +299,26 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
     double pen = 0;
     auto upright = [&](const QString& part) {
         if (part.isEmpty()) return;
-        const QString shown = Upright(part);
-        Shaped s;
-        Shape(raw_, shown, HB_DIRECTION_TTB, s);
-        Piece piece;
-        for (unsigned i = 0; i < s.count; ++i) {
-            // HarfBuzz gives offsets from the pen (at the glyph's vertical origin) to the
-            // glyph's horizontal origin, in font units with y up.
-            const QPointF at(centre + s.positions[i].x_offset * scale,
-                             pen - s.positions[i].y_offset * scale);
-            piece.glyphs.append(s.infos[i].codepoint);
-            piece.positions.append(at);
-            AddHidden(raw_, shown, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
-                      piece.hiddenPositions);
-            pen -= s.positions[i].y_advance * scale;
+        for (const Run& run : Runs(Upright(part))) {
+            const QRawFont& raw = run.font.isValid() ? run.font : raw_;
+            const double runScale = em_ / UnitsPerEm(raw);
+            Shaped s;
+            Shape(raw, run.text, HB_DIRECTION_TTB, s);
+            Piece piece;
+            piece.font = run.font;
+            for (unsigned i = 0; i < s.count; ++i) {
+                // HarfBuzz gives offsets from the pen (at the glyph's vertical origin) to the
+                // glyph's horizontal origin, in font units with y up.
+                const QPointF at(centre + s.positions[i].x_offset * runScale,
+                                 pen - s.positions[i].y_offset * runScale);
+                piece.glyphs.append(s.infos[i].codepoint);
+                piece.positions.append(at);
+                AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
+                          piece.hiddenPositions);
+                pen -= s.positions[i].y_advance * runScale;
+            }
+            line.pieces.push_back(std::move(piece));
         }
-        line.pieces.push_back(std::move(piece));
     };
     auto across = [&](const QString& digits) {
         // Two half-width digits side by side, centred in a cell one em high.
@@ -338,11 +365,11 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         const QTransform wanted = at * world;
         if (painter.transform() != wanted) painter.setTransform(wanted);
     };
-    auto drawRun = [&](const QList<quint32>& glyphs, const QList<QPointF>& positions,
-                       const QTransform& at, bool hidden) {
+    auto drawRun = [&](const QRawFont& font, const QList<quint32>& glyphs,
+                       const QList<QPointF>& positions, const QTransform& at, bool hidden) {
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
-        run.setRawFont(raw_);
+        run.setRawFont(font);
         run.setPositions(positions);
         use(at);
         if (hidden) {
@@ -380,8 +407,10 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
                 cell.scale(piece.across, 1.0);
                 at = cell * atLine;
             }
-            if (!piece.hidden.isEmpty()) drawRun(piece.hidden, piece.hiddenPositions, at, true);
-            if (!piece.glyphs.isEmpty()) drawRun(piece.glyphs, piece.positions, at, false);
+            if (!piece.hidden.isEmpty())
+                drawRun(FontOf(piece), piece.hidden, piece.hiddenPositions, at, true);
+            if (!piece.glyphs.isEmpty())
+                drawRun(FontOf(piece), piece.glyphs, piece.positions, at, false);
         }
         if (underline_ || strikeOut_) {
             use(atLine);

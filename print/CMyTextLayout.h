@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
+#include <QString>
 #include <QTransform>
 #include <memory>
 #include <vector>
@@ -56,6 +57,8 @@ class CMyTextLayout {
     // Glyphs drawn together, positioned in the line's own coordinates; hidden glyphs carry the
     // characters of vertical forms for text extraction.
     struct Piece {
+        // The face of a run of characters the item's face lacks; invalid for the item's own.
+        QRawFont font;
         QList<quint32> glyphs;
         QList<QPointF> positions;
         QList<quint32> hidden;
@@ -72,6 +75,16 @@ class CMyTextLayout {
         QPointF origin;  // start of the line, from the reference point
     };
 
+    // text cut where the face changes: the item's own (an invalid font) or, for characters
+    // it lacks, one that has them (CMyFontFace::FallbackRawFont).
+    struct Run {
+        QString text;
+        QRawFont font;
+    };
+    std::vector<Run> Runs(const QString& text) const;
+    const QRawFont& FontOf(const Piece& piece) const {
+        return piece.font.isValid() ? piece.font : raw_;
+    }
     void LayOutHorizontal(const QString& text, Line& line) const;
     void LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const;
     void DrawDecorations(QPainter& painter, const Line& line) const;

@@ -89,6 +89,15 @@ CMyGlobal::CMyGlobal(const std::string& programFolder) : path_(programFolder) {}
 
 CMyGlobal::~CMyGlobal() = default;
 
+void CMyGlobal::SetReport(NoticeFn report) {
+    path_.SetReport(report);
+    report_ = std::move(report);
+}
+
+void CMyGlobal::Report(const std::string& text) const {
+    Tell(report_, WarningRequest(text));
+}
+
 // ---- Settings files ---------------------------------------------------------------------
 
 void CMyGlobal::ReadSettings(bool withApplicationFile) {
@@ -101,15 +110,15 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
         // The name becomes a folder inside the data folder: one that could climb out of it
         // ("..", a '/') or that no user could have been given is not followed.
         if (CMyPath::FindBadNameChar(name) != 0 || name == "." || name == "..") {
-            ShowWarning(Sjis(u8"kiv.ini のユーザー名「") + name +
-                        Sjis(u8"」は使用出来ない文字を含むため、メインユーザーを開きます。"));
+            Report(Sjis(u8"kiv.ini のユーザー名「") + name +
+                   Sjis(u8"」は使用出来ない文字を含むため、メインユーザーを開きます。"));
             name = mainUser;
         }
         path_.SetUser(name);
         SetPostalPage(app.GetString(kSectionYubin, "URL", kPostalDownloadPage));
         dataVer_ = app.GetInt(kSectionUser, "VER", 0);
         if (dataVer_ > kDataVersion) {
-            ShowWarning(
+            Report(
                 Sjis(u8"古いバージョンのアプリケーションによる起動がされました。\n"
                      u8"上位データとの互換がない可能性があります。\n"
                      u8"最新バージョンのもので起動し直して下さい。"));
@@ -175,7 +184,7 @@ void CMyGlobal::ReadSettings(bool withApplicationFile) {
         if (!refusedLayoutNames_.empty()) {
             std::string text = Sjis(u8"用紙リストの次の印刷名は使えないため表示しません:");
             for (const std::string& n : refusedLayoutNames_) text += "\n" + n;
-            ShowWarning(text);
+            Report(text);
             layoutNames_.Clear();
             for (int i = 0; i < kept.Count(); ++i) layoutNames_.Add(kept.Get(i), kept.Length(i));
         }
@@ -233,7 +242,7 @@ int CMyGlobal::WriteSettings() {
                     user.SetString(k.section, k.key, sealed);
                 } else {
                     // Never in the clear: the line keeps what it held before.
-                    ShowWarning(
+                    Report(
                         Sjis(u8"SMTPパスワードを暗号化出来なかったため、"
                              u8"パスワードは保存されませんでした。"));
                 }

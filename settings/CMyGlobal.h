@@ -57,6 +57,14 @@ class CMyGlobal {
     CMyGlobal(const CMyGlobal&) = delete;
     CMyGlobal& operator=(const CMyGlobal&) = delete;
 
+    // Where the settings and the paths report what they refused (a user name of kiv.ini that
+    // is not followed, data of a newer version, layout names left out, a password that could
+    // not be protected, a path too long), as warnings (caption "注意") at the moment they
+    // arise. The program's windows and norvela-cli pass ShowRequest; unset, nothing is said.
+    void SetReport(NoticeFn report);
+    // A warning through the report function, for the steps that work on these settings.
+    void Report(const std::string& text) const;
+
     // The folders and the paths built from them; the user is chosen there (SetUser).
     CMyPath& Path() { return path_; }
     const CMyPath& Path() const { return path_; }
@@ -70,8 +78,8 @@ class CMyGlobal {
     // keeping every other line of the file) and HyoList.dat, each replaced atomically. 0 when
     // all were written, else the sum of 1 (kiv.ini), 2 (KivUser.ini), 4 (HyoList.dat) for the
     // files that could not be written (their earlier contents stay). No message, except when
-    // the SMTP password cannot be protected: then it is not written at all and the user is
-    // told so.
+    // the SMTP password cannot be protected: then it is not written at all and that is
+    // reported.
     int WriteSettings();
 
     // Line index (1 import CSV, 2 export CSV, 3 postal CSV) of KivPath.dat; empty when the
@@ -205,6 +213,7 @@ class CMyGlobal {
     static const KeyDef* UserKeys(size_t& count);
 
     CMyPath path_;
+    NoticeFn report_;
 
     CMyEra era_;
 

@@ -193,7 +193,7 @@ CMyPath::CMyPath(const std::string& programFolder) {
 
 std::string CMyPath::CheckedPath(std::string path, const std::string& name) const {
     if (path.size() < static_cast<size_t>(kMaxPath)) return path;
-    ShowWarning(Sjis(u8"ファイル名が長すぎます。"));
+    Tell(report_, WarningRequest(Sjis(u8"ファイル名が長すぎます。")));
     return name.size() < static_cast<size_t>(kMaxPath) ? name : std::string();
 }
 

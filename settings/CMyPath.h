@@ -6,8 +6,9 @@
 //   last character steps over double-byte characters whole.
 // - The path operations return a text of the caller's own (not a buffer the next call
 //   overwrites), so the mail thread may build its log paths while the window thread waits.
-// - A path of 260 bytes or more is refused with "ファイル名が長すぎます。"; the result is then
-//   the name alone when it is shorter than 260 bytes, else empty.
+// - A path of 260 bytes or more is refused: the result is then the name alone when it is
+//   shorter than 260 bytes, else empty, and "ファイル名が長すぎます。" goes to the report
+//   function (SetReport), once for each refused path.
 // - The desktop folders (DocumentsPath, AppDataPath, ConfigHomeUtf8) answer without a trailing
 //   '/'. A folder whose name Shift-JIS cannot carry counts as not reported (empty result),
 //   since the program could not name the files inside it.
@@ -15,6 +16,9 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+
+#include "Messages.h"
 
 class CMyPath {
   public:
@@ -25,6 +29,10 @@ class CMyPath {
     CMyPath();
     // The same with a given program folder ('/' added when missing); for tests and tools.
     explicit CMyPath(const std::string& programFolder);
+
+    // Where a refused path is told; unset, it is refused without a word (tests, tools). Paths
+    // are built on the mail thread too, so the function must be callable from any thread.
+    void SetReport(NoticeFn report) { report_ = std::move(report); }
 
     // ---- Folders --------------------------------------------------------------------------
     // A kiv.ini beside the program makes a portable installation whose data folder is the
@@ -97,7 +105,7 @@ class CMyPath {
     static std::string ConfigHomeUtf8();
 
   private:
-    // Shows "ファイル名が長すぎます。" and applies the fallback when path is too long.
+    // Reports "ファイル名が長すぎます。" and applies the fallback when path is too long.
     std::string CheckedPath(std::string path, const std::string& name) const;
 
     std::string programFolder_;
@@ -106,4 +114,5 @@ class CMyPath {
     std::string documentFolder_;
     std::string userName_;
     std::string userFolder_;
+    NoticeFn report_;
 };

@@ -167,25 +167,30 @@ std::string CMyUsers::NameMessage(int check, unsigned char bad) {
     }
 }
 
-bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder) {
+bool CMyUsers::CheckSourceBook(const std::string& path, std::string& folder,
+                               MessageBoxRequest& refusal) {
     folder.clear();
     if (path.empty()) {
-        ShowWarning(Sjis(u8"パスの指定がありません。"));
+        refusal = WarningRequest(Sjis(u8"パスの指定がありません。"));
         return false;
     }
     const size_t slash = CMyPath::FileNamePart(path);
     const bool hasSlash = slash < path.size() && path[slash] == '/';
     const std::string dir = hasSlash ? path.substr(0, slash) : std::string();
     if (dir.empty()) {
-        ShowWarning(Sjis(u8"コピー元の指定がありません。"));
+        refusal = WarningRequest(Sjis(u8"コピー元の指定がありません。"));
         return false;
     }
     if (!CMyPath::FileExists(dir + "/kiv.ndb")) {
-        ShowWarning(Sjis(u8"コピー元のファイルが存在しません。"));
+        refusal = WarningRequest(Sjis(u8"コピー元のファイルが存在しません。"));
         return false;
     }
     folder = dir + "/";
     return true;
+}
+
+void CMyUsers::Notice(const std::string& text) const {
+    global_.Report(text);
 }
 
 int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent, bool list) {
@@ -196,18 +201,18 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent,
         if (book.RecordCount() > 0) {
             if (!global_.Path().UserName().empty()) MakeDirectories(global_.Path().UserFolder());
             if (book.Save(global_.Path().UserFile("kiv.ndb")) != 0) {
-                ShowWarning(Sjis(u8"開く前のデータ保存に失敗しました。"));
+                Notice(Sjis(u8"開く前のデータ保存に失敗しました。"));
                 return kCreateSaveFailed;
             }
         }
-        if (global_.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
+        if (global_.WriteSettings() != 0) Notice(Sjis(u8"設定の保存に失敗しました。"));
     }
     const std::string noted = global_.Path().UserName();
 
     global_.Path().SetUser(name);
     if (!CMyPath::IsWritableFolder(global_.Path().UserFolder())) {
         global_.Path().SetUser(noted);
-        ShowWarning(Sjis(u8"不正なユーザー名です。"));
+        Notice(Sjis(u8"不正なユーザー名です。"));
         return kCreateBadFolder;
     }
     if (HoldsFiles(global_.Path().UserFolder())) {
@@ -223,13 +228,13 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent,
         const std::string aside = SetAside(global_.Path().UserFolder());
         if (aside.empty() || !Fs().MakeDirectory(global_.Path().UserFolder())) {
             global_.Path().SetUser(noted);
-            ShowWarning(Sjis(u8"既存データを退避できませんでした。"));
+            Notice(Sjis(u8"既存データを退避できませんでした。"));
             return kCreateSetAsideFailed;
         }
         setAside_ = aside;
     }
     // A user missing from the list could never be opened again: the switch is undone.
-    if (list && !AddName(name)) {
+    if (list && !List(name)) {
         if (!setAside_.empty()) {
             Fs().RemoveDirectory(global_.Path().UserFolder());
             if (Fs().Rename(setAside_, global_.Path().UserFolder())) setAside_.clear();
@@ -241,10 +246,14 @@ int CMyUsers::Create(const std::string& name, IOpenBook& book, bool saveCurrent,
 }
 
 bool CMyUsers::AddName(const std::string& name) {
+    return List(name);
+}
+
+bool CMyUsers::List(const std::string& name) {
     names_.push_back(name);
     if (Save()) return true;
     names_.pop_back();
-    ShowWarning(
+    Notice(
         Sjis(u8"ユーザー一覧（userlist."
              u8"dat）を保存できなかったため、ユーザーを作成できませんでした。"));
     return false;
@@ -267,17 +276,17 @@ std::string CMyUsers::RowUser(int row) const {
 
 bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound) {
     if (row < 0 || row > static_cast<int>(names_.size())) {
-        ShowWarning(Sjis(u8"ユーザーを選択してください。"));
+        Notice(Sjis(u8"ユーザーを選択してください。"));
         return false;
     }
     if (IsOpen(row)) {
-        ShowWarning(Sjis(u8"既に開かれています。"));
+        Notice(Sjis(u8"既に開かれています。"));
         return false;
     }
     const std::string user = RowUser(row);
     // A hand-edited list could name a folder outside the data folder.
     if (row > 0 && !IsSafeFolderName(user)) {
-        ShowWarning(Sjis(u8"不正なユーザー名です。"));
+        Notice(Sjis(u8"不正なユーザー名です。"));
         return false;
     }
     if (!Confirmed(confirm_, YesNoRequest(Sjis(u8"ユーザーを開きます。よろしいですか？"))))
@@ -287,13 +296,13 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
         if (book.RecordCount() > 0) {
             if (!global_.Path().UserName().empty()) MakeDirectories(global_.Path().UserFolder());
             if (book.Save(previousBook) != 0) {
-                ShowWarning(Sjis(u8"開く前のデータ保存に失敗しました。"));
+                Notice(Sjis(u8"開く前のデータ保存に失敗しました。"));
                 return false;
             }
         }
         savedBefore = true;
     }
-    if (global_.WriteSettings() != 0) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
+    if (global_.WriteSettings() != 0) Notice(Sjis(u8"設定の保存に失敗しました。"));
 
     // The chosen user's folder; the main user's is made on first use.
     const std::string folder =
@@ -306,13 +315,13 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
         bookFound = Fs().Exists(path);
         if (bookFound) {
             if (TestLoadBook(path) != 0) {
-                ShowWarning(Sjis(u8"読み込みに失敗しました。"));
+                Notice(Sjis(u8"読み込みに失敗しました。"));
                 return false;
             }
             if (book.Load(path) != 0) {
                 // The open book is half replaced: it goes back to what was saved above.
                 if (book.Load(previousBook) != 0) book.MakeEmpty();
-                ShowWarning(Sjis(u8"読み込みに失敗しました。"));
+                Notice(Sjis(u8"読み込みに失敗しました。"));
                 return false;
             }
         }
@@ -324,15 +333,15 @@ bool CMyUsers::Open(int row, IOpenBook& book, bool& savedBefore, bool& bookFound
 
 bool CMyUsers::Delete(int row) {
     if (row < 0 || row > static_cast<int>(names_.size())) {
-        ShowWarning(Sjis(u8"ユーザーを選択してください。"));
+        Notice(Sjis(u8"ユーザーを選択してください。"));
         return false;
     }
     if (row == 0) {
-        ShowWarning(Sjis(u8"削除できないデータです。"));
+        Notice(Sjis(u8"削除できないデータです。"));
         return false;
     }
     if (IsOpen(row)) {
-        ShowWarning(Sjis(u8"開いているユーザーは削除できません。"));
+        Notice(Sjis(u8"開いているユーザーは削除できません。"));
         return false;
     }
     if (!Confirmed(confirm_, YesNoRequest(Sjis(u8"ユーザーを削除します。よろしいですか？"))))
@@ -342,7 +351,7 @@ bool CMyUsers::Delete(int row) {
     // The list stays as the file holds it, so the window never shows what is not saved.
     if (!Save()) {
         names_.insert(names_.begin() + (row - 1), removed);
-        ShowWarning(Sjis(u8"削除に失敗しました。"));
+        Notice(Sjis(u8"削除に失敗しました。"));
         return false;
     }
     return true;

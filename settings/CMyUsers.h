@@ -3,8 +3,9 @@
 // create, open and delete a user, switching CMyGlobal's current user and the open book.
 //
 // The windows TfrmNew and TfrmUserSelect and norvela-cli restore share these steps, so they
-// show the same messages in the same order: the questions through the caller's confirm, the
-// warnings still through the message service.
+// show the same messages in the same order: the questions go to the caller's confirm, the
+// warnings to the settings' report function (CMyGlobal::SetReport) as they arise, among the
+// settings' own.
 //
 // What a caller may rely on:
 // - A user name never leaves the data folder: names with '/', '\', '.', control codes or
@@ -72,9 +73,10 @@ class CMyUsers {
     static bool SameName(const std::string& a, const std::string& b);
 
     // Test 6, the backup source: folder receives the folder of path with a '/' at the end.
-    // Shows its message and returns false when path is empty, has no folder part or the
+    // False, with the warning in refusal, when path is empty, has no folder part or the
     // folder holds no kiv.ndb.
-    static bool CheckSourceBook(const std::string& path, std::string& folder);
+    static bool CheckSourceBook(const std::string& path, std::string& folder,
+                                MessageBoxRequest& refusal);
 
     // Steps 7 to 12 of "作成" for a name that passed the tests: the question, the open book
     // saved (when it holds records) and the settings written (both only with saveCurrent),
@@ -85,7 +87,7 @@ class CMyUsers {
     // list the name is not listed: a restore lists the user once the set's files are all in
     // place (AddName).
     int Create(const std::string& name, IOpenBook& book, bool saveCurrent = true, bool list = true);
-    // Lists name (userlist.dat written); false, with its message and the list as it was, when
+    // Lists name (userlist.dat written); false, with its warning and the list as it was, when
     // the list cannot be written.
     bool AddName(const std::string& name);
     // The folder the last Create set the old files aside into; empty when it set none aside.
@@ -106,6 +108,9 @@ class CMyUsers {
     bool Delete(int row);
 
   private:
+    void Notice(const std::string& text) const;
+    bool List(const std::string& name);
+
     CMyGlobal& global_;
     ConfirmFn confirm_;
     std::vector<std::string> names_;

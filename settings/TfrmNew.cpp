@@ -145,7 +145,11 @@ void TfrmNew::cmd_OkClick() {
     if (copy) {
         std::string path;
         FromQString(txt_CopyPath->text(), path);
-        if (!CMyUsers::CheckSourceBook(path, sourceFolder_)) return;
+        MessageBoxRequest refusal;
+        if (!CMyUsers::CheckSourceBook(path, sourceFolder_, refusal)) {
+            ShowRequest(refusal);
+            return;
+        }
     }
     // A restore lists the user only once the set's files are all in place.
     switch (users_.Create(name, book_, true, !copy)) {

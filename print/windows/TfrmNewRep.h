@@ -5,15 +5,11 @@
 // Result (exec): 1 when a layout was created, 0 otherwise.
 #pragma once
 
-#include <QDialog>
+#include "TfrmLayoutName.h"
 
-class CMyGlobal;
 class QComboBox;
-class QLineEdit;
-class QPushButton;
-struct PrintLayout;
 
-class TfrmNewRep : public QDialog {
+class TfrmNewRep : public TfrmLayoutName {
   public:
     TfrmNewRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent = nullptr);
 
@@ -21,14 +17,6 @@ class TfrmNewRep : public QDialog {
     static int KindOfEntry(int index);
 
     QComboBox* cbo_Kind = nullptr;
-    QLineEdit* txt_Name = nullptr;
-    QPushButton* cmd_Ok = nullptr;
-    QPushButton* cmd_Cancel = nullptr;
 
-    void cmd_OkClick();
-    void cmd_CancelClick();
-
-  private:
-    CMyGlobal& global_;
-    PrintLayout& layout_;
+    void cmd_OkClick() override;
 };

@@ -5,29 +5,17 @@
 // without showing the window. Result (exec): 1 when the name was changed, 0 otherwise.
 #pragma once
 
-#include <QDialog>
+#include "TfrmLayoutName.h"
 
-class CMyGlobal;
-class QLineEdit;
-class QPushButton;
-struct PrintLayout;
-
-class TfrmReNameRep : public QDialog {
+class TfrmReNameRep : public TfrmLayoutName {
   public:
     TfrmReNameRep(CMyGlobal& global, PrintLayout& layout, QWidget* parent = nullptr);
 
     void SetIndex(int index);
     int exec() override;
 
-    QLineEdit* txt_Name = nullptr;
-    QPushButton* cmd_Ok = nullptr;
-    QPushButton* cmd_Cancel = nullptr;
-
-    void cmd_OkClick();
-    void cmd_CancelClick();
+    void cmd_OkClick() override;
 
   private:
-    CMyGlobal& global_;
-    PrintLayout& layout_;
     int index_ = -1;
 };

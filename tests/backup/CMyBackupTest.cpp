@@ -40,6 +40,7 @@ class BackupTest : public ::testing::Test {
         SetFixedClock(2026, 1, 1);
         fs::create_directories(home_.dir().File("prog"));
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
+        global_->SetReport(ShowRequest);  // as the program does
         global_->ReadSettings(true);
         global_->Path().SetUser("taro");
         user_ = global_->Path().UserFolder();

@@ -165,6 +165,31 @@ class CsvExportWindow : public CsvWindows {
     }
 };
 
+// The widgets Tab visits in a window, from the one that has the focus first, as many as
+// count.
+std::vector<QWidget*> Tabs(QWidget* window, size_t count) {
+    std::vector<QWidget*> seen;
+    for (QWidget* w = window->nextInFocusChain(); w != window && seen.size() < count;
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) seen.push_back(w);
+    return seen;
+}
+
+TEST_F(CsvExportWindow, BothDialogsKeepTheirTabOrder) {
+    TfrmExport out(host, rows);
+    const std::vector<QWidget*> exportOrder{
+        out.lst_From,     out.lst_To,       out.cmd_Right, out.cmd_Left,
+        out.cmd_RightAll, out.cmd_LeftAll,  out.cmd_Up,    out.cmd_Down,
+        out.rdo_Shown,    out.rdo_All,      out.chk_Field, out.chk_Utf8,
+        out.txt_Path,     out.cmd_FileName, out.cmd_Ok,    out.cmd_Close};
+    EXPECT_EQ(Tabs(&out, exportOrder.size()), exportOrder);
+    CMyDB other;
+    TfrmInport in(host, other);
+    const std::vector<QWidget*> importOrder{in.txt_Path, in.cmd_FileName, in.cbo_Encoding,
+                                            in.cmd_Inport, in.cmd_Close};
+    EXPECT_EQ(Tabs(&in, importOrder.size()), importOrder);
+}
+
 TEST_F(CsvExportWindow, StartsWithEveryFieldAndRememberedPath) {
     host.SetRecentPath(2, dir.File("last.CSV"));
     TfrmExport form(host, rows);

@@ -266,6 +266,7 @@ TEST_F(LayoutListTest, ListedNamesThatTheWindowsRefuseAreLeftOutAndKeptInTheFile
     ScopedMessageRecorder messages;
     WriteFileBytes(U8(list_.ListFile()),
                    SJ(u8"年賀状\r\n../../evil\r\n私の/はがき\r\n普通はがき(１)\r\n"));
+    global_.SetReport(ShowRequest);
     global_.ReadSettings(false);
     EXPECT_EQ(Names(), (std::vector<std::string>{"年賀状", "普通はがき(１)"}));
     EXPECT_EQ(messages.recorder.TextsUtf8(),

@@ -90,6 +90,17 @@ TEST_F(LayoutListWindowsTest, DeleteAsksAndRefreshes) {
     EXPECT_EQ(messages_.recorder.LastCaptionUtf8(), "注意");
 }
 
+TEST_F(LayoutListWindowsTest, NewLayoutTakesTheKindFirst) {
+    TfrmNewRep dialog(global_, layout_);
+    // The first of the tab order has the focus when the dialog opens.
+    std::vector<QWidget*> tabs;
+    for (QWidget* w = dialog.nextInFocusChain(); w != &dialog && tabs.size() < 4;
+         w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus) tabs.push_back(w);
+    EXPECT_EQ(tabs, (std::vector<QWidget*>{dialog.cbo_Kind, dialog.txt_Name, dialog.cmd_Ok,
+                                           dialog.cmd_Cancel}));
+}
+
 TEST_F(LayoutListWindowsTest, NameEditRefusesFilteredKeysTypedOrPasted) {
     TfrmNewRep dialog(global_, layout_);
     dialog.show();

@@ -145,6 +145,7 @@ TEST(MailFolder, TheFolderThatExistsIsUsedAndMailOnlyWhenThereIsNone) {
 
 TEST_F(SettingsTest, TooLongPathIsRefusedWithItsMessage) {
     CMyGlobal g(program());
+    g.SetReport(ShowRequest);
     const std::string longName(300, 'n');
     EXPECT_EQ(g.Path().UserFile(longName), "");
     const std::string name(259 - g.Path().DataFolder().size() + 1,
@@ -273,6 +274,7 @@ TEST_F(SettingsTest, UserNameFromKivIni) {
         std::filesystem::create_directories(appData());
         WriteFileBytes(appData() + "kiv.ini", SJ(c.ini));
         CMyGlobal g(program());
+        g.SetReport(ShowRequest);
         g.ReadSettings(true);
         EXPECT_EQ(g.Path().UserName(), SJ(c.user));
         EXPECT_EQ(g.Path().UserFolder(), g.Path().DataFolder() + SJ(c.user));
@@ -293,6 +295,7 @@ TEST_F(SettingsTest, DataVersion) {
         WriteFileBytes(appData() + "kiv.ini",
                        "[USER]\r\nNAME=a\r\nVER=" + std::to_string(c.stored) + "\r\n");
         CMyGlobal g(program());
+        g.SetReport(ShowRequest);
         g.ReadSettings(true);
         if (c.message) {
             ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
@@ -529,6 +532,7 @@ TEST_F(SettingsTest, PasswordKeyFileIsPrivate) {
 
 TEST_F(SettingsTest, PasswordThatCannotBeProtectedIsNotWritten) {
     CMyGlobal g(program());
+    g.SetReport(ShowRequest);
     g.ReadSettings(true);
     const std::string path = U8(g.Path().UserFile("KivUser.ini"));
     WriteFileBytes(path, "[MAIL]\r\nPASSWORD=NVS1:old\r\n");

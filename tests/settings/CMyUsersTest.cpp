@@ -23,7 +23,8 @@ class UsersTest : public ::testing::Test {
     UsersTest() {
         std::filesystem::create_directories(home_.dir().File("prog"));
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
-        global_->ReadSettings(true);  // the main user "メインユーザー"
+        global_->SetReport(ShowRequest);  // as the program does
+        global_->ReadSettings(true);      // the main user "メインユーザー"
     }
 
     // The program's empty book here is the small fixture's field list.
@@ -97,13 +98,17 @@ TEST_F(UsersTest, SourceBookNeedsAFolderHoldingKivNdb) {
     for (const auto& c : cases) {
         messages_.recorder.Clear();
         std::string folder;
-        EXPECT_FALSE(CMyUsers::CheckSourceBook(c.path, folder)) << c.path;
-        EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(c.message)) << c.path;
+        MessageBoxRequest refusal;
+        EXPECT_FALSE(CMyUsers::CheckSourceBook(c.path, folder, refusal)) << c.path;
+        EXPECT_EQ(U8(refusal.text), Utf8(c.message)) << c.path;
+        EXPECT_EQ(refusal.caption, SJ(u8"注意"));
     }
     ASSERT_TRUE(WriteSmallBook(set + "/kiv.ndb", {"a"}));
     std::string folder;
     // Any file of the folder names the set: its kiv.ndb is what is restored.
-    EXPECT_TRUE(CMyUsers::CheckSourceBook(set + "/other.ndb", folder));
+    MessageBoxRequest refusal;
+    EXPECT_TRUE(CMyUsers::CheckSourceBook(set + "/other.ndb", folder, refusal));
+    EXPECT_TRUE(refusal.text.empty());
     EXPECT_EQ(folder, set + "/");
 }
 

@@ -33,6 +33,7 @@ class UserWindowsTest : public ::testing::Test {
         EnsureApplication();
         fs::create_directories(home_.dir().File("prog"));
         global_ = std::make_unique<CMyGlobal>(home_.dir().File("prog/"));
+        global_->SetReport(ShowRequest);  // as the program does
         global_->ReadSettings(true);
     }
     std::string Data(const std::string& name) const { return global_->Path().DataFile(name); }
