@@ -56,6 +56,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn
     prn.Notice = tell;
     prn.SetFolders(request.userFolder, request.programFolder);
     prn.SetTable(&table);
+    prn.CardSide = request.cardSide;
     CMyPostal postal(request.dataFolder, request.programFolder);
     if (!request.dataFolder.empty()) {
         postal.SelectPostalFolder();
