@@ -98,7 +98,7 @@ TEST_F(RenderJobTest, AReplyCardPrintsItsTwoFacesApart) {
     auto face = [&](int side) {
         request.cardSide = side;
         request.pdfPath = dir.File("reply" + std::to_string(side) + ".pdf");
-        EXPECT_EQ(job.Run(db, request), 0);
+        EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
         EXPECT_EQ(job.Pages(), 3);
         Keep(request.pdfPath);
         return PdfWords(request.pdfPath);
