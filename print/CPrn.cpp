@@ -10,6 +10,8 @@
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearRun.h"
 #include "CMyReplyCard.h"
 #include "CMySender.h"
 #include "CMyTextLayout.h"
@@ -538,6 +540,7 @@ bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
 
 int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
     int drawn = 0;
+    PrintedRecords.clear();
     const int pages = SheetCount();
     for (int page = std::max(first, 1); page <= last && page <= pages; ++page) {
         if (!dc.StartPage()) {
@@ -547,6 +550,9 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
         DrawPageAt(page - 1, dc, offsetX, offsetY);
         dc.EndPage();
         ++drawn;
+        const int end = std::min(FirstRowOfSheet(page), Records.Count());
+        for (int row = FirstRowOfSheet(page - 1); row < end; ++row)
+            PrintedRecords.push_back(Records.RecordAt(row));
     }
     Records.GoTo(Records.Count());
     return drawn;
@@ -629,6 +635,18 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
         return false;
     }
+    // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
+    // 寒中見舞い instead, so only 年賀状 layouts skip them).
+    if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
+        if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
+            ShowMessage(CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"),
+                        MsgIcon::Information);
+            if (Records.Count() == 0) {
+                ShowWarning(Sjis(u8"印刷データがありません。"));
+                return false;
+            }
+        }
+    }
     // Those cards print the run's sender instead; said once, before the run.
     if (const std::string unknown = UnknownSendersWarning(); !unknown.empty())
         Tell(Notice, WarningRequest(unknown));
@@ -648,6 +666,10 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
 
 void CPrn::TellRecordWarnings() {
     for (const std::string& w : Records.Warnings()) Tell(Notice, WarningRequest(w));
+}
+
+int CPrn::PrintYear() const {
+    return NewYear > 0 ? NewYear : CMyNewYearFields::CurrentYear();
 }
 
 bool CPrn::PrevRecord() {
