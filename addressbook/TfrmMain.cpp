@@ -43,16 +43,6 @@
 
 namespace {
 
-// True when text holds an at sign as a character of its own (not the second byte of a
-// double-byte character).
-bool HasAtSign(const char* text) {
-    for (const char* p = text; p && *p;) {
-        if (*p == '@') return true;
-        p += CharLength(p);
-    }
-    return false;
-}
-
 QString TabText(const std::string& sjis) {
     QString text = ToQString(sjis);
     text.replace(QLatin1Char('&'), QStringLiteral("&&"));  // not a mnemonic
@@ -789,28 +779,13 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    const int senderRc = CMySender::Select(recipients, &table_);
-    ShowWarnings(recipients.Warnings());
-    if (senderRc != 0) {
-        ShowWarning(Sjis(u8"差出人を設定して下さい。"));
+    const CMyAddressBook::MailStart start =
+        book_->GatherMail(PrintCondition(), recipients, ShowRequest);
+    if (start.code != 0) {
+        ShowRequest(start.message);
         return;
     }
-    const char* name = recipients.GetValue(FieldName(BookField::kName));
-    const char* mail = recipients.GetValue(FieldName(BookField::kMail));
-    const std::string senderName = name ? name : "";
-    const std::string senderMail = mail ? mail : "";
-    if (!HasAtSign(senderMail.c_str())) {
-        ShowWarning(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
-        return;
-    }
-    recipients.SetSort(Sjis(u8"メール,カナ"), 0);
-    const int filterRc = recipients.SetFilter(PrintCondition());
-    ShowWarnings(recipients.Warnings());
-    if (filterRc != 0) {
-        ShowWarning(Sjis(u8"送信するメールがありません。"));
-        return;
-    }
-    peers_.mailComposer(*this, senderName, senderMail, recipients);
+    peers_.mailComposer(*this, start.senderName, start.senderAddress, recipients);
 }
 
 void TfrmMain::MailLogClick(bool sendList) {
