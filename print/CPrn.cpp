@@ -639,10 +639,10 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
     // 寒中見舞い instead, so only 年賀状 layouts skip them).
     if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
         if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
-            ShowMessage(CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"),
-                        MsgIcon::Information);
+            Tell(Notice,
+                 {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
             if (Records.Count() == 0) {
-                ShowWarning(Sjis(u8"印刷データがありません。"));
+                Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
                 return false;
             }
         }
