@@ -19,6 +19,7 @@
 #include "CMyPrintCalibration.h"
 #include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
+#include "CMyReplyCard.h"
 #include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
@@ -66,13 +67,16 @@ int CmdPrint(const CliArgs& args) {
     const std::string where = CliOption(args, "where", "", &hasWhere);
     const std::string sort = CliOption(args, "sort", "", &hasSort);
     const std::string pages = CliOption(args, "pages", "", &hasPages);
+    bool hasSide = false;
+    const std::string side = CliOption(args, "side", "", &hasSide);
     int first = 0, last = 0;
     if (!hasLayout || (hasPdf && hasPrinter) || (hasPages && !ParsePages(pages, first, last)) ||
-        (hasPdf && pdf.empty()) || (hasPrinter && queue.empty())) {
+        (hasPdf && pdf.empty()) || (hasPrinter && queue.empty()) ||
+        (hasSide && CMyReplyCard::SideOfWord(side) < 0)) {
         std::fprintf(stderr,
                      "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
-                     "[--pages A-B] [--start ROW,COLUMN] [--where CONDITION] [--sort KEYS] "
-                     "[--yes]\n");
+                     "[--pages A-B] [--start ROW,COLUMN] [--side outgoing|reply] "
+                     "[--where CONDITION] [--sort KEYS] [--yes]\n");
         return 2;
     }
     std::string name, condition = CMyRenderJob::DefaultCondition(),
@@ -143,6 +147,7 @@ int CmdPrint(const CliArgs& args) {
     CMyPostal postal(global.Path().DataFolder(), global.Path().ProgramFolder());
     postal.SelectPostalFolder();
     prn.Barcode.SetPostal(&postal);
+    if (hasSide) prn.CardSide = CMyReplyCard::SideOfWord(side);
     run.PrinterOffset = [&global](const std::string& q) {
         return CMyPrintCalibration(global).Offset(q);
     };

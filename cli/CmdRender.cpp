@@ -9,6 +9,7 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyRenderJob.h"
+#include "CMyReplyCard.h"
 #include "CPrn.h"
 #include "CliCommands.h"
 #include "Collation.h"
@@ -24,13 +25,16 @@ int CmdRender(const CliArgs& args) {
     const std::string where = CliOption(args, "where", "", &hasWhere);
     const std::string sort = CliOption(args, "sort", "", &hasSort);
     const std::string dpi = CliOption(args, "dpi", "300");
-    if (!hasLayout || hasPdf == hasPng) {
+    bool hasSide = false;
+    const std::string side = CliOption(args, "side", "", &hasSide);
+    if (!hasLayout || hasPdf == hasPng || (hasSide && CMyReplyCard::SideOfWord(side) < 0)) {
         std::fprintf(stderr,
                      "usage: norvela-cli render --layout NAME [--where CONDITION] [--sort KEYS] "
-                     "(--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n");
+                     "[--side outgoing|reply] (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n");
         return 2;
     }
     RenderRequest request;
+    if (hasSide) request.cardSide = CMyReplyCard::SideOfWord(side);
     if (!CliToSjis(layout, request.layoutName, "the layout name")) return 2;
     if (hasWhere && !CliToSjisText(where, request.condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, request.sortKeys, "the sort keys")) return 2;

@@ -127,13 +127,14 @@ const Command kCommands[] = {
     {"demo", LOGIC(CmdDemo),
      "demo\n      fill the current user's empty address book with sample contacts"},
     {"render", DRAWING(CmdRender),
-     "render --layout NAME [--where CONDITION] [--sort KEYS] [--yes]\n"
+     "render --layout NAME [--where CONDITION] [--sort KEYS] [--side outgoing|reply] [--yes]\n"
      "       (--pdf FILE | --png-dir DIR [--dpi N] [--screen])\n"
      "      draw the address pages of a layout of the current user, as printing does;\n"
-     "      --screen draws the pictures as the preview shows them"},
+     "      --screen draws the pictures as the preview shows them; --side draws one face of\n"
+     "      a 往復はがき (the 返信 face, the same on every card, is printed first)"},
     {"print", DRAWING(CmdPrint),
      "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
-     "      [--sort KEYS] [--start ROW,COLUMN]\n"
+     "      [--sort KEYS] [--start ROW,COLUMN] [--side outgoing|reply]\n"
      "      print the address pages of a layout of the current user without dialogs: to the\n"
      "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
      "      file needs --yes); calibrated printers get their offset, PDF files never; label\n"

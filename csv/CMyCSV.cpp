@@ -1,8 +1,12 @@
 #include "CMyCSV.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "FileSystem.h"
 #include "Sjis.h"
@@ -30,6 +34,7 @@ void CMyCSV::Release() {
     lineStart_.clear();
     lineStart_.shrink_to_fit();
     fieldCount_ = 0;
+    released_ = 0;
     badLine_ = 0;
     badColumn_ = 0;
 }
@@ -147,6 +152,7 @@ void CMyCSV::Parse() {
     fieldCount_ = static_cast<int>(n);
     // Only the fields a line holds are kept (a line has at most one per comma and one more),
     // so the table grows with the file, not with lines times columns.
+    if (bytes_.size() > UINT32_MAX) throw std::bad_alloc();
     cells_.clear();
     cells_.reserve(lines_.size());
     lineStart_.assign(lines_.size() + 1, 0);
@@ -156,6 +162,9 @@ void CMyCSV::Parse() {
         Split(lines_[l]);
     }
     lineStart_[lines_.size()] = cells_.size();
+    // The table grew by doubling; what it did not fill would stay beside the book for the
+    // whole import.
+    cells_.shrink_to_fit();
 }
 
 // Looks at the line's bytes before Split closes up its quotes, so the column is counted as
@@ -203,7 +212,10 @@ void CMyCSV::Split(Line& line) {
     const char* const end = begin + line.length;
     char* w = begin;
     int k = 0;
-    cells_.push_back(w);
+    const auto offset = [this](const char* at) {
+        return static_cast<uint32_t>(at - bytes_.data());
+    };
+    cells_.push_back(offset(w));
     bool quoted = false;
     while (p < end) {
         const char c = *p;
@@ -222,7 +234,7 @@ void CMyCSV::Split(Line& line) {
             *w++ = '\0';
             ++p;
             if (++k == fieldCount_) return;  // the rest of the line is ignored
-            cells_.push_back(w);
+            cells_.push_back(offset(w));
             continue;
         } else if (c == '"') {
             quoted = true;
@@ -236,9 +248,34 @@ void CMyCSV::Split(Line& line) {
     // Fields beyond the end of the line read as the shared empty cell.
 }
 
+namespace {
+
+// Hands the whole pages inside [begin, end) back to the system; they read as zeros afterwards.
+void DropPages(const void* begin, const void* end) {
+    static const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+}  // namespace
+
+void CMyCSV::ReleaseRowsBefore(int row) {
+    row = std::min(row, RowCount());
+    if (row <= released_) return;
+    // Data row r is line r + 1; the pages wholly inside the rows released now go.
+    const size_t first = static_cast<size_t>(released_) + 1;
+    const size_t end = static_cast<size_t>(row) + 1;
+    const size_t bytesEnd = end < lines_.size() ? lines_[end].offset : bytes_.size();
+    DropPages(bytes_.data() + lines_[first].offset, bytes_.data() + bytesEnd);
+    DropPages(cells_.data() + lineStart_[first], cells_.data() + lineStart_[end]);
+    released_ = row;
+}
+
 const char* CMyCSV::At(size_t line, int column) const {
+    if (line > 0 && line <= static_cast<size_t>(released_)) return kEmptyCell;
     const size_t at = lineStart_[line] + static_cast<size_t>(column);
-    return at < lineStart_[line + 1] ? cells_[at] : kEmptyCell;
+    return at < lineStart_[line + 1] ? bytes_.data() + cells_[at] : kEmptyCell;
 }
 
 int CMyCSV::RowCount() const {

@@ -11,12 +11,14 @@
 // spaces are kept, and no field spans lines.
 //
 // Result codes of Load: 0 success; 1 the file cannot be opened; 2 the file has no data line;
-// 3 memory ran out. After 1 to 3 nothing is loaded (FieldCount is 0).
+// 3 memory ran out (also for a file of 4 GiB or more, which no address book comes near).
+// After 1 to 3 nothing is loaded (FieldCount is 0).
 //
 // Names and cells point into the object's line buffers: they stay valid until the next Load
 // or the object's destruction. The reader never shows a message.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +47,11 @@ class CMyCSV {
     // there) or bytes that are not Shift-JIS — within the first FieldCount columns: its line
     // of the file and its column, both from 1. False when every cell is whole.
     bool FindUnusableChar(int& line, int& column) const;
+    // Gives back the memory of the loaded file, as before the first load.
+    void Clear() { Release(); }
+    // Gives back what it can of the memory of the data rows before row, for a reader that has
+    // taken them in: their cells read as empty from then on. Names and later rows stay.
+    void ReleaseRowsBefore(int row);
 
   private:
     struct Line {
@@ -71,10 +78,12 @@ class CMyCSV {
     int fieldCount_ = 0;
     bool hasHeader_ = true;
     char separator_ = ',';
+    int released_ = 0;  // data rows whose memory went back
     int badLine_ = 0;
     int badColumn_ = 0;
-    // The fields of every line in turn, pointers into the line buffers; line 0 holds the
-    // header names. Line l's fields are cells_[lineStart_[l]] up to lineStart_[l + 1].
-    std::vector<const char*> cells_;
+    // The fields of every line in turn, as offsets into bytes_ (half the size of pointers: a
+    // million contacts have 24 million cells); line 0 holds the header names. Line l's fields
+    // are cells_[lineStart_[l]] up to lineStart_[l + 1].
+    std::vector<uint32_t> cells_;
     std::vector<size_t> lineStart_;
 };

@@ -226,7 +226,7 @@ int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPat
         const std::string sjis = text.TakeText();
         loaded = csv.LoadText(sjis, true);
     } else {
-        text = CMyCsvText();
+        text.ReleaseText();
         loaded = csv.Load(path, true);
     }
     switch (loaded) {
@@ -260,9 +260,19 @@ int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPat
     }
     if (mapping) {
         const CMyImportRows rows = mapping->Apply(csv);
+        csv.Clear();
         return ImportRows(rows, unmappable, cursor, bookPath, &path);
     }
-    return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path);
+    // The file is let go as its rows go into the book, so the two are not held side by side
+    // nor the file while the book is written.
+    const auto taken = [&csv](int rows) {
+        if (rows >= csv.RowCount()) {
+            csv.Clear();
+        } else {
+            csv.ReleaseRowsBefore(rows);
+        }
+    };
+    return ImportRows(FileRows(csv), unmappable, cursor, bookPath, &path, taken);
 }
 
 int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
@@ -275,7 +285,7 @@ int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar
 
 int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
                              Hourglass& cursor, const std::string* bookPath,
-                             const std::string* path) {
+                             const std::string* path, const std::function<void(int)>& rowsTaken) {
     std::vector<bool> skip(static_cast<size_t>(rows.RowCount()), false);
     if (!unmappable.empty()) {
         cursor.End();
@@ -337,7 +347,7 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
         Warn(cursor, Sjis(u8"メモリが不足しています。"));
         return kNotLoaded;
     }
-    AddRows(rows, skip, badDates);
+    AddRows(rows, skip, badDates, rowsTaken);
     if (bookPath) {
         std::string message;
         const int saved = SaveTogether(*bookPath, message);
@@ -485,7 +495,9 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
 }
 
 void CMyCsvImport::AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
-                           const std::vector<BadDate>& badDates) {
+                           const std::vector<BadDate>& badDates,
+                           const std::function<void(int)>& rowsTaken) {
+    constexpr int kTakenStep = 4096;
     const int sender = book_.FieldIndex(FieldName(BookField::kSender));
     const int mark = book_.FieldIndex(FieldName(BookField::kPrint));
     const int title = book_.FieldIndex(FieldName(BookField::kHonorific));
@@ -529,5 +541,7 @@ void CMyCsvImport::AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
         } else {
             ++skipped_;
         }
+        if (rowsTaken && (row + 1) % kTakenStep == 0) rowsTaken(row + 1);
     }
+    if (rowsTaken) rowsTaken(rows.RowCount());
 }

@@ -99,7 +99,8 @@ class CMyCsvImport {
     int Import(std::string& path, const std::string* bookPath);
     int ImportFile(const std::string& path, const std::string* bookPath);
     int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
-                   Hourglass& cursor, const std::string* bookPath, const std::string* path);
+                   Hourglass& cursor, const std::string* bookPath, const std::string* path,
+                   const std::function<void(int)>& rowsTaken = {});
     bool WriteCategoryLists();
     // RunAndSave's writes; message receives what to say (also after a save that only lacks
     // its folder sync, kImported).
@@ -109,8 +110,10 @@ class CMyCsvImport {
     std::string Validate(const ICsvRows& rows, const std::vector<bool>& skip,
                          std::vector<BadDate>& badDates);
     bool ReadCategoryList(const char* name, CMyLine& list) const;
+    // rowsTaken, when given, hears how many rows are in the book as they go in.
     void AddRows(const ICsvRows& rows, const std::vector<bool>& skip,
-                 const std::vector<BadDate>& badDates);
+                 const std::vector<BadDate>& badDates,
+                 const std::function<void(int)>& rowsTaken = {});
 
     ICsvHost& host_;
     CMyDB& book_;

@@ -148,7 +148,7 @@ int CMyCsvText::LoadCsv(const std::string& path, CsvEncoding choice, CMyCSV& csv
     if (rc != 0) return rc;
     csv.SetSeparator(separator_);
     if (encoding_ == CsvEncoding::kShiftJis) {
-        text_ = std::string();
+        ReleaseText();
         return csv.Load(path, true);
     }
     return csv.LoadText(text_, true);

@@ -43,6 +43,8 @@ class CMyCsvText {
     // file's bytes themselves.
     const std::string& Text() const { return text_; }
     std::string TakeText() { return std::move(text_); }
+    // Gives the text's memory back. (Assigning an empty text would keep the file's buffer.)
+    void ReleaseText() { std::string().swap(text_); }
     const std::vector<Unmappable>& UnmappableChars() const { return unmappable_; }
 
     static CsvEncoding Detect(std::string_view bytes);

@@ -225,6 +225,7 @@ void CMyPrint::ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage) {
     }
     record_.settings = chosen;
     record_.senderCaption = senderCaption_;
+    record_.offerCardSide = offerCardSide_;
 }
 
 CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,

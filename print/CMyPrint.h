@@ -35,6 +35,10 @@ struct PrintRecord {
     CMyPrinterSettings settings;
     // "差出人: …" when the job prints a sender's items, shown by the own dialog; else "".
     std::string senderCaption;
+    // On a 往復はがき the own dialog asks which face goes through the printer
+    // (CMyReplyCard::Side), the 返信 face first; 0 everywhere else.
+    bool offerCardSide = false;
+    int cardSide = 0;
 };
 
 // The dialogs, provided by the window layer (print_windows).
@@ -69,6 +73,9 @@ class CMyPrint {
     void SetPrinterOverride(const CMyPrinterSettings& settings) { override_ = settings; }
     // What the next dialogs show about the sender (PrintRecord::senderCaption); "" for none.
     void SetSenderCaption(const std::string& caption) { senderCaption_ = caption; }
+    // Whether the next dialogs ask for a 往復はがき's face, and the face chosen in the last.
+    void SetOfferCardSide(bool offer) { offerCardSide_ = offer; }
+    int CardSide() const { return record_.cardSide; }
 
     // 1 or 0; with onlyOnce 1 and the default known, nothing is fetched again.
     int GetDefaultPrinter(QWidget* owner, int onlyOnce);
@@ -132,6 +139,7 @@ class CMyPrint {
     PrintLayout* layout_ = nullptr;
     CMyPrinterSettings override_;
     std::string senderCaption_;
+    bool offerCardSide_ = false;
     int printKind_ = 0;
     IPrintDialogs* dialogs_ = nullptr;
     std::unique_ptr<CMyPrinterDC> dc_;

@@ -5,6 +5,7 @@
 
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
+#include "CMyReplyCard.h"
 #include "CPrn.h"
 #include "FileSystem.h"
 #include "PrintLayout.h"
@@ -47,9 +48,19 @@ void CMyPrintRun::KeepDialogPrinter() {
 int CMyPrintRun::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
     print_.SetSenderCaption(prn_.SenderCaption());
+    print_.SetOfferCardSide(CMyReplyCard::IsReplyCard(prn_.Layout()));
     CMyPrinterDC* dc = print_.OpenPrinter(owner, currentPage, title, 0);
     print_.SetSenderCaption(std::string());
+    print_.SetOfferCardSide(false);
     if (dc == nullptr) return kNotOpened;
+    // The face asked in the dialog, for this run only (the preview goes on showing the whole
+    // card); a run without the question (norvela-cli) keeps the face it was given.
+    struct KeepSide {
+        int& side;
+        int was;
+        ~KeepSide() { side = was; }
+    } keep{prn_.CardSide, prn_.CardSide};
+    if (print_.CardSide() != 0) prn_.CardSide = print_.CardSide();
     if (print_.ChangedInDialog()) KeepDialogPrinter();
     int first = print_.FirstPage(), last = print_.LastPage();
     if (onlyPage > 0) first = last = onlyPage;

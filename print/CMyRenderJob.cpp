@@ -55,6 +55,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     CPrn prn(&layout);
     prn.SetFolders(request.userFolder, request.programFolder);
     prn.SetTable(&table);
+    prn.CardSide = request.cardSide;
     CMyPostal postal(request.dataFolder, request.programFolder);
     if (!request.dataFolder.empty()) {
         postal.SelectPostalFolder();

@@ -35,6 +35,7 @@ struct RenderRequest {
     std::string pngFolder;
     int dpi = 300;        // resolution of the PNG pictures
     bool screen = false;  // PNG pictures as the preview draws them
+    int cardSide = 0;     // the face of a 往復はがき (CMyReplyCard::Side); 0 the whole card
 };
 
 class CMyRenderJob {

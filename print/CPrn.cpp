@@ -10,6 +10,7 @@
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
+#include "CMyReplyCard.h"
 #include "CMySender.h"
 #include "CMyTextLayout.h"
 #include "FileSystem.h"
@@ -291,6 +292,8 @@ bool CPrn::ItemText(int item, std::string& text) const {
             // The family signs once: 「山田　太郎・花子」.
             text = sender.Name;
             for (const std::string& j : sender.Joint) text += Sjis(u8"・") + j;
+            // The reply card comes back to the sender: 「行」 where a recipient has 様.
+            if (CMyReplyCard::IsReplyCard(*layout_)) text += Sjis(u8"　行");
             break;
         case 29:
             text = sender.PostalCode;
@@ -397,7 +400,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     std::string text;
     for (int i = 0; i < kLayoutItemCount; ++i) {
         LayoutItem& item = layout.Items[i];
-        if (item.Enabled != 1) continue;
+        if (item.Enabled != 1 || !CMyReplyCard::OnSide(layout, i, CardSide)) continue;
         if (!ItemText(i, text)) continue;
         if (i < 48) item.Font.SetText(text);
         item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
@@ -427,7 +430,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
             p.restore();
         }
     }
-    if (dc.Painter() != nullptr)
+    if (dc.Painter() != nullptr && CMyReplyCard::BarcodeOnSide(layout, CardSide))
         Barcode.Draw(*dc.Painter(), Records, offsetX, offsetY, layout.Items[0].Font.ScaleX,
                      layout.Items[0].Font.ScaleY);
     if (!printing && layout.LabelSheet != 1) window->Invalidate();

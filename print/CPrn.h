@@ -167,6 +167,8 @@ class CPrn {
     // The recipient's customer barcode; LoadLayout reads its item. Without a postal dictionary
     // (SetPostal) no page carries one.
     CMyRecipientBarcode Barcode;
+    // On a 往復はがき, the face the pages print (CMyReplyCard::Side); every item elsewhere.
+    int CardSide = 0;
     CMyRec Records;
     std::string LayoutName;
     SenderData Sender;

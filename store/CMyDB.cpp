@@ -91,11 +91,14 @@ const char* CMyDB::SortKey(int field, int record) const {
         slots.resize(static_cast<size_t>(RecordCount()), nullptr);
     const char*& slot = slots[static_cast<size_t>(record)];
     if (slot) return slot;
-    auto [it, added] = keyOfValue_[static_cast<size_t>(field)].try_emplace(value, nullptr);
-    if (added) {
+    auto& keys = keyOfValue_[static_cast<size_t>(field)];
+    const std::string_view bytes(value);
+    auto it = keys.find(bytes);
+    if (it == keys.end()) {
+        it = keys.emplace(std::string(bytes), nullptr).first;
         thread_local std::string key;
         key.clear();
-        AppendSortKey(key, value, std::strlen(value), true);
+        AppendSortKey(key, value, bytes.size(), true);
         if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
             KeyChunk c;
             c.size = std::max<size_t>(1 << 20, key.size());
@@ -593,10 +596,18 @@ int CMyDB::Parse(Input& in) {
 
 int CMyDB::Save(const std::string& path) const {
     if (StillSynced(path)) return 0;
+    // Written through a buffer of its own rather than built whole first: the copy of a large
+    // book would double the program's memory at every save.
+    constexpr size_t kFlushAt = size_t{1} << 20;
+    AtomicFile file(path);
+    if (!file.Open()) return 300;
     std::string out;
-    size_t total = 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_);
-    for (int r = 0; r < RecordCount(); ++r) total += static_cast<size_t>(RecordLength(r)) + 5;
-    out.reserve(total);
+    out.reserve(kFlushAt + 65536 + 16 + sizeof(FieldDef) * static_cast<size_t>(fieldCount_));
+    const auto flush = [&] {
+        const bool written = file.Write(out);
+        out.clear();
+        return written;
+    };
     PutLe32(out, fieldCount_);
     for (int i = 0; i < fieldCount_; ++i) {
         FieldDef d = fields_[i];
@@ -613,9 +624,10 @@ int CMyDB::Save(const std::string& path) const {
         PutLe32(out, len + 1);
         out.append(rec, static_cast<size_t>(len));
         out.push_back('\0');
+        if (out.size() >= kFlushAt && !flush()) return 300;
     }
     PutLe32(out, 0);
-    if (!WriteFileAtomic(path, out)) return 300;
+    if (!flush() || !file.Commit()) return 300;
     Synced(path);
     return 0;
 }

@@ -20,8 +20,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -177,7 +179,13 @@ class CMyDB {
         size_t size = 0;
     };
     mutable std::vector<std::vector<const char*>> keyOf_;
-    mutable std::vector<std::unordered_map<std::string, const char*>> keyOfValue_;
+    // Looked up by the stored value's bytes in place: no copy of the value per record.
+    struct ValueHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    mutable std::vector<std::unordered_map<std::string, const char*, ValueHash, std::equal_to<>>>
+        keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
 
     void Synced(const std::string& path) const;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "CMyCondition.h"
 #include "Collation.h"
@@ -117,7 +118,7 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
             } else if (c.needle >= 0 && !RecordHas(c, record)) {
                 d = 1;
             } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
-                d = CMyCondition::TextMatches(o1 - '0', v, c.text.data(), c.text.size()) ? 0 : 1;
+                d = TextMatches(c, v) ? 0 : 1;
             } else {
                 // Equal keys mean the comparison ignoring case finds the texts equal, and key
                 // order is its order: the stored value's key is made once and kept.
@@ -138,6 +139,28 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
     }
     if (chain && matched_ < 0) matched_ = noted;
     return chain ? 1 : 0;
+}
+
+bool CMyRec::TextMatches(const Prepared& c, const char* v) {
+    constexpr size_t kMaxOutcomes = 1 << 14;
+    const int kind = c.op1 - '0';
+    const size_t tlen = c.text.size();
+    const size_t vlen = std::strlen(v);
+    std::string_view decides(v, vlen);
+    if (kind == 1 || kind == 5 || kind == 2 || kind == 6) {
+        if (vlen < tlen) return false;
+        decides = (kind == 1 || kind == 5) ? decides.substr(0, tlen) : decides.substr(vlen - tlen);
+    } else if (kind != 0 && kind != 4) {
+        return CMyCondition::TextMatches(kind, v, c.text.data(), tlen);
+    }
+    // The same bytes are the same text under any of these comparisons.
+    if (decides == c.text) return true;
+    thread_local std::string key;
+    key.assign(decides);
+    if (const auto it = c.outcomes.find(key); it != c.outcomes.end()) return it->second;
+    const bool match = CMyCondition::TextMatches(kind, v, c.text.data(), tlen);
+    if (c.outcomes.size() < kMaxOutcomes) c.outcomes.emplace(key, match);
+    return match;
 }
 
 bool CMyRec::RecordHas(const Prepared& c, int record) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CMyDB.h"
@@ -109,6 +110,10 @@ class CMyRec {
         // record for the term to hold, which one search over the whole record tells for every
         // such term at once (an extraction over all fields ORs twenty of them).
         int needle = -1;
+        // For a match on the whole value, its start or its end: the outcome depends on those
+        // bytes alone, and in a book they repeat (family names, towns), so each is collated
+        // once per filter. Bounded, so a book of all-different values costs no more memory.
+        mutable std::unordered_map<std::string, bool> outcomes;
     };
     // The rank of each of a list of records under the sort keys: equal ranks for rows the
     // comparison finds equal, and rank order is the comparison's order (descending keys
@@ -119,15 +124,13 @@ class CMyRec {
     // added and no sorted value changes, so that a new filter derives its rows from it.
     bool OrderFresh(int nkeys);
     void MakeOrder(int nkeys);
-    // The procedure the rows are sorted by, on (rank << 32 | payload) items with ranks below
-    // the given count.
-    static void SortProcedure(uint64_t* rows, int count, uint32_t ranks);
 
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
     int SearchFrom(int start, int step);
     bool RecordHas(const Prepared& c, int record);
+    static bool TextMatches(const Prepared& c, const char* v);
 
     CMyDB* table_ = nullptr;
     std::vector<int> rows_;

@@ -8,6 +8,7 @@
 #include "CMyCondition.h"
 #include "CMyRec.h"
 #include "Collation.h"
+#include "RankSort.h"
 #include "Sjis.h"
 
 namespace {
@@ -132,8 +133,8 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
                 const char* v = table_->GetValue(key.field, records[p]);
                 if (!v) v = "";
                 const char* text = nullptr;
-                const size_t len = std::strlen(v);
-                if (key.prefix > 0 && len > static_cast<size_t>(key.prefix)) {
+                if (key.prefix > 0 && strnlen(v, static_cast<size_t>(key.prefix) + 1) >
+                                          static_cast<size_t>(key.prefix)) {
                     cutKeys.emplace_back();
                     AppendSortKey(cutKeys.back(), v, static_cast<size_t>(key.prefix), true);
                     text = cutKeys.back().c_str();
@@ -295,74 +296,8 @@ void CMyRec::Sort() {
         const uint64_t r = rank ? (*rank)[static_cast<size_t>(rows_[s])] : slotRank[s];
         items[s] = (r << 32) | s;
     }
-    SortProcedure(items.data(), static_cast<int>(n), ranks);
+    SortByRank(items.data(), static_cast<int>(n), ranks);
     std::vector<int> sorted(n);
     for (size_t s = 0; s < n; ++s) sorted[s] = rows_[static_cast<size_t>(items[s] & 0xFFFFFFFFu)];
     rows_.swap(sorted);
-}
-
-void CMyRec::SortProcedure(uint64_t* rows, int count, uint32_t ranks) {
-    auto cmp = [](uint64_t a, uint64_t b) -> int {
-        const uint64_t x = a >> 32;
-        const uint64_t y = b >> 32;
-        return x < y ? -1 : (x > y ? 1 : 0);
-    };
-    // Partition phase: ranges of more than 11 rows, a stack of at most 32 pending ranges.
-    struct Range {
-        int lo, hi;
-    };
-    Range stack[32];
-    int depth = 0;
-    int lo = 0;
-    int hi = count - 1;
-    bool popped = false;
-    for (;;) {
-        if (!popped && hi - lo <= 10) {
-            if (depth == 0) break;
-            --depth;
-            lo = stack[depth].lo;
-            hi = stack[depth].hi;
-            popped = true;
-            continue;
-        }
-        popped = false;
-        const uint64_t pivot = rows[(lo + hi) / 2];
-        int i = lo;
-        int j = hi;
-        for (;;) {
-            while (i < hi && cmp(rows[i], pivot) < 0) ++i;
-            while (j > lo && cmp(rows[j], pivot) > 0) --j;
-            if (i >= j) break;
-            std::swap(rows[i], rows[j]);
-            ++i;
-            --j;
-        }
-        bool full = false;
-        if (i - lo > hi - j) {
-            if (i - lo > 10) {
-                stack[depth++] = {lo, i - 1};
-                full = depth == 32;
-            }
-            lo = j + 1;
-        } else {
-            if (hi - j > 10) {
-                stack[depth++] = {j + 1, hi};
-                full = depth == 32;
-            }
-            hi = i - 1;
-        }
-        if (full) break;
-    }
-    // Insertion phase over all rows: row k moves to the front past every preceding row that
-    // does not compare below it, so it comes to rest in front of all its equals that came
-    // before it, and no later step changes the order of rows already placed. Equal rows
-    // therefore end in the reverse of the order the partition left them in, and the whole
-    // phase is a stable sort by rank of the rows taken from the back: a counting sort, where
-    // moving rows one by one costs the square of the number of equals.
-    std::vector<uint32_t> start(static_cast<size_t>(ranks) + 1, 0);
-    for (int k = 0; k < count; ++k) ++start[(rows[k] >> 32) + 1];
-    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-    std::vector<uint64_t> placed(static_cast<size_t>(count));
-    for (int k = count - 1; k >= 0; --k) placed[start[rows[k] >> 32]++] = rows[k];
-    std::copy(placed.begin(), placed.end(), rows);
 }

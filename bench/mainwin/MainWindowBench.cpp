@@ -12,11 +12,15 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDataWidgetMapper>
 #include <QFont>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -43,6 +47,7 @@ namespace {
 std::string g_root;
 std::map<int, std::unique_ptr<TfrmMain>> g_windows;  // released before the application
 std::map<int, std::unique_ptr<TfrmInput>> g_forms;
+std::map<int, std::string> g_books;  // the book file of each size
 
 // One window per book size, opened once over a book written to a scratch user folder.
 TfrmMain& Window(int n) {
@@ -57,7 +62,8 @@ TfrmMain& Window(int n) {
         global.ReadSettings(true);
         CMyDB db;
         FillTable(db, GenerateBook(n));
-        db.Save(global.Path().UserFile("kiv.ndb"));
+        g_books[n] = global.Path().UserFile("kiv.ndb");
+        db.Save(g_books[n]);
         CMyLine majors(1024);
         for (const char8_t* m : {u8"友人", u8"親戚", u8"会社", u8"取引先", u8"学校"}) {
             const std::string s = Sjis(m);
@@ -162,7 +168,7 @@ TfrmInput& Form(int n) {
     return *f;
 }
 
-void OpenOn(TfrmMain& w, TfrmInput& f, int row) {
+void OpenOn(TfrmInput& f, int row) {
     f.ShowForm(row, 0);
     f.show();
     QApplication::processEvents();
@@ -173,7 +179,7 @@ void BM_EntryOpenRecord(benchmark::State& state) {
     TfrmInput& f = Form(static_cast<int>(state.range(0)));
     int row = 0;
     for (auto _ : state) {
-        OpenOn(w, f, row);
+        OpenOn(f, row);
         state.PauseTiming();
         f.hide();
         row = (row + 7919) % w.Rec().Count();
@@ -188,7 +194,7 @@ void BM_EntrySaveAndRefresh(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        OpenOn(w, f, w.Rec().Count() / 2);
+        OpenOn(f, w.Rec().Count() / 2);
         f.txt_Bikou2->setText(QString::number(++round));
         state.ResumeTiming();
         f.cmd_Input->click();
@@ -225,6 +231,7 @@ struct PeerRow {
     char sender = '0';
     std::string major, name, kana, zip, address1, address2, phone;
     std::string kanaKey, nameKey;
+    std::vector<std::string> all;  // the 24 values, for the entry form's peer
 };
 
 class PeerModel : public QAbstractTableModel {
@@ -277,6 +284,7 @@ Peer& PeerOf(int n) {
     };
     for (auto& row : GenerateBook(n)) {
         PeerRow r;
+        r.all = row;
         r.sender = row[0].empty() ? '0' : row[0][0];
         r.name = std::move(row[2]);
         r.kana = std::move(row[3]);
@@ -338,6 +346,174 @@ void BM_PeerKanaButton(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(p.model.view.size());
 }
 
+// The entry form's peer: the same 24 values of a row in line edits bound to the vector through
+// Qt's QDataWidgetMapper, opened on a row, and saved back with the list shown again, as the
+// form's 登録 returns to the refreshed list.
+class PeerFormModel : public QAbstractTableModel {
+  public:
+    explicit PeerFormModel(Peer& peer) : peer_(peer) {}
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(peer_.model.rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 24; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if ((role != Qt::DisplayRole && role != Qt::EditRole) || !index.isValid()) return {};
+        return ToQString(Row(index).all[static_cast<size_t>(index.column())]);
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !index.isValid()) return false;
+        PeerRow& r = Row(index);
+        std::string& cell = r.all[static_cast<size_t>(index.column())];
+        std::string text;
+        if (!FromQString(value.toString(), text)) return false;
+        if (text == cell) return true;
+        cell = text;
+        // Of the sorted fields the keys are made again, as the list sorts by them.
+        if (index.column() == 2) {
+            r.name = text;
+            r.nameKey.clear();
+            AppendSortKey(r.nameKey, r.name.data(), r.name.size(), true);
+        } else if (index.column() == 3) {
+            r.kana = text;
+            r.kanaKey.clear();
+            AppendSortKey(r.kanaKey, r.kana.data(), r.kana.size(), true);
+        }
+        emit dataChanged(index, index);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
+    }
+
+  private:
+    PeerRow& Row(const QModelIndex& index) const {
+        return peer_.model.rows[static_cast<size_t>(index.row())];
+    }
+    Peer& peer_;
+};
+
+struct PeerForm {
+    explicit PeerForm(Peer& peer) : model(peer) {
+        auto* layout = new QFormLayout(&widget);
+        mapper.setModel(&model);
+        mapper.setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+        for (int c = 0; c < 24; ++c) {
+            auto* edit = new QLineEdit;
+            layout->addRow(QString::number(c), edit);
+            mapper.addMapping(edit, c);
+            edits.push_back(edit);
+        }
+    }
+    PeerFormModel model;
+    QDataWidgetMapper mapper;
+    QWidget widget;
+    std::vector<QLineEdit*> edits;
+};
+std::map<int, std::unique_ptr<PeerForm>> g_peerForms;
+
+PeerForm& PeerFormOf(int n) {
+    auto& f = g_peerForms[n];
+    if (!f) f = std::make_unique<PeerForm>(PeerOf(n));
+    return *f;
+}
+
+void PeerOpenOn(PeerForm& f, int row) {
+    f.mapper.setCurrentIndex(row);
+    f.widget.show();
+    QApplication::processEvents();
+}
+
+void BM_PeerEntryOpenRecord(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    PeerForm& f = PeerFormOf(static_cast<int>(state.range(0)));
+    int row = 0;
+    const int count = static_cast<int>(p.model.rows.size());
+    for (auto _ : state) {
+        PeerOpenOn(f, row);
+        state.PauseTiming();
+        f.widget.hide();
+        row = (row + 7919) % count;
+        state.ResumeTiming();
+    }
+}
+
+void BM_PeerEntrySaveAndRefresh(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    PeerForm& f = PeerFormOf(static_cast<int>(state.range(0)));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PeerOpenOn(f, static_cast<int>(p.model.rows.size()) / 2);
+        f.edits[20]->setText(QString::number(++round));  // 備考２
+        state.ResumeTiming();
+        f.mapper.submit();
+        f.widget.hide();
+        p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
+// Start-up over the book on disk: the window made as the program makes it (settings, the
+// book loaded, the first list with its sort order made), shown and painted; then its close,
+// reported as a counter. The peer reads the same file into fresh memory and shows Qt's table
+// view over the rows already sorted, the least any program showing that list must do.
+std::string BookPathOf(int n) {
+    Window(n);
+    return g_books[n];
+}
+
+void BM_StartUp(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Window(n);  // writes the book once
+    const std::string home = g_root + "/" + std::to_string(n);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    double closeMs = 0;
+    for (auto _ : state) {
+        auto w = std::make_unique<TfrmMain>(home + "/prog/");
+        w->resize(1200, 800);
+        w->show();
+        QApplication::processEvents();
+        Paint(*w);
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        w->close();
+        w.reset();
+        closeMs +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.ResumeTiming();
+    }
+    state.counters["close_ms"] = closeMs / static_cast<double>(state.iterations());
+}
+
+void BM_PeerStartUp(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = BookPathOf(n);
+    Peer& p = PeerOf(n);
+    p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) {
+            state.SkipWithError("book not readable");
+            break;
+        }
+        std::fseek(f, 0, SEEK_END);
+        std::vector<char> bytes(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(got);
+        QTableView table;
+        table.setModel(&p.model);
+        table.resize(1200, 800);
+        table.show();
+        QApplication::processEvents();
+        table.viewport()->repaint();
+    }
+}
+
 #define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllRecipients)->SIZES;
 BENCHMARK(BM_PeerAllRecipients)->SIZES;
@@ -350,8 +526,12 @@ BENCHMARK(BM_PeerKanaButton)->SIZES;
 BENCHMARK(BM_ExtractName)->SIZES;
 BENCHMARK(BM_ExtractAllFields)->SIZES;
 BENCHMARK(BM_EntryOpenRecord)->SIZES;
+BENCHMARK(BM_PeerEntryOpenRecord)->SIZES;
 BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
+BENCHMARK(BM_PeerEntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_RenameCategory)->SIZES;
+BENCHMARK(BM_StartUp)->SIZES;
+BENCHMARK(BM_PeerStartUp)->SIZES;
 
 }  // namespace
 
@@ -371,6 +551,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     g_forms.clear();
     g_windows.clear();
+    g_peerForms.clear();
     g_peers.clear();
     SetMessageService(nullptr);
     std::filesystem::remove_all(g_root);

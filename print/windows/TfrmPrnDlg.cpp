@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "CMyReplyCard.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -48,6 +49,15 @@ TfrmPrnDlg::TfrmPrnDlg(QWidget* owner, PrintRecord* record, const std::string& t
     for (QLineEdit* e : {txt_DevName, txt_Paper, txt_Orientation}) e->setReadOnly(true);
     cmd_Setting = new QPushButton(ToQString(u8"プリンタ設定..."), this);
 
+    grp_Side = new QGroupBox(ToQString(u8"印刷する面"), this);
+    rdo_SideReply =
+        new QRadioButton(ToQString(u8"返信面（差出人・全部同じ面、先に印刷）"), grp_Side);
+    rdo_SideOutgoing = new QRadioButton(ToQString(u8"往信面（宛先）"), grp_Side);
+    rdo_SideReply->setChecked(true);
+    auto* sides = new QVBoxLayout(grp_Side);
+    sides->addWidget(rdo_SideReply);
+    sides->addWidget(rdo_SideOutgoing);
+    grp_Side->setVisible(record_->offerCardSide);
     grp_Range = new QGroupBox(ToQString(u8"印刷範囲"), this);
     rdo_PageAll = new QRadioButton(ToQString(u8"全て"), grp_Range);
     rdo_PageGen = new QRadioButton(ToQString(u8"現在のページ"), grp_Range);
@@ -86,6 +96,7 @@ TfrmPrnDlg::TfrmPrnDlg(QWidget* owner, PrintRecord* record, const std::string& t
     buttons->addWidget(cmd_Close);
     auto* main = new QVBoxLayout(this);
     main->addLayout(printer);
+    main->addWidget(grp_Side);
     main->addWidget(grp_Range);
     main->addLayout(buttons);
 
@@ -145,6 +156,9 @@ void TfrmPrnDlg::cmd_RunClick() {
     if (currentPage_ > 0 && rdo_PageGen->isChecked()) from = to = currentPage_;
     record_->fromPage = from;
     record_->toPage = to;
+    record_->cardSide = !record_->offerCardSide      ? 0
+                        : rdo_SideReply->isChecked() ? CMyReplyCard::kReply
+                                                     : CMyReplyCard::kOutgoing;
     done(printerChanged_ ? 2 : 1);
 }
 

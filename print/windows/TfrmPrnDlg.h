@@ -32,6 +32,11 @@ class TfrmPrnDlg : public QDialog {
     QLineEdit* txt_Orientation = nullptr;
     QPushButton* cmd_Setting = nullptr;
     QLabel* lbl_Sender = nullptr;  // which sender the job prints; hidden when it prints none
+    // The face of a 往復はがき (shown only for one): the 返信 face, the same on every card and
+    // printed first, or the 往信 face, a recipient a card.
+    QGroupBox* grp_Side = nullptr;
+    QRadioButton* rdo_SideReply = nullptr;
+    QRadioButton* rdo_SideOutgoing = nullptr;
     QGroupBox* grp_Range = nullptr;
     QRadioButton* rdo_PageAll = nullptr;
     QRadioButton* rdo_PageGen = nullptr;

@@ -142,6 +142,36 @@ TEST(CMyCSV, TabSeparatedTextFromMemory) {
     EXPECT_EQ(csv.LoadText("a\tb\n", true), 2);
 }
 
+// Rows large enough to span whole pages, so that memory really goes back: what was released
+// reads empty, the names and the rows after it stay as they were, with or without a header.
+TEST(CMyCSV, ReleasedRowsReadEmptyAndTheRestStays) {
+    for (const bool header : {true, false}) {
+        std::string text = header ? "a,b\n" : "";
+        for (int r = 0; r < 40; ++r)
+            text +=
+                std::string(3000, static_cast<char>('a' + r % 26)) + "," + std::to_string(r) + "\n";
+        CMyCSV csv;
+        ASSERT_EQ(csv.LoadText(text, header), 0);
+        const std::string name0 = csv.FieldName(0);
+        csv.ReleaseRowsBefore(25);
+        csv.ReleaseRowsBefore(10);  // an earlier point changes nothing
+        EXPECT_EQ(csv.FieldName(0), name0);
+        for (int r = 0; r < 40; ++r) {
+            SCOPED_TRACE(r);
+            if (r < 25) {
+                EXPECT_STREQ(csv.Cell(r, 0), "");
+                EXPECT_STREQ(csv.Cell(r, 1), "");
+            } else {
+                EXPECT_EQ(csv.Cell(r, 0), std::string(3000, static_cast<char>('a' + r % 26)));
+                EXPECT_EQ(csv.Cell(r, 1), std::to_string(r));
+            }
+        }
+        csv.ReleaseRowsBefore(1000);
+        EXPECT_EQ(csv.RowCount(), 40);
+        EXPECT_STREQ(csv.Cell(39, 1), "");
+    }
+}
+
 TEST(CMyCSV, ShiftJisAndReloadReleasesEarlierFile) {
     TempDir dir;
     // 表 and ソ have 0x5C as their second byte; the reader must not care.

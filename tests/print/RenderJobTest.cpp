@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CMyRenderJob.h"
+#include "CMyReplyCard.h"
 #include "FileSystem.h"
 #include "PrintFixtures.h"
 #include "PrintLayout.h"
@@ -84,6 +85,43 @@ TEST_F(RenderJobTest, PicturesAtTheDesignScaleAndAtAResolution) {
     QImage printed(QString::fromStdString(request.pngFolder + "/page-002.png"));
     EXPECT_EQ(printed.size(), QSize(590, 874));
     Keep(request.pngFolder);
+}
+
+// A 往復はがき goes through the printer twice: the 返信 face carries the sender's own address
+// with 「行」 on its left card, the 往信 face each recipient on its right card, and neither
+// carries the other's.
+TEST_F(RenderJobTest, AReplyCardPrintsItsTwoFacesApart) {
+    PrintLayout layout;
+    SetBuiltInLayout(layout, 15);
+    request.layoutName = SJ(u8"往復はがき");
+    ASSERT_EQ(SaveLayoutFile(layout, LayoutFilePath(request.userFolder, request.layoutName)), 0);
+    auto face = [&](int side) {
+        request.cardSide = side;
+        request.pdfPath = dir.File("reply" + std::to_string(side) + ".pdf");
+        EXPECT_EQ(job.Run(db, request), 0);
+        EXPECT_EQ(job.Pages(), 3);
+        Keep(request.pdfPath);
+        return PdfWords(request.pdfPath);
+    };
+    // Where on the first card the text shows: -1 nowhere, 0 the left card, 1 the right one.
+    auto where = [](const std::vector<PdfWord>& words, const char8_t* text) {
+        for (const PdfWord& w : words)
+            if (w.page == 1 && w.text.find(Utf8(text)) != std::string::npos)
+                return w.xMin < 100 ? 0 : 1;
+        return -1;
+    };
+    const std::vector<PdfWord> reply = face(CMyReplyCard::kReply);
+    EXPECT_EQ(where(reply, u8"行"), 0);
+    EXPECT_EQ(where(reply, u8"高"), 0);   // 高橋　誠, the sender
+    EXPECT_EQ(where(reply, u8"佐"), -1);  // 佐藤　花子, the first recipient
+    const std::vector<PdfWord> outgoing = face(CMyReplyCard::kOutgoing);
+    EXPECT_EQ(where(outgoing, u8"佐"), 1);
+    EXPECT_EQ(where(outgoing, u8"行"), -1);
+    EXPECT_EQ(where(outgoing, u8"高"), -1);
+    // Both faces at once only where no face is chosen.
+    const std::vector<PdfWord> whole = face(CMyReplyCard::kWholeCard);
+    EXPECT_EQ(where(whole, u8"佐"), 1);
+    EXPECT_EQ(where(whole, u8"行"), 0);
 }
 
 TEST_F(RenderJobTest, NothingToPrint) {

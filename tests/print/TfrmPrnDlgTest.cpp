@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -14,6 +15,7 @@
 #include "CMyObjFont.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintDialogs.h"
+#include "CMyReplyCard.h"
 #include "TestEnv.h"
 #include "TfrmPrnDlg.h"
 #include "TfrmPrnPos.h"
@@ -62,6 +64,26 @@ TEST_F(TfrmPrnDlgTest, ShowsThePrinterAndTheTitle) {
     TfrmPrnDlg card(nullptr, &record, "t", 0, nullptr);
     EXPECT_FALSE(card.lbl_Sender->isHidden());
     EXPECT_EQ(card.lbl_Sender->text(), QString::fromUtf8("差出人: 見本　太郎"));
+}
+
+// A 往復はがき's face is asked for it alone: the 返信 face first, as the cards go through twice.
+TEST_F(TfrmPrnDlgTest, AReplyCardAsksWhichFace) {
+    {
+        TfrmPrnDlg plain(nullptr, &record, "", 0, nullptr);
+        EXPECT_TRUE(plain.grp_Side->isHidden());
+        ASSERT_EQ(Run(plain), 1);
+        EXPECT_EQ(record.cardSide, 0);
+    }
+    record.offerCardSide = true;
+    TfrmPrnDlg first(nullptr, &record, "", 0, nullptr);
+    EXPECT_FALSE(first.grp_Side->isHidden());
+    EXPECT_TRUE(first.rdo_SideReply->isChecked());
+    ASSERT_EQ(Run(first), 1);
+    EXPECT_EQ(record.cardSide, CMyReplyCard::kReply);
+    TfrmPrnDlg second(nullptr, &record, "", 0, nullptr);
+    second.rdo_SideOutgoing->setChecked(true);
+    ASSERT_EQ(Run(second), 1);
+    EXPECT_EQ(record.cardSide, CMyReplyCard::kOutgoing);
 }
 
 TEST_F(TfrmPrnDlgTest, RangeChoicesByCurrentPage) {

@@ -132,6 +132,34 @@ TEST_F(RecTest, TextMatchKinds) {
     }
 }
 
+// Values sharing their first or last bytes, in an order where a match and a miss on the same
+// start come both ways round: an outcome kept for one value must be the outcome of exactly the
+// bytes that decide it.
+TEST_F(RecTest, MatchesOnStartOrEndOverRepeatedValues) {
+    for (const char8_t* name : {u8"Sato Ichiro", u8"Sato Jiro", u8"SATO Jiro", u8"Kato Jiro",
+                                u8"Sato Ichiro", u8"Sat", u8"佐藤花子", u8"佐藤", u8"佐々木"})
+        Add(u8"0", name, u8"");
+    struct Case {
+        const char8_t* cond;
+        std::vector<std::string> names;
+    } cases[] = {
+        {u8"名前='*jiro'", {"Sato Jiro", "SATO Jiro", "Kato Jiro"}},
+        {u8"名前=='*Ichiro'", {"Sato Ichiro", "Sato Ichiro"}},
+        {u8"名前='sato*'", {"Sato Ichiro", "Sato Jiro", "SATO Jiro", "Sato Ichiro"}},
+        {u8"名前=='Sato*'", {"Sato Ichiro", "Sato Jiro", "Sato Ichiro"}},
+        {u8"名前='sato jiro'", {"Sato Jiro", "SATO Jiro"}},
+        {u8"名前=='Sato Jiro'", {"Sato Jiro"}},
+        {u8"名前='佐藤*'", {Utf8(u8"佐藤花子"), Utf8(u8"佐藤")}},
+        {u8"名前='*藤'", {Utf8(u8"佐藤")}},
+    };
+    for (const auto& c : cases) {
+        Filter(c.cond);
+        EXPECT_EQ(Names(), c.names) << U8(SJ(c.cond));
+        rec.Refresh();  // the same filter again, over the outcomes it kept
+        EXPECT_EQ(Names(), c.names) << U8(SJ(c.cond)) << " again";
+    }
+}
+
 TEST_F(RecTest, ContainsMatchesWholeCharactersButExactSearchAnyByte) {
     // ｿ is 0x83 0x5C ("ソ"): its trail byte is '\\'. 表 is 0x95 0x5C.
     Add(u8"0", u8"表示", u8"");

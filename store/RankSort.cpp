@@ -1,0 +1,134 @@
+#include "RankSort.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+inline uint32_t RankOf(uint64_t item) {
+    return static_cast<uint32_t>(item >> 32);
+}
+
+// One partition of [lo, hi] around the rank pivot, leaving i and j where the classic scan
+// leaves them. The scan from the left stops at every item not below the pivot, the scan from
+// the right at every item not above it, and the k-th stop of one is swapped with the k-th
+// stop of the other until they cross. Far from the crossing the stops are found a block at a
+// time without branching on the comparison (a branch there is mispredicted half the time),
+// and paired in the same order, so the swaps are exactly the classic ones. Near the crossing
+// the classic loop takes over from the same state.
+void Partition(uint64_t* rows, int lo, int hi, uint32_t pivot, int& iOut, int& jOut) {
+    // A range of equal rows (the same name repeated) stops both scans at every row: each
+    // pair is swapped from the ends inwards, which turns the range round, and the scans meet
+    // in the middle.
+    int same = lo;
+    while (same <= hi && RankOf(rows[same]) == pivot) ++same;
+    if (same > hi) {
+        std::reverse(rows + lo, rows + hi + 1);
+        const int half = (hi - lo + 1) / 2;
+        iOut = lo + half;
+        jOut = (hi - lo + 1) % 2 ? iOut : iOut - 1;
+        return;
+    }
+    constexpr int kBlock = 64;
+    uint8_t left[kBlock];
+    uint8_t right[kBlock];
+    int leftCount = 0, leftNext = 0, rightCount = 0, rightNext = 0;
+    int leftBase = lo;   // the buffered left block starts here
+    int rightBase = hi;  // the buffered right block ends here (offsets count down)
+    int leftEnd = lo;    // first item no left block has looked at
+    int rightEnd = hi;   // last item no right block has looked at
+    while (rightEnd - leftEnd + 1 >= 2 * kBlock) {
+        if (leftNext == leftCount) {
+            leftBase = leftEnd;
+            leftCount = leftNext = 0;
+            for (int k = 0; k < kBlock; ++k) {
+                left[leftCount] = static_cast<uint8_t>(k);
+                leftCount += RankOf(rows[leftBase + k]) >= pivot;
+            }
+            leftEnd += kBlock;
+        }
+        if (rightNext == rightCount) {
+            rightBase = rightEnd;
+            rightCount = rightNext = 0;
+            for (int k = 0; k < kBlock; ++k) {
+                right[rightCount] = static_cast<uint8_t>(k);
+                rightCount += RankOf(rows[rightBase - k]) <= pivot;
+            }
+            rightEnd -= kBlock;
+        }
+        const int pairs = std::min(leftCount - leftNext, rightCount - rightNext);
+        for (int p = 0; p < pairs; ++p)
+            std::swap(rows[leftBase + left[leftNext + p]], rows[rightBase - right[rightNext + p]]);
+        leftNext += pairs;
+        rightNext += pairs;
+    }
+    // The classic scan resumes at the next stop not yet swapped, or past the blocks looked at:
+    // every item it skips there is one it would have passed over itself.
+    int i = leftNext < leftCount ? leftBase + left[leftNext] : leftEnd;
+    int j = rightNext < rightCount ? rightBase - right[rightNext] : rightEnd;
+    for (;;) {
+        while (i < hi && RankOf(rows[i]) < pivot) ++i;
+        while (j > lo && RankOf(rows[j]) > pivot) --j;
+        if (i >= j) break;
+        std::swap(rows[i], rows[j]);
+        ++i;
+        --j;
+    }
+    iOut = i;
+    jOut = j;
+}
+
+}  // namespace
+
+void SortByRank(uint64_t* rows, int count, uint32_t ranks) {
+    // Partition phase: ranges of more than 11 rows, a stack of at most 32 pending ranges.
+    struct Range {
+        int lo, hi;
+    };
+    Range stack[32];
+    int depth = 0;
+    int lo = 0;
+    int hi = count - 1;
+    bool popped = false;
+    for (;;) {
+        if (!popped && hi - lo <= 10) {
+            if (depth == 0) break;
+            --depth;
+            lo = stack[depth].lo;
+            hi = stack[depth].hi;
+            popped = true;
+            continue;
+        }
+        popped = false;
+        int i = lo;
+        int j = hi;
+        Partition(rows, lo, hi, RankOf(rows[(lo + hi) / 2]), i, j);
+        bool full = false;
+        if (i - lo > hi - j) {
+            if (i - lo > 10) {
+                stack[depth++] = {lo, i - 1};
+                full = depth == 32;
+            }
+            lo = j + 1;
+        } else {
+            if (hi - j > 10) {
+                stack[depth++] = {j + 1, hi};
+                full = depth == 32;
+            }
+            hi = i - 1;
+        }
+        if (full) break;
+    }
+    // Insertion phase over all rows: row k moves to the front past every preceding row that
+    // does not compare below it, so it comes to rest in front of all its equals that came
+    // before it, and no later step changes the order of rows already placed. Equal rows
+    // therefore end in the reverse of the order the partition left them in, and the whole
+    // phase is a stable sort by rank of the rows taken from the back: a counting sort, where
+    // moving rows one by one costs the square of the number of equals.
+    std::vector<uint32_t> start(static_cast<size_t>(ranks) + 1, 0);
+    for (int k = 0; k < count; ++k) ++start[RankOf(rows[k]) + 1];
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<uint64_t> placed(static_cast<size_t>(count));
+    for (int k = count - 1; k >= 0; --k) placed[start[RankOf(rows[k])]++] = rows[k];
+    std::copy(placed.begin(), placed.end(), rows);
+}

@@ -1,0 +1,95 @@
+// The block-wise partition against the procedure written out swap by swap: equal ranks must
+// end in the very same order, whatever the mix of ties, sizes and presorted runs.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RankSort.h"
+
+namespace {
+
+std::vector<uint64_t> Reference(std::vector<uint64_t> rows) {
+    const auto key = [](uint64_t v) { return v >> 32; };
+    struct Range {
+        int lo, hi;
+    };
+    std::vector<Range> stack;
+    int lo = 0;
+    int hi = static_cast<int>(rows.size()) - 1;
+    bool popped = false;
+    for (;;) {
+        if (!popped && hi - lo <= 10) {
+            if (stack.empty()) break;
+            lo = stack.back().lo;
+            hi = stack.back().hi;
+            stack.pop_back();
+            popped = true;
+            continue;
+        }
+        popped = false;
+        const uint64_t pivot = key(rows[static_cast<size_t>((lo + hi) / 2)]);
+        int i = lo;
+        int j = hi;
+        for (;;) {
+            while (i < hi && key(rows[static_cast<size_t>(i)]) < pivot) ++i;
+            while (j > lo && key(rows[static_cast<size_t>(j)]) > pivot) --j;
+            if (i >= j) break;
+            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
+            ++i;
+            --j;
+        }
+        if (i - lo > hi - j) {
+            if (i - lo > 10) stack.push_back({lo, i - 1});
+            lo = j + 1;
+        } else {
+            if (hi - j > 10) stack.push_back({j + 1, hi});
+            hi = i - 1;
+        }
+        if (stack.size() == 32) break;
+    }
+    // Insertion, one move at a time: a row passes every earlier row not below it.
+    for (size_t k = 1; k < rows.size(); ++k)
+        for (size_t m = k; m > 0 && key(rows[m - 1]) >= key(rows[m]); --m)
+            std::swap(rows[m - 1], rows[m]);
+    return rows;
+}
+
+}  // namespace
+
+TEST(RankSort, MakesTheSameMovesAsTheProcedure) {
+    std::mt19937 random(25);
+    const struct {
+        const char* shape;
+        uint32_t ranks;  // ranks are drawn below this
+        int sorted;      // 0 random, 1 ascending runs, -1 descending
+    } shapes[] = {
+        {"all equal", 1, 0},
+        {"two ranks", 2, 0},
+        {"few ranks", 7, 0},
+        {"many ties", 300, 0},
+        {"nearly distinct", 100000, 0},
+        {"ascending", 50, 1},
+        {"descending", 50, -1},
+    };
+    // Sizes around the block of 64 and the two blocks the block scan needs.
+    const int sizes[] = {0, 1, 11, 12, 127, 128, 129, 130, 255, 256, 257, 1000, 5000};
+    for (const auto& s : shapes) {
+        for (const int n : sizes) {
+            std::vector<uint64_t> rows(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                uint64_t rank = std::uniform_int_distribution<uint32_t>(0, s.ranks - 1)(random);
+                if (s.sorted != 0) rank = static_cast<uint64_t>(s.sorted > 0 ? k : n - k) / 8;
+                rows[static_cast<size_t>(k)] = rank << 32 | static_cast<uint32_t>(k);
+            }
+            uint32_t ranks = 0;
+            for (const uint64_t v : rows)
+                ranks = std::max(ranks, static_cast<uint32_t>(v >> 32) + 1);
+            std::vector<uint64_t> got = rows;
+            SortByRank(got.data(), n, ranks);
+            ASSERT_EQ(got, Reference(rows)) << s.shape << ", " << n << " rows";
+        }
+    }
+}
