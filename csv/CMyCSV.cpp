@@ -154,7 +154,10 @@ void CMyCSV::Parse() {
     // so the table grows with the file, not with lines times columns.
     if (bytes_.size() > UINT32_MAX) throw std::bad_alloc();
     cells_.clear();
-    cells_.reserve(lines_.size());
+    // Reserved once at the most the file can hold (n fields a line, and no more fields than
+    // separators and lines): growing by doubling would hold the old table beside the new one
+    // at its largest step. What is not filled is never touched and is given back below.
+    cells_.reserve(std::min(lines_.size() * n, bytes_.size() + lines_.size()));
     lineStart_.assign(lines_.size() + 1, 0);
     for (size_t l = 0; l < lines_.size(); ++l) {
         lineStart_[l] = cells_.size();
@@ -162,8 +165,6 @@ void CMyCSV::Parse() {
         Split(lines_[l]);
     }
     lineStart_[lines_.size()] = cells_.size();
-    // The table grew by doubling; what it did not fill would stay beside the book for the
-    // whole import.
     cells_.shrink_to_fit();
 }
 

@@ -17,55 +17,51 @@ inline uint32_t RankOf(uint64_t item) {
 // and paired in the same order, so the swaps are exactly the classic ones. Near the crossing
 // the classic loop takes over from the same state.
 void Partition(uint64_t* rows, int lo, int hi, uint32_t pivot, int& iOut, int& jOut) {
-    // A range of equal rows (the same name repeated) stops both scans at every row: each
-    // pair is swapped from the ends inwards, which turns the range round, and the scans meet
-    // in the middle.
-    int same = lo;
-    while (same <= hi && RankOf(rows[same]) == pivot) ++same;
-    if (same > hi) {
-        std::reverse(rows + lo, rows + hi + 1);
-        const int half = (hi - lo + 1) / 2;
-        iOut = lo + half;
-        jOut = (hi - lo + 1) % 2 ? iOut : iOut - 1;
-        return;
-    }
-    constexpr int kBlock = 64;
-    uint8_t left[kBlock];
-    uint8_t right[kBlock];
-    int leftCount = 0, leftNext = 0, rightCount = 0, rightNext = 0;
-    int leftBase = lo;   // the buffered left block starts here
-    int rightBase = hi;  // the buffered right block ends here (offsets count down)
-    int leftEnd = lo;    // first item no left block has looked at
-    int rightEnd = hi;   // last item no right block has looked at
-    while (rightEnd - leftEnd + 1 >= 2 * kBlock) {
-        if (leftNext == leftCount) {
-            leftBase = leftEnd;
-            leftCount = leftNext = 0;
-            for (int k = 0; k < kBlock; ++k) {
-                left[leftCount] = static_cast<uint8_t>(k);
-                leftCount += RankOf(rows[leftBase + k]) >= pivot;
+    // A range of rows that all tie (a name repeated) stops both scans at every row, which
+    // the classic loop does at no cost to prediction: when both its ends tie with the pivot
+    // (its middle row), the range is most likely such a one, and the classic loop takes it.
+    int i = lo;
+    int j = hi;
+    if (RankOf(rows[lo]) != pivot || RankOf(rows[hi]) != pivot) {
+        constexpr int kBlock = 64;
+        uint8_t left[kBlock];
+        uint8_t right[kBlock];
+        int leftCount = 0, leftNext = 0, rightCount = 0, rightNext = 0;
+        int leftBase = lo;   // the buffered left block starts here
+        int rightBase = hi;  // the buffered right block ends here (offsets count down)
+        int leftEnd = lo;    // first item no left block has looked at
+        int rightEnd = hi;   // last item no right block has looked at
+        while (rightEnd - leftEnd + 1 >= 2 * kBlock) {
+            if (leftNext == leftCount) {
+                leftBase = leftEnd;
+                leftCount = leftNext = 0;
+                for (int k = 0; k < kBlock; ++k) {
+                    left[leftCount] = static_cast<uint8_t>(k);
+                    leftCount += RankOf(rows[leftBase + k]) >= pivot;
+                }
+                leftEnd += kBlock;
             }
-            leftEnd += kBlock;
-        }
-        if (rightNext == rightCount) {
-            rightBase = rightEnd;
-            rightCount = rightNext = 0;
-            for (int k = 0; k < kBlock; ++k) {
-                right[rightCount] = static_cast<uint8_t>(k);
-                rightCount += RankOf(rows[rightBase - k]) <= pivot;
+            if (rightNext == rightCount) {
+                rightBase = rightEnd;
+                rightCount = rightNext = 0;
+                for (int k = 0; k < kBlock; ++k) {
+                    right[rightCount] = static_cast<uint8_t>(k);
+                    rightCount += RankOf(rows[rightBase - k]) <= pivot;
+                }
+                rightEnd -= kBlock;
             }
-            rightEnd -= kBlock;
+            const int pairs = std::min(leftCount - leftNext, rightCount - rightNext);
+            for (int p = 0; p < pairs; ++p)
+                std::swap(rows[leftBase + left[leftNext + p]],
+                          rows[rightBase - right[rightNext + p]]);
+            leftNext += pairs;
+            rightNext += pairs;
         }
-        const int pairs = std::min(leftCount - leftNext, rightCount - rightNext);
-        for (int p = 0; p < pairs; ++p)
-            std::swap(rows[leftBase + left[leftNext + p]], rows[rightBase - right[rightNext + p]]);
-        leftNext += pairs;
-        rightNext += pairs;
+        // The classic scan resumes at the next stop not yet swapped, or past the blocks looked at:
+        // every item it skips there is one it would have passed over itself.
+        i = leftNext < leftCount ? leftBase + left[leftNext] : leftEnd;
+        j = rightNext < rightCount ? rightBase - right[rightNext] : rightEnd;
     }
-    // The classic scan resumes at the next stop not yet swapped, or past the blocks looked at:
-    // every item it skips there is one it would have passed over itself.
-    int i = leftNext < leftCount ? leftBase + left[leftNext] : leftEnd;
-    int j = rightNext < rightCount ? rightBase - right[rightNext] : rightEnd;
     for (;;) {
         while (i < hi && RankOf(rows[i]) < pivot) ++i;
         while (j > lo && RankOf(rows[j]) > pivot) --j;
