@@ -366,6 +366,34 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     EXPECT_NEAR(page.height(), 148 / 25.4 * 72, 1.5);
 }
 
+// The mail pieces ask a queue for its own paper of their size, turned where the queue lists it
+// standing the other way: the 洋形 envelopes, used lying (Qt takes a DoublePostcard as 200 x 148
+// already).
+TEST_F(CupsRunTest, MailPiecesGetTheQueuesOwnPapers) {
+    ASSERT_EQ(Shell("lpadmin -p MailQ -E -v file:///dev/null -P '" NORVELA_PRINT_TEST_DIR
+                    "/MailPieces.ppd'"),
+              0)
+        << cups_->ErrorLog();
+    const struct {
+        int kind;
+        const char* paper;
+    } cases[] = {{15, "DoublePostcard"}, {16, "EnvKaku2"}, {17, "EnvYou2"}, {18, "EnvYou4"}};
+    for (const auto& c : cases) {
+        PrintLayout layout;
+        SetBuiltInLayout(layout, c.kind);
+        bool turned = false;
+        const QPageSize paper =
+            CMyQueuePaper::ForSize(QStringLiteral("MailQ"), layout.PaperWidth / 100.0,
+                                   layout.PaperHeight / 100.0, &turned);
+        EXPECT_EQ(paper.key().toStdString(), c.paper) << c.kind;
+        QSizeF mm = paper.size(QPageSize::Millimeter);
+        if (turned) mm.transpose();
+        EXPECT_NEAR(mm.width(), layout.PaperWidth / 100.0, 1) << c.kind;
+        EXPECT_NEAR(mm.height(), layout.PaperHeight / 100.0, 1) << c.kind;
+        EXPECT_EQ(turned, c.kind == 17 || c.kind == 18) << c.kind;
+    }
+}
+
 // A printer file that names the paper otherwise than the queue ("Postcard" where the queue
 // lists "Hagaki") still gets the queue's own paper of that size, never its default A4.
 TEST_F(CupsRunTest, AJobAsksTheQueueForItsOwnPaperOfThePageSize) {
