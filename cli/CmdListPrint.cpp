@@ -66,7 +66,7 @@ int CmdListPrint(const CliArgs& args) {
     std::string pdfPath, queueName, condition, keys = Sjis(u8"カナ, 名前");
     if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
     if (hasPrinter && !CliToSjis(queue, queueName, "the printer name")) return 2;
-    if (hasWhere && !CliToSjis(where, condition, "the condition")) return 2;
+    if (hasWhere && !CliToSjisText(where, condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, keys, "the sort keys")) return 2;
 
     const auto app = CliGuiApplication();
