@@ -132,10 +132,10 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     importer.chooseUnmappable = [replace, registerThem](const std::vector<UnmappableChar>& chars) {
         return ChooseUnmappable(chars, replace, registerThem);
     };
+    importer.ask = AnswerThroughMessages;
     std::string path = file;
     // The book is saved before the category lists and KivPath.dat are written: a save that
     // fails leaves all of them as they were.
-    importer.ask = AnswerThroughMessages;
     const int rc = importer.RunAndSave(path, bookPath);
     for (const MessageBoxRequest& notice : importer.Notices()) ShowRequest(notice);
     if (rc != CMyCsvImport::kImported) return 1;

@@ -735,7 +735,7 @@ TEST_F(CsvImport, NewYearRecordColumnRoundTrips) {
               CMyCsvExport::kExported);
     CMyDB fresh;
     SetAddressBookFields(fresh);
-    CMyCsvImport again{host, fresh};
+    ShownCsvImport again{host, fresh};
     again.setAddressBookFields = SetAddressBookFields;
     ASSERT_EQ(again.Run(out), CMyCsvImport::kImported);
     ASSERT_EQ(fresh.FieldCount(), book.FieldCount());
