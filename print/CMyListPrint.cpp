@@ -12,6 +12,7 @@
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
 #include "CMyPdfDC.h"
+#include "CMyPdfWideText.h"
 #include "CMyPrint.h"
 #include "CMyPrinterDC.h"
 #include "CMyPrinterSettings.h"
@@ -56,6 +57,7 @@ void DrawCell(QPainter& p, const QRectF& cell, const QString& text) {
     p.setClipRect(cell, Qt::IntersectClip);
     p.translate(cell.left(), cell.top());
     p.scale(factor, 1.0);
+    CMyPdfWideText::NoteText(p, text);
     p.drawText(QRectF(0, 0, cell.width() / factor, cell.height()),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
     p.restore();
