@@ -1,5 +1,6 @@
 #include "AddressBookFields.h"
 
+#include "CMyCondition.h"
 #include "CMyNewYearFields.h"
 #include "Sjis.h"
 
@@ -53,6 +54,19 @@ const std::vector<AddressBookField>& AllBookFields() {
         {F::kNewYearRecord, u8"年賀状記録", 255, false, true, false, kNewYearGroup},
     };
     return fields;
+}
+
+std::string FieldIs(BookField id, const std::string& value) {
+    return FieldName(id) + "=" + CMyCondition::QuoteValue(value);
+}
+
+std::string FieldList(const std::vector<BookField>& ids, std::string_view separator) {
+    std::string text;
+    for (const BookField id : ids) {
+        if (!text.empty()) text += separator;
+        text += FieldName(id);
+    }
+    return text;
 }
 
 const AddressBookField* AddressBookFieldTable() {
