@@ -69,6 +69,12 @@ std::string FieldList(const std::vector<BookField>& ids, std::string_view separa
     return text;
 }
 
+const std::string& HistoryFieldPrefix(HistoryField id) {
+    static const std::string prefixes[kHistoryFieldCount] = {Sjis(u8"送付"), Sjis(u8"受取"),
+                                                             Sjis(u8"喪中"), Sjis(u8"寒中")};
+    return prefixes[static_cast<size_t>(id)];
+}
+
 const AddressBookField* AddressBookFieldTable() {
     return AllBookFields().data();
 }

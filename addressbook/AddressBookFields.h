@@ -59,6 +59,14 @@ enum class BookField : int {
 // How many fields the table knows: the ids run from 0 to the last one above.
 constexpr int kBookFieldCount = static_cast<int>(BookField::kNewYearRecord) + 1;
 
+// The fields computed from 年賀状記録 (CMyNewYearFields) for conditions, list columns and mail:
+// a prefix and a four-digit year (送付2027), in the order of CMyNewYearRecord's mark bits. No
+// book stores them.
+enum class HistoryField : int { kSent, kReceived, kMourning, kKanchu };
+constexpr int kHistoryFieldCount = 4;
+// The Shift-JIS prefix of the field's names: "送付".
+const std::string& HistoryFieldPrefix(HistoryField id);
+
 constexpr int kJointCount = 4;
 // The 連名 of joint index i (0..3) and its honorific.
 BookField JointField(int i);
