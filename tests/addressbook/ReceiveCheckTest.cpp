@@ -102,7 +102,7 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
 // A sender not in the book is added through the entry form and stands found, so Enter ticks
 // that card; a form closed without a new contact leaves nobody found.
 TEST_F(ReceiveCheckTest, ANewContactStandsReadyToTick) {
-    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}}});
+    WriteBook({{{BookField::kName, u8"佐藤　健"}, {BookField::kKana, u8"ｻﾄｳ ｹﾝ"}}});
     Open();
     bool add = true;
     TfrmReceiveCheck::Hooks hooks;
