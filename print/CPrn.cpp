@@ -525,17 +525,21 @@ void CPrn::RestoreDesignScale() {
     scalesSwitched_ = false;
 }
 
-bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
+bool CPrn::DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     if (sheet < 0 || sheet >= SheetCount()) return false;
     const int remembered = Records.Position();
     if (Records.GoTo(FirstRowOfSheet(sheet)) < 0) return false;
     if (layout_->LabelSheet == 1) {
-        DrawLabelSheet(nullptr, dc, offsetX, offsetY);
+        DrawLabelSheet(window, dc, offsetX, offsetY);
     } else {
-        DrawPage(nullptr, dc, offsetX, offsetY);
+        DrawPage(window, dc, offsetX, offsetY);
     }
     Records.GoTo(remembered);
     return true;
+}
+
+bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
+    return DrawSheet(sheet, nullptr, dc, offsetX, offsetY);
 }
 
 int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
@@ -590,7 +594,8 @@ int CPrn::PageHeight() const {
     return TruncToInt((l.LabelSheet == 1 ? l.SheetHeight : l.PaperHeight) * l.Items[0].Font.ScaleY);
 }
 
-void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
+bool CPrn::DrawPreview(int sheet, CPageView* window, CMyDC& dc, double factor) {
+    if (sheet < 0 || sheet >= SheetCount()) return false;
     PrintLayout& layout = *layout_;
     const double sx = layout.Items[0].Font.ScaleX, sy = layout.Items[0].Font.ScaleY;
     std::vector<std::pair<double, double>> saved;
@@ -601,16 +606,13 @@ void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
         item.Font.ScaleY = sy * factor;
     }
     backgroundScale_ = factor;
-    if (layout.LabelSheet == 1) {
-        DrawLabelSheet(window, dc);
-    } else {
-        DrawPage(window, dc, 0, 0);
-    }
+    DrawSheet(sheet, window, dc, 0, 0);
     backgroundScale_ = 1.0;
     for (int i = 0; i < kLayoutItemCount; ++i) {
         layout.Items[i].Font.ScaleX = saved[static_cast<size_t>(i)].first;
         layout.Items[i].Font.ScaleY = saved[static_cast<size_t>(i)].second;
     }
+    return true;
 }
 
 std::string CPrn::SenderCaption() const {
@@ -670,22 +672,4 @@ void CPrn::TellRecordWarnings() {
 
 int CPrn::PrintYear() const {
     return NewYear > 0 ? NewYear : CMyNewYearFields::CurrentYear();
-}
-
-bool CPrn::PrevRecord() {
-    if (Records.HasPrev()) {
-        Records.Prev();
-        return true;
-    }
-    Messages().Beep();
-    return false;
-}
-
-bool CPrn::NextRecord() {
-    if (Records.HasNext()) {
-        Records.Next();
-        return true;
-    }
-    Messages().Beep();
-    return false;
 }

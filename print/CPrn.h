@@ -98,9 +98,6 @@ class CPrn {
     // texts that do not fit.
     bool PrepareRun(const std::string& name, int kind, const std::string& condition,
                     const std::string& sortKeys);
-    // The preview's cursor steps; at either end a beep and false.
-    bool PrevRecord();
-    bool NextRecord();
 
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;
@@ -131,10 +128,11 @@ class CPrn {
     // One sheet of labels from the cursor's record on; the cursor is left where it was. The
     // offsets (1/100 mm) move every label.
     void DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX = 0, int offsetY = 0);
-    // The page under the cursor (a sheet on label layouts) as the preview shows it, drawn at
-    // factor times the design scale (zoom × the screen's pixel ratio) on a device of that size:
-    // the background picture is scaled with the page, so it lines up at every factor.
-    void DrawPreview(CPageView* window, CMyDC& dc, double factor);
+    // Page sheet (from 0, as DrawPageAt counts) as the preview shows it, drawn at factor times
+    // the design scale (zoom × the screen's pixel ratio) on a device of that size: the
+    // background picture is scaled with the page, so it lines up at every factor. The cursor is
+    // left where it was; false when the run has no such page.
+    bool DrawPreview(int sheet, CPageView* window, CMyDC& dc, double factor);
     // The preview page's size at the design scale, in pixels (W x H).
     int PageWidth() const;
     int PageHeight() const;
@@ -193,6 +191,9 @@ class CPrn {
     SenderData Sender;
 
   private:
+    // Sheet of Records — its record, or its labels from the start label on — for window (null:
+    // a printer); the cursor is left where it was. False when the run has no such sheet.
+    bool DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY);
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 

@@ -1,6 +1,6 @@
 // Print runs over the printer object with a scripted print dialog, into PDF files read back with
 // poppler: page ranges over postcards and label sheets, the preview's own print commands, the
-// cursor steps, the scales given back, and the calibration that PDF files never get.
+// scales given back, and the calibration that PDF files never get.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -341,19 +341,6 @@ TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
     EXPECT_EQ(dialogs.lastCurrentPage, 0);
     EXPECT_EQ(Pages(), (Names{{"R04"}, {"R05"}}));
     EXPECT_EQ(prn.Records.Position(), 1);
-}
-
-TEST_F(PrintRunTest, CursorStepsBeepAtEitherEnd) {
-    AddRecords(3);
-    ASSERT_TRUE(prn.PrepareRun(SaveLayout(u8"はがき", 2), 2, Condition(), Sort()));
-    EXPECT_FALSE(prn.PrevRecord());
-    EXPECT_EQ(messages.recorder.beeps, 1);
-    EXPECT_EQ(prn.Records.Position(), 0);
-    EXPECT_TRUE(prn.NextRecord());
-    EXPECT_TRUE(prn.NextRecord());
-    EXPECT_FALSE(prn.NextRecord());
-    EXPECT_EQ(messages.recorder.beeps, 2);
-    EXPECT_EQ(prn.Records.Position(), 2);
 }
 
 TEST_F(PrintRunTest, NothingToPrintOpensNothing) {
