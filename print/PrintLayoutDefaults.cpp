@@ -206,7 +206,8 @@ const Table& Kind4() {
     return t;
 }
 
-// The sender's rows that the two envelope backs (kinds 5 and 6) share, after each back's own.
+// The rows, all hidden, that the two faces of the 120 x 235 mm envelope (kinds 5 and 6) share:
+// the recipient's further fields and most of the sender's, after each face's own rows.
 Table WithEnvelopeBackSender(Table rows) {
     static const Table sender = {
         {15, 18, 6600, 3100, 350, 3500, 468, 'V', false},
