@@ -157,15 +157,10 @@ class CPrn {
     // Whether item is a name item (宛名_氏名, 宛名_氏名　様) that prints the record's 連名 with
     // its name, as one block.
     bool PrintsNameBlock(int item) const;
-    // "－" becomes HyphenChar (vertical address items only).
+    // The current layout's conversions of an address line (CMyAddressText): "－" becomes its
+    // HyphenChar (vertical items only), digits kanji numerals as its KanjiDigits says.
     void ReplaceHyphens(std::string& text) const;
-    // Digits, full-width or half-width, become kanji numerals as KanjiDigits says.
     void KanjiDigits(std::string& text) const;
-    // mode 0 leaves text alone; 2 writes numbers in the counting form (10 → 十, 12 → 十二,
-    // 105 → 百五, 0 → 〇), except numbers of four digits or more, numbers with a leading zero
-    // and a room number after a dash at the end, which stay digit by digit as every other
-    // mode writes them (10 → 一〇).
-    static void ConvertDigits(std::string& text, int mode);
 
     // Every item's scales become the device's for a run; RestoreDesignScale gives them back
     // the design scales item 0 had before.
