@@ -74,63 +74,11 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
 }
 
 int CPrn::LoadSender() {
-    Sender = SenderData();
-    senders_.clear();
-    if (table_ == nullptr) return -1;
-    const int flag = table_->FieldIndex(FieldName(BookField::kSender));
-    for (int r = 0; flag >= 0 && r < table_->RecordCount(); ++r) {
-        const char* bytes = table_->RecordBytes(r);
-        const char* f = table_->GetValue(flag, r);
-        if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted) || !f || f[0] != '1')
-            continue;
-        auto at = [&](BookField field) {
-            const char* v = table_->GetValue(table_->FieldIndex(FieldName(field)), r);
-            return std::string(v ? v : "");
-        };
-        SenderData d;
-        d.Name = at(BookField::kName);
-        d.Prefecture = at(BookField::kPrefecture);
-        d.Address1 = at(BookField::kAddress1);
-        d.Address2 = at(BookField::kAddress2);
-        d.PostalCode = at(BookField::kPostalCode);
-        d.Phone = at(BookField::kPhone);
-        d.Fax = at(BookField::kFax);
-        d.Mobile = at(BookField::kMobile);
-        d.Mail = at(BookField::kMail);
-        d.HomePage = at(BookField::kWeb);
-        d.Remark1 = at(BookField::kNote1);
-        d.Remark2 = at(BookField::kNote2);
-        for (int i = 0; i < kJointCount; ++i)
-            if (std::string j = at(JointField(i)); !j.empty()) d.Joint.push_back(j);
-        if (!d.Name.empty()) senders_.push_back(std::move(d));
-    }
-    const int rc = CMySender::Select(Records, table_);
-    if (rc != 0) return rc;
-    auto get = [&](BookField field) { return Value(Records.GetValue(FieldName(field))); };
-    Sender.Name = get(BookField::kName);
-    Sender.Prefecture = get(BookField::kPrefecture);
-    Sender.Address1 = get(BookField::kAddress1);
-    Sender.Address2 = get(BookField::kAddress2);
-    Sender.PostalCode = get(BookField::kPostalCode);
-    Sender.Phone = get(BookField::kPhone);
-    Sender.Fax = get(BookField::kFax);
-    Sender.Mobile = get(BookField::kMobile);
-    Sender.Mail = get(BookField::kMail);
-    Sender.HomePage = get(BookField::kWeb);
-    Sender.Remark1 = get(BookField::kNote1);
-    Sender.Remark2 = get(BookField::kNote2);
-    for (int i = 0; i < kJointCount; ++i)
-        if (std::string j = get(JointField(i)); !j.empty()) Sender.Joint.push_back(j);
-    return 0;
+    return senders_.Load(table_, Records);
 }
 
 const SenderData& CPrn::CardSender() const {
-    const char* own = Records.GetValue(FieldName(BookField::kSenderName));
-    if (own && *own) {
-        for (const SenderData& d : senders_)
-            if (d.Name == own) return d;
-    }
-    return Sender;
+    return senders_.For(Records.GetValue(FieldName(BookField::kSenderName)));
 }
 
 int CPrn::UnknownSenders() const {
@@ -140,10 +88,7 @@ int CPrn::UnknownSenders() const {
     int unknown = 0;
     for (int row = 0; row < Records.Count(); ++row) {
         const char* own = table_->GetValue(field, Records.RecordAt(row));
-        if (!own || !*own) continue;
-        bool found = false;
-        for (const SenderData& d : senders_) found = found || d.Name == own;
-        if (!found) ++unknown;
+        if (own && *own && !senders_.Knows(own)) ++unknown;
     }
     return unknown;
 }
@@ -525,7 +470,7 @@ bool CPrn::DrawPreview(int sheet, CPageView* window, CMyDC& dc, double factor) {
 std::string CPrn::SenderCaption() const {
     for (int item = kFirstSenderItem; item <= kLastSenderItem; ++item) {
         if (layout_->Items[item].Enabled == 1)
-            return CMySender::Caption(Sender.Name.empty() ? Sjis(u8"なし") : Sender.Name);
+            return CMySender::Caption(Sender().Name.empty() ? Sjis(u8"なし") : Sender().Name);
     }
     return std::string();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CMyBitmap.h"
+#include "CMyCardSenders.h"
 #include "CMyNameBlock.h"
 #include "CMyRec.h"
 #include "CMyRecipientBarcode.h"
@@ -38,12 +39,6 @@ struct TextOverflow {
     int row = 0;             // position in Records
     std::string name;        // the record's 名前 (Shift-JIS)
     std::vector<int> items;  // the items, in number order
-};
-
-struct SenderData {
-    std::string Name, Prefecture, Address1, Address2, PostalCode, Phone, Fax, Mobile, Mail,
-        HomePage, Remark1, Remark2;
-    std::vector<std::string> Joint;  // the sender's 連名 that are not empty, in order
 };
 
 class CPrn {
@@ -76,12 +71,11 @@ class CPrn {
 
     // Makes the layout called name current, with its printer file and background picture.
     void LoadLayout(const std::string& name, int kind);
-    // Fills Sender from the first marked sender: 0, or the record set's code (no sender).
-    // Every sender record (宛名区分 1) is kept by its 名前 as well, the first of a name in
-    // record order, for the recipients that name their own (差出人名).
+    // Reads the senders of the run's cards (CMyCardSenders), the marked one as Sender(): 0, or
+    // the record set's code (no sender marked).
     int LoadSender();
     // The sender the current record's card carries: the sender record its 差出人名 names,
-    // else Sender.
+    // else Sender().
     const SenderData& CardSender() const;
     // How many records of Records name a sender (差出人名) that no sender record carries.
     int UnknownSenders() const;
@@ -183,7 +177,8 @@ class CPrn {
     int CardSide = 0;
     CMyRec Records;
     std::string LayoutName;
-    SenderData Sender;
+    // The marked sender LoadSender read.
+    const SenderData& Sender() const { return senders_.Marked(); }
 
   private:
     // Sheet of Records — its record, or its labels from the start label on — for window (null:
@@ -192,7 +187,7 @@ class CPrn {
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 
-    std::vector<SenderData> senders_;  // every sender record, in record order
+    CMyCardSenders senders_;
     int startLabel_ = 0;
     int layoutKind_ = 2;  // the kind of the layout LoadLayout made current
 

@@ -148,7 +148,7 @@ TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
         ASSERT_EQ(run.Print(nullptr, name, 2, condition, SJ(u8"カナ")), CMyPrintRun::kPrinted);
-        EXPECT_EQ(U8(prn.Sender.Name), Utf8(u8"見本　太郎"));
+        EXPECT_EQ(U8(prn.Sender().Name), Utf8(u8"見本　太郎"));
         EXPECT_EQ(dialogs.lastSenderCaption, Utf8(u8"差出人: 見本　太郎"));
     }
     for (int item = CPrn::kFirstSenderItem; item <= CPrn::kLastSenderItem; ++item)
