@@ -16,6 +16,17 @@ bool BeginsWith(const char* value, const std::string& text) {
     return value && CMyCondition::TextMatches(1, value, text.data(), text.size());
 }
 
+// Readings are kept in half-width katakana, but a book filled from a file may hold them in
+// hiragana or full-width katakana: those are compared in the half-width form the typed text
+// takes, as the kana index places a reading however it is written.
+bool ReadingBeginsWith(const char* value, const std::string& reading) {
+    if (!value) return false;
+    for (const char* p = value; *p; ++p)
+        if (IsLeadByte(static_cast<unsigned char>(*p)))
+            return BeginsWith(CMyKana::ToHalfWidth(value).c_str(), reading);
+    return BeginsWith(value, reading);
+}
+
 }  // namespace
 
 int CMyReceiveCheck::Find(const std::string& text) const {
@@ -25,7 +36,8 @@ int CMyReceiveCheck::Find(const std::string& text) const {
     const int name = db->FieldIndex(FieldName(BookField::kName));
     const std::string reading = CMyKana::ToHalfWidth(text);
     for (int row = 0; row < view_.Count(); ++row)
-        if (kana >= 0 && BeginsWith(db->GetValue(kana, view_.RecordAt(row)), reading)) return row;
+        if (kana >= 0 && ReadingBeginsWith(db->GetValue(kana, view_.RecordAt(row)), reading))
+            return row;
     for (int row = 0; row < view_.Count(); ++row)
         if (name >= 0 && BeginsWith(db->GetValue(name, view_.RecordAt(row)), text)) return row;
     return -1;

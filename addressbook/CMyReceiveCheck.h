@@ -4,8 +4,9 @@
 //
 // What a caller may rely on:
 // - Find looks through the rows of the view (the main list, in its order): the first row
-//   whose reading begins with the text typed (hiragana and katakana typed are read as the
-//   half-width readings the book keeps) or, failing that, whose name begins with it.
+//   whose reading begins with the text typed (hiragana and katakana, typed or stored, are
+//   read as the half-width readings the book keeps) or, failing that, whose name begins
+//   with it.
 // - Tick changes the one contact's record through CMyNewYearBook; a contact whose record is
 //   damaged is left as it is and the message says so. A tick of a mark already there changes
 //   nothing and is not counted.
