@@ -43,29 +43,41 @@ int CMyReceiveCheck::Find(const std::string& text) const {
     return -1;
 }
 
+std::string CMyReceiveCheck::Stored(int record) const {
+    const CMyDB* db = view_.Table();
+    const int field = db ? db->FieldIndex(FieldName(BookField::kNewYearRecord)) : -1;
+    const char* value = field >= 0 ? db->GetValue(field, record) : nullptr;
+    return value ? value : "";
+}
+
 bool CMyReceiveCheck::Tick(int row, CMyNewYearRecord::Mark mark, std::string& message) {
     message.clear();
     CMyDB* db = view_.Table();
     const int record = view_.RecordAt(row);
     if (!db || record < 0) return false;
-    const int field = db->FieldIndex(FieldName(BookField::kNewYearRecord));
-    const char* old = field >= 0 ? db->GetValue(field, record) : "";
-    const std::string before = old ? old : "";
+    const std::string before = Stored(record);
     const CMyNewYearBook::Result r = CMyNewYearBook::Mark(*db, {record}, year_, mark, true);
     message = r.message;
     if (r.changed == 0) return false;
-    ticks_.push_back({record, before});
+    ticks_.push_back({record, year_, mark, before, Stored(record)});
     return true;
 }
 
 bool CMyReceiveCheck::Undo() {
     CMyDB* db = view_.Table();
     if (!db || ticks_.empty()) return false;
-    const Tick_ last = ticks_.back();
-    const int field = db->FieldIndex(FieldName(BookField::kNewYearRecord));
-    if (field < 0 || db->ReadRecord(last.record) != 0 || db->SetValue(field, last.before) != 0 ||
-        db->WriteRecord() != 0)
-        return false;
+    const Tick_& last = ticks_.back();
+    if (Stored(last.record) == last.after) {
+        const int field = db->FieldIndex(FieldName(BookField::kNewYearRecord));
+        if (field < 0 || db->ReadRecord(last.record) != 0 ||
+            db->SetValue(field, last.before) != 0 || db->WriteRecord() != 0)
+            return false;
+    } else {
+        // Changed since the tick: what was recorded meanwhile stays.
+        const CMyNewYearBook::Result r =
+            CMyNewYearBook::Mark(*db, {last.record}, last.year, last.mark, false);
+        if (r.damaged > 0 || !r.message.empty()) return false;
+    }
     ticks_.pop_back();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "CMyNewYearBook.h"
 #include "CMyRec.h"
 #include "CMyReceiveCheck.h"
 #include "MainWindowFixture.h"
@@ -129,6 +130,37 @@ TEST(ReceiveCheckFind, FindsAReadingHoweverItIsWritten) {
         const int row = check.Find(SJ(c.typed));
         EXPECT_EQ(row < 0 ? -1 : view.RecordAt(row), c.record) << Utf8(c.typed);
     }
+}
+
+// Backspace gives back the text the record had, byte for byte, unless something recorded a
+// card for that contact after the tick (a print run from the main window beside the check):
+// then only the ticked mark goes and the card recorded meanwhile stays.
+TEST(ReceiveCheckUndo, KeepsWhatWasRecordedAfterTheTick) {
+    CMyDB db;
+    SetAddressBookFields(db);
+    EnsureBookField(db, BookField::kNewYearRecord);
+    const int field = db.FieldIndex(FieldName(BookField::kNewYearRecord));
+    for (const char* text : {"2026:S/", "2026:S"}) {
+        db.NewRecord();
+        db.SetValue(field, text);
+        db.WriteRecord();
+    }
+    CMyRec view;
+    view.Bind(&db);
+    view.SetFilter("");
+    CMyReceiveCheck check(view, 2027);
+    std::string message;
+    ASSERT_TRUE(check.Tick(0, CMyNewYearRecord::kReceived, message));
+    EXPECT_EQ(std::string(db.GetValue(field, 0)), "2026:S/R");
+    ASSERT_TRUE(check.Undo());
+    EXPECT_EQ(std::string(db.GetValue(field, 0)), "2026:S/");
+
+    ASSERT_TRUE(check.Tick(1, CMyNewYearRecord::kMourning, message));
+    ASSERT_EQ(CMyNewYearBook::Mark(db, {1}, 2027, CMyNewYearRecord::kKanchu, true).changed, 1);
+    ASSERT_TRUE(check.Undo());
+    EXPECT_EQ(std::string(db.GetValue(field, 1)), "2026:S/K");
+    EXPECT_EQ(check.Count(), 0);
+    EXPECT_FALSE(check.Undo());
 }
 
 // A sender not in the book is added through the entry form and stands found, so Enter ticks
