@@ -86,6 +86,22 @@ class IFileSystem {
         (void)path;
         return true;
     }
+    // Syncs every file of a set written together; false when any sync failed. The real file
+    // system waits for the syncs side by side: a journaling file system then commits the set
+    // in a few journal writes, where one sync after another waits for a commit each.
+    virtual bool SyncFiles(const std::vector<IFile*>& files) {
+        for (IFile* file : files) file->StartSync();
+        bool ok = true;
+        for (IFile* file : files) ok = file->Sync() && ok;
+        return ok;
+    }
+    // Removes every file of a set (side by side on the real file system, for the same
+    // reason); false when any stays.
+    virtual bool RemoveFiles(const std::vector<std::string>& paths) {
+        bool ok = true;
+        for (const std::string& path : paths) ok = Remove(path) && ok;
+        return ok;
+    }
 };
 
 // The file system in force (the real one unless a test installed another).

@@ -78,6 +78,14 @@ std::string FirstUnmappable(std::string_view utf8) {
     return {};
 }
 
+// Code page 932 and UTF-8 both keep ASCII as it is, so the paths and most settings (all
+// ASCII) convert without a converter, and a command that meets no other text never loads ICU.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Sjis(std::u8string_view utf8) {
@@ -147,6 +155,7 @@ size_t FitLength(std::string_view text, size_t maxBytes) {
 
 std::string ToUtf8(std::string_view sjis) {
     if (sjis.empty()) return {};
+    if (IsAscii(sjis)) return std::string(sjis);
     UConverter* conv = Cp932(false);
     UErrorCode status = U_ZERO_ERROR;
     std::u16string wide(sjis.size() * 2 + 2, u'\0');
@@ -167,6 +176,10 @@ bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar) {
     out.clear();
     if (badChar) badChar->clear();
     if (utf8.empty()) return true;
+    if (IsAscii(utf8)) {
+        out = utf8;
+        return true;
+    }
     std::u16string wide;
     if (!Utf8ToUtf16(utf8, wide)) {
         if (badChar) *badChar = FirstUnmappable(utf8);

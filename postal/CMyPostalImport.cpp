@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "Collation.h"
@@ -99,8 +102,9 @@ size_t RecordPartSize(const std::string* f) {
 }
 
 // Writes every file of the set into folder, then makes them lasting together: the files
-// are synced only once all are written (the disk takes them in one go instead of one wait per
-// file), then the folder once, so that its entries are on the disk before it is swapped in.
+// are synced only once all are written, side by side (the disk takes them in a few journal
+// commits instead of one wait per file), then the folder once, so that its entries are on the
+// disk before it is swapped in.
 bool WriteSet(const std::string& folder,
               const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::unique_ptr<IFile>> open;
@@ -115,8 +119,9 @@ bool WriteSet(const std::string& folder,
         }
         open.push_back(std::move(file));
     }
-    for (auto& file : open) file->StartSync();
-    for (auto& file : open) ok = ok && file->Sync();
+    std::vector<IFile*> set;
+    for (auto& file : open) set.push_back(file.get());
+    ok = ok && Fs().SyncFiles(set);
     for (auto& file : open) ok = file->Close() && ok;
     return ok && Fs().SyncDirectory(folder);
 }
@@ -134,10 +139,15 @@ bool RemoveTree(const std::string& folder) {
     std::vector<DirEntry> entries;
     if (!Fs().ListDirectory(folder, entries)) return false;
     bool ok = true;
+    std::vector<std::string> files;
     for (const DirEntry& e : entries) {
         const std::string path = folder + "/" + e.name;
-        ok = (e.isDirectory ? RemoveTree(path) : Fs().Remove(path)) && ok;
+        if (e.isDirectory)
+            ok = RemoveTree(path) && ok;
+        else
+            files.push_back(path);
     }
+    ok = Fs().RemoveFiles(files) && ok;
     return Fs().RemoveDirectory(folder) && ok;
 }
 
@@ -350,40 +360,102 @@ bool CMyPostalImport::AddRow(const std::string* fields) {
 }
 
 void CMyPostalImport::SortRows() {
-    // One collation key per row (prefecture, city and town reading keys one after another,
-    // each ending in NUL), so the sort compares bytes instead of collating every pair. The
-    // prefecture and city readings repeat over thousands of rows; their keys are made once.
-    std::string keys;
-    keys.reserve(rows_.size() * 48);
-    std::vector<uint32_t> keyStart(rows_.size() + 1);
-    std::unordered_map<std::string_view, std::string> cache;
-    auto cached = [&](std::string_view text) -> const std::string& {
-        auto it = cache.find(text);
-        if (it == cache.end()) {
-            std::string key;
-            AppendSortKey(key, text.data(), text.size(), true);
-            it = cache.emplace(text, std::move(key)).first;
+    // Rows sort by prefecture, city and town reading. The prefecture and city readings repeat
+    // over thousands of rows: each distinct one is collated once and ranked, so most
+    // comparisons are of two numbers, and only rows of the same city compare their town keys
+    // (bytes, made once per row).
+    struct Rank {
+        std::unordered_map<std::string_view, uint32_t> of;
+        void Add(std::string_view text) { of.emplace(text, 0); }
+        void Order() {
+            std::vector<std::pair<std::string, std::string_view>> keyed;
+            keyed.reserve(of.size());
+            for (const auto& [text, rank] : of) {
+                std::string key;
+                AppendSortKey(key, text.data(), text.size(), true);
+                keyed.emplace_back(std::move(key), text);
+            }
+            std::sort(keyed.begin(), keyed.end());
+            uint32_t rank = 0;
+            for (size_t i = 0; i < keyed.size(); ++i) {
+                if (i > 0 && keyed[i].first != keyed[i - 1].first) ++rank;
+                of[keyed[i].second] = rank;
+            }
         }
-        return it->second;
-    };
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        keyStart[i] = static_cast<uint32_t>(keys.size());
-        keys += cached(Get(rows_[i], kPrefReading));
-        keys += cached(Get(rows_[i], kCityReading));
-        const std::string_view town = Get(rows_[i], kTownReading);
-        AppendSortKey(keys, town.data(), town.size(), true);
+    } prefs, cities;
+    for (const Row& row : rows_) {
+        prefs.Add(Get(row, kPrefReading));
+        cities.Add(Get(row, kCityReading));
     }
-    keyStart[rows_.size()] = static_cast<uint32_t>(keys.size());
-    order_.resize(rows_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    const char* k = keys.data();
+    prefs.Order();
+    cities.Order();
+
+    // The town keys, made side by side in a few slices of the rows (a collator each).
+    const size_t count = rows_.size();
+    const size_t slices = std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                             std::max<size_t>(count / 4096, 1));
+    struct Slice {
+        std::string keys;
+        std::vector<uint32_t> start;
+    };
+    std::vector<Slice> made(std::min<size_t>(slices, 8));
+    auto make = [&](size_t s) {
+        const size_t from = count * s / made.size();
+        const size_t to = count * (s + 1) / made.size();
+        Slice& slice = made[s];
+        slice.keys.reserve((to - from) * 24);
+        slice.start.reserve(to - from + 1);
+        for (size_t i = from; i < to; ++i) {
+            slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
+            const std::string_view town = Get(rows_[i], kTownReading);
+            AppendSortKey(slice.keys, town.data(), town.size(), true);
+        }
+        slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
+    };
+    std::vector<std::thread> threads;
+    std::vector<std::exception_ptr> failures(made.size());
+    try {
+        for (size_t s = 1; s < made.size(); ++s)
+            threads.emplace_back([&, s] {
+                try {
+                    make(s);
+                } catch (...) {
+                    failures[s] = std::current_exception();
+                }
+            });
+    } catch (const std::system_error&) {
+        // No thread to spare: this one makes the slices that have none.
+    }
+    make(0);
+    for (std::thread& t : threads) t.join();
+    for (size_t s = threads.size() + 1; s < made.size(); ++s) make(s);
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+
+    struct Item {
+        uint64_t group;  // prefecture rank, then city rank
+        std::string_view town;
+        uint32_t row;
+    };
+    std::vector<Item> items(count);
+    for (size_t s = 0, i = 0; s < made.size(); ++s) {
+        const Slice& slice = made[s];
+        for (size_t j = 0; j + 1 < slice.start.size(); ++j, ++i) {
+            const Row& row = rows_[i];
+            items[i].group = uint64_t{prefs.of[Get(row, kPrefReading)]} << 32 |
+                             cities.of[Get(row, kCityReading)];
+            items[i].town = std::string_view(slice.keys)
+                                .substr(slice.start[j], slice.start[j + 1] - slice.start[j]);
+            items[i].row = static_cast<uint32_t>(i);
+        }
+    }
     // Stable, so rows that compare equal keep the order of the file.
-    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        const size_t la = keyStart[a + 1] - keyStart[a];
-        const size_t lb = keyStart[b + 1] - keyStart[b];
-        const int c = std::memcmp(k + keyStart[a], k + keyStart[b], std::min(la, lb));
-        return c != 0 ? c < 0 : la < lb;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.group != b.group) return a.group < b.group;
+        return a.town < b.town;
     });
+    order_.resize(count);
+    for (size_t i = 0; i < count; ++i) order_[i] = items[i].row;
 }
 
 int CMyPostalImport::Write(const std::string& dataFolder) {
@@ -399,6 +471,9 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
         struct Entry {
             char code[8];
             int32_t offset;
+            // The code's bytes as one big-endian number, so that the sort compares numbers in
+            // the order strncmp gives (the bytes after a code's end are zero).
+            uint64_t order;
         };
         std::vector<Entry> entries(order_.size());
         std::string dat;
@@ -408,6 +483,9 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             const std::string_view code = Get(row, kCode);
             std::memset(entries[i].code, 0, 8);
             std::memcpy(entries[i].code, code.data(), std::min<size_t>(code.size(), 8));
+            entries[i].order = 0;
+            for (const char c : entries[i].code)
+                entries[i].order = entries[i].order << 8 | static_cast<unsigned char>(c);
             if (dat.size() > static_cast<size_t>(INT32_MAX)) return kPostalImportWriteFailed;
             entries[i].offset = static_cast<int32_t>(dat.size());
             const size_t lenA =
@@ -425,9 +503,8 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             dat.append(Get(row, kCityReading));
             AppendText(dat, Get(row, kTownReading));
         }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return std::strncmp(a.code, b.code, 8) < 0;
-        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.order < b.order; });
         std::string idx;
         idx.reserve(4 + entries.size() * 12);
         PutInt32(idx, static_cast<int32_t>(entries.size()));
