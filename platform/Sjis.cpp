@@ -78,11 +78,12 @@ std::string FirstUnmappable(std::string_view utf8) {
     return {};
 }
 
-// Code page 932 and UTF-8 both keep ASCII as it is, so the paths and most settings (all
-// ASCII) convert without a converter, and a command that meets no other text never loads ICU.
+// Code page 932 as ICU converts it keeps printable ASCII, tab and line ends as they are (not
+// every control: it swaps 0x1A, 0x1C and 0x7F), so the paths and most settings convert
+// without a converter, and a command that meets no other text never loads ICU.
 bool IsAscii(std::string_view text) {
     for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\n' && c != '\r') return false;
     return true;
 }
 

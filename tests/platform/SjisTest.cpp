@@ -14,9 +14,9 @@ TEST(Sjis, LiteralsBecomeCodePage932Bytes) {
     EXPECT_EQ(ToUtf8(Sjis(u8"髙橋 ﾀｶﾊｼ")), Utf8(u8"髙橋 ﾀｶﾊｼ"));
 }
 
-// ASCII texts skip the converter; each of its bytes must convert as the converter converts
-// it beside a double-byte character (backslash and tilde included, which some Shift-JIS
-// tables turn into yen and overline).
+// Plain ASCII texts skip the converter; each byte must convert as the converter converts it
+// beside a double-byte character (backslash and tilde included, which some Shift-JIS tables
+// turn into yen and overline, and the controls ICU's table swaps).
 TEST(Sjis, AsciiConvertsAsTheConverterConvertsIt) {
     const std::string kanji = Sjis(u8"亜");
     for (int b = 1; b < 0x80; ++b) {

@@ -161,7 +161,9 @@ TEST_F(PostalImportTest, ANationalSizedFileSortsByReadingsAndKeepsTiesInFileOrde
             if (c != 0) break;
         }
         ASSERT_LE(c, 0) << i;
-        if (c == 0) ASSERT_LT(before[0], row[0]) << "a tie out of file order at " << i;
+        if (c == 0) {
+            ASSERT_LT(before[0], row[0]) << "a tie out of file order at " << i;
+        }
         before = row;
     }
 }
