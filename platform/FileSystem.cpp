@@ -5,38 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
-#include <system_error>
-#include <thread>
 
+#include "SideBySide.h"
 #include "Sjis.h"
 
 namespace {
 
-// Runs work(0) .. work(count - 1) on up to 16 threads and returns when all have ended; false
-// when any said false. A file system's waits for its journal then overlap, where one step
-// after another waits for a commit each.
-bool SideBySide(size_t count, const std::function<bool(size_t)>& work) {
-    std::atomic<size_t> next{0};
-    std::atomic<bool> ok{true};
-    auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            if (!work(i)) ok = false;
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (size_t t = 1; t < std::min<size_t>(count, 16); ++t) threads.emplace_back(worker);
-    } catch (const std::system_error&) {
-        // No thread to spare: the ones started and this one do the rest.
-    }
-    worker();
-    for (std::thread& t : threads) t.join();
-    return ok;
-}
+// Enough waiters to fill a journal commit; more only add threads.
+constexpr size_t kWaiters = 16;
 
 class PosixFile : public IFile {
   public:
@@ -148,12 +127,22 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
-    bool SyncFiles(const std::vector<IFile*>& files) override {
-        for (IFile* file : files) file->StartSync();
-        return SideBySide(files.size(), [&](size_t i) { return files[i]->Sync(); });
+    // The waits for the journal overlap, where one step after another waits for a commit each.
+    bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) override {
+        std::atomic<bool> ok{true};
+        SideBySide(files.size(), kWaiters, [&](size_t i) {
+            IFile* file = files[i].first;
+            const std::string_view bytes = files[i].second;
+            if (!file->Write(bytes.data(), bytes.size()) || !file->Sync()) ok = false;
+        });
+        return ok;
     }
     bool RemoveFiles(const std::vector<std::string>& paths) override {
-        return SideBySide(paths.size(), [&](size_t i) { return Remove(paths[i]); });
+        std::atomic<bool> ok{true};
+        SideBySide(paths.size(), kWaiters, [&](size_t i) {
+            if (!Remove(paths[i])) ok = false;
+        });
+        return ok;
     }
     bool Exists(const std::string& path) override {
         struct stat st {};

@@ -355,6 +355,37 @@ TEST_F(PostalImportTest, RefusedFilesLeaveTheEarlierSet) {
     EXPECT_TRUE(messages.recorder.boxes.empty());
 }
 
+// Quotes are dropped wherever they stand and commas split even inside them: a line quoted
+// whole per field and one quoted any other way give the same row, and a field's length is
+// what stays of it.
+TEST_F(PostalImportTest, EveryQuotingGivesTheSameRow) {
+    const std::vector<std::string> want = {"1000001", "P", "C", "T", "X", "Y", "Z"};
+    const char* lines[] = {
+        "1,\"2\",\"1000001\",\"P\",\"C\",\"T\",\"X\",\"Y\",\"Z\",0,0",
+        "1,2,1000001,P,C,T,X,Y,Z,\"a,b\"",
+        "1,2,1000001,\"P\"\",C,T,X,\"\"Y,Z",
+        "1,2,10000\"01,P,C\",T,X,Y,Z",
+        "\n1,2,1000001,P,C,T,X,Y,Z",
+        "1,2,1000001,P,C,T,X\n,Y,Z",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        CMyPostalImport import;
+        ASSERT_EQ(import.Load(WriteCsv(std::string(line) + "\r\n")), kPostalImportOk);
+        EXPECT_EQ(import.RowFields(0), want);
+    }
+    // 255 bytes are one too many, quoted or not, and the quotes do not count.
+    const std::string big(255, 'T');
+    for (const std::string& town :
+         {"\"" + big + "\"", big, "\"" + big.substr(0, 100) + "\"\"" + big.substr(100) + "\""}) {
+        CMyPostalImport import;
+        EXPECT_EQ(import.Load(WriteCsv("1,2,1000001,P,C," + town + ",X,Y,Z\r\n")),
+                  kPostalImportLineTooLong);
+        EXPECT_EQ(import.Load(WriteCsv("1,2,1000001,P,C," + town.substr(1) + ",X,Y,Z\r\n")),
+                  town.size() == 255 ? kPostalImportOk : kPostalImportLineTooLong);
+    }
+}
+
 TEST_F(PostalImportTest, FieldsAndLinesAtTheirLimitsAreTaken) {
     // 254-byte town, 511-byte line.
     const std::string town(254, 'T');
