@@ -181,6 +181,26 @@ bool SplitPlainLine(std::string_view line, std::string* fields, int& lineLength,
     return true;
 }
 
+// FindNonSjis of the whole file, asked of slices side by side. A slice begins after an LF,
+// which no double-byte character holds, so each begins on a character.
+size_t FirstNonSjis(const std::string& contents) {
+    const size_t slices = std::clamp<size_t>(contents.size() >> 20, 1, 8);
+    std::vector<size_t> cut = {0};
+    for (size_t s = 1; s < slices; ++s) {
+        const size_t lf = contents.find('\n', contents.size() * s / slices);
+        if (lf == std::string::npos) break;
+        if (lf + 1 > cut.back()) cut.push_back(lf + 1);
+    }
+    cut.push_back(contents.size());
+    std::vector<size_t> found(cut.size() - 1, std::string::npos);
+    SideBySide(found.size(), found.size(), [&](size_t i) {
+        const size_t at =
+            FindNonSjis(std::string_view(contents.data() + cut[i], cut[i + 1] - cut[i]));
+        if (at != std::string_view::npos) found[i] = cut[i] + at;
+    });
+    return *std::min_element(found.begin(), found.end());
+}
+
 std::string ParentFolder(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".")
@@ -311,7 +331,7 @@ std::string CMyPostalImport::ShrinkQuestion(int currentRows) const {
 bool CMyPostalImport::Parse(const std::string& contents) {
     // A file in another encoding (UTF-8) would install addresses no lookup can show; it is
     // refused before a single row is taken.
-    const size_t bad = FindNonSjis(contents);
+    const size_t bad = FirstNonSjis(contents);
     if (bad != std::string::npos || contents.find('\0') != std::string::npos) {
         const size_t at = std::min(bad, contents.find('\0'));
         errorLine_ =
