@@ -8,6 +8,8 @@
 #include <QTranslator>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
+#include "CMyGlobal.h"
 #include "CMyLabelStart.h"
 #include "CMyListPrint.h"
 #include "CMyNewYearRun.h"
@@ -105,8 +107,13 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     // Items made fresh (a new layout's, the designer's) take the real screen's scales.
     CMyObjFont::TakeScreenScale();
-    main_ = std::make_unique<TfrmMain>(programFolder);
-    // The printing objects live beside the settings and the book the main window owns.
+    global_ = programFolder.empty() ? std::make_unique<CMyGlobal>()
+                                    : std::make_unique<CMyGlobal>(programFolder);
+    global_->SetReport(ShowRequest);
+    book_ = std::make_unique<CMyAddressBook>(*global_);
+    // The main window reads the settings and opens the book as it is made.
+    main_ = std::make_unique<TfrmMain>(*book_);
+    // The printing objects live beside the settings and the book.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
                                                   AskThroughMessages);
     // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
