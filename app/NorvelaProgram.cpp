@@ -127,7 +127,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     postal_->SelectPostalFolder();
     // The customer barcode takes the town of the recipient's code from the same dictionary.
     printing_->Renderer().Barcode.SetPostal(postal_.get());
-    input_ = std::make_unique<TfrmInput>(main_->Global(), *postal_, main_->Rec(), main_.get());
+    input_ = std::make_unique<TfrmInput>(*book_, *postal_, main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     // A running mail job walks the book: it is canceled and joined before the book is saved,

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
 #include "CMyAddressText.h"
 #include "CMyCategoryList.h"
 #include "CMyDB.h"
@@ -78,8 +79,8 @@ std::vector<std::string> LoadInto(QComboBox* box, const std::string& path) {
 
 }  // namespace
 
-TfrmInput::TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent)
-    : QDialog(parent), global_(global), postal_(postal), rec_(rec) {
+TfrmInput::TfrmInput(CMyAddressBook& book, CMyPostal& postal, QWidget* parent)
+    : QDialog(parent), global_(book.Global()), postal_(postal), rec_(book.Rec()) {
     CreateControls();
     ConnectHandlers();
     hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
