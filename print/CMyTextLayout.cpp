@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
@@ -353,7 +354,95 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
     line.length = pen;
 }
 
-void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
+namespace {
+
+// A face at another size, made once: making it costs a font engine, and the same few faces
+// and sizes come back on every card.
+QRawFont Sized(const QRawFont& font, double size) {
+    struct Key {
+        QRawFont font;
+        double size;
+        bool operator==(const Key& o) const { return size == o.size && font == o.font; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const { return qHash(k.font) ^ qHash(k.size); }
+    };
+    static std::unordered_map<Key, QRawFont, Hash> made;
+    const Key key{font, size};
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    QRawFont sized = font;
+    sized.setPixelSize(size);
+    if (made.size() >= 256) made.clear();
+    made.emplace(key, sized);
+    return sized;
+}
+
+}  // namespace
+
+bool CMyGlyphBatch::Takes(const QTransform& at) {
+    const double s = at.m11();
+    return at.type() <= QTransform::TxScale && s > 0 && std::abs(at.m22() - s) <= 1e-9 * s;
+}
+
+void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
+                        const QList<QPointF>& positions, const QTransform& at,
+                        const QTransform& world, bool hidden) {
+    if (glyphs.isEmpty()) return;
+    const QRawFont sized = Sized(font, font.pixelSize() * at.m11());
+    Run* run = nullptr;
+    if (hidden) {
+        for (Run& h : hidden_)
+            if (h.font == sized && h.world == world) run = &h;
+        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, world, {}, {}});
+    } else {
+        if (sized != visible_.font || painter_.pen() != pen_ || world != visible_.world) {
+            Flush();
+            visible_.font = sized;
+            visible_.world = world;
+            pen_ = painter_.pen();
+        }
+        run = &visible_;
+    }
+    run->glyphs.append(glyphs);
+    for (const QPointF& p : positions) run->positions.append(at.map(p));
+}
+
+void CMyGlyphBatch::DrawRun(const Run& run) {
+    if (painter_.transform() != run.world) painter_.setTransform(run.world);
+    QGlyphRun glyphs;
+    glyphs.setRawFont(run.font);
+    glyphs.setGlyphIndexes(run.glyphs);
+    glyphs.setPositions(run.positions);
+    painter_.drawGlyphRun(QPointF(0, 0), glyphs);
+}
+
+void CMyGlyphBatch::Flush() {
+    if (visible_.glyphs.isEmpty()) return;
+    const QPen pen = painter_.pen();
+    if (pen != pen_) painter_.setPen(pen_);
+    DrawRun(visible_);
+    if (pen != pen_) painter_.setPen(pen);
+    visible_.glyphs.clear();
+    visible_.positions.clear();
+}
+
+void CMyGlyphBatch::Finish() {
+    Flush();
+    if (hidden_.empty()) return;
+    // Clipped to a speck, so that no output device shows them (a printer's PostScript, which
+    // knows no transparency, included); text extraction ignores the clip.
+    const QTransform transform = painter_.transform();
+    painter_.save();
+    painter_.setTransform(hidden_.front().world);
+    painter_.setClipRect(QRectF(hidden_.front().positions.front(), QSizeF(0.01, 0.01)),
+                         Qt::IntersectClip);
+    for (const Run& run : hidden_) DrawRun(run);
+    painter_.restore();
+    if (painter_.transform() != transform) painter_.setTransform(transform);
+    hidden_.clear();
+}
+
+void CMyTextLayout::Draw(QPainter& painter, const QTransform& place, CMyGlyphBatch* batch) const {
     if (!raw_.isValid()) return;
     // The painter's transform is changed only where a run needs it (a condensed or turned
     // line): the PDF engine writes a graphics state of its own for every change of it, and
@@ -367,6 +456,11 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
     };
     auto drawRun = [&](const QRawFont& font, const QList<quint32>& glyphs,
                        const QList<QPointF>& positions, const QTransform& at, bool hidden) {
+        if (batch != nullptr && CMyGlyphBatch::Takes(at)) {
+            batch->Add(font, glyphs, positions, at, world, hidden);
+            return;
+        }
+        if (batch != nullptr) batch->Flush();
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
         run.setRawFont(font);
@@ -394,6 +488,7 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         }
         atLine *= base;
         if (opaque_ && line.length > 0) {
+            if (batch != nullptr) batch->Flush();
             use(atLine);
             painter.fillRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
                                        : QRectF(0, 0, line.length, cell_),
@@ -413,6 +508,7 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
                 drawRun(FontOf(piece), piece.glyphs, piece.positions, at, false);
         }
         if (underline_ || strikeOut_) {
+            if (batch != nullptr) batch->Flush();
             use(atLine);
             DrawDecorations(painter, line);
         }
