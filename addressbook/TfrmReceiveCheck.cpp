@@ -102,13 +102,25 @@ void TfrmReceiveCheck::txt_FindEnter(CMyNewYearRecord::Mark mark) {
     for (int row = 0; row < view_.Count(); ++row)
         if (view_.RecordAt(row) == record && hooks_.showRow) hooks_.showRow(row);
     txt_Find->clear();
+    // The field is empty again for the next card: the line says whose card was just ticked.
+    if (ticked)
+        lbl_Found->setText(ToQString(NameOf(record) + Sjis(mark == CMyNewYearRecord::kMourning
+                                                               ? u8"：喪中を記録しました"
+                                                               : u8"：受を記録しました")));
+}
+
+std::string TfrmReceiveCheck::NameOf(int record) const {
+    const char* name = view_.Table()->GetValueByName(FieldName(BookField::kName), record);
+    return name ? name : "";
 }
 
 void TfrmReceiveCheck::UndoLast() {
+    const int record = check_.LastRecord();
     if (!check_.Undo()) {
         Messages().Beep();
         return;
     }
+    lbl_Found->setText(ToQString(NameOf(record) + Sjis(u8"：記録を取り消しました")));
     ShowCount();
     if (hooks_.refreshList) hooks_.refreshList();
 }

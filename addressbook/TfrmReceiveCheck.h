@@ -2,7 +2,8 @@
 // The user types a reading or a name; the first contact it fits is shown and selected in the
 // main list at each key. Enter ticks 受 for the year shown, Shift+Enter 喪 (a 喪中 notice);
 // Backspace in the empty field takes the last tick back. The counter says how many were
-// ticked since the window opened, and the main list is refreshed after each tick. A sender
+// ticked since the window opened, the line under the field whose card was ticked or taken
+// back last, and the main list is refreshed after each tick. A sender
 // who is not in the book yet is added through the entry form (新規登録...).
 //
 // What a caller may rely on: the view (the main list's record set) and its table outlive the
@@ -11,6 +12,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 #include "CMyReceiveCheck.h"
 
@@ -50,6 +52,7 @@ class TfrmReceiveCheck : public QDialog {
 
   private:
     void ShowCount();
+    std::string NameOf(int record) const;
     CMyRec& view_;
     CMyReceiveCheck check_;
     Hooks hooks_;

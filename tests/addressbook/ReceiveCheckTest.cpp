@@ -52,10 +52,12 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     EXPECT_EQ(CurrentName(), Utf8(u8"鈴木　一郎"));
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_TRUE(find->text().isEmpty());
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"鈴木　一郎：受を記録しました")));
 
     TypeText(find, u8"たか");
     EXPECT_EQ(CurrentName(), Utf8(u8"高橋　誠"));
     QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"高橋　誠：喪中を記録しました")));
 
     TypeText(find, u8"佐藤");  // a name where no reading fits
     EXPECT_EQ(CurrentName(), Utf8(u8"佐藤　健"));
@@ -70,6 +72,8 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     // Backspace in the empty field takes back the last tick only, and the record is as it was.
     QTest::keyClick(find, Qt::Key_Backspace);
     EXPECT_EQ(check->lbl_Count->text(), QString::fromUtf8(Utf8(u8"チェックした件数：2件")));
+    EXPECT_EQ(check->lbl_Found->text(),
+              QString::fromUtf8(Utf8(u8"佐藤　健：記録を取り消しました")));
     EXPECT_EQ(Value(u8"佐藤　健", u8"年賀状記録"), "");
     EXPECT_EQ(Value(u8"鈴木　一郎", u8"年賀状記録"), "2024:R");
 

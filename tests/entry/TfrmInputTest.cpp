@@ -649,6 +649,10 @@ TEST_F(EntryFormTest, NewYearGridShowsStoresAndKeepsADamagedRecord) {
     F().cmd_InputClick();
     EXPECT_EQ(Stored(record, u8"備考１"), Utf8(u8"メモ"));
     EXPECT_EQ(Stored(record, u8"年賀状記録"), "2026:SX");
+    // The next contact's whole record is shown enabled, without the other one's damage.
+    Show(1);
+    EXPECT_TRUE(F().grd_NewYear->isEnabled());
+    EXPECT_FALSE(F().grd_NewYear->toolTip().contains(QString::fromUtf8(Utf8(u8"壊れて"))));
     ClearFixedClock();
 }
 
