@@ -163,7 +163,8 @@ void RenderPdf(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove(request.pdfPath);  // render asks before it replaces a file
         state.ResumeTiming();
-        if (job.Run(g_db, request, ShowRequest, AskThroughMessages) != 0) state.SkipWithError("render failed");
+        if (job.Run(g_db, request, ShowRequest, AskThroughMessages) != 0)
+            state.SkipWithError("render failed");
     }
     state.counters["pages"] = job.Pages();
     state.counters["KB/page"] = KBPerPage(request.pdfPath, job.Pages());
