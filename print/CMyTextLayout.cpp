@@ -388,27 +388,35 @@ void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
                         const QList<QPointF>& positions, const QTransform& at,
                         const QTransform& world, bool hidden) {
     if (glyphs.isEmpty()) return;
-    const QRawFont sized = Sized(font, font.pixelSize() * at.m11());
+    // Glyphs are placed in the painter's units (a PDF: the device's pixels) to a 64th of one,
+    // and never more coarsely than to a 64th of a 1,200-dpi pixel: on a coarser device the
+    // units are a half, a quarter ... of its pixel, so that the PDF writes the transform's
+    // scale exactly. s is the device's pixels a 1/100 mm.
+    const double s = at.m11();
+    double fine = 1;
+    while (fine < 512 && s * fine < 1200 / 2540.0 - 1e-9) fine *= 2;
+    const QRawFont sized = Sized(font, font.pixelSize() * s * fine);
+    const QTransform transform = QTransform::fromScale(1 / fine, 1 / fine) * world;
     Run* run = nullptr;
     if (hidden) {
         for (Run& h : hidden_)
-            if (h.font == sized && h.world == world) run = &h;
-        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, world, {}, {}});
+            if (h.font == sized && h.transform == transform) run = &h;
+        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, transform, {}, {}});
     } else {
-        if (sized != visible_.font || painter_.pen() != pen_ || world != visible_.world) {
+        if (sized != visible_.font || painter_.pen() != pen_ || transform != visible_.transform) {
             Flush();
             visible_.font = sized;
-            visible_.world = world;
+            visible_.transform = transform;
             pen_ = painter_.pen();
         }
         run = &visible_;
     }
     run->glyphs.append(glyphs);
-    for (const QPointF& p : positions) run->positions.append(at.map(p));
+    for (const QPointF& p : positions) run->positions.append(at.map(p) * fine);
 }
 
 void CMyGlyphBatch::DrawRun(const Run& run) {
-    if (painter_.transform() != run.world) painter_.setTransform(run.world);
+    if (painter_.transform() != run.transform) painter_.setTransform(run.transform);
     QGlyphRun glyphs;
     glyphs.setRawFont(run.font);
     glyphs.setGlyphIndexes(run.glyphs);
@@ -418,10 +426,13 @@ void CMyGlyphBatch::DrawRun(const Run& run) {
 
 void CMyGlyphBatch::Flush() {
     if (visible_.glyphs.isEmpty()) return;
+    // Whoever draws next finds the painter as it was.
     const QPen pen = painter_.pen();
+    const QTransform transform = painter_.transform();
     if (pen != pen_) painter_.setPen(pen_);
     DrawRun(visible_);
     if (pen != pen_) painter_.setPen(pen);
+    if (painter_.transform() != transform) painter_.setTransform(transform);
     visible_.glyphs.clear();
     visible_.positions.clear();
 }
@@ -433,7 +444,7 @@ void CMyGlyphBatch::Finish() {
     // knows no transparency, included); text extraction ignores the clip.
     const QTransform transform = painter_.transform();
     painter_.save();
-    painter_.setTransform(hidden_.front().world);
+    painter_.setTransform(hidden_.front().transform);
     painter_.setClipRect(QRectF(hidden_.front().positions.front(), QSizeF(0.01, 0.01)),
                          Qt::IntersectClip);
     for (const Run& run : hidden_) DrawRun(run);

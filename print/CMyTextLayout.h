@@ -57,7 +57,7 @@ class CMyGlyphBatch {
   private:
     struct Run {
         QRawFont font;
-        QTransform world;
+        QTransform transform;  // the painter's while the run is drawn
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
