@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "FileSystem.h"
-
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
@@ -213,11 +211,4 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
     out.append(pdf, number, std::string::npos);
     pdf = std::move(out);
     return true;
-}
-
-bool CMyPdfPageBox::SetExactInFile(const std::string& path, double widthMm, double heightMm) {
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
-    if (!SetExact(bytes, widthMm, heightMm)) return false;
-    return WriteFileAtomic(path, bytes);
 }

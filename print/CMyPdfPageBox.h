@@ -19,7 +19,4 @@ class CMyPdfPageBox {
   public:
     // pdf: the whole file. widthMm × heightMm: the paper.
     static bool SetExact(std::string& pdf, double widthMm, double heightMm);
-    // The same on a file, replaced atomically (Shift-JIS path); false when it cannot be read,
-    // is not Qt's, or cannot be written.
-    static bool SetExactInFile(const std::string& path, double widthMm, double heightMm);
 };

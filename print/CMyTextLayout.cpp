@@ -15,6 +15,7 @@
 
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
+#include "CMyPdfWideText.h"
 #include "QtText.h"
 
 namespace {
@@ -133,6 +134,20 @@ void AddHidden(const QRawFont& raw, const QString& text, unsigned cluster, quint
         hidden.append(plain[0]);
         positions.append(at);
     }
+}
+
+// The character beyond U+FFFF at a glyph's cluster, 0 for any other.
+char32_t WideAt(const QString& text, unsigned cluster) {
+    const auto c = static_cast<qsizetype>(cluster);
+    if (c + 1 >= text.size() || !text.at(c).isHighSurrogate() || !text.at(c + 1).isLowSurrogate())
+        return 0;
+    return QChar::surrogateToUcs4(text.at(c), text.at(c + 1));
+}
+
+// Marks the last glyph of a run with the character beyond U+FFFF it stands for.
+void MarkWide(QList<char32_t>& wide, qsizetype glyphs, char32_t c) {
+    wide.resize(glyphs, 0);
+    wide[glyphs - 1] = c;
 }
 
 // A glyph's ink at em size em. Kept per face at one em, since the same few glyphs come back
@@ -283,10 +298,16 @@ void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
         for (unsigned i = 0; i < s.count; ++i) {
             const QPointF at(pen + s.positions[i].x_offset * scale,
                              ascent_ - s.positions[i].y_offset * scale);
+            const qsizetype hiddenBefore = piece.hidden.size();
             piece.glyphs.append(s.infos[i].codepoint);
             piece.positions.append(at);
             AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
                       piece.hiddenPositions);
+            if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
+                MarkWide(piece.wide, piece.glyphs.size(), c);
+                if (piece.hidden.size() > hiddenBefore)
+                    MarkWide(piece.hiddenWide, piece.hidden.size(), c);
+            }
             pen += s.positions[i].x_advance * scale;
         }
         line.pieces.push_back(std::move(piece));
@@ -312,10 +333,16 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
                 // glyph's horizontal origin, in font units with y up.
                 const QPointF at(centre + s.positions[i].x_offset * runScale,
                                  pen - s.positions[i].y_offset * runScale);
+                const qsizetype hiddenBefore = piece.hidden.size();
                 piece.glyphs.append(s.infos[i].codepoint);
                 piece.positions.append(at);
                 AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
                           piece.hiddenPositions);
+                if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
+                    MarkWide(piece.wide, piece.glyphs.size(), c);
+                    if (piece.hidden.size() > hiddenBefore)
+                        MarkWide(piece.hiddenWide, piece.hidden.size(), c);
+                }
                 pen -= s.positions[i].y_advance * runScale;
             }
             line.pieces.push_back(std::move(piece));
@@ -385,8 +412,8 @@ bool CMyGlyphBatch::Takes(const QTransform& at) {
 }
 
 void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
-                        const QList<QPointF>& positions, const QTransform& at,
-                        const QTransform& world, bool hidden) {
+                        const QList<QPointF>& positions, const QList<char32_t>& wide,
+                        const QTransform& at, const QTransform& world, bool hidden) {
     if (glyphs.isEmpty()) return;
     // Glyphs are placed in the painter's units (a PDF: the device's pixels) to a 64th of one,
     // and never more coarsely than to a 64th of a 1,200-dpi pixel: on a coarser device the
@@ -411,12 +438,18 @@ void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
         }
         run = &visible_;
     }
+    if (!wide.isEmpty()) {
+        run->wide.resize(run->glyphs.size(), 0);
+        run->wide.append(wide);
+    }
     run->glyphs.append(glyphs);
     for (const QPointF& p : positions) run->positions.append(at.map(p) * fine);
 }
 
 void CMyGlyphBatch::DrawRun(const Run& run) {
     if (painter_.transform() != run.transform) painter_.setTransform(run.transform);
+    // Noted as drawn, in the order drawn (CMyPdfWideText).
+    CMyPdfWideText::Note(painter_.device(), run.font, run.glyphs, run.wide);
     QGlyphRun glyphs;
     glyphs.setRawFont(run.font);
     glyphs.setGlyphIndexes(run.glyphs);
@@ -435,6 +468,7 @@ void CMyGlyphBatch::Flush() {
     if (painter_.transform() != transform) painter_.setTransform(transform);
     visible_.glyphs.clear();
     visible_.positions.clear();
+    visible_.wide.clear();
 }
 
 void CMyGlyphBatch::Finish() {
@@ -466,12 +500,14 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place, CMyGlyphBat
         if (painter.transform() != wanted) painter.setTransform(wanted);
     };
     auto drawRun = [&](const QRawFont& font, const QList<quint32>& glyphs,
-                       const QList<QPointF>& positions, const QTransform& at, bool hidden) {
+                       const QList<QPointF>& positions, const QList<char32_t>& wide,
+                       const QTransform& at, bool hidden) {
         if (batch != nullptr && CMyGlyphBatch::Takes(at)) {
-            batch->Add(font, glyphs, positions, at, world, hidden);
+            batch->Add(font, glyphs, positions, wide, at, world, hidden);
             return;
         }
         if (batch != nullptr) batch->Flush();
+        CMyPdfWideText::Note(painter.device(), font, glyphs, wide);
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
         run.setRawFont(font);
@@ -514,9 +550,10 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place, CMyGlyphBat
                 at = cell * atLine;
             }
             if (!piece.hidden.isEmpty())
-                drawRun(FontOf(piece), piece.hidden, piece.hiddenPositions, at, true);
+                drawRun(FontOf(piece), piece.hidden, piece.hiddenPositions, piece.hiddenWide, at,
+                        true);
             if (!piece.glyphs.isEmpty())
-                drawRun(FontOf(piece), piece.glyphs, piece.positions, at, false);
+                drawRun(FontOf(piece), piece.glyphs, piece.positions, piece.wide, at, false);
         }
         if (underline_ || strikeOut_) {
             if (batch != nullptr) batch->Flush();

@@ -46,9 +46,11 @@ class CMyGlyphBatch {
     // True when glyphs placed by at (onto the painter's world) can be batched.
     static bool Takes(const QTransform& at);
     // Glyphs of font at positions in its units, placed by at onto world, drawn with the
-    // painter's present pen. Hidden glyphs are drawn clipped out of sight.
+    // painter's present pen; wide as for CMyPdfWideText::Note. Hidden glyphs are drawn
+    // clipped out of sight.
     void Add(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions,
-             const QTransform& at, const QTransform& world, bool hidden);
+             const QList<char32_t>& wide, const QTransform& at, const QTransform& world,
+             bool hidden);
     // Draws the visible glyphs taken so far.
     void Flush();
     // Draws all that was taken, the hidden glyphs too.
@@ -60,6 +62,7 @@ class CMyGlyphBatch {
         QTransform transform;  // the painter's while the run is drawn
         QList<quint32> glyphs;
         QList<QPointF> positions;
+        QList<char32_t> wide;
     };
     void DrawRun(const Run& run);
 
@@ -109,6 +112,10 @@ class CMyTextLayout {
         QList<QPointF> positions;
         QList<quint32> hidden;
         QList<QPointF> hiddenPositions;
+        // The characters beyond U+FFFF the glyphs stand for (0 for the others), which a PDF
+        // learns from CMyPdfWideText; empty when there are none.
+        QList<char32_t> wide;
+        QList<char32_t> hiddenWide;
         // A side-by-side pair: its own origin in the column, squeezed to fit its cell.
         bool inCell = false;
         double across = 1.0;

@@ -36,10 +36,10 @@ class ReceiveCheckTest : public MainWindowFixture {
 };
 
 TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack) {
-    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}},
-               {{u8"名前", u8"鈴木　一郎"}, {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"}},
-               {{u8"名前", u8"高橋　誠"}, {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"}},
-               {{u8"名前", u8"田中　花子"}, {u8"カナ", u8"ﾀﾅｶ ﾊﾅｺ"}}});
+    WriteBook({{{BookField::kName, u8"佐藤　健"}, {BookField::kKana, u8"ｻﾄｳ ｹﾝ"}},
+               {{BookField::kName, u8"鈴木　一郎"}, {BookField::kKana, u8"ｽｽﾞｷ ｲﾁﾛｳ"}},
+               {{BookField::kName, u8"高橋　誠"}, {BookField::kKana, u8"ﾀｶﾊｼ ﾏｺﾄ"}},
+               {{BookField::kName, u8"田中　花子"}, {BookField::kKana, u8"ﾀﾅｶ ﾊﾅｺ"}}});
     Open();
     W().mnuNenCheck->trigger();
     TfrmReceiveCheck* check = W().ReceiveCheck();
@@ -97,6 +97,40 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     W().cmd_NenRun->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"高橋　誠")}));
     check->close();
+}
+
+// A sender not in the book is added through the entry form and stands found, so Enter ticks
+// that card; a form closed without a new contact leaves nobody found.
+TEST_F(ReceiveCheckTest, ANewContactStandsReadyToTick) {
+    WriteBook({{{BookField::kName, u8"佐藤　健"}, {BookField::kKana, u8"ｻﾄｳ ｹﾝ"}}});
+    Open();
+    bool add = true;
+    TfrmReceiveCheck::Hooks hooks;
+    hooks.showRow = [this](int row) { W().SetGridRow(row + 1); };
+    hooks.refreshList = [this] { W().RefreshList(); };
+    hooks.newContact = [&] {  // as the entry form saves one
+        if (!add) return;
+        CMyDB& db = W().Table();
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"宛名区分"), "0");
+        db.SetValueByName(SJ(u8"名前"), SJ(u8"佐藤　花"));
+        db.WriteRecord();
+        W().RefreshList();
+    };
+    TfrmReceiveCheck check(W().Rec(), 2025, std::move(hooks), &W());
+    check.cmd_New->click();
+    EXPECT_EQ(check.lbl_Found->text(), QString::fromUtf8(Utf8(u8"佐藤　花（新規）")));
+    EXPECT_EQ(CurrentName(), Utf8(u8"佐藤　花"));
+    QTest::keyClick(check.txt_Find, Qt::Key_Return);
+    EXPECT_EQ(Value(u8"佐藤　花", u8"受取2025"), "1");
+    EXPECT_EQ(Value(u8"佐藤　健", u8"受取2025"), "0");
+
+    add = false;
+    const int beeps = messages_.recorder.beeps;
+    check.cmd_New->click();
+    QTest::keyClick(check.txt_Find, Qt::Key_Return);
+    EXPECT_EQ(messages_.recorder.beeps, beeps + 1);
+    EXPECT_EQ(check.Check().Count(), 1);
 }
 
 }  // namespace
