@@ -428,7 +428,7 @@ void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
     if (hidden) {
         for (Run& h : hidden_)
             if (h.font == sized && h.transform == transform) run = &h;
-        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, transform, {}, {}});
+        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, transform, {}, {}, {}});
     } else {
         if (sized != visible_.font || painter_.pen() != pen_ || transform != visible_.transform) {
             Flush();
