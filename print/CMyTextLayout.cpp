@@ -150,13 +150,16 @@ void MarkWide(QList<char32_t>& wide, qsizetype glyphs, char32_t c) {
     wide[glyphs - 1] = c;
 }
 
-// A glyph's ink at em size em. Kept per face at one em, since the same few glyphs come back
-// on every page and loading a glyph's outline is what measuring it costs (the faces are
+// The glyphs' ink boxes of a face at one em. Kept per face, since the same few glyphs come
+// back on every page and loading a glyph's outline is what measuring it costs (the faces are
 // unhinted, so the box scales with the size).
-QRectF GlyphBox(const QRawFont& raw, quint32 glyph, double em) {
+QHash<quint32, QRectF>& GlyphBoxes(const QRawFont& raw) {
     static QHash<QString, QHash<quint32, QRectF>> cache;
-    const QString face = raw.familyName() + QLatin1Char('/') + raw.styleName();
-    QHash<quint32, QRectF>& boxes = cache[face];
+    return cache[raw.familyName() + QLatin1Char('/') + raw.styleName()];
+}
+
+// A glyph's ink at em size em, from the boxes of its face.
+QRectF GlyphBox(QHash<quint32, QRectF>& boxes, const QRawFont& raw, quint32 glyph, double em) {
     auto found = boxes.constFind(glyph);
     if (found == boxes.constEnd()) {
         const QRectF r = raw.boundingRect(glyph);
@@ -231,10 +234,14 @@ std::shared_ptr<const CMyTextLayout> CMyTextLayout::Of(const CMyObjFont& item,
 
 bool CMyTextLayout::Inside() const {
     if (!framed_ || !fits_) return false;
-    // The box lies up and right of the reference point for horizontal items, left of it for
-    // vertical ones.
-    const QRectF ink = Ink();
-    return ink.isEmpty() || box_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink);
+    // Asked again for every card that prints the layout (the sender's items): measured once.
+    if (inside_ < 0) {
+        // The box lies up and right of the reference point for horizontal items, left of it
+        // for vertical ones.
+        const QRectF ink = Ink();
+        inside_ = ink.isEmpty() || box_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink) ? 1 : 0;
+    }
+    return inside_ == 1;
 }
 
 QRectF CMyTextLayout::Ink() const {
@@ -257,8 +264,10 @@ QRectF CMyTextLayout::Ink() const {
                 at.translate(piece.acrossOrigin.x(), piece.acrossOrigin.y());
                 at.scale(piece.across, 1.0);
             }
+            const QRawFont& raw = FontOf(piece);
+            QHash<quint32, QRectF>& boxes = GlyphBoxes(raw);
             for (qsizetype g = 0; g < piece.glyphs.size(); ++g) {
-                const QRectF r = GlyphBox(FontOf(piece), piece.glyphs[g], em_);
+                const QRectF r = GlyphBox(boxes, raw, piece.glyphs[g], em_);
                 if (!r.isEmpty()) ink |= at.mapRect(r.translated(piece.positions[g]));
             }
         }

@@ -155,4 +155,5 @@ class CMyTextLayout {
     bool fits_ = true;
     bool framed_ = false;
     QRectF box_;
+    mutable int inside_ = -1;  // Inside(), -1 until measured
 };
