@@ -22,8 +22,8 @@ int CMyVCardImport::Warn(int code, const std::string& text) {
     return code;
 }
 
-int CMyVCardImport::Rows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
-                         const std::string* bookPath) {
+int CMyVCardImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                               const std::string* bookPath) {
     const int result = import_.RunRows(rows, unmappable, bookPath);
     notices_.insert(notices_.end(), import_.Notices().begin(), import_.Notices().end());
     return result;
@@ -72,11 +72,11 @@ int CMyVCardImport::Import(std::string& path, const std::string* bookPath) {
                                 MsgResult::No)) != MsgResult::Yes)
             return CMyCsvImport::kDeclined;
     }
-    const int result = Rows(reader.Rows(), reader.Unmappable(), bookPath);
+    const int result = ImportRows(reader.Rows(), reader.Unmappable(), bookPath);
     if (result != CMyCsvImport::kRegistered) return result;
     // Read again, the characters just registered as 外字 come in as their codes.
     CMyVCardReader again;
     again.Read(bytes);
     bytes = std::string();
-    return Rows(again.Rows(), again.Unmappable(), bookPath);
+    return ImportRows(again.Rows(), again.Unmappable(), bookPath);
 }

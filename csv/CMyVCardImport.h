@@ -32,8 +32,9 @@ class CMyVCardImport {
     int Import(std::string& path, const std::string* bookPath);
 
     int Warn(int code, const std::string& text);
-    int Rows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
-             const std::string* bookPath);
+    // The cards' rows through the CSV import, whose messages join this run's.
+    int ImportRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
+                   const std::string* bookPath);
 
     ICsvHost& host_;
     CMyCsvImport import_;
