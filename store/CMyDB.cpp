@@ -175,6 +175,7 @@ void CMyDB::ReleaseFields() {
     fields_ = nullptr;
     fieldCount_ = 0;
     computedSource_ = -2;
+    fieldIndexOf_.clear();
 }
 
 int CMyDB::SetFields(const CMyField& fields) {
@@ -260,10 +261,20 @@ int CMyDB::AppendFields(const CMyField& more) {
 int CMyDB::FieldIndex(const char* name) const {
     if (!name) return -1;
     const size_t len = std::strlen(name);
-    for (int i = 0; i < fieldCount_; ++i) {
-        if (SameName(name, len, fields_[i].name)) return i;
+    // Collating a name against every field costs microseconds, and printing asks for the same
+    // few names for every item of every card (a field the book lacks, such as 差出人名 before
+    // any 連名 was typed, the most often of all).
+    const std::string_view asked(name, len);
+    if (const auto found = fieldIndexOf_.find(asked); found != fieldIndexOf_.end())
+        return found->second;
+    int index = -1;
+    for (int i = 0; i < fieldCount_ && index < 0; ++i) {
+        if (SameName(name, len, fields_[i].name)) index = i;
     }
-    return -1;
+    // Names come from layouts, conditions and files as well as from the program: keep few.
+    if (fieldIndexOf_.size() >= 256) fieldIndexOf_.clear();
+    fieldIndexOf_.emplace(asked, index);
+    return index;
 }
 
 int CMyDB::ValueIndex(const char* name) const {

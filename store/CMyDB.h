@@ -215,6 +215,8 @@ class CMyDB {
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;
     mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet
+    // FieldIndex's answers (-1 included) for the names asked so far, until the fields change.
+    mutable std::unordered_map<std::string, int, ValueHash, std::equal_to<>> fieldIndexOf_;
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;

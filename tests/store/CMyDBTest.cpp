@@ -92,6 +92,34 @@ TEST(CMyDB, SetValueLimitsAreBytes) {
     EXPECT_EQ(db.SetValueByName(SJ(u8"なし"), "x"), 50);
 }
 
+// Lookups by name are remembered, misses too: each answer must follow the field list as it
+// changes (appended, replaced, loaded from a file).
+TEST(CMyDB, FieldNamesFollowTheFieldList) {
+    CMyDB db;
+    MakeTable(db, {{u8"名前", 30}, {u8"Mail", 30}});
+    EXPECT_EQ(db.FieldIndex("MAIL"), 1) << "case is ignored";
+    EXPECT_EQ(db.FieldIndex("mail"), 1);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), -1);
+    EXPECT_EQ(db.GetValueByName(SJ(u8"差出人名"), 0), nullptr);
+
+    CMyField more;
+    more.Add(MakeFieldDef(SJ(u8"差出人名"), 30));
+    ASSERT_EQ(db.AppendFields(more), 0);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), 2) << "a field added after a miss is found";
+
+    MakeTable(db, {{u8"Mail", 30}, {u8"名前", 30}});
+    EXPECT_EQ(db.FieldIndex("mail"), 0) << "a new field list answers afresh";
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), -1);
+
+    TempDir dir;
+    CMyDB other;
+    MakeTable(other, {{u8"差出人名", 30}});
+    ASSERT_EQ(other.Save(dir.File("t.ndb")), 0);
+    ASSERT_EQ(db.Load(dir.File("t.ndb")), 0);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), 0) << "and so does a loaded book";
+    EXPECT_EQ(db.FieldIndex("Mail"), -1);
+}
+
 TEST(CMyDB, RecordLifecycle) {
     CMyDB db;
     MakeTable(db, {{u8"名前", 30}, {u8"カナ", 30}});
