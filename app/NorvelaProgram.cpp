@@ -62,6 +62,7 @@ NorvelaProgram::~NorvelaProgram() {
     input_.reset();
     printing_.reset();
     printDialogs_.reset();
+    bookCodes_.reset();
     main_.reset();
 }
 
@@ -113,6 +114,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     book_ = std::make_unique<CMyAddressBook>(*global_);
     // The main window reads the settings and opens the book as it is made.
     main_ = std::make_unique<TfrmMain>(*book_);
+    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(book_->Table());
     // The printing objects live beside the settings and the book.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
                                                   AskThroughMessages);
