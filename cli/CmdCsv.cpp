@@ -7,6 +7,7 @@
 
 #include "AddressBookFields.h"
 #include "BookLoad.h"
+#include "CMyAddressBook.h"
 #include "CMyCSV.h"
 #include "CMyCsvExport.h"
 #include "CMyCsvFields.h"
@@ -42,11 +43,11 @@ int Usage() {
 // Loads the current user's book; a missing book is a new empty one. A book that exists but
 // does not load whole (damaged, unreadable) is not replaced, nor exported in part: the command
 // stops before writing anything, and the book stays for the program to recover.
-bool OpenBook(ICsvHost& host, CMyDB& book, std::string& bookPath) {
-    bookPath = host.UserFile("kiv.ndb");
-    const BookLoad load = LoadBook(book, bookPath);
+bool OpenBook(CMyAddressBook& userBook, std::string& bookPath) {
+    bookPath = userBook.BookPath();
+    const BookLoad load = userBook.Read();
     if (load.state == BookLoad::kMissing) {
-        SetAddressBookFields(book);
+        userBook.SetStandardFields();
         return true;
     }
     if (load.Writable()) return true;
@@ -91,12 +92,12 @@ bool ParseEncoding(const CliArgs& args, CsvEncoding& encoding) {
     return true;
 }
 
-int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
+int Import(CMyAddressBook& userBook, ICsvHost& host, const std::string& file, const CliArgs& args) {
     CsvEncoding encoding = CsvEncoding::kAuto;
     if (!ParseEncoding(args, encoding)) return 2;
-    CMyDB book;
     std::string bookPath;
-    if (!OpenBook(host, book, bookPath)) return 1;
+    if (!OpenBook(userBook, bookPath)) return 1;
+    CMyDB& book = userBook.Table();
     const CMyGaijiUse::BookCodes inUse(book);
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
@@ -167,10 +168,10 @@ int SelectRows(CMyDB& book, CMyRec& rows, const CliArgs& args) {
     return 0;
 }
 
-int Export(ICsvHost& host, const std::string& file, const CliArgs& args) {
-    CMyDB book;
+int Export(CMyAddressBook& userBook, ICsvHost& host, const std::string& file, const CliArgs& args) {
     std::string bookPath;
-    if (!OpenBook(host, book, bookPath)) return 1;
+    if (!OpenBook(userBook, bookPath)) return 1;
+    CMyDB& book = userBook.Table();
     CMyRec rows;
     if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
 
@@ -218,10 +219,11 @@ int VCardUsage() {
     return 2;
 }
 
-int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
-    CMyDB book;
+int VCardImport(CMyAddressBook& userBook, ICsvHost& host, const std::string& file,
+                const CliArgs& args) {
     std::string bookPath;
-    if (!OpenBook(host, book, bookPath)) return 1;
+    if (!OpenBook(userBook, bookPath)) return 1;
+    CMyDB& book = userBook.Table();
     const CMyGaijiUse::BookCodes inUse(book);
     CMyVCardImport importer(host, book);
     importer.Rows().setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
@@ -240,10 +242,11 @@ int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     return 0;
 }
 
-int VCardExport(ICsvHost& host, const std::string& file, const CliArgs& args) {
-    CMyDB book;
+int VCardExport(CMyAddressBook& userBook, ICsvHost& host, const std::string& file,
+                const CliArgs& args) {
     std::string bookPath;
-    if (!OpenBook(host, book, bookPath)) return 1;
+    if (!OpenBook(userBook, bookPath)) return 1;
+    CMyDB& book = userBook.Table();
     CMyRec rows;
     if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
     CMyVCardWriter writer(host);
@@ -279,7 +282,9 @@ int CmdVCard(const CliArgs& args) {
     global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
-    return verb == "import" ? VCardImport(host, file, args) : VCardExport(host, file, args);
+    CMyAddressBook userBook(global);
+    return verb == "import" ? VCardImport(userBook, host, file, args)
+                            : VCardExport(userBook, host, file, args);
 }
 
 int CmdCsv(const CliArgs& args) {
@@ -307,5 +312,7 @@ int CmdCsv(const CliArgs& args) {
     global.SetReport(ShowRequest);
     global.ReadSettings(true);
     CMyGlobalCsvHost host(global);
-    return verb == "import" ? Import(host, file, args) : Export(host, file, args);
+    CMyAddressBook userBook(global);
+    return verb == "import" ? Import(userBook, host, file, args)
+                            : Export(userBook, host, file, args);
 }
