@@ -20,7 +20,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -30,6 +29,7 @@
 #include "CMyPostal.h"
 #include "CMyTabRows.h"
 #include "Collation.h"
+#include "FileSystem.h"
 #include "QtText.h"
 
 #include "BookGenerator.h"
@@ -191,6 +191,7 @@ void BM_EntryOpenRecord(benchmark::State& state) {
 void BM_EntrySaveAndRefresh(benchmark::State& state) {
     TfrmMain& w = Window(static_cast<int>(state.range(0)));
     TfrmInput& f = Form(static_cast<int>(state.range(0)));
+    w.cmd_KanaAll->click();  // the whole list, as its peer shows
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -494,16 +495,15 @@ void BM_PeerStartUp(benchmark::State& state) {
     Peer& p = PeerOf(n);
     p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        // The program's own file layer: the path is Shift-JIS, the file system's name UTF-8.
+        std::unique_ptr<IFile> f = Fs().OpenRead(path);
         if (!f) {
             state.SkipWithError("book not readable");
             break;
         }
-        std::fseek(f, 0, SEEK_END);
-        std::vector<char> bytes(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        std::vector<char> bytes(static_cast<size_t>(f->Size()));
+        const int64_t got = f->Read(bytes.data(), bytes.size());
+        f->Close();
         benchmark::DoNotOptimize(got);
         QTableView table;
         table.setModel(&p.model);
