@@ -1,6 +1,17 @@
 #include "AddressBookFields.h"
 
+#include "CMyNewYearFields.h"
 #include "Sjis.h"
+
+namespace {
+// Every program that knows the address book's fields also sees the New Year record's computed
+// fields in its conditions; this file is in every such program, so installing them here means
+// no start-up path (windows, norvela-cli, a test) can forget to.
+[[maybe_unused]] const bool kComputedInstalled = [] {
+    CMyComputedFields::Install(&CMyNewYearFields::Instance());
+    return true;
+}();
+}  // namespace
 
 const std::vector<AddressBookField>& AllBookFields() {
     using F = BookField;
@@ -39,6 +50,7 @@ const std::vector<AddressBookField>& AllBookFields() {
         {F::kJoint3Honorific, u8"連名３敬称", 4, true, true, false, kJointGroup},
         {F::kJoint4Honorific, u8"連名４敬称", 4, true, true, false, kJointGroup},
         {F::kSenderName, u8"差出人名", 30, true, true, false, kJointGroup},
+        {F::kNewYearRecord, u8"年賀状記録", 255, false, true, false, kNewYearGroup},
     };
     return fields;
 }

@@ -51,6 +51,8 @@ enum class BookField : int {
     kJoint3Honorific,  // 連名３敬称
     kJoint4Honorific,  // 連名４敬称
     kSenderName,       // 差出人名: whose address this recipient's cards carry
+    // Group kNewYearGroup:
+    kNewYearRecord,  // 年賀状記録: cards sent and received year by year (CMyNewYearRecord)
 };
 
 constexpr int kJointCount = 4;
@@ -68,7 +70,7 @@ struct AddressBookField {
     int group;            // fields added when first used come in groups, all at once
 };
 
-enum : int { kEveryBookGroup = 0, kJointGroup = 1 };
+enum : int { kEveryBookGroup = 0, kJointGroup = 1, kNewYearGroup = 2 };
 
 constexpr int kAddressBookFieldCount = 24;
 

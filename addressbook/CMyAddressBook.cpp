@@ -4,6 +4,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyGlobal.h"
+#include "CMySender.h"
 #include "FileSystem.h"
 #include "Sjis.h"
 
@@ -13,6 +14,20 @@ namespace {
 // made on the first write.
 void MakeUserFolder(CMyGlobal& global) {
     if (!global.Path().UserName().empty()) MakeDirectories(global.Path().UserFolder());
+}
+
+// True when text holds an at sign as a character of its own (not the second byte of a
+// double-byte character).
+bool HasAtSign(const char* text) {
+    for (const char* p = text; p && *p;) {
+        if (*p == '@') return true;
+        p += CharLength(p);
+    }
+    return false;
+}
+
+void TellWarnings(const NoticeFn& tell, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) Tell(tell, WarningRequest(text));
 }
 
 }  // namespace
@@ -137,6 +152,35 @@ CMyAddressBook::Result CMyAddressBook::Clear(const ConfirmFn& confirm) {
     result.code = table_.Save(BookPath());
     if (result.code != 0) result.message = WarningRequest(Sjis(u8"保存に失敗しました。"));
     return result;
+}
+
+CMyAddressBook::MailStart CMyAddressBook::GatherMail(const std::string& condition,
+                                                     CMyRec& recipients, const NoticeFn& tell) {
+    MailStart start;
+    const int senderRc = CMySender::Select(recipients, &table_);
+    TellWarnings(tell, recipients.Warnings());
+    if (senderRc != 0 || recipients.Count() == 0) {
+        start.code = kNoSender;
+        start.message = WarningRequest(Sjis(u8"差出人を設定して下さい。"));
+        return start;
+    }
+    const char* name = recipients.GetValue(FieldName(BookField::kName));
+    const char* mail = recipients.GetValue(FieldName(BookField::kMail));
+    start.senderName = name ? name : "";
+    start.senderAddress = mail ? mail : "";
+    if (!HasAtSign(start.senderAddress.c_str())) {
+        start.code = kNoSenderAddress;
+        start.message = WarningRequest(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
+        return start;
+    }
+    recipients.SetSort(Sjis(u8"メール,カナ"), 0);
+    start.filter = recipients.SetFilter(condition);
+    TellWarnings(tell, recipients.Warnings());
+    if (start.filter != 0) {
+        start.code = kNoRecipients;
+        start.message = WarningRequest(Sjis(u8"送信するメールがありません。"));
+    }
+    return start;
 }
 
 void CMyAddressBook::SetStandardFields() {

@@ -47,6 +47,20 @@ class CMyAddressBook : public IOpenBook {
     static constexpr int kNotConfirmed = -1;
     static constexpr int kNoSafetyCopy = -2;
 
+    // What a mail run starts from (GatherMail).
+    struct MailStart {
+        // 0, kNoSender, kNoSenderAddress or kNoRecipients, with the message for the user.
+        int code = 0;
+        MessageBoxRequest message;
+        // The recipients' SetFilter code (0 when someone was selected); below -1 the condition
+        // was refused, which norvela-cli says in its own words.
+        int filter = 0;
+        std::string senderName, senderAddress;
+    };
+    static constexpr int kNoSender = -3;
+    static constexpr int kNoSenderAddress = -4;
+    static constexpr int kNoRecipients = -5;
+
     struct OpenResult {
         BookLoad load;
         // The warning about a damaged or unreadable book.
@@ -93,6 +107,12 @@ class CMyAddressBook : public IOpenBook {
     // included, is kept first as kiv_ndb.bk2 (an empty book leaves the earlier copy alone),
     // and without that copy nothing is deleted. The emptied book is then saved.
     Result Clear(const ConfirmFn& confirm);
+    // The sender and the recipients of a mail, gathered alike for the main window and
+    // norvela-cli: the marked sender (CMySender), whose mail address must hold an at sign of
+    // its own ("@" as the second byte of a double-byte character is none), and recipients
+    // bound to the table, sorted by メール and カナ and narrowed by condition. The record
+    // set's warnings go to tell as they arise.
+    MailStart GatherMail(const std::string& condition, CMyRec& recipients, const NoticeFn& tell);
     // Installs the standard fields in an empty book.
     void SetStandardFields();
     // Runs change on the table as a replacement of the book (announced to the listeners);

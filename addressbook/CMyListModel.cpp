@@ -25,7 +25,7 @@ void CMyListModel::Remap(bool wareki) {
             col.eraDate = false;
             continue;
         }
-        col.field = table ? table->FieldIndex(col.header) : -1;
+        col.field = table ? table->ValueIndex(col.header) : -1;
         col.eraDate = wareki && col.header == birthday;
     }
 }

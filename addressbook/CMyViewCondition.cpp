@@ -116,3 +116,8 @@ int CMyViewCondition::Extract(const std::string& field, const std::string& value
     }
     return kExtracted;
 }
+
+void CMyViewCondition::ExtractCondition(const std::string& condition) {
+    extraction_ = condition.empty() ? std::string() : " and " + condition;
+    extractionCount_ = condition.empty() ? 0 : 1;
+}

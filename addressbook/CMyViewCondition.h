@@ -85,6 +85,9 @@ class CMyViewCondition {
     int Extract(const std::string& field, const std::string& value, MatchKind kind, bool matchCase,
                 bool add, const std::vector<std::string>& allFields = AddressBookSearchFields());
 
+    // Replaces the extraction with one whole condition (a ready view); count 1.
+    void ExtractCondition(const std::string& condition);
+
   private:
     std::string TabPart() const;
 

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -29,7 +30,10 @@
 
 #include "AddressBookFields.h"
 #include "CMyColumnZoom.h"
+#include "CMyComputedFields.h"
 #include "CMyListModel.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearViews.h"
 #include "CMySender.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
@@ -40,18 +44,9 @@
 #include "QtText.h"
 #include "Sjis.h"
 #include "TfrmMainTables.h"
+#include "TfrmReceiveCheck.h"
 
 namespace {
-
-// True when text holds an at sign as a character of its own (not the second byte of a
-// double-byte character).
-bool HasAtSign(const char* text) {
-    for (const char* p = text; p && *p;) {
-        if (*p == '@') return true;
-        p += CharLength(p);
-    }
-    return false;
-}
 
 QString TabText(const std::string& sjis) {
     QString text = ToQString(sjis);
@@ -104,7 +99,7 @@ TfrmMain::~TfrmMain() {
 }
 
 const std::vector<std::string>& TfrmMain::ExtractFieldNames() {
-    return AllSearchFieldNames();
+    return CMyNewYearFields::OfferedFieldNames();
 }
 
 void TfrmMain::SetPeers(Peers peers) {
@@ -449,6 +444,32 @@ void TfrmMain::cmd_SelRunClick() {
     RefreshList();
 }
 
+void TfrmMain::cmd_NenRunClick() {
+    const auto v = static_cast<CMyNewYearViews::View>(std::max(0, cbo_NenView->currentIndex()));
+    view_.ExtractCondition(CMyNewYearViews::Condition(v, spn_NenYear->value()));
+    RefreshList();
+}
+
+TfrmReceiveCheck* TfrmMain::ReceiveCheck() const {
+    return receiveCheck_.data();
+}
+
+void TfrmMain::mnuNenCheckClick() {
+    if (!receiveCheck_) {
+        TfrmReceiveCheck::Hooks hooks;
+        hooks.showRow = [this](int row) { SetGridRow(row + 1); };
+        hooks.refreshList = [this] { RefreshList(); };
+        hooks.newContact = [this] { NewClick(); };
+        receiveCheck_ =
+            new TfrmReceiveCheck(rec_, CMyNewYearFields::CurrentYear(), std::move(hooks), this);
+        receiveCheck_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    receiveCheck_->show();
+    receiveCheck_->raise();
+    receiveCheck_->activateWindow();
+    receiveCheck_->txt_Find->setFocus();
+}
+
 void TfrmMain::cmd_SelAllClick() {
     view_.ClearExtraction();
     RefreshList();
@@ -477,8 +498,11 @@ void TfrmMain::SortItemClick(QAction* item) {
 void TfrmMain::PopupMenu1Popup() {
     const int column = griMain->horizontalHeader()->logicalIndexAt(lastMouse_.x());
     columnField_.clear();
-    if (column >= 1 && column < model_->columnCount() &&
-        model_->Columns()[static_cast<size_t>(column)].field >= 0) {
+    // Computed columns (受取2027 …) have no stored values to sort by.
+    const int field = column >= 1 && column < model_->columnCount()
+                          ? model_->Columns()[static_cast<size_t>(column)].field
+                          : -1;
+    if (field >= 0 && field < CMyComputedFields::kFirstIndex) {
         columnField_ = model_->Columns()[static_cast<size_t>(column)].header;
     }
     const bool sortable = !columnField_.empty();
@@ -789,28 +813,13 @@ void TfrmMain::mnuNetSendClick() {
         return;
     }
     CMyRec recipients;
-    const int senderRc = CMySender::Select(recipients, &table_);
-    ShowWarnings(recipients.Warnings());
-    if (senderRc != 0) {
-        ShowWarning(Sjis(u8"差出人を設定して下さい。"));
+    const CMyAddressBook::MailStart start =
+        book_->GatherMail(PrintCondition(), recipients, ShowRequest);
+    if (start.code != 0) {
+        ShowRequest(start.message);
         return;
     }
-    const char* name = recipients.GetValue(FieldName(BookField::kName));
-    const char* mail = recipients.GetValue(FieldName(BookField::kMail));
-    const std::string senderName = name ? name : "";
-    const std::string senderMail = mail ? mail : "";
-    if (!HasAtSign(senderMail.c_str())) {
-        ShowWarning(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
-        return;
-    }
-    recipients.SetSort(Sjis(u8"メール,カナ"), 0);
-    const int filterRc = recipients.SetFilter(PrintCondition());
-    ShowWarnings(recipients.Warnings());
-    if (filterRc != 0) {
-        ShowWarning(Sjis(u8"送信するメールがありません。"));
-        return;
-    }
-    peers_.mailComposer(*this, senderName, senderMail, recipients);
+    peers_.mailComposer(*this, start.senderName, start.senderAddress, recipients);
 }
 
 void TfrmMain::MailLogClick(bool sendList) {

@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class CMyTabRows;
+class QSpinBox;
 class QTabWidget;
+class TfrmReceiveCheck;
 class QTableView;
 class QToolBar;
 class QToolButton;
@@ -157,6 +160,10 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QCheckBox* chk_SelAdd = nullptr;
     QPushButton* cmd_SelRun = nullptr;
     QPushButton* cmd_SelAll = nullptr;
+    // The 年賀状 page: a ready view of the New Year record for a year.
+    QComboBox* cbo_NenView = nullptr;
+    QSpinBox* spn_NenYear = nullptr;
+    QPushButton* cmd_NenRun = nullptr;
     QComboBox* cbo_Ritu = nullptr;
     QToolButton* cmd_RituDown = nullptr;
     QToolButton* cmd_RituUp = nullptr;
@@ -211,6 +218,7 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QAction* mnuNetSendList = nullptr;
     QAction* mnuNetMailCheck = nullptr;
     QAction* mnuNetMailSet = nullptr;
+    QAction* mnuNenCheck = nullptr;
     QAction* N5 = nullptr;
     QAction* N6 = nullptr;
     QAction* mnuNewPrn = nullptr;
@@ -226,6 +234,10 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     void cbo_SelNameChange();
     void cmd_SelRunClick();
     void cmd_SelAllClick();
+    void cmd_NenRunClick();
+    // 受取チェック over the list; the window stays until closed.
+    void mnuNenCheckClick();
+    TfrmReceiveCheck* ReceiveCheck() const;
     void cbo_RituChange();
     void cmd_RituClick(int tag);  // -1 down, 1 up
     void SortItemClick(QAction* item);
@@ -298,4 +310,5 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     std::string columnField_;
     bool firstShowDone_ = false;
     bool closing_ = false;
+    QPointer<TfrmReceiveCheck> receiveCheck_;  // a child of the window, deleted when closed
 };

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,6 +20,8 @@
 
 #include "CMyEnterMovesFocus.h"
 #include "CMyListModel.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearViews.h"
 #include "CMySjisValidator.h"
 #include "CMyTabRows.h"
 #include "QtText.h"
@@ -172,6 +175,30 @@ void TfrmMain::CreateControls() {
     sel->addStretch(1);
     CMyEnterMovesFocus::Attach({cbo_SelName, txt_SelText, cbo_SelDiv2, cbo_SelElse, cbo_SelKind});
     PageControl1->addTab(selPage, ToQString(u8"詳細抽出"));
+
+    auto* nenPage = new QWidget;
+    auto* nen = new QHBoxLayout(nenPage);
+    nen->setContentsMargins(6, 4, 6, 4);
+    nen->setSpacing(4);
+    cbo_NenView = new QComboBox(nenPage);
+    cbo_NenView->setObjectName(QStringLiteral("cbo_NenView"));
+    for (const std::string& c : CMyNewYearViews::Captions()) cbo_NenView->addItem(ToQString(c));
+    spn_NenYear = new QSpinBox(nenPage);
+    spn_NenYear->setObjectName(QStringLiteral("spn_NenYear"));
+    spn_NenYear->setRange(CMyNewYearRecord::kFirstYear + 1, CMyNewYearRecord::kLastYear);
+    spn_NenYear->setValue(CMyNewYearFields::CurrentYear());
+    spn_NenYear->setSuffix(ToQString(u8"年"));
+    cmd_NenRun = new QPushButton(ToQString(u8"表示"), nenPage);
+    cmd_NenRun->setObjectName(QStringLiteral("cmd_NenRun"));
+    connect(cmd_NenRun, &QPushButton::clicked, this, &TfrmMain::cmd_NenRunClick);
+    auto* nenAll = new QPushButton(ToQString(u8"クリア"), nenPage);
+    connect(nenAll, &QPushButton::clicked, this, &TfrmMain::cmd_SelAllClick);
+    nen->addWidget(cbo_NenView);
+    nen->addWidget(spn_NenYear);
+    nen->addWidget(cmd_NenRun);
+    nen->addWidget(nenAll);
+    nen->addStretch(1);
+    PageControl1->addTab(nenPage, ToQString(u8"年賀状"));
     bottom->addWidget(pageHolder, 1);
 
     cmd_RituDown = new QToolButton(central);
@@ -307,6 +334,9 @@ void TfrmMain::CreateMenus() {
     item(mail, mnuNetMailSet, "mnuNetMailSet", u8"メール送信設定...", [this] {
         if (peers_.options) peers_.options(*this, 1);
     });
+
+    QMenu* nenga = bar->addMenu(ToQString(u8"年賀状(&Y)"));
+    item(nenga, mnuNenCheck, "mnuNenCheck", u8"受取チェック...", [this] { mnuNenCheckClick(); });
 
     QMenu* opt = bar->addMenu(ToQString(u8"設定(&O)"));
     item(opt, N5, "N5", u8"大分類の編集...", [this] {

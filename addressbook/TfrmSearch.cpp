@@ -15,6 +15,7 @@
 #include "CMyDB.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
+#include "CMyNewYearFields.h"
 #include "CMyRec.h"
 #include "CMySjisValidator.h"
 #include "ISearchHost.h"
@@ -109,7 +110,8 @@ TfrmSearch::TfrmSearch(CMyRec& rec, CMyGlobal& global, ISearchHost& host, QWidge
 
 void TfrmSearch::FormCreate() {
     cbo_Name->addItem(ToQString(AllFieldsItem()));
-    for (const std::string& name : AllSearchFieldNames()) cbo_Name->addItem(ToQString(name));
+    for (const std::string& name : CMyNewYearFields::OfferedFieldNames())
+        cbo_Name->addItem(ToQString(name));
     for (const char8_t* kind :
          {u8"完全に一致", u8"先頭文字が一致", u8"最後の文字が一致", u8"一致する文字がある"}) {
         cbo_Kind->addItem(ToQString(Sjis(kind)));
@@ -160,14 +162,16 @@ void TfrmSearch::Find(bool down) {
     // The field refuses what Shift-JIS cannot carry, so the conversion only fails on an empty
     // text, which is missing input as well.
     if (!FromQString(txt_Data->text(), text)) text.clear();
-    if (fieldItem < 0 || fieldItem > static_cast<int>(AllSearchFieldNames().size()) || kind < 0 ||
+    if (fieldItem < 0 ||
+        fieldItem > static_cast<int>(CMyNewYearFields::OfferedFieldNames().size()) || kind < 0 ||
         kind > kContains || text.empty()) {
         Messages().Beep();
         return;
     }
     const bool allFields = fieldItem == 0;
-    const std::string& field = allFields ? AllFieldsItem() : AllSearchFieldNames()[fieldItem - 1];
-    if (!allFields && (!rec_.Table() || rec_.Table()->FieldIndex(field) < 0)) {
+    const std::string& field =
+        allFields ? AllFieldsItem() : CMyNewYearFields::OfferedFieldNames()[fieldItem - 1];
+    if (!allFields && (!rec_.Table() || rec_.Table()->ValueIndex(field) < 0)) {
         ShowWarning(Sjis(u8"『") + field + Sjis(u8"』は検索できません。"));
         return;
     }

@@ -10,6 +10,7 @@
 #include "AddressBookFields.h"
 #include "CMyLabelStart.h"
 #include "CMyListPrint.h"
+#include "CMyNewYearRun.h"
 #include "CMyObjFont.h"
 #include "CMyPostal.h"
 #include "CMyPrintCalibration.h"
@@ -210,14 +211,19 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
     if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
     const std::string name = main.Global().LayoutNames().GetText(index);
     if (!preview) {
-        printing_->Run().Print(&main, name, LayoutKind(name), main.PrintCondition(),
-                               main.SortText());
+        if (printing_->Run().Print(&main, name, LayoutKind(name), main.PrintCondition(),
+                                   main.SortText()) == CMyPrintRun::kPrinted) {
+            ShowRequest(WarningRequest(CMyNewYearRun::RecordAfterRun(
+                printing_->Renderer(), name, LayoutKind(name), AskThroughMessages)));
+            main.RefreshList();
+        }
         return;
     }
     CPrn& prn = printing_->Renderer();
     if (!prn.PrepareRun(name, LayoutKind(name), main.PrintCondition(), main.SortText())) return;
     TfrmPreview window(*printing_, name, &main);
     window.exec();
+    main.RefreshList();
 };
 peers.printerCalibration = [](TfrmMain& main) {
     CMyPrintCalibration calibration(main.Global());

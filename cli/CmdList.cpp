@@ -94,9 +94,14 @@ int CmdList(const CliArgs& args) {
     const int rc = Open(args, o);
     if (rc >= 0) return rc;
     std::vector<int> fields;
+    // A computed field (受取2027) has no definition in the table: its name is the one asked for.
+    std::vector<std::string> names;
     const std::string wanted = CliOption(args, "fields");
     if (wanted.empty()) {
-        for (int i = 0; i < o.table.FieldCount(); ++i) fields.push_back(i);
+        for (int i = 0; i < o.table.FieldCount(); ++i) {
+            fields.push_back(i);
+            names.emplace_back(o.table.FieldDefs()[i].name);
+        }
     } else {
         size_t start = 0;
         while (start <= wanted.size()) {
@@ -105,12 +110,13 @@ int CmdList(const CliArgs& args) {
                 start, comma == std::string::npos ? std::string::npos : comma - start);
             std::string sname;
             if (!CliToSjis(name, sname, "a field name")) return 2;
-            const int idx = o.table.FieldIndex(sname);
+            const int idx = o.table.ValueIndex(sname);
             if (idx < 0) {
                 std::fprintf(stderr, "norvela-cli: no field named %s\n", name.c_str());
                 return 2;
             }
             fields.push_back(idx);
+            names.push_back(idx < o.table.FieldCount() ? o.table.FieldDefs()[idx].name : sname);
             if (comma == std::string::npos) break;
             start = comma + 1;
         }
@@ -118,7 +124,7 @@ int CmdList(const CliArgs& args) {
     std::string out;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i) out += '\t';
-        out += TsvCell(o.table.FieldDefs()[fields[i]].name);
+        out += TsvCell(names[i].c_str());
     }
     out += '\n';
     for (int row = 0; row < o.rows.Count(); ++row) {

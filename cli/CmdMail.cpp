@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
@@ -238,37 +239,30 @@ int MailSend(const CliArgs& args) {
     global.ReadSettings(true);
     if (batch < 0) batch = global.MailBatch();
     if (rest < 0) rest = global.MailRest();
-    CMyDB book;
-    const std::string bookPath = global.Path().UserFile("kiv.ndb");
-    if (!CMyPath::FileExists(bookPath) || book.Load(bookPath) != 0 || book.FieldCount() == 0) {
+    // The user's book as the program opens it, but never a damaged one: nobody is there to
+    // hear of the damage before the send log is written beside it.
+    CMyAddressBook book(global);
+    if (book.Read().state != BookLoad::kWhole) {
         std::fprintf(stderr, "norvela-cli mail send: the address book %s cannot be read\n",
-                     ToUtf8(bookPath).c_str());
+                     ToUtf8(book.BookPath()).c_str());
         return 1;
     }
     // The sender and the recipients, as the main window gathers them.
     CMyRec rows;
-    const int senderRc = CMySender::Select(rows, &book);
-    ShowWarnings(rows.Warnings());
-    if (senderRc != 0 || rows.Count() == 0) {
-        ShowWarning(Sjis(u8"差出人を設定して下さい。"));
+    const CMyAddressBook::MailStart start = book.GatherMail(
+        haveWhere ? where : Sjis(u8"印字区分='1' and 宛名区分='0'"), rows, ShowRequest);
+    if (start.code == CMyAddressBook::kNoSender || start.code == CMyAddressBook::kNoSenderAddress) {
+        ShowRequest(start.message);
         return 1;
     }
-    const char* name = rows.GetValue(FieldName(BookField::kName));
-    const char* address = rows.GetValue(FieldName(BookField::kMail));
-    const std::string senderName = name ? name : "";
-    const std::string senderAddress = address ? address : "";
-    if (senderAddress.find('@') == std::string::npos) {
-        ShowWarning(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
-        return 1;
-    }
-    rows.SetSort(Sjis(u8"メール,カナ"), 0);
-    const int frc = rows.SetFilter(haveWhere ? where : Sjis(u8"印字区分='1' and 宛名区分='0'"));
-    ShowWarnings(rows.Warnings());
-    if (frc < -1) {
-        std::fprintf(stderr, "norvela-cli mail send: condition refused (MakeSql code %d)\n", frc);
+    if (start.filter < -1) {
+        std::fprintf(stderr, "norvela-cli mail send: condition refused (MakeSql code %d)\n",
+                     start.filter);
         return 2;
     }
-    if (frc == -1) return 1;
+    if (start.filter == -1) return 1;
+    const std::string& senderName = start.senderName;
+    const std::string& senderAddress = start.senderAddress;
 
     MailDocument doc;
     doc.subject = subject;

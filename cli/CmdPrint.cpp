@@ -14,6 +14,7 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
+#include "CMyNewYearBook.h"
 #include "CMyPostal.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
@@ -67,16 +68,35 @@ int CmdPrint(const CliArgs& args) {
     const std::string where = CliOption(args, "where", "", &hasWhere);
     const std::string sort = CliOption(args, "sort", "", &hasSort);
     const std::string pages = CliOption(args, "pages", "", &hasPages);
+    bool hasSent = false, hasKanchu = false;
+    const std::string sentArg = CliOption(args, "record-sent", "", &hasSent);
+    const std::string kanchuArg = CliOption(args, "record-kanchu", "", &hasKanchu);
+    int recordYear = 0;
+    if (hasSent || hasKanchu) {
+        const std::string& y = hasSent ? sentArg : kanchuArg;
+        char* end = nullptr;
+        const long v = std::strtol(y.c_str(), &end, 10);
+        if (hasSent == hasKanchu || y.size() != 4 || *end != '\0' ||
+            v < CMyNewYearRecord::kFirstYear) {
+            std::fprintf(stderr,
+                         "norvela-cli print: --record-sent or --record-kanchu takes one "
+                         "four-digit year\n");
+            return 2;
+        }
+        recordYear = static_cast<int>(v);
+    }
     bool hasSide = false;
     const std::string side = CliOption(args, "side", "", &hasSide);
     int first = 0, last = 0;
     if (!hasLayout || (hasPdf && hasPrinter) || (hasPages && !ParsePages(pages, first, last)) ||
         (hasPdf && pdf.empty()) || (hasPrinter && queue.empty()) ||
         (hasSide && CMyReplyCard::SideOfWord(side) < 0)) {
-        std::fprintf(stderr,
-                     "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
-                     "[--pages A-B] [--start ROW,COLUMN] [--side outgoing|reply] "
-                     "[--where CONDITION] [--sort KEYS] [--yes]\n");
+        std::fprintf(
+            stderr,
+            "usage: norvela-cli print --layout NAME [--printer QUEUE | --pdf FILE] "
+            "[--pages A-B] [--start ROW,COLUMN] [--side outgoing|reply] "
+            "[--where CONDITION] [--sort KEYS] [--record-sent YEAR | --record-kanchu YEAR] "
+            "[--yes]\n");
         return 2;
     }
     std::string name, condition = CMyRenderJob::DefaultCondition(),
@@ -124,6 +144,8 @@ int CmdPrint(const CliArgs& args) {
         }
     }
 
+    // Recording writes the book: no other writer may work on it meanwhile.
+    if (recordYear > 0 && !CliTakeProgramLock()) return 1;
     CMyDB db;
     const std::string book = global.Path().UserFile("kiv.ndb");
     if (const int rc = db.Load(book); rc != 0) {
@@ -152,6 +174,7 @@ int CmdPrint(const CliArgs& args) {
         return CMyPrintCalibration(global).Offset(q);
     };
     if (hasPages) run.SetPageLimit(first, last);
+    prn.NewYear = recordYear;
     // Batch runs print and say which records were cut, instead of asking.
     prn.ConfirmOverflow = [](const std::vector<TextOverflow>& overflows) {
         CliReportOverflows("print", overflows);
@@ -215,6 +238,18 @@ int CmdPrint(const CliArgs& args) {
         }
     }
     const int n = run.PagesPrinted();
+    if (recordYear > 0) {
+        const auto mark = hasSent ? CMyNewYearRecord::kSent : CMyNewYearRecord::kKanchu;
+        const CMyNewYearBook::Result marked =
+            CMyNewYearBook::Mark(db, prn.PrintedRecords, recordYear, mark, true);
+        if (!marked.message.empty()) ShowWarning(marked.message);
+        if (marked.code != 0 || (marked.changed > 0 && db.Save(book) != 0)) {
+            ShowWarning(Sjis(u8"データの保存に失敗しました。") + "\n" + book);
+            return 1;
+        }
+        std::printf("%d contact%s recorded for %d\n", marked.changed,
+                    marked.changed == 1 ? "" : "s", recordYear);
+    }
     if (hasPdf) {
         std::printf("%d page%s written to %s\n", n, n == 1 ? "" : "s", pdf.c_str());
     } else {

@@ -135,10 +135,14 @@ const Command kCommands[] = {
     {"print", DRAWING(CmdPrint),
      "print --layout NAME [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION]\n"
      "      [--sort KEYS] [--start ROW,COLUMN] [--side outgoing|reply]\n"
+     "      [--record-sent YEAR | --record-kanchu YEAR]\n"
      "      print the address pages of a layout of the current user without dialogs: to the\n"
      "      layout's printer (or the default one), a CUPS queue, or a PDF file (an existing\n"
      "      file needs --yes); calibrated printers get their offset, PDF files never; label\n"
-     "      layouts start at label ROW,COLUMN of the first sheet (default: as last chosen)"},
+     "      layouts start at label ROW,COLUMN of the first sheet (default: as last chosen);\n"
+     "      年賀状 layouts leave out the contacts in mourning (喪中) over the New Year printed\n"
+     "      (YEAR, else the coming one); --record-sent / --record-kanchu mark the printed\n"
+     "      contacts as sent (送) or sent a 寒中見舞い (寒) for YEAR and save the book"},
     {"list-print", DRAWING(CmdListPrint),
      "list-print [--printer QUEUE | --pdf FILE] [--pages A-B] [--where CONDITION] [--sort KEYS]\n"
      "      print the current user's contact list as 一覧印刷 does (default printer unless\n"

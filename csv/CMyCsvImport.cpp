@@ -8,6 +8,7 @@
 #include "CMyCSV.h"
 #include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
+#include "CMyNewYearRecord.h"
 #include "CsvDate.h"
 #include "CsvPath.h"
 #include "FileSystem.h"
@@ -429,13 +430,16 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
     const std::string major = FieldName(BookField::kMajor);
     const std::string minor = FieldName(BookField::kMinor);
     std::vector<int> field(static_cast<size_t>(rows.FieldCount()));
+    const std::string newYear = FieldName(BookField::kNewYearRecord);
     std::vector<char> isDate(field.size()), isMajor(field.size()), isMinor(field.size());
+    std::vector<char> isNewYear(field.size());
     for (size_t col = 0; col < field.size(); ++col) {
         const char* name = rows.FieldName(static_cast<int>(col));
         field[col] = scratch.FieldIndex(name);
         isDate[col] = IsDateColumn(name);
         isMajor[col] = major == name;
         isMinor[col] = minor == name;
+        isNewYear[col] = newYear == name;
     }
     for (int row = 0; row < rows.RowCount(); ++row) {
         if (skip[static_cast<size_t>(row)]) continue;
@@ -469,6 +473,13 @@ std::string CMyCsvImport::Validate(const ICsvRows& rows, const std::vector<bool>
                 default:
                     failed = true;
                     break;
+            }
+            // A damaged record would read as marks nobody made: the file is refused instead.
+            CMyNewYearRecord record;
+            std::string damage;
+            if (!failed && *cell && isNewYear[c] && !record.Read(cell, &damage)) {
+                failed = true;
+                detail = "\n" + damage;
             }
             if (!failed && *cell && (isMajor[c] || isMinor[c])) {
                 CMyLine& list = isMajor[c] ? major_ : minor_;

@@ -75,6 +75,17 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
         result.message = Sjis(u8"データの保存に失敗しました。");
         return result;
     }
+    const BookField newYear = BookField::kNewYearRecord;
+    if (!v.keepNewYear) {
+        if (v.newYear.size() > static_cast<size_t>(FieldInfo(newYear).size)) {
+            result.message = Sjis(u8"年賀状記録がいっぱいです。");
+            return result;
+        }
+        if (!v.newYear.empty() && EnsureBookField(*table, newYear) != 0) {
+            result.message = Sjis(u8"データの保存に失敗しました。");
+            return result;
+        }
+    }
     if (isNew) {
         rec.NewRecord();
         record = table->RecordCount();
@@ -124,6 +135,11 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
         for (const auto& f : more) {
             if (rec.SetValue(FieldName(f.field), f.value) != 0) return refuse(f.field);
         }
+    }
+    if (!v.keepNewYear && HasBookField(*table, newYear) &&
+        rec.SetValue(FieldName(newYear), v.newYear) != 0) {
+        result.message = Sjis(u8"年賀状記録がいっぱいです。");
+        return result;
     }
     const std::string today = TodayText();
     if (rec.SetValue(FieldName(BookField::kUpdated), today) != 0 ||

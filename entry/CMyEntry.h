@@ -28,6 +28,10 @@ struct EntryValues {
     // 連名１…４ with their honorifics, and the sender record's name (差出人名).
     std::string joint[4], jointHonorific[4];
     std::string senderName;
+    // The New Year record's text (CMyNewYearRecord); keepNewYear leaves the stored text as it
+    // is (the form could not read it).
+    std::string newYear;
+    bool keepNewYear = false;
 };
 
 class CMyEntry {
@@ -47,7 +51,8 @@ class CMyEntry {
     // form's order, each refused when longer than its field; then 更新日 (and for a new record
     // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. The 連名 and
     // 差出人名 fields are added to a book that lacks them the first time one of them is not
-    // empty; while they are all empty such a book keeps its field list. A record that cannot
+    // empty; while they are all empty such a book keeps its field list. 年賀状記録 likewise is
+    // added the first time a record is not empty. A record that cannot
     // be read or written back gives "データの保存に失敗しました。". A birthday that is typed but
     // names no date is refused first with "不正な日付です。": stored, it would become empty.
     static SaveResult SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,

@@ -48,7 +48,8 @@ bool IsField(const CMyDB* table, const std::string& name) {
     if (!table) return false;
     for (int f = 0; f < table->FieldCount(); ++f)
         if (name == table->FieldDefs()[f].name) return true;
-    return false;
+    // A field worked out from another (受取2027) is read like a stored one.
+    return table->ValueIndex(name) >= table->FieldCount();
 }
 
 }  // namespace
@@ -93,6 +94,8 @@ bool CMyMailComposer::CheckCharacters(const MailDocument& doc, const std::vector
     for (int row = 0; row < recipients_->Count(); ++row) {
         const int record = recipients_->RecordAt(row);
         for (int f : checked) {
+            // Computed values (受取2027) are digits: no 外字 to look for, and no definition.
+            if (f >= table->FieldCount()) continue;
             const char* v = table->GetValue(f, record);
             if (!v) continue;
             const std::string value = v;

@@ -64,7 +64,7 @@ void CMyMailTemplate::Prepare(const CMyLine& list, const CMyDB& table) {
             if (name.empty()) {
                 line.pieces.push_back({"%", -1, false});
             } else {
-                const int field = table.FieldIndex(name);
+                const int field = table.ValueIndex(name);
                 line.pieces.push_back({name, field >= 0 ? field : -2, false});
             }
             from = at[k + 1] + 1;

@@ -47,6 +47,7 @@ void CMyPrintRun::KeepDialogPrinter() {
 
 int CMyPrintRun::RunJob(QWidget* owner, int currentPage, const std::string& title, int onlyPage) {
     pagesPrinted_ = 0;
+    prn_.PrintedRecords.clear();
     print_.SetSenderCaption(prn_.SenderCaption());
     print_.SetOfferCardSide(CMyReplyCard::IsReplyCard(prn_.Layout()));
     CMyPrinterDC* dc = print_.OpenPrinter(owner, currentPage, title, 0);
@@ -78,6 +79,7 @@ int CMyPrintRun::RunJob(QWidget* owner, int currentPage, const std::string& titl
     PrintOffset offset;
     const std::string queue = dc->Queue();
     if (!queue.empty() && PrinterOffset) offset = PrinterOffset(queue);
+    prn_.PrintedToFile = queue.empty();
     prn_.SwitchToDeviceScale(*dc);
     int result = kPrinted;
     if (print_.StartDocument(Sjis(u8"宛名印刷")) == 1) {

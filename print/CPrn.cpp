@@ -10,6 +10,8 @@
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearRun.h"
 #include "CMyReplyCard.h"
 #include "CMySender.h"
 #include "CMyTextLayout.h"
@@ -528,6 +530,7 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
     const bool labels = layout.LabelSheet == 1;
     const int perPage = layout.RecordsPerPage();
     int drawn = 0;
+    PrintedRecords.clear();
     if (Records.GoTo(0) < 0) return 0;
     for (int page = 1; Records.Eof() == 0; ++page) {
         const int take = page == 1 && labels ? perPage - StartLabel() : perPage;
@@ -546,7 +549,10 @@ int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
         }
         dc.EndPage();
         ++drawn;
-        for (int i = 0; i < take && Records.Eof() == 0; ++i) Records.Next();
+        for (int i = 0; i < take && Records.Eof() == 0; ++i) {
+            PrintedRecords.push_back(Records.CurrentRecord());
+            Records.Next();
+        }
     }
     return drawn;
 }
@@ -625,6 +631,18 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         ShowWarning(Sjis(u8"印刷データがありません。"));
         return false;
     }
+    // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
+    // 寒中見舞い instead, so only 年賀状 layouts skip them).
+    if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
+        if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
+            ShowMessage(CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"),
+                        MsgIcon::Information);
+            if (Records.Count() == 0) {
+                ShowWarning(Sjis(u8"印刷データがありません。"));
+                return false;
+            }
+        }
+    }
     // Those cards print the run's sender instead; said once, before the run.
     if (const std::string unknown = UnknownSendersWarning(); !unknown.empty()) ShowWarning(unknown);
     LoadLayout(name, kind);
@@ -640,6 +658,10 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
                            MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
     }
     return true;
+}
+
+int CPrn::PrintYear() const {
+    return NewYear > 0 ? NewYear : CMyNewYearFields::CurrentYear();
 }
 
 bool CPrn::PrevRecord() {

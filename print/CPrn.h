@@ -95,6 +95,13 @@ class CPrn {
     bool PrevRecord();
     bool NextRecord();
 
+    // The table records the last run drew, in print order, and whether it went into a file.
+    std::vector<int> PrintedRecords;
+    bool PrintedToFile = false;
+    // The New Year a 年賀状 run prints for (its 喪中 contacts are left out); 0 the current one.
+    int NewYear = 0;
+    int PrintYear() const;
+
     // Label layouts: the label (slot from 0, row by row) at which the first sheet of a run
     // starts, so a partly used sheet can be printed on; later sheets start at their first
     // label. Page layouts ignore it; a slot beyond the sheet counts as 0. Each PrepareRun

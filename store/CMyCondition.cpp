@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CMyComputedFields.h"
 #include "Collation.h"
 #include "Sjis.h"
 
@@ -280,7 +281,13 @@ int CMyCondition::Compile(const CMyDB* table, const char* text, CMyLine& list) {
         }
         p += nlen;
         if (!*p) return kEndsInFieldName;
-        const int field = FindField(table, name, std::min<size_t>(nlen, 511));
+        int field = FindField(table, name, std::min<size_t>(nlen, 511));
+        if (field < 0 && nlen <= 511) {
+            // A name no table stores may still be a computed field, which reads as text.
+            const CMyComputedFields* computed = CMyComputedFields::Installed();
+            const int id = computed ? computed->Find(name, nlen) : -1;
+            if (id >= 0) field = CMyComputedFields::kFirstIndex + id;
+        }
         if (field < 0 || nlen > 511) return kNoSuchField;
         skip();
         if (!*p) return kNothingAfterField;
@@ -314,7 +321,8 @@ int CMyCondition::Compile(const CMyDB* table, const char* text, CMyLine& list) {
         }
         skip();
         if (!*p) return kNothingAfterOperator;
-        const int type = table->FieldDefs()[field].type;
+        const int type =
+            field >= CMyComputedFields::kFirstIndex ? 0 : table->FieldDefs()[field].type;
         if (type == 0) {
             if (*p != '\'') return kMissingQuote;
             ++p;

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "ByteOrder.h"
+#include "CMyComputedFields.h"
 #include "Collation.h"
 #include "FileSystem.h"
 #include "Sjis.h"
@@ -80,6 +81,7 @@ void CMyDB::DropSortKeys(int record) const {
 }
 
 const char* CMyDB::SortKey(int field, int record) const {
+    if (field < 0 || field >= fieldCount_) return nullptr;
     const char* value = GetValue(field, record);
     if (!value) return nullptr;
     if (keyOf_.size() < static_cast<size_t>(fieldCount_)) {
@@ -172,6 +174,7 @@ void CMyDB::ReleaseFields() {
     delete[] fields_;
     fields_ = nullptr;
     fieldCount_ = 0;
+    computedSource_ = -2;
 }
 
 int CMyDB::SetFields(const CMyField& fields) {
@@ -261,6 +264,22 @@ int CMyDB::FieldIndex(const char* name) const {
         if (SameName(name, len, fields_[i].name)) return i;
     }
     return -1;
+}
+
+int CMyDB::ValueIndex(const char* name) const {
+    const int stored = FieldIndex(name);
+    if (stored >= 0 || !name) return stored;
+    const CMyComputedFields* computed = CMyComputedFields::Installed();
+    const int id = computed ? computed->Find(name, std::strlen(name)) : -1;
+    return id < 0 ? -1 : CMyComputedFields::kFirstIndex + id;
+}
+
+const char* CMyDB::ComputedValue(int field, int record) const {
+    const CMyComputedFields* computed = CMyComputedFields::Installed();
+    if (!computed || !records_.Get(record)) return nullptr;
+    if (computedSource_ == -2) computedSource_ = FieldIndex(computed->SourceField());
+    const char* source = computedSource_ >= 0 ? GetValue(computedSource_, record) : nullptr;
+    return computed->Value(field - CMyComputedFields::kFirstIndex, source);
 }
 
 bool CMyDB::SetRecordFlag(int record, unsigned char bits, bool on) {
@@ -354,7 +373,8 @@ int CMyDB::WriteRecord() {
 }
 
 const char* CMyDB::GetValue(int field, int record) const {
-    if (field < 0 || field >= fieldCount_) return nullptr;
+    if (field < 0 || field >= fieldCount_)
+        return field >= CMyComputedFields::kFirstIndex ? ComputedValue(field, record) : nullptr;
     const char* r = records_.Get(record);
     if (!r) return nullptr;
     const int len = records_.Length(record);
@@ -370,7 +390,7 @@ const char* CMyDB::GetValue(int field, int record) const {
 }
 
 const char* CMyDB::GetValueByName(const char* name, int record) const {
-    const int f = FieldIndex(name);
+    const int f = ValueIndex(name);
     if (f < 0) return nullptr;
     return GetValue(f, record);
 }

@@ -87,6 +87,10 @@ class CMyDB {
     // Index of the field named name (ignoring case), or -1. The alias is not consulted.
     int FieldIndex(const char* name) const;
     int FieldIndex(const std::string& name) const { return FieldIndex(name.c_str()); }
+    // What a reader of values asks for: the stored field named name, else the computed field
+    // of that name (an index from CMyComputedFields::kFirstIndex), else -1. GetValue reads both.
+    int ValueIndex(const char* name) const;
+    int ValueIndex(const std::string& name) const { return ValueIndex(name.c_str()); }
 
     int RecordCount() const { return records_.Count(); }
     // The encoded record (flag byte first), or null.
@@ -109,7 +113,10 @@ class CMyDB {
     // The record the buffer was read from, or -1 for a new record.
     int CurrentRecord() const { return current_; }
     int WriteRecord();
+    // The stored value, or for a computed field's index its value; null when the record or
+    // the field does not exist.
     const char* GetValue(int field, int record) const;
+    // By ValueIndex: computed fields included.
     const char* GetValueByName(const char* name, int record) const;
     const char* GetValueByName(const std::string& name, int record) const {
         return GetValueByName(name.c_str(), record);
@@ -203,8 +210,11 @@ class CMyDB {
     uint64_t recordsStamp_ = 0;
     std::vector<uint64_t> fieldStamps_;
 
+    const char* ComputedValue(int field, int record) const;
+
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;
+    mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;

@@ -7,6 +7,7 @@
 #include <new>
 #include <string_view>
 
+#include "CMyComputedFields.h"
 #include "CMyCondition.h"
 #include "Collation.h"
 #include "Sjis.h"
@@ -55,7 +56,9 @@ void CMyRec::Prepare(const CMyLine& list, std::vector<Prepared>& out) {
             p.number = c.number;
             p.text = std::move(c.text);
             if (p.type == 0) AppendSortKey(p.key, p.text.data(), p.text.size(), true);
+            // A computed value is not in the record's bytes, so no needle can rule it out.
             if (p.type == 0 && p.op0 == '=' && p.op1 == '3' && !p.text.empty() &&
+                p.field < CMyComputedFields::kFirstIndex &&
                 !CMyCondition::HasFoldableLetter(p.text.data(), p.text.size())) {
                 int needle = 0;
                 for (const Prepared& q : out)
@@ -119,6 +122,16 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
                 d = 1;
             } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
                 d = TextMatches(c, v) ? 0 : 1;
+            } else if (c.field >= CMyComputedFields::kFirstIndex) {
+                // Computed values are a few static texts: each is compared once, by address.
+                int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
+                if (slot < 0) {
+                    slot = c.seen[0] ? 1 : 0;
+                    c.seen[slot] = v;
+                    c.seenD[slot] =
+                        CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
+                }
+                d = c.seenD[slot];
             } else {
                 // Equal keys mean the comparison ignoring case finds the texts equal, and key
                 // order is its order: the stored value's key is made once and kept.
@@ -243,6 +256,11 @@ int CMyRec::Refresh() {
         return 0;
     }
     return 202;
+}
+
+void CMyRec::Keep(const std::function<bool(int record)>& keep) {
+    std::erase_if(rows_, [&](int record) { return !keep(record); });
+    GoTo(rows_.empty() ? -1 : 0);
 }
 
 int CMyRec::GoTo(int row) {

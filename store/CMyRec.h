@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -46,6 +47,9 @@ class CMyRec {
     int SetFilter(const std::string& text) { return SetFilter(text.c_str()); }
     // 0 (row 0 current), 202 no row qualifies, -1 a damaged record.
     int Refresh();
+    // Drops the rows whose record keep refuses, in place: the order stays, row 0 becomes
+    // current (none when no row is left). Refresh brings them back.
+    void Keep(const std::function<bool(int record)>& keep);
     // 0, -6 no such field, -7 bad direction word.
     int SetSort(const char* keys, int sortNow);
     int SetSort(const std::string& keys, int sortNow) { return SetSort(keys.c_str(), sortNow); }
@@ -110,6 +114,9 @@ class CMyRec {
         // record for the term to hold, which one search over the whole record tells for every
         // such term at once (an extraction over all fields ORs twenty of them).
         int needle = -1;
+        // A computed field's last two values and how they compared with text.
+        mutable const char* seen[2] = {nullptr, nullptr};
+        mutable int seenD[2] = {0, 0};
         // For a match on the whole value, its start or its end: the outcome depends on those
         // bytes alone, and in a book they repeat (family names, towns), so each is collated
         // once per filter. Bounded, so a book of all-different values costs no more memory.

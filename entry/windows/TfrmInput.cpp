@@ -23,6 +23,8 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyKana.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearGrid.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "CMyReadingCapture.h"
@@ -132,6 +134,7 @@ void TfrmInput::ConnectHandlers() {
     for (QCheckBox* c : {chk_Sender, chk_Print}) {
         connect(c, &QCheckBox::toggled, this, [this] { ChangeMade(); });
     }
+    connect(grd_NewYear, &CMyNewYearGrid::changed, this, [this] { ChangeMade(); });
     connect(cmd_Input, &QPushButton::clicked, this, [this] { cmd_InputClick(); });
     connect(mnu_Input, &QAction::triggered, this, [this] { cmd_InputClick(); });
     connect(cmd_Close, &QPushButton::clicked, this, [this] { close(); });
@@ -220,6 +223,7 @@ void TfrmInput::ShowRecord() {
             SetText(cbo_JointKeisyou[i], std::string());
         }
         LoadSenderNames(std::string());
+        grd_NewYear->ShowRecord(CMyNewYearRecord(), CMyNewYearFields::CurrentYear());
     } else {
         rec_.GoTo(editIndex_);
         shownRecord_ = rec_.CurrentRecord();
@@ -251,6 +255,10 @@ void TfrmInput::ShowRecord() {
             SetText(cbo_JointKeisyou[i], Field(rec_, JointHonorificField(i)));
         }
         LoadSenderNames(Field(rec_, BookField::kSenderName));
+        CMyNewYearRecord record;
+        std::string damage;
+        if (!record.Read(Field(rec_, BookField::kNewYearRecord), &damage)) record = {};
+        grd_NewYear->ShowRecord(record, CMyNewYearFields::CurrentYear(), damage);
     }
     loading_ = false;
     modified_ = false;
@@ -296,6 +304,8 @@ EntryValues TfrmInput::Values() const {
     v.senderName = cbo_SenderName->currentIndex() > 0
                        ? cbo_SenderName->currentData().toByteArray().toStdString()
                        : "";
+    v.keepNewYear = grd_NewYear->Damaged();
+    if (!v.keepNewYear) v.newYear = grd_NewYear->Record().Text();
     return v;
 }
 

@@ -26,6 +26,7 @@
 #include "CMyEntry.h"
 
 class CMyGlobal;
+class CMyNewYearGrid;
 class CMyPostal;
 class CMyRec;
 struct PostalAddress;
@@ -134,6 +135,8 @@ class TfrmInput : public QDialog {
     QLineEdit* txt_Joint[4] = {};
     QComboBox* cbo_JointKeisyou[4] = {};
     QComboBox* cbo_SenderName = nullptr;
+    // The New Year record, a row a year.
+    CMyNewYearGrid* grd_NewYear = nullptr;
     QCheckBox* chk_Sender = nullptr;
     QCheckBox* chk_Print = nullptr;
     QFrame* pan_Ctl = nullptr;

@@ -12,6 +12,7 @@
 
 #include "CMyEntry.h"
 #include "CMyLatinInput.h"
+#include "CMyNewYearGrid.h"
 #include "CMySjisValidator.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -168,6 +169,8 @@ void TfrmInput::CreateControls() {
     }
     label(u8"差出人", 552, 136, 185, 20);
     cbo_SenderName = combo("cbo_SenderName", false, 552, 160, 185, 20);
+    label(u8"年賀状", 552, 192, 185, 20);
+    grd_NewYear = Place(new CMyNewYearGrid(client), 552, 216, 185, 205);
 
     pan_Ctl = Place(new QFrame(client), 424, 216, 113, 193);
     WhiteOnNavy(pan_Ctl);
@@ -203,6 +206,7 @@ void TfrmInput::ZoomForm(int percent) {
         if (d.widget == lbl_Age) f.setBold(true);
         d.widget->setFont(f);
     }
+    grd_NewYear->Fit(scaled(17));
     const int menuHeight = MainMenu->sizeHint().height();
     MainMenu->setGeometry(0, 0, scaled(kClientWidth), menuHeight);
     client->setGeometry(0, menuHeight, scaled(kClientWidth), scaled(kClientHeight));

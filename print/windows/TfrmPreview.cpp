@@ -20,7 +20,10 @@
 
 #include "CMyDC.h"
 #include "CMyGlobal.h"
+#include "CMyNewYearRun.h"
 #include "CMyPrintContext.h"
+#include "Messages.h"
+#include "PrintLayout.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -246,13 +249,19 @@ void TfrmPreview::mnuNextClick() {
 }
 
 void TfrmPreview::mnuFilePrintClick() {
-    printing_.Run().PrintFromPreview(this, -1);
+    if (printing_.Run().PrintFromPreview(this, -1) == 1) RecordRun();
     ShowPage();
 }
 
 void TfrmPreview::N1Click() {
-    printing_.Run().PrintFromPreview(this, CurrentPage());
+    if (printing_.Run().PrintFromPreview(this, CurrentPage()) == 1) RecordRun();
     ShowPage();
+}
+
+void TfrmPreview::RecordRun() {
+    const std::string name = prn_.LayoutName;
+    ShowRequest(WarningRequest(
+        CMyNewYearRun::RecordAfterRun(prn_, name, LayoutKind(name), AskThroughMessages)));
 }
 
 void TfrmPreview::mnuFileCloseClick() {

@@ -79,6 +79,8 @@ class TfrmPreview : public QDialog, public IFormWindow, public CPageView {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // After a print from the preview: the New Year record of the printed contacts.
+    void RecordRun();
     friend class CMyPreviewArea;
     void SetScrollBars();
     // The page under the cursor into image_, at zoom × the page area's pixel ratio.

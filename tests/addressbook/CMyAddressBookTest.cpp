@@ -174,6 +174,54 @@ TEST_F(AddressBookTest, MonthlyCopiesAreMadeOnceAMonth) {
     EXPECT_EQ(global_->BackYm(), 202407);
 }
 
+// The main window and norvela-cli gather a mail's people here. The command line took any 0x40
+// byte for an at sign, so an address "院" (0x89 0x40) passed as the sender's.
+TEST_F(AddressBookTest, AMailStartsFromAMarkedSenderWithAnAddressAndTheChosenRecipients) {
+    const auto contact = [this](const char8_t* name, const char* sender, const char8_t* mail) {
+        CMyDB& t = book_->Table();
+        t.NewRecord();
+        t.SetValueByName(FieldName(BookField::kName), SJ(name));
+        t.SetValueByName(FieldName(BookField::kSender), sender);
+        t.SetValueByName(FieldName(BookField::kPrint), "1");
+        t.SetValueByName(FieldName(BookField::kMail), SJ(mail));
+        t.WriteRecord();
+    };
+    book_->Open();
+    const std::string everyone = SJ(u8"宛名区分='0'");
+    std::vector<MessageBoxRequest> told;
+    const NoticeFn tell = [&told](const MessageBoxRequest& m) { told.push_back(m); };
+    CMyRec rows;
+    CMyAddressBook::MailStart start = book_->GatherMail(everyone, rows, tell);
+    EXPECT_EQ(start.code, CMyAddressBook::kNoSender);
+    EXPECT_EQ(U8(start.message.text), Utf8(u8"差出人を設定して下さい。"));
+
+    contact(u8"差出 太郎", "1", u8"院");
+    start = book_->GatherMail(everyone, rows, tell);
+    EXPECT_EQ(start.code, CMyAddressBook::kNoSenderAddress);
+    EXPECT_EQ(U8(start.message.text), Utf8(u8"差出人のメールアドレスを入力して下さい。"));
+
+    book_->Rec().Refresh();
+    book_->Rec().GoTo(0);
+    ASSERT_EQ(book_->Rec().Fetch(), 0);
+    book_->Rec().SetValue(FieldName(BookField::kMail), "taro@example.jp");
+    book_->Rec().Write();
+    start = book_->GatherMail(everyone, rows, tell);
+    EXPECT_EQ(start.code, CMyAddressBook::kNoRecipients);
+    EXPECT_NE(start.filter, 0);
+    EXPECT_EQ(U8(start.message.text), Utf8(u8"送信するメールがありません。"));
+
+    contact(u8"宛先 二", "0", u8"b@example.jp");
+    contact(u8"宛先 一", "0", u8"a@example.jp");
+    start = book_->GatherMail(everyone, rows, tell);
+    EXPECT_EQ(start.code, 0);
+    EXPECT_EQ(U8(start.senderName), Utf8(u8"差出 太郎"));
+    EXPECT_EQ(start.senderAddress, "taro@example.jp");
+    ASSERT_EQ(rows.Count(), 2);
+    rows.GoTo(0);
+    EXPECT_STREQ(rows.GetValue(FieldName(BookField::kMail)), "a@example.jp");
+    EXPECT_TRUE(told.empty());
+}
+
 TEST_F(AddressBookTest, AListenerRemovedHearsNothingMore) {
     int calls = 0;
     const int id = book_->AddListener([&calls](CMyAddressBook::Change) { ++calls; });

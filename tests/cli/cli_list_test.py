@@ -62,6 +62,21 @@ with tempfile.TemporaryDirectory() as d:
     out, _ = run("list", "--file", path, "--sort", "番号 ND", "--fields", "番号")
     assert out.split("\n")[1:4] == ["12", "7", "5"], repr(out)
 
+    # The New Year record as the fields it is read through, in a book written with the record
+    # field after the others: as columns and in conditions, also named as a column only.
+    nenga = os.path.join(d, "年賀.ndb")
+    with open(nenga, "wb") as f:
+        f.write(ndb([field("名前", 30), field("年賀状記録", 255)],
+                    [record(["佐藤", "2026:SR/RM"]), record(["安藤", "2027:S"]), record(["加藤", ""])]))
+    out, _ = run("list", "--file", nenga, "--fields", "名前,受取2027,喪中2027,送付2027")
+    assert out == "名前\t受取2027\t喪中2027\t送付2027\n佐藤\t1\t1\t0\n安藤\t0\t0\t1\n" \
+        "加藤\t0\t0\t0\n", repr(out)
+    out, _ = run("list", "--file", nenga, "--where", "受取2027='1' and 送付2027='0'",
+                 "--fields", "名前")
+    assert out == "名前\n佐藤\n", repr(out)
+    out, _ = run("count", "--file", path, "--where", "送付2027='0'")
+    assert out == "5\n", repr(out)
+
     out, _ = run("count", "--file", path, "--where", "名前='*藤*'")
     assert out == "3\n", repr(out)
 

@@ -118,6 +118,7 @@ TEST_P(CsvImportRefused, ShowsMessageAndChangesNothing) {
     EXPECT_EQ(categoriesCalls + listCalls, 0);
     EXPECT_EQ(messages.recorder.waitDepth, 0);
     EXPECT_TRUE(host.GetRecentPath(1).empty());
+    EXPECT_EQ(book.FieldCount(), kAddressBookFieldCount);
 }
 
 std::string S(const char8_t* s) {
@@ -165,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"asterisk_in_minor", S(u8"小分類\r\n友*人\r\n"),
                     M(u8"取り込みに失敗しました。 2行目：[小分類]\n不正な文字が含まれています。")},
         RefusedCase{"too_many_cells", TooManyCells(), M(u8"メモリが不足しています。")},
+        // Refused before the field is added, so the book keeps its fields too.
+        RefusedCase{"damaged_new_year_record", S(u8"名前,年賀状記録\r\nA,2026:SR/X\r\n"),
+                    M(u8"取り込みに失敗しました。 2行目：[年賀状記録]\n"
+                      u8"年賀状記録が壊れています（9文字目）。")},
         // A NUL cut the cell short and bytes that are not Shift-JIS came in as 0x1A.
         RefusedCase{"nul_inside_a_cell",
                     S(u8"名前,カナ,大分類\r\nA,ｱ,東京\r\nB,") + std::string("\xB2\0x", 3) + "\r\n",
@@ -688,6 +693,34 @@ TEST_F(CsvImport, JointColumnsAddTheirFieldsAndRoundTrip) {
     for (int r = 0; r < 3; ++r)
         for (int f = 0; f < 33; ++f)
             EXPECT_STREQ(fresh.GetValue(f, r), book.GetValue(f, r)) << r << " " << f;
+}
+
+// The New Year record is one column: a file carrying it adds the field, and the book exported
+// and read into a fresh book gives every record's text back.
+TEST_F(CsvImport, NewYearRecordColumnRoundTrips) {
+    ASSERT_EQ(Import(u8"名前,年賀状記録\r\n佐藤,2026:SR/SMK\r\n鈴木,\r\n"),
+              CMyCsvImport::kImported);
+    ASSERT_EQ(book.FieldCount(), kAddressBookFieldCount + 1);
+    EXPECT_EQ(ValueU8(book, u8"年賀状記録", 0), "2026:SR/SMK");
+    CMyRec rows;
+    rows.Bind(&book);
+    rows.SetFilter("");
+    std::vector<std::string> fields;
+    for (int i = 0; i < book.FieldCount(); ++i) fields.emplace_back(book.FieldDefs()[i].name);
+    CMyCsvExport exporter{host};
+    std::string out = dir.File("out.csv");
+    ASSERT_EQ(exporter.Run(out, fields, true, rows, [](const MessageBoxRequest&) { return true; }),
+              CMyCsvExport::kExported);
+    CMyDB fresh;
+    SetAddressBookFields(fresh);
+    CMyCsvImport again{host, fresh};
+    again.setAddressBookFields = SetAddressBookFields;
+    ASSERT_EQ(again.Run(out), CMyCsvImport::kImported);
+    ASSERT_EQ(fresh.FieldCount(), book.FieldCount());
+    ASSERT_EQ(fresh.RecordCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_STREQ(fresh.GetValueByName(SJ(u8"年賀状記録"), r),
+                     book.GetValueByName(SJ(u8"年賀状記録"), r));
 }
 
 }  // namespace

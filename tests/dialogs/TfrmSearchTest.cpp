@@ -1,3 +1,4 @@
+#include "CMyNewYearFields.h"
 #include "TfrmSearch.h"
 
 #include <gtest/gtest.h>
@@ -113,8 +114,11 @@ TEST_F(SearchTest, OpensWithAllFieldsAndContainsAndTheFieldList) {
     TfrmSearch w(rec_, global_, grid_);
     w.ShowSearch();
     EXPECT_EQ(Caption(w), QU(u8"検索"));
-    // The 20 fields of every book, then 連名１ … 差出人名, which a book gains when first used.
-    ASSERT_EQ(w.cbo_Name->count(), 30);
+    // The 20 fields of every book, then 連名１ … 差出人名, which a book gains when first used,
+    // then the New Year record of the coming New Year.
+    ASSERT_EQ(w.cbo_Name->count(), 34);
+    EXPECT_EQ(w.cbo_Name->itemText(31),
+              QU(u8"受取") + QString::number(CMyNewYearFields::CurrentYear()));
     EXPECT_EQ(w.cbo_Name->currentText(), QU(u8"（全項目）"));
     EXPECT_EQ(w.cbo_Name->itemText(1), QU(u8"名前"));
     EXPECT_EQ(w.cbo_Name->itemText(20), QU(u8"登録日"));

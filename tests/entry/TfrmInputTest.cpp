@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "AddressBookFields.h"
+#include "CMyNewYearGrid.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
 #include "EntryFormFixture.h"
@@ -600,6 +601,55 @@ TEST_F(EntryFormTest, JointNamesAndTheSenderAreEnteredAndShownAgain) {
     EXPECT_EQ(Stored(4, u8"連名３敬称"), "");
     EXPECT_EQ(Stored(4, u8"差出人名"), Utf8(u8"山田　太郎"));
     EXPECT_EQ(Stored(0, u8"連名１"), "");
+}
+
+// The record grid shows the coming New Year and the nine before it, older years by scrolling;
+// a tick is stored in the record (the book gains the field then) and shown again, and a
+// damaged record is shown disabled and left exactly as it is by a save.
+TEST_F(EntryFormTest, NewYearGridShowsStoresAndKeepsADamagedRecord) {
+    SetFixedClock(2026, 12, 1);  // the cards now are for New Year 2027
+    OpenForm(kThree);
+    Show(0);
+    CMyNewYearGrid* grid = F().grd_NewYear;
+    ASSERT_EQ(grid->rowCount(), 30);
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("2027"));
+    EXPECT_EQ(grid->verticalHeaderItem(29)->text(), QStringLiteral("1998"));
+    EXPECT_TRUE(F().client->rect().contains(grid->geometry()));
+    // Ten years in view, the eleventh below the fold.
+    const int h = grid->viewport()->height();
+    EXPECT_LE(grid->rowViewportPosition(9) + grid->rowHeight(9), h);
+    EXPECT_GT(grid->rowViewportPosition(10) + grid->rowHeight(10), h);
+    EXPECT_EQ(W().Table().FieldCount(), 24);
+
+    grid->item(grid->RowOf(2027), 1)->setCheckState(Qt::Checked);  // 受
+    grid->item(grid->RowOf(2026), 2)->setCheckState(Qt::Checked);  // 喪
+    grid->item(grid->RowOf(2026), 3)->setCheckState(Qt::Checked);  // 寒
+    EXPECT_TRUE(F().Modified());
+    const int record = W().Rec().RecordAt(0);
+    F().cmd_InputClick();
+    EXPECT_EQ(W().Table().FieldCount(), 25);
+    EXPECT_EQ(Stored(record, u8"年賀状記録"), "2026:MK/R");
+
+    Show(0);
+    grid = F().grd_NewYear;
+    EXPECT_EQ(grid->item(grid->RowOf(2027), 1)->checkState(), Qt::Checked);
+    EXPECT_EQ(grid->item(grid->RowOf(2027), 0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(grid->item(grid->RowOf(2026), 2)->checkState(), Qt::Checked);
+    F().close();
+
+    CMyDB& db = W().Table();
+    db.ReadRecord(record);
+    db.SetValue(db.FieldIndex(SJ(u8"年賀状記録")), "2026:SX");
+    db.WriteRecord();
+    Show(0);
+    EXPECT_FALSE(F().grd_NewYear->isEnabled());
+    EXPECT_EQ(F().grd_NewYear->toolTip(),
+              QString::fromUtf8(Utf8(u8"年賀状記録が壊れています（7文字目）。")));
+    Type(F().txt_Bikou1, u8"メモ");
+    F().cmd_InputClick();
+    EXPECT_EQ(Stored(record, u8"備考１"), Utf8(u8"メモ"));
+    EXPECT_EQ(Stored(record, u8"年賀状記録"), "2026:SX");
+    ClearFixedClock();
 }
 
 }  // namespace

@@ -95,6 +95,7 @@ TEST_F(Composer, BodyCheckRefusesBeforeAnyQuestion) {
     } cases[] = {
         {Doc({u8"%名%さん"}), Utf8(u8"フィールド(名）は存在しません。")},
         {Doc({u8"ok", u8"%名前% %住所%"}), Utf8(u8"フィールド(住所）は存在しません。")},
+        {Doc({u8"%受取2027% %受取27%"}), Utf8(u8"フィールド(受取27）は存在しません。")},
         {[] {
              MailDocument d = Doc({});
              d.body.push_back(std::string(513, 'a'));

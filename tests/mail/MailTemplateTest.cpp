@@ -39,6 +39,8 @@ TEST(MailTemplate, RebuildsEachLineWithinItsLimit) {
         {SJ(u8"%名前%様"), SJ(u8"山田 太郎様"), false},
         {SJ(u8"100%%です"), "100%" + SJ(u8"です"), false},
         {SJ(u8"%名%さん"), SJ(u8"さん"), false},  // no such field: nothing
+        // The New Year record's fields read even where the book holds no record yet.
+        {SJ(u8"受取%受取2027%"), SJ(u8"受取0"), false},
         {SJ(u8"%名前%と%残り"), SJ(u8"山田 太郎と%残り"), false},
         // The eleventh value would pass 1020 bytes: left out whole.
         {Notes(11), std::string(1000, 'x'), true},

@@ -21,6 +21,7 @@
 
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
+#include "CMyNewYearFields.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
 #include "CMyPrintContext.h"
@@ -277,7 +278,20 @@ TEST_F(CupsRunTest, TheProgramPrintsTheMarkedNewYearCardsToTheQueue) {
     driver.stop();
     EXPECT_TRUE(chose);
     EXPECT_TRUE(printed);
-    EXPECT_TRUE(messages_.recorder.boxes.empty()) << messages_.recorder.LastTextUtf8();
+    // The one question after a run on paper, answered with its default はい: the printed
+    // contacts are recorded as sent for the coming New Year.
+    const int year = CMyNewYearFields::CurrentYear();
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u) << messages_.recorder.LastTextUtf8();
+    EXPECT_EQ(messages_.recorder.LastTextUtf8(), Utf8(u8"印刷した") + std::to_string(expected) +
+                                                     Utf8(u8"件の宛名に") + std::to_string(year) +
+                                                     Utf8(u8"年の年賀状送付を記録しますか？"));
+    {
+        CMyRec sent;
+        sent.Bind(&main->Table());
+        ASSERT_EQ(sent.SetFilter(CMyNewYearFields::Name(CMyNewYearRecord::kSent, year) + "='1'"),
+                  0);
+        EXPECT_EQ(sent.Count(), expected);
+    }
     ASSERT_TRUE(WaitForOutput("RawQ", spool_, output_)) << cups_->ErrorLog();
     EXPECT_EQ(PdfPages(output_), expected);
     main->close();

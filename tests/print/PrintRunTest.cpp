@@ -7,6 +7,9 @@
 #include <regex>
 
 #include "CMyListPrint.h"
+#include "CMyNewYearBook.h"
+#include "CMyNewYearFields.h"
+#include "CMyNewYearRun.h"
 #include "CMyPdfDC.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
@@ -187,6 +190,88 @@ TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {
     std::vector<std::string> got = pages[0];
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, expected);
+}
+
+// The contacts recorded after a run are exactly those printed: a page range over postcards,
+// a range over label sheets, and a first sheet started at a later label.
+TEST_F(PrintRunTest, RecordingAfterARunMarksExactlyThePrintedContacts) {
+    const struct {
+        const char* label;
+        int records, kind, from, to, startLabel;
+        std::vector<int> printed;  // table records
+    } cases[] = {
+        {"postcards 2-3", 5, 2, 2, 3, 0, {1, 2}},
+        {"labels sheet 2", 30, 7, 2, 2, 0, {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+        {"labels from label 6", 30, 7, 1, 1, 5, {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases) {
+        db.ClearRecords();
+        AddRecords(c.records);
+        const std::string name = SaveLayout(c.kind == 2 ? u8"年賀はがき" : u8"年賀ラベル", c.kind);
+        dialogs.from = c.from;
+        dialogs.to = c.to;
+        prn.ChooseStart = [&] {
+            prn.SetStartLabel(c.startLabel);
+            return true;
+        };
+        prn.NewYear = 2027;
+        ASSERT_EQ(run.Print(nullptr, name, c.kind, Condition(), Sort()), CMyPrintRun::kPrinted)
+            << c.label;
+        EXPECT_EQ(prn.PrintedRecords, c.printed) << c.label;
+        // Into a PDF nothing is asked; on paper the question names the count and the year.
+        EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, name, c.kind, nullptr), "");
+        prn.PrintedToFile = false;
+        std::string asked;
+        const auto yes = [&](const MessageBoxRequest& q) {
+            asked = U8(q.text);
+            return q.defaultButton == MsgResult::Yes;
+        };
+        EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, name, c.kind, yes), "");
+        EXPECT_EQ(asked, Utf8(u8"印刷した") + std::to_string(c.printed.size()) +
+                             Utf8(u8"件の宛名に2027年の年賀状送付を記録しますか？"));
+        std::vector<int> sent;
+        for (int r = 0; r < db.RecordCount(); ++r)
+            if (std::string(db.GetValueByName(SJ(u8"送付2027"), r)) == "1") sent.push_back(r);
+        EXPECT_EQ(sent, c.printed) << c.label;
+    }
+}
+
+// A 喪中 notice for 2027 keeps the contact off the 2027 年賀状 run, not off the 2028 one, and
+// not off an ordinary card, after which its 寒中見舞い can be recorded.
+TEST_F(PrintRunTest, MourningSkipsOnlyTheNewYearCardsOfItsYear) {
+    AddRecords(3);
+    ASSERT_EQ(CMyNewYearBook::Mark(db, {1}, 2027, CMyNewYearRecord::kMourning, true).changed, 1);
+    const std::string nenga = SaveLayout(u8"年賀状", 1);
+    const std::string plain = SaveLayout(u8"はがき", 2);
+    prn.NewYear = 2027;
+    ASSERT_EQ(run.Print(nullptr, nenga, 1, Condition(), Sort()), CMyPrintRun::kPrinted);
+    EXPECT_EQ(Pages(), (Names{{"R01"}, {"R03"}}));
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"喪中の1件を除きました。"));
+    // Any layout whose name begins with 年賀 is a 年賀状 layout, whatever its kind.
+    EXPECT_TRUE(CMyNewYearRun::IsNewYearLayout(SJ(u8"年賀ラベル"), 7));
+    EXPECT_FALSE(CMyNewYearRun::IsNewYearLayout(SJ(u8"はがき"), 2));
+
+    const size_t boxes = messages.recorder.boxes.size();
+    prn.NewYear = 2028;
+    ASSERT_EQ(run.Print(nullptr, nenga, 1, Condition(), Sort()), CMyPrintRun::kPrinted);
+    EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}, {"R03"}}));
+    prn.NewYear = 2027;
+    ASSERT_EQ(run.Print(nullptr, plain, 2, Condition(), Sort()), CMyPrintRun::kPrinted);
+    EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}, {"R03"}}));
+    EXPECT_EQ(messages.recorder.boxes.size(), boxes);
+
+    prn.PrintedToFile = false;
+    std::string asked;
+    EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, plain, 2,
+                                            [&](const MessageBoxRequest& q) {
+                                                asked = U8(q.text);
+                                                return true;
+                                            }),
+              "");
+    EXPECT_EQ(asked, Utf8(u8"喪中の1件の宛名に2027年の寒中見舞い送付を記録しますか？"));
+    EXPECT_STREQ(db.GetValueByName(SJ(u8"寒中2027"), 1), "1");
+    EXPECT_STREQ(db.GetValueByName(SJ(u8"寒中2027"), 0), "0");
+    EXPECT_STREQ(db.GetValueByName(SJ(u8"送付2027"), 1), "0");
 }
 
 // A range past the last page (or backwards) would feed one blank card through the printer:

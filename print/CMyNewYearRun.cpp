@@ -1,0 +1,77 @@
+#include "CMyNewYearRun.h"
+
+#include "CMyDB.h"
+#include "CMyNewYearBook.h"
+#include "CMyNewYearFields.h"
+#include "CMyRec.h"
+#include "CPrn.h"
+#include "Sjis.h"
+
+namespace {
+
+bool Mourns(const CMyDB& db, int record, int year) {
+    const char* v =
+        db.GetValueByName(CMyNewYearFields::Name(CMyNewYearRecord::kMourning, year), record);
+    return v && v[0] == '1';
+}
+
+}  // namespace
+
+bool CMyNewYearRun::IsNewYearLayout(const std::string& name, int kind) {
+    const std::string prefix = Sjis(u8"年賀");
+    return kind == 1 || name.compare(0, prefix.size(), prefix) == 0;
+}
+
+int CMyNewYearRun::SkipMourning(CMyRec& records, int year) {
+    const CMyDB* db = records.Table();
+    if (!db) return 0;
+    const int before = records.Count();
+    records.Keep([&](int record) { return !Mourns(*db, record, year); });
+    return before - records.Count();
+}
+
+std::string CMyNewYearRun::SkippedMessage(int count) {
+    return Sjis(u8"喪中の") + std::to_string(count) + Sjis(u8"件を除きました。");
+}
+
+std::string CMyNewYearRun::SentQuestion(int count, int year) {
+    return Sjis(u8"印刷した") + std::to_string(count) + Sjis(u8"件の宛名に") +
+           std::to_string(year) + Sjis(u8"年の年賀状送付を記録しますか？");
+}
+
+std::vector<int> CMyNewYearRun::Mourning(const CMyRec& records, const std::vector<int>& printed,
+                                         int year) {
+    std::vector<int> out;
+    if (const CMyDB* db = records.Table())
+        for (const int r : printed)
+            if (Mourns(*db, r, year)) out.push_back(r);
+    return out;
+}
+
+std::string CMyNewYearRun::KanchuQuestion(int count, int year) {
+    return Sjis(u8"喪中の") + std::to_string(count) + Sjis(u8"件の宛名に") + std::to_string(year) +
+           Sjis(u8"年の寒中見舞い送付を記録しますか？");
+}
+
+std::string CMyNewYearRun::RecordAfterRun(CPrn& prn, const std::string& name, int kind,
+                                          const ConfirmFn& confirm, bool* changed) {
+    if (changed) *changed = false;
+    CMyDB* db = prn.Records.Table();
+    if (!db || prn.PrintedRecords.empty() || prn.PrintedToFile) return {};
+    const int year = prn.PrintYear();
+    std::vector<int> records = prn.PrintedRecords;
+    CMyNewYearRecord::Mark mark = CMyNewYearRecord::kSent;
+    std::string question;
+    if (IsNewYearLayout(name, kind)) {
+        question = SentQuestion(static_cast<int>(records.size()), year);
+    } else {
+        records = Mourning(prn.Records, records, year);
+        if (records.empty()) return {};
+        mark = CMyNewYearRecord::kKanchu;
+        question = KanchuQuestion(static_cast<int>(records.size()), year);
+    }
+    if (!Confirmed(confirm, YesNoRequest(question, MsgResult::Yes))) return {};
+    const CMyNewYearBook::Result result = CMyNewYearBook::Mark(*db, records, year, mark, true);
+    if (changed) *changed = result.changed > 0;
+    return result.message;
+}

@@ -1,0 +1,98 @@
+// 受取チェック driven from the keyboard over the main list, and the ready views of the New Year
+// record in the extraction.
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "MainWindowFixture.h"
+#include "Sjis.h"
+#include "TfrmReceiveCheck.h"
+
+namespace {
+
+class ReceiveCheckTest : public MainWindowFixture {
+  protected:
+    // Key presses carrying each character, as a keyboard without an input method sends them.
+    static void TypeText(QWidget* target, const char8_t* utf8) {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(utf8));
+        for (const uint code : text.toUcs4()) {
+            const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, one);
+            QApplication::sendEvent(target, &press);
+        }
+    }
+    std::string Value(const char8_t* name, const char8_t* field) {
+        for (int r = 0; r < W().Table().RecordCount(); ++r)
+            if (U8(W().Table().GetValueByName(SJ(u8"名前"), r)) == Utf8(name))
+                return U8(W().Table().GetValueByName(SJ(field), r));
+        return "(none)";
+    }
+    std::string CurrentName() { return U8(W().CellText(W().GridRow(), 1)); }
+};
+
+TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack) {
+    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}},
+               {{u8"名前", u8"鈴木　一郎"}, {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"}},
+               {{u8"名前", u8"高橋　誠"}, {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"}},
+               {{u8"名前", u8"田中　花子"}, {u8"カナ", u8"ﾀﾅｶ ﾊﾅｺ"}}});
+    Open();
+    W().mnuNenCheck->trigger();
+    TfrmReceiveCheck* check = W().ReceiveCheck();
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(check->spn_Year->value(), 2024);  // the clock stands in June 2024
+    QLineEdit* find = check->txt_Find;
+
+    TypeText(find, u8"すずき");  // hiragana finds the half-width reading
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"鈴木　一郎（ｽｽﾞｷ ｲﾁﾛｳ）")));
+    EXPECT_EQ(CurrentName(), Utf8(u8"鈴木　一郎"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_TRUE(find->text().isEmpty());
+
+    TypeText(find, u8"たか");
+    EXPECT_EQ(CurrentName(), Utf8(u8"高橋　誠"));
+    QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
+
+    TypeText(find, u8"佐藤");  // a name where no reading fits
+    EXPECT_EQ(CurrentName(), Utf8(u8"佐藤　健"));
+    QTest::keyClick(find, Qt::Key_Enter);
+    EXPECT_EQ(check->lbl_Count->text(), QString::fromUtf8(Utf8(u8"チェックした件数：3件")));
+    EXPECT_EQ(Value(u8"鈴木　一郎", u8"受取2024"), "1");
+    EXPECT_EQ(Value(u8"高橋　誠", u8"喪中2024"), "1");
+    EXPECT_EQ(Value(u8"高橋　誠", u8"受取2024"), "0");
+    EXPECT_EQ(Value(u8"佐藤　健", u8"受取2024"), "1");
+    EXPECT_EQ(Value(u8"田中　花子", u8"年賀状記録"), "");
+
+    // Backspace in the empty field takes back the last tick only, and the record is as it was.
+    QTest::keyClick(find, Qt::Key_Backspace);
+    EXPECT_EQ(check->lbl_Count->text(), QString::fromUtf8(Utf8(u8"チェックした件数：2件")));
+    EXPECT_EQ(Value(u8"佐藤　健", u8"年賀状記録"), "");
+    EXPECT_EQ(Value(u8"鈴木　一郎", u8"年賀状記録"), "2024:R");
+
+    // Nobody fits: Enter changes nothing and beeps; a second tick of a mark there is no tick.
+    const int beeps = messages_.recorder.beeps;
+    TypeText(find, u8"ﾜﾀﾅﾍﾞ");
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"見つかりません")));
+    QTest::keyClick(find, Qt::Key_Return);
+    find->clear();
+    TypeText(find, u8"スズキ");
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(messages_.recorder.beeps, beeps + 2);
+    EXPECT_EQ(check->Check().Count(), 2);
+
+    // The ready views show the replies due and the mourning households in one step.
+    W().cbo_NenView->setCurrentIndex(0);
+    W().spn_NenYear->setValue(2024);
+    W().cmd_NenRun->click();
+    EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"鈴木　一郎")}));
+    W().cbo_NenView->setCurrentIndex(1);
+    W().cmd_NenRun->click();
+    EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"高橋　誠")}));
+    check->close();
+}
+
+}  // namespace
