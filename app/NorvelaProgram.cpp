@@ -107,7 +107,8 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
     // The printing objects live beside the settings and the book the main window owns.
-    printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest);
+    printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
+                                                  AskThroughMessages);
     // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
     // opening the printer would print without a dialog.
     printDialogs_ = std::make_unique<CMyPrintDialogs>();
@@ -260,7 +261,7 @@ peers.newLayout = [this](TfrmMain& main) {
     dialog.exec();
 };
 peers.listPrint = [this](TfrmMain& main) {
-    CMyListPrint::Print(printing_->Printer(), &main, main.Rec());
+    CMyListPrint::Print(printing_->Printer(), &main, main.Rec(), ShowRequest);
 };
 peers.columnChooser = [](TfrmMain& main) {
     TfrmHyo dialog(main.Table(), main.Global().ListColumns(), &main);

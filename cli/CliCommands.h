@@ -33,6 +33,10 @@ void CliReadGaijiTable();
 bool CliTakeDataFolderLock(const std::string& dataFolder);
 // UTF-8 argument to Shift-JIS; prints a message and returns false when it cannot be carried.
 bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what);
+// The same for a text that stands for what a book holds (a condition, a subject, a body): a
+// character of the 外字 table becomes its code. Not for paths, where the code would name
+// another file.
+bool CliToSjisText(const std::string& utf8, std::string& sjis, const char* what);
 // A file argument as CliToSjis gives it, made absolute against the current folder, as every
 // command-line tool takes its paths (the windows' rule of the documents folder is theirs).
 bool CliToSjisPath(const std::string& utf8, std::string& sjis, const char* what);

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "AddressBookFields.h"
+#include "CMyAddressBook.h"
 #include "CMyBackup.h"
-#include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyUsers.h"
 #include "CliCommands.h"
 #include "FileSystem.h"
-#include "IOpenBook.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -123,8 +121,8 @@ int CmdRestore(const CliArgs& args) {
         return 1;
     }
 
-    CMyDB table;
-    CMyTableBook open(table, [](CMyDB& db) { SetAddressBookFields(db); });
+    // The book the restore loads, as the program's user commands load theirs.
+    CMyAddressBook open(global);
     // Nothing is open here: no book or settings of the current user are written, and kiv.ini
     // keeps the user the program opens.
     const std::string previous = global.Path().UserName();
@@ -138,6 +136,6 @@ int CmdRestore(const CliArgs& args) {
     ShowWarnings(warnings);
     if (!restored) return 1;
     if (!CMyBackup::WriteScheduleKeys(global)) ShowWarning(Sjis(u8"設定の保存に失敗しました。"));
-    std::printf("%d records restored into %s\n", table.RecordCount(), userUtf8.c_str());
+    std::printf("%d records restored into %s\n", open.RecordCount(), userUtf8.c_str());
     return 0;
 }

@@ -153,7 +153,7 @@ int SelectRows(CMyDB& book, CMyRec& rows, const CliArgs& args) {
         }
     }
     std::string where;
-    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
+    if (!CliToSjisText(CliOption(args, "where"), where, "the condition")) return 2;
     if (!CliConditionCompiles(book, where)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
     const int frc = rows.SetFilter(where);

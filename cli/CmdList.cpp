@@ -77,7 +77,7 @@ int Open(const CliArgs& args, Opened& o) {
         }
     }
     std::string where;
-    if (!CliToSjis(CliOption(args, "where"), where, "the condition")) return 2;
+    if (!CliToSjisText(CliOption(args, "where"), where, "the condition")) return 2;
     if (!CliConditionCompiles(o.table, where)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
     const int frc = o.rows.SetFilter(where.c_str());

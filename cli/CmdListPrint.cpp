@@ -66,7 +66,7 @@ int CmdListPrint(const CliArgs& args) {
     std::string pdfPath, queueName, condition, keys = Sjis(u8"カナ, 名前");
     if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
     if (hasPrinter && !CliToSjis(queue, queueName, "the printer name")) return 2;
-    if (hasWhere && !CliToSjis(where, condition, "the condition")) return 2;
+    if (hasWhere && !CliToSjisText(where, condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, keys, "the sort keys")) return 2;
 
     const auto app = CliGuiApplication();
@@ -109,7 +109,7 @@ int CmdListPrint(const CliArgs& args) {
                         Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
                         MsgResult::No) != MsgResult::Yes)
             return 1;
-        printed = CMyListPrint::PrintToPdf(pdfPath, rec, first, last);
+        printed = CMyListPrint::PrintToPdf(pdfPath, rec, first, last, ShowRequest);
     } else {
         if (!hasPrinter) {
             FromQString(QPrinterInfo::defaultPrinterName(), queueName);
@@ -118,7 +118,7 @@ int CmdListPrint(const CliArgs& args) {
                 return 1;
             }
         }
-        printed = CMyListPrint::PrintToQueue(queueName, rec, first, last);
+        printed = CMyListPrint::PrintToQueue(queueName, rec, first, last, ShowRequest);
     }
     if (printed <= 0) return 1;
     std::printf("%d page%s printed to %s\n", printed, printed == 1 ? "" : "s",

@@ -38,9 +38,9 @@ int MailTest(const CliArgs& args) {
     if (!CliToSjis(CliOption(args, "host"), host, "--host") ||
         !CliToSjis(CliOption(args, "from"), from, "--from") ||
         !CliToSjis(CliOption(args, "to"), to, "--to") ||
-        !CliToSjis(CliOption(args, "from-name"), fromName, "--from-name") ||
-        !CliToSjis(CliOption(args, "to-name"), toName, "--to-name") ||
-        !CliToSjis(CliOption(args, "subject"), subject, "--subject") ||
+        !CliToSjisText(CliOption(args, "from-name"), fromName, "--from-name") ||
+        !CliToSjisText(CliOption(args, "to-name"), toName, "--to-name") ||
+        !CliToSjisText(CliOption(args, "subject"), subject, "--subject") ||
         !CliToSjis(CliOption(args, "user"), user, "--user"))
         return 2;
     const std::string auth = CliOption(args, "auth", "none");
@@ -111,7 +111,7 @@ int MailTest(const CliArgs& args) {
             std::fprintf(stderr, "norvela-cli mail test: cannot read %s\n", bodyFile.c_str());
             return 2;
         }
-        if (!CliToSjis(utf8, body, "the body file")) return 2;
+        if (!CliToSjisText(utf8, body, "the body file")) return 2;
     }
     int index = 0;
     for (size_t start = 0; start < body.size();) {
@@ -198,7 +198,8 @@ int MailSend(const CliArgs& args) {
     }
     bool haveWhere = false;
     const std::string whereUtf8 = CliOption(args, "where", "", &haveWhere);
-    if (!CliToSjis(subjectUtf8, subject, "--subject") || !CliToSjis(whereUtf8, where, "--where") ||
+    if (!CliToSjisText(subjectUtf8, subject, "--subject") ||
+        !CliToSjisText(whereUtf8, where, "--where") ||
         !CliToSjis(bodyUtf8, bodyPath, "--body-file"))
         return 2;
     std::string bodyBytes, body;
@@ -206,7 +207,7 @@ int MailSend(const CliArgs& args) {
         std::fprintf(stderr, "norvela-cli mail send: cannot read %s\n", bodyUtf8.c_str());
         return 2;
     }
-    if (!CliToSjis(bodyBytes, body, "the body file")) return 2;
+    if (!CliToSjisText(bodyBytes, body, "the body file")) return 2;
     if (subject.size() > CMyMailFile::kSubjectLimit || body.size() > CMyMailFile::kBodyLimit) {
         std::fprintf(stderr,
                      "norvela-cli mail send: the subject is at most 60 bytes and the body at "

@@ -102,7 +102,7 @@ int CmdPrint(const CliArgs& args) {
     std::string name, condition = CMyRenderJob::DefaultCondition(),
                       sortKeys = CMyRenderJob::DefaultSortKeys(), pdfPath;
     if (!CliToSjis(layoutArg, name, "the layout name")) return 2;
-    if (hasWhere && !CliToSjis(where, condition, "the condition")) return 2;
+    if (hasWhere && !CliToSjisText(where, condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, sortKeys, "the sort keys")) return 2;
     if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
 
@@ -162,7 +162,9 @@ int CmdPrint(const CliArgs& args) {
     CMyPrint print;
     print.SetLayout(&layout);
     print.SetPrintKind(2);
+    print.SetNotice(ShowRequest);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(global.Path().UserFolder(), global.Path().ProgramFolder());
     prn.SetTable(&db);

@@ -36,7 +36,7 @@ int CmdRender(const CliArgs& args) {
     RenderRequest request;
     if (hasSide) request.cardSide = CMyReplyCard::SideOfWord(side);
     if (!CliToSjis(layout, request.layoutName, "the layout name")) return 2;
-    if (hasWhere && !CliToSjis(where, request.condition, "the condition")) return 2;
+    if (hasWhere && !CliToSjisText(where, request.condition, "the condition")) return 2;
     if (hasSort && !CliToSjis(sort, request.sortKeys, "the sort keys")) return 2;
     if (hasPdf && !CliToSjis(pdf, request.pdfPath, "the PDF path")) return 2;
     if (hasPng && !CliToSjis(png, request.pngFolder, "the picture folder")) return 2;
@@ -88,7 +88,7 @@ int CmdRender(const CliArgs& args) {
         return 1;
     }
     CMyRenderJob job;
-    const int rc = job.Run(db, request);
+    const int rc = job.Run(db, request, ShowRequest, AskThroughMessages);
     CliReportOverflows("render", job.Overflows());
     if (rc != 0) return 1;
     std::printf("%d page%s written to %s\n", job.Pages(), job.Pages() == 1 ? "" : "s",

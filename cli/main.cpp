@@ -247,6 +247,14 @@ bool CliToSjis(const std::string& utf8, std::string& sjis, const char* what) {
     return false;
 }
 
+bool CliToSjisText(const std::string& utf8, std::string& sjis, const char* what) {
+    std::string bad;
+    if (Gaiji().FromUtf8(utf8, sjis, &bad)) return true;
+    std::fprintf(stderr, "norvela-cli: %s holds a character that Shift-JIS cannot carry: %s\n",
+                 what, bad.c_str());
+    return false;
+}
+
 bool CliToSjisPath(const std::string& utf8, std::string& sjis, const char* what) {
     std::string path = utf8;
     if (!path.empty() && path.front() != '/') {

@@ -187,7 +187,7 @@ int CMyListPrint::DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, in
     return drawn;
 }
 
-int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
+int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec, const NoticeFn& tell) {
     const std::string title = Sjis(u8"一覧印刷");
     CMyPrinterDC* dc = print.OpenPrinter(owner, -2, title, 1);
     if (dc == nullptr) return 0;
@@ -197,7 +197,7 @@ int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
         print.FirstPage() > PageCount(rec.Count(), area.height)) {
         print.EndDocument();
         rec.GoTo(rec.Count());
-        ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+        Tell(tell, WarningRequest(Sjis(u8"印刷されるデータがありませんでした。")));
         return 0;
     }
     int drawn = 0;
@@ -212,22 +212,22 @@ int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec) {
     }
     print.EndDocument();
     if (failed) return -1;
-    if (drawn == 0) ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+    if (drawn == 0) Tell(tell, WarningRequest(Sjis(u8"印刷されるデータがありませんでした。")));
     return drawn;
 }
 
 namespace {
 int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
-          const std::string& name) {
+          const std::string& name, const NoticeFn& tell) {
     const std::string title = name.empty() ? Sjis(u8"一覧印刷") : name;
     // Nothing to print makes no file and no empty job.
     if (first > CMyListPrint::PageCount(rec.Count(), area.height)) {
         rec.GoTo(rec.Count());
-        ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+        Tell(tell, WarningRequest(Sjis(u8"印刷されるデータがありませんでした。")));
         return 0;
     }
     if (!dc.StartDoc(title)) {
-        ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
+        Tell(tell, {dc.error(), "StartDoc", MsgIcon::Error});
         return -1;
     }
     bool pageFailed = false;
@@ -236,33 +236,33 @@ int RunOn(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
         [&] { pageFailed |= !dc.EndPage(); });
     const bool ended = dc.EndDoc();
     if (pageFailed || !ended) {
-        ShowMessage(dc.error().empty() ? Sjis(u8"印刷に失敗しました。") : dc.error(),
-                    Sjis(u8"注意"), MsgIcon::Warning);
+        Tell(tell, {dc.error().empty() ? Sjis(u8"印刷に失敗しました。") : dc.error(),
+                    Sjis(u8"注意"), MsgIcon::Warning});
         return -1;
     }
-    if (drawn == 0) ShowWarning(Sjis(u8"印刷されるデータがありませんでした。"));
+    if (drawn == 0) Tell(tell, WarningRequest(Sjis(u8"印刷されるデータがありませんでした。")));
     return drawn;
 }
 }  // namespace
 
 int CMyListPrint::PrintToPdf(const std::string& path, CMyRec& rec, int first, int last,
-                             const std::string& title) {
+                             const NoticeFn& tell, const std::string& title) {
     CMyPdfDC dc(path, 210.0, 297.0, 600);
-    return RunOn(dc, ListPageArea{}, rec, first, last, title);
+    return RunOn(dc, ListPageArea{}, rec, first, last, title, tell);
 }
 
 int CMyListPrint::PrintToQueue(const std::string& queue, CMyRec& rec, int first, int last,
-                               const std::string& title) {
+                               const NoticeFn& tell, const std::string& title) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(ToQString(queue));
     if (info.isNull()) {
-        ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
+        Tell(tell, WarningRequest(Sjis(u8"プリンタが見つかりません。") + "\n" + queue));
         return -1;
     }
     QPrinter printer(info, QPrinter::HighResolution);
     CMyPrinterDC dc;
     if (!dc.Setup(CMyPrinterSettings::FromPrinter(printer))) {
-        ShowWarning(Sjis(u8"プリンタが見つかりません。") + "\n" + queue);
+        Tell(tell, WarningRequest(Sjis(u8"プリンタが見つかりません。") + "\n" + queue));
         return -1;
     }
-    return RunOn(dc, AreaOf(dc), rec, first, last, title);
+    return RunOn(dc, AreaOf(dc), rec, first, last, title, tell);
 }

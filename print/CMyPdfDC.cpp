@@ -2,7 +2,6 @@
 
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
 
 #include "CMyPdfPageBox.h"
 #include "FileSystem.h"
@@ -10,7 +9,11 @@
 #include "Sjis.h"
 
 CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int resolution)
-    : path_(path), buffer_(&bytes_), widthMm_(widthMm), heightMm_(heightMm) {
+    : CMyPagedDC("A new page cannot be started."),
+      path_(path),
+      buffer_(&bytes_),
+      widthMm_(widthMm),
+      heightMm_(heightMm) {
     buffer_.open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(&buffer_);
     writer_->setResolution(resolution);
@@ -26,48 +29,22 @@ CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int
 }
 
 CMyPdfDC::~CMyPdfDC() {
-    if (owned_ && owned_->isActive()) owned_->end();
-    painter_ = nullptr;
+    EndPainter();
 }
 
 bool CMyPdfDC::StartDoc(const std::string& name) {
     writer_->setTitle(ToQString(name));
     writer_->setCreator(QStringLiteral("Norvela"));
-    owned_ = std::make_unique<QPainter>();
-    if (!owned_->begin(writer_.get())) {
-        owned_.reset();
+    if (!BeginPainter(*writer_)) {
         error_ = "The PDF document cannot be started.";
         return false;
     }
-    owned_->setRenderHint(QPainter::Antialiasing);
-    owned_->setRenderHint(QPainter::TextAntialiasing);
-    painter_ = owned_.get();
-    pages_ = 0;
-    return true;
-}
-
-bool CMyPdfDC::StartPage() {
-    if (!owned_) {
-        error_ = "No document has been started.";
-        return false;
-    }
-    if (pages_ > 0 && !writer_->newPage()) {
-        error_ = "A new page cannot be started.";
-        return false;
-    }
-    ++pages_;
-    return true;
-}
-
-bool CMyPdfDC::EndPage() {
     return true;
 }
 
 bool CMyPdfDC::EndDoc() {
-    if (!owned_) return true;
-    owned_->end();
-    owned_.reset();
-    painter_ = nullptr;
+    if (!Painting()) return true;
+    EndPainter();
     buffer_.close();
     std::string pdf(bytes_.constData(), static_cast<size_t>(bytes_.size()));
     CMyPdfPageBox::SetExact(pdf, widthMm_, heightMm_);

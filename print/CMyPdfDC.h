@@ -10,19 +10,15 @@
 #include <memory>
 #include <string>
 
-#include "CMyDC.h"
+#include "CMyPagedDC.h"
 
-class QPainter;
-
-class CMyPdfDC : public CMyDC {
+class CMyPdfDC : public CMyPagedDC {
   public:
     // Pages of widthMm x heightMm at resolution dpi, for the file at path (Shift-JIS).
     CMyPdfDC(const std::string& path, double widthMm, double heightMm, int resolution = 1200);
     ~CMyPdfDC() override;
 
     bool StartDoc(const std::string& name) override;
-    bool StartPage() override;
-    bool EndPage() override;
     // Ends the document and writes the file; false (error() says why) when it cannot be written.
     bool EndDoc() override;
 
@@ -31,8 +27,6 @@ class CMyPdfDC : public CMyDC {
     QByteArray bytes_;
     QBuffer buffer_;
     std::unique_ptr<QPdfWriter> writer_;
-    std::unique_ptr<QPainter> owned_;
-    int pages_ = 0;
     double widthMm_ = 0;
     double heightMm_ = 0;
 };

@@ -64,7 +64,7 @@ int CMyPrint::GetDefaultPrinter(QWidget*, int onlyOnce) {
 
 int CMyPrint::CheckLayoutPrinter() {
     if (layoutSettings_.Empty()) {
-        ShowWarning(Sjis(u8"プリンタ設定がされていません。"));
+        Tell(notice_, WarningRequest(Sjis(u8"プリンタ設定がされていません。")));
         return 0;
     }
     const std::string device =
@@ -73,7 +73,8 @@ int CMyPrint::CheckLayoutPrinter() {
     if (device == "PDF" ||
         (!device.empty() && !QPrinterInfo::printerInfo(ToQString(device)).isNull()))
         return 1;
-    ShowWarning(Sjis(u8"プリンタ設定に失敗しました。\n通常使うプリンタの設定を使用します。"));
+    Tell(notice_, WarningRequest(Sjis(
+                      u8"プリンタ設定に失敗しました。\n通常使うプリンタの設定を使用します。")));
     return -1;
 }
 
@@ -120,7 +121,7 @@ int CMyPrint::LoadPrinterFile(const std::string& path) {
     if (code < -1) {
         char text[64];
         std::snprintf(text, sizeof text, "%s(%d)", Sjis(u8"印刷設定エラー").c_str(), code);
-        ShowWarning(text);
+        Tell(notice_, WarningRequest(text));
     }
     return code;
 }
@@ -247,7 +248,7 @@ CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
     if (CMyPrinterDC* dc = CreateContext(record_.settings)) return dc;
     if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
     // The user pressed 印刷: a job that cannot start says so instead of doing nothing.
-    ShowMessage(Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning);
+    Tell(notice_, {Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning});
     return nullptr;
 }
 
@@ -285,7 +286,7 @@ CMyPrinterDC* CMyPrint::OpenWithoutDialog(QWidget* owner, int ignoreLayout) {
         return dc;
     }
     if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
-    ShowMessage(Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning);
+    Tell(notice_, {Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning});
     return nullptr;
 }
 
@@ -302,11 +303,11 @@ CMyPrinterDC* CMyPrint::OpenDefault(QWidget*) {
 int CMyPrint::StartDocument(const std::string& name) {
     documentStarted_ = false;
     if (!dc_) {
-        ShowMessage(Sjis(u8"HDCが取得されてません。"), "Print", MsgIcon::Warning);
+        Tell(notice_, {Sjis(u8"HDCが取得されてません。"), "Print", MsgIcon::Warning});
         return 0;
     }
     if (!dc_->StartDoc(name)) {
-        ShowMessage(dc_->error(), "StartDoc", MsgIcon::Error);
+        Tell(notice_, {dc_->error(), "StartDoc", MsgIcon::Error});
         dc_.reset();
         return 0;
     }
@@ -317,7 +318,7 @@ int CMyPrint::StartDocument(const std::string& name) {
 int CMyPrint::EndDocument() {
     int result = 1;
     if (documentStarted_ && dc_ && !dc_->EndDoc()) {
-        ShowWarning(Sjis(u8"印刷に失敗しました。") + "\n" + dc_->error());
+        Tell(notice_, WarningRequest(Sjis(u8"印刷に失敗しました。") + "\n" + dc_->error()));
         result = 0;
     }
     documentStarted_ = false;
@@ -326,7 +327,7 @@ int CMyPrint::EndDocument() {
 }
 
 void CMyPrint::StartPage() {
-    if (dc_ && !dc_->StartPage()) ShowMessage(dc_->error(), "StartPage", MsgIcon::Error);
+    if (dc_ && !dc_->StartPage()) Tell(notice_, {dc_->error(), "StartPage", MsgIcon::Error});
 }
 
 void CMyPrint::EndPage() {

@@ -3,7 +3,7 @@
 // one prints on the default printer with the queue's paper of the layout's size — and the device
 // context of the job being printed; it opens the printer in one of the three ways of
 // [OPT] PRINT_KIND and wraps document and page start and end with the messages the user sees
-// when they fail.
+// when they fail, told to the caller's notice function.
 //
 // Printers are CUPS queues reached through Qt Print Support; a layout's printer settings are
 // held as the device-mode and device-names blocks of CMyPrinterSettings. Dialogs are windows:
@@ -16,9 +16,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "CMyPrinterDC.h"
 #include "CMyPrinterSettings.h"
+#include "Messages.h"
 
 class QPrinter;
 class QWidget;
@@ -67,6 +69,10 @@ class CMyPrint {
     void SetPrintKind(int kind) { printKind_ = kind; }
     int PrintKind() const { return printKind_; }
     void SetDialogs(IPrintDialogs* dialogs) { dialogs_ = dialogs; }
+    // Where the printer's messages go as they arise (a printer file that cannot be read, a
+    // printer that cannot be reached, a document or page the printer refused); unset, nobody is
+    // told.
+    void SetNotice(NoticeFn notice) { notice_ = std::move(notice); }
     IPrintDialogs* Dialogs() const { return dialogs_; }
     // Settings that stand in for the layout's and the default printer in every open until
     // cleared (norvela-cli --printer and --pdf); empty settings clear it.
@@ -142,6 +148,7 @@ class CMyPrint {
     bool offerCardSide_ = false;
     int printKind_ = 0;
     IPrintDialogs* dialogs_ = nullptr;
+    NoticeFn notice_;
     std::unique_ptr<CMyPrinterDC> dc_;
     bool documentStarted_ = false;
     bool defaultKnown_ = false;

@@ -6,8 +6,12 @@
 #include "CMyLayouts.h"
 #include "CMyPrintCalibration.h"
 
-CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice)
-    : global_(global), prn_(&layout_), run_(prn_, print_, std::move(notice)) {
+CMyPrintContext::CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice,
+                                 ConfirmFn confirm)
+    : global_(global), prn_(&layout_), run_(prn_, print_, notice) {
+    prn_.Notice = notice;
+    prn_.Confirm = std::move(confirm);
+    print_.SetNotice(std::move(notice));
     SetBuiltInLayout(layout_, 2);
     SetDrawInFrame(layout_, 1);
     print_.SetLayout(&layout_);

@@ -23,8 +23,9 @@ class CMyGlobal;
 
 class CMyPrintContext {
   public:
-    // notice: where the printing objects' messages go (the program: ShowRequest).
-    CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice);
+    // notice: where the printing objects' messages go, confirm: who answers their questions
+    // (the program: ShowRequest and AskThroughMessages).
+    CMyPrintContext(CMyGlobal& global, CMyDB* table, NoticeFn notice, ConfirmFn confirm);
     CMyPrintContext(const CMyPrintContext&) = delete;
     CMyPrintContext& operator=(const CMyPrintContext&) = delete;
 

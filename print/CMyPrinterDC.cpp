@@ -93,18 +93,15 @@ void ExactPageBox(const QPrinter& printer, const QString& file) {
 
 }  // namespace
 
-CMyPrinterDC::CMyPrinterDC() {
+CMyPrinterDC::CMyPrinterDC() : CMyPagedDC("The printer refused a new page.") {
     printer_.setFullPage(true);
     TakeDeviceCaps();
 }
 
 CMyPrinterDC::~CMyPrinterDC() {
-    if (owned_ && owned_->isActive()) {
-        // A job left open is not sent half-done.
-        printer_.abort();
-        owned_->end();
-    }
-    painter_ = nullptr;
+    // A job left open is not sent half-done.
+    if (Painting()) printer_.abort();
+    EndPainter();
     if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
 }
 
@@ -182,9 +179,7 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
         printer_.setCopyCount(1);  // CUPS makes the copies
     }
     TakeDeviceCaps();
-    owned_ = std::make_unique<QPainter>();
-    if (!owned_->begin(&printer_)) {
-        owned_.reset();
+    if (!BeginPainter(printer_)) {
         if (!queue_.isEmpty()) {
             FromQString(QStringLiteral("The printer %1 cannot start a job.").arg(queue_), error_);
             RestoreQueue();
@@ -200,38 +195,13 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
         }
         return false;
     }
-    owned_->setRenderHint(QPainter::Antialiasing);
-    owned_->setRenderHint(QPainter::TextAntialiasing);
-    painter_ = owned_.get();
-    pages_ = 0;
-    return true;
-}
-
-bool CMyPrinterDC::StartPage() {
-    error_.clear();
-    if (!owned_) {
-        error_ = "No document has been started.";
-        return false;
-    }
-    // The first page begins with the document.
-    if (pages_ > 0 && !printer_.newPage()) {
-        error_ = "The printer refused a new page.";
-        return false;
-    }
-    ++pages_;
-    return true;
-}
-
-bool CMyPrinterDC::EndPage() {
     return true;
 }
 
 bool CMyPrinterDC::EndDoc() {
-    if (!owned_) return true;
+    if (!Painting()) return true;
     error_.clear();
-    const bool ok = owned_->end();
-    owned_.reset();
-    painter_ = nullptr;
+    const bool ok = EndPainter();
     if (ok) ExactPageBox(printer_, queue_.isEmpty() ? printer_.outputFileName() : spoolFile_);
     if (queue_.isEmpty()) {
         if (!ok) FromQString(QStringLiteral("Cannot write ") + printer_.outputFileName(), error_);

@@ -16,12 +16,12 @@
 #include <QStringList>
 #include <memory>
 
-#include "CMyDC.h"
+#include "CMyPagedDC.h"
 #include "CMyPrinterSettings.h"
 
 class QPainter;
 
-class CMyPrinterDC : public CMyDC {
+class CMyPrinterDC : public CMyPagedDC {
   public:
     CMyPrinterDC();
     ~CMyPrinterDC() override;
@@ -33,8 +33,6 @@ class CMyPrinterDC : public CMyDC {
     std::string Queue() const;
 
     bool StartDoc(const std::string& name) override;
-    bool StartPage() override;
-    bool EndPage() override;
     bool EndDoc() override;
 
   private:
@@ -43,8 +41,6 @@ class CMyPrinterDC : public CMyDC {
     void RestoreQueue();
 
     QPrinter printer_{QPrinter::HighResolution};
-    std::unique_ptr<QPainter> owned_;
-    int pages_ = 0;
     // Set while a job for a queue is being drawn into spoolFile_.
     QString queue_;
     QString spoolFile_;

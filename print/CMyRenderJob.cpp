@@ -19,18 +19,17 @@ namespace {
 
 // May the run write path? Asks once per run before it replaces a file (asked keeps the
 // answer); something that is not a regular file is never replaced. 0, or Run's code.
-int MayWrite(const std::string& path, int& asked) {
+int MayWrite(const std::string& path, int& asked, const NoticeFn& tell, const ConfirmFn& confirm) {
     if (!Fs().Exists(path)) return 0;
     if (!IsRegularFile(path)) {
-        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
+        Tell(tell, WarningRequest(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path));
         return -2;
     }
     if (asked == 0) {
-        asked = ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
-                            Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo,
-                            MsgResult::No) == MsgResult::Yes
-                    ? 1
-                    : -1;
+        const MessageBoxRequest question{
+            Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
+            MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No};
+        asked = Confirmed(confirm, question) ? 1 : -1;
     }
     return asked > 0 ? 0 : -4;
 }
@@ -45,7 +44,8 @@ std::string CMyRenderJob::DefaultSortKeys() {
     return Sjis(u8"カナ, 名前");
 }
 
-int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
+int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn& tell,
+                      const ConfirmFn& confirm) {
     pages_ = 0;
     overflows_.clear();
     PrintLayout layout;
@@ -53,6 +53,7 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(layout, 1);
     CPrn prn(&layout);
+    prn.Notice = tell;
     prn.SetFolders(request.userFolder, request.programFolder);
     prn.SetTable(&table);
     prn.CardSide = request.cardSide;
@@ -63,13 +64,19 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     }
     prn.LoadSender();
     prn.Records.Bind(&table);
+    auto tellRecordWarnings = [&] {
+        for (const std::string& w : prn.Records.Warnings()) Tell(tell, WarningRequest(w));
+    };
     prn.Records.SetSort(request.sortKeys, 1);
-    if (prn.Records.SetFilter(request.condition) != 0 || prn.Records.Count() == 0) {
-        ShowWarning(Sjis(u8"印刷データがありません。"));
+    tellRecordWarnings();
+    const int filtered = prn.Records.SetFilter(request.condition);
+    tellRecordWarnings();
+    if (filtered != 0 || prn.Records.Count() == 0) {
+        Tell(tell, WarningRequest(Sjis(u8"印刷データがありません。")));
         return -1;
     }
     if (const std::string unknown = prn.UnknownSendersWarning(); !unknown.empty())
-        ShowWarning(unknown);
+        Tell(tell, WarningRequest(unknown));
     prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));
     SetDrawInFrame(layout, 1);
     overflows_ = prn.FindOverflows();
@@ -78,29 +85,29 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
 
     if (!(widthMm > 0 && heightMm > 0)) {
-        ShowWarning(Sjis(u8"用紙の大きさが正しくないため、描画できません。"));
+        Tell(tell, WarningRequest(Sjis(u8"用紙の大きさが正しくないため、描画できません。")));
         return -5;
     }
     int asked = 0;
     if (!request.pdfPath.empty()) {
-        if (const int rc = MayWrite(request.pdfPath, asked); rc != 0) return rc;
+        if (const int rc = MayWrite(request.pdfPath, asked, tell, confirm); rc != 0) return rc;
         CMyPdfDC dc(request.pdfPath, widthMm, heightMm);
         if (!dc.StartDoc(Sjis(u8"宛名印刷"))) {
-            ShowMessage(dc.error(), "StartDoc", MsgIcon::Error);
+            Tell(tell, {dc.error(), "StartDoc", MsgIcon::Error});
             return -2;
         }
         prn.SwitchToDeviceScale(dc);
         pages_ = prn.DrawPages(dc, 1, 9999);
         prn.RestoreDesignScale();
         if (!dc.EndDoc()) {
-            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pdfPath);
+            Tell(tell, WarningRequest(Sjis(u8"保存に失敗しました。") + "\n" + request.pdfPath));
             return -2;
         }
         return 0;
     }
 
     if (!MakeDirectories(request.pngFolder)) {
-        ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder);
+        Tell(tell, WarningRequest(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder));
         return -2;
     }
     const CMyObjFont& f0 = layout.Items[0].Font;
@@ -116,7 +123,8 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
     if (width <= 0 || height <= 0 || int64_t{width} * height * 4 > kMaxPictureBytes) {
         char size[64];
         std::snprintf(size, sizeof size, "%d x %d", width, height);
-        ShowWarning(Sjis(u8"メモリ不足です。領域の確保に失敗しました。") + "\n" + size);
+        Tell(tell,
+             WarningRequest(Sjis(u8"メモリ不足です。領域の確保に失敗しました。") + "\n" + size));
         return -5;
     }
     CPageView view;
@@ -137,11 +145,13 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request) {
         dc.Finish().save(&buffer, "PNG");
         char name[32];
         std::snprintf(name, sizeof name, "/page-%03d.png", page);
-        if (const int rc = MayWrite(request.pngFolder + name, asked); rc != 0) return rc;
+        if (const int rc = MayWrite(request.pngFolder + name, asked, tell, confirm); rc != 0)
+            return rc;
         if (!WriteFileAtomic(
                 request.pngFolder + name,
                 std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
-            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder + name);
+            Tell(tell,
+                 WarningRequest(Sjis(u8"保存に失敗しました。") + "\n" + request.pngFolder + name));
             return -2;
         }
         ++pages_;

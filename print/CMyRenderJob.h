@@ -8,19 +8,20 @@
 // With Screen set, the pictures are drawn as the preview shows a page instead: at the design
 // scale, on white, with the background picture.
 //
-// Run returns 0 and the pages drawn, or a negative code after telling the user why through the
-// message service: -1 nothing matches, -2 the output cannot be written (a full disk, or a
+// Run returns 0 and the pages drawn, or a negative code after telling why through the caller's
+// notice function: -1 nothing matches, -2 the output cannot be written (a full disk, or a
 // name taken by something that is not a regular file: a device, a FIFO, a folder), -3 the
 // address book cannot be read, -4 an existing file was not to be replaced, -5 a page cannot be
 // drawn (a paper of no size, or a picture of more memory than a picture may take). An existing file
-// (the PDF, a page picture) is replaced only when the user answers the question Yes (in
-// norvela-cli: --yes).
+// (the PDF, a page picture) is replaced only when the caller's confirm answers the question
+// "既にファイルが存在します。上書きしてよろしいですか？" Yes (in norvela-cli: --yes).
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "CPrn.h"
+#include "Messages.h"
 
 class CMyDB;
 
@@ -44,8 +45,11 @@ class CMyRenderJob {
     static std::string DefaultCondition();
     static std::string DefaultSortKeys();
 
-    // table: the address book (not owned).
-    int Run(CMyDB& table, const RenderRequest& request);
+    // table: the address book (not owned). The run's messages go to tell as they arise (the
+    // senders not found before the pages, then an error that ends it); confirm asks before a
+    // file is replaced.
+    int Run(CMyDB& table, const RenderRequest& request, const NoticeFn& tell,
+            const ConfirmFn& confirm);
     int Pages() const { return pages_; }
     // The records of the last run whose text is cut at an item's box (drawn all the same).
     const std::vector<TextOverflow>& Overflows() const { return overflows_; }

@@ -68,7 +68,7 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
             l.HasPrinter = 1;
     });
     const std::string picture = BackImagePath(layout, programFolder_);
-    if (!picture.empty() && Background.Load(picture) == 0) ShowRequest(Background.Message());
+    if (!picture.empty() && Background.Load(picture) == 0) Tell(Notice, Background.Message());
     Barcode.Load(LayoutFilePath(userFolder_, name));
 }
 
@@ -525,35 +525,36 @@ void CPrn::RestoreDesignScale() {
     scalesSwitched_ = false;
 }
 
+bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
+    if (sheet < 0 || sheet >= SheetCount()) return false;
+    const int remembered = Records.Position();
+    if (Records.GoTo(FirstRowOfSheet(sheet)) < 0) return false;
+    if (layout_->LabelSheet == 1) {
+        DrawLabelSheet(nullptr, dc, offsetX, offsetY);
+    } else {
+        DrawPage(nullptr, dc, offsetX, offsetY);
+    }
+    Records.GoTo(remembered);
+    return true;
+}
+
 int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
-    PrintLayout& layout = *layout_;
-    const bool labels = layout.LabelSheet == 1;
-    const int perPage = layout.RecordsPerPage();
     int drawn = 0;
     PrintedRecords.clear();
-    if (Records.GoTo(0) < 0) return 0;
-    for (int page = 1; Records.Eof() == 0; ++page) {
-        const int take = page == 1 && labels ? perPage - StartLabel() : perPage;
-        if (page < first || page > last) {
-            for (int i = 0; i < take && Records.Eof() == 0; ++i) Records.Next();
-            continue;
-        }
+    const int pages = SheetCount();
+    for (int page = std::max(first, 1); page <= last && page <= pages; ++page) {
         if (!dc.StartPage()) {
-            ShowMessage(dc.error(), "StartPage", MsgIcon::Error);
+            Tell(Notice, {dc.error(), "StartPage", MsgIcon::Error});
             break;
         }
-        if (labels) {
-            DrawLabelSheet(nullptr, dc, offsetX, offsetY);
-        } else {
-            DrawPage(nullptr, dc, offsetX, offsetY);
-        }
+        DrawPageAt(page - 1, dc, offsetX, offsetY);
         dc.EndPage();
         ++drawn;
-        for (int i = 0; i < take && Records.Eof() == 0; ++i) {
-            PrintedRecords.push_back(Records.CurrentRecord());
-            Records.Next();
-        }
+        const int end = std::min(FirstRowOfSheet(page), Records.Count());
+        for (int row = FirstRowOfSheet(page - 1); row < end; ++row)
+            PrintedRecords.push_back(Records.RecordAt(row));
     }
+    Records.GoTo(Records.Count());
     return drawn;
 }
 
@@ -627,24 +628,28 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
     LoadSender();
     Records.Bind(table_);
     Records.SetSort(sortKeys, 1);
-    if (Records.SetFilter(condition) != 0 || Records.Count() == 0) {
-        ShowWarning(Sjis(u8"印刷データがありません。"));
+    TellRecordWarnings();
+    const int filtered = Records.SetFilter(condition);
+    TellRecordWarnings();
+    if (filtered != 0 || Records.Count() == 0) {
+        Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
         return false;
     }
     // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
     // 寒中見舞い instead, so only 年賀状 layouts skip them).
     if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
         if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
-            ShowMessage(CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"),
-                        MsgIcon::Information);
+            Tell(Notice,
+                 {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
             if (Records.Count() == 0) {
-                ShowWarning(Sjis(u8"印刷データがありません。"));
+                Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
                 return false;
             }
         }
     }
     // Those cards print the run's sender instead; said once, before the run.
-    if (const std::string unknown = UnknownSendersWarning(); !unknown.empty()) ShowWarning(unknown);
+    if (const std::string unknown = UnknownSendersWarning(); !unknown.empty())
+        Tell(Notice, WarningRequest(unknown));
     LoadLayout(name, kind);
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);
@@ -654,10 +659,13 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
     const std::vector<TextOverflow> overflows = FindOverflows();
     if (!overflows.empty()) {
         if (ConfirmOverflow) return ConfirmOverflow(overflows);
-        return ShowMessage(OverflowQuestion(overflows), Sjis(u8"確認"), MsgIcon::Question,
-                           MsgButtons::YesNo, MsgResult::No) == MsgResult::Yes;
+        return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
     }
     return true;
+}
+
+void CPrn::TellRecordWarnings() {
+    for (const std::string& w : Records.Warnings()) Tell(Notice, WarningRequest(w));
 }
 
 int CPrn::PrintYear() const {

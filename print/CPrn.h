@@ -19,6 +19,7 @@
 #include "CMyNameBlock.h"
 #include "CMyRec.h"
 #include "CMyRecipientBarcode.h"
+#include "Messages.h"
 #include "PrintLayout.h"
 
 class CMyDB;
@@ -66,6 +67,12 @@ class CPrn {
     // Reads the printer file at path (Shift-JIS) for the layout being made current: true when
     // the layout then carries printer settings.
     std::function<bool(const std::string& path)> ReadPrinterFile;
+    // Where the renderer's messages go as they arise: a background picture that cannot be
+    // read, a run without records, recipients whose sender is not found, a page the device
+    // refused. Unset, nobody is told.
+    NoticeFn Notice;
+    // Asks the renderer's questions (texts that do not fit); unset, every question is No.
+    ConfirmFn Confirm;
 
     // Makes the layout called name current, with its printer file and background picture.
     void LoadLayout(const std::string& name, int kind);
@@ -136,7 +143,7 @@ class CPrn {
     // Whether the item's text (already given to it) fits its box, condensed if need be.
     bool ItemFits(int item) const;
     // Asked before a run or a preview when texts do not fit (false cancels it). Unset, the
-    // question "N件の宛名で文字が枠に収まりません。印刷しますか？" is put to the user, No by
+    // question "N件の宛名で文字が枠に収まりません。印刷しますか？" goes to Confirm, No by
     // default, with the first few names.
     std::function<bool(const std::vector<TextOverflow>&)> ConfirmOverflow;
     // The question's text for overflows (Shift-JIS).
@@ -164,10 +171,13 @@ class CPrn {
     // the design scales item 0 had before.
     void SwitchToDeviceScale(const CMyDC& dc);
     void RestoreDesignScale();
-    // Draws pages first..last (1-based; records before and after are passed over) of the
-    // records of Records from the first one, one page per record or per sheet of labels, with
-    // a page started and ended around each. Returns the pages drawn. The caller opens the
-    // document and switches the scales.
+    // Draws sheet (from 0, as SheetOfRow counts; a page on page layouts) of Records — its
+    // record, or its labels from the start label on — as a printer gets it; the cursor is left
+    // where it was. False when the run has no such sheet.
+    bool DrawPageAt(int sheet, CMyDC& dc, int offsetX = 0, int offsetY = 0);
+    // Draws pages first..last (1-based; pages beyond the run are not there) of Records with
+    // DrawPageAt, a page started and ended around each; the cursor is left past the last
+    // record. Returns the pages drawn. The caller opens the document and switches the scales.
     int DrawPages(CMyDC& dc, int first, int last, int offsetX = 0, int offsetY = 0);
 
     CMyBitmap Background;
@@ -181,6 +191,9 @@ class CPrn {
     SenderData Sender;
 
   private:
+    // The warnings the record set left (a damaged record, a condition that cannot be made).
+    void TellRecordWarnings();
+
     std::vector<SenderData> senders_;  // every sender record, in record order
     int startLabel_ = 0;
     int layoutKind_ = 2;  // the kind of the layout LoadLayout made current

@@ -40,8 +40,8 @@ Designer& Open() {
     g_designer = new Designer;
     g_designer->global = std::make_unique<CMyGlobal>(root + "/prog/");
     g_designer->global->ReadSettings(true);
-    g_designer->printing =
-        std::make_unique<CMyPrintContext>(*g_designer->global, &g_designer->db, ShowRequest);
+    g_designer->printing = std::make_unique<CMyPrintContext>(*g_designer->global, &g_designer->db,
+                                                             ShowRequest, AskThroughMessages);
     g_designer->window = std::make_unique<TfrmPreSet>(*g_designer->printing);
     g_designer->window->SetLayoutIndex(0);
     g_designer->window->SetLayoutKind(1);

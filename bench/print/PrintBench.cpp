@@ -172,7 +172,7 @@ void RenderPdf(benchmark::State& state) {
 void PreviewPageTurn200(benchmark::State& state) {
     CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
     global.ReadSettings(true);
-    CMyPrintContext printing(global, &g_db, ShowRequest);
+    CMyPrintContext printing(global, &g_db, ShowRequest, AskThroughMessages);
     CPrn& prn = printing.Renderer();
     if (!prn.PrepareRun(Sjis(u8"年賀状"), 1, CMyRenderJob::DefaultCondition(),
                         CMyRenderJob::DefaultSortKeys())) {

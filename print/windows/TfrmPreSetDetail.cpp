@@ -110,6 +110,7 @@ void TfrmPreSetDetail::ShowSample() {
     sample.KanjiDigits = static_cast<uint8_t>(std::max(0, cbo_KanNum->currentIndex()));
     sample.Reserved = chk_TateChuYoko->isChecked() ? 1 : 0;
     CPrn prn(&sample);
+    prn.Notice = ShowRequest;
     std::string text = Sjis(u8"千代田区霞が関１－３－２　ABCビル10F 503号");
     prn.ReplaceHyphens(text);
     prn.KanjiDigits(text);

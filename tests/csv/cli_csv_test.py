@@ -104,7 +104,7 @@ with tempfile.TemporaryDirectory() as d:
     assert out == "1 added, 0 skipped\n", out
     with open(os.path.join(d, "data", "tavrin", "kiv", "gaiji.tbl"), encoding="utf-8") as f:
         assert "F040\tU+20BB7\t𠮷\n" in f.read()
-    out, _ = run(env, "list", "--file", book, "--where", "カナ='ﾖｼﾀﾞﾆ'", "--fields", "名前")
+    out, _ = run(env, "list", "--file", book, "--where", "名前='𠮷田 二'", "--fields", "名前")
     assert out == "名前\n𠮷田 二\n", repr(out)
     # Exported in UTF-8 it is the character again; in Shift-JIS its code, and said so.
     made = os.path.join(d, "gaiji-utf8.csv")

@@ -92,7 +92,7 @@ TEST_F(BarcodePrintTest, EnvelopeCarriesTheRecipientsBarsWhereTheLayoutPutsThem)
     // 長形3号, the bars below the address.
     SaveLayout(SJ(u8"封筒長3"), 5, BarcodeItem{true, 2000, 21000, 100});
     request.pdfPath = dir.File("envelope.pdf");
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     ASSERT_EQ(job.Pages(), 5);
 
     const QImage first = Page(1);
@@ -123,7 +123,7 @@ TEST_F(BarcodePrintTest, EveryLabelOfASheetCarriesItsOwnBars) {
     request.pngFolder = dir.File("labels");
     request.dpi = 400;  // an A4 sheet at 600 dpi is more than Qt reads back by default
     const double px = 400 / 25.4;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     const QImage sheet(QString::fromStdString(request.pngFolder + "/page-001.png"));
     ASSERT_FALSE(sheet.isNull());
     // Row 1: the two labels side by side (the sheet's margin 20.3 mm, label 83.8 + gap 3.8 mm).

@@ -130,9 +130,11 @@ TEST_F(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
     ScopedMessageRecorder messages;
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -164,7 +166,7 @@ TEST_F(CupsPrint, JobThroughARealQueueArrivesAsTheSamePages) {
     request.sortKeys = CMyRenderJob::DefaultSortKeys();
     request.pdfPath = dir.File("direct.pdf");
     CMyRenderJob job;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
 
     const std::string local = dir.File("arrived.pdf");
     ASSERT_TRUE(TakeArrived(title, local)) << cups->ErrorLog();
@@ -227,7 +229,7 @@ TEST_F(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
     }
     const int pages = CMyListPrint::PageCount(250, CMyListPrint::AreaOf(probe).height);
     EXPECT_GE(pages, 4);
-    ASSERT_EQ(CMyListPrint::PrintToQueue("NorvelaList", rec, 1, 9999, title), pages)
+    ASSERT_EQ(CMyListPrint::PrintToQueue("NorvelaList", rec, 1, 9999, ShowRequest, title), pages)
         << messages.recorder.LastTextUtf8();
     EXPECT_TRUE(messages.recorder.boxes.empty()) << messages.recorder.LastTextUtf8();
 

@@ -145,9 +145,11 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
 
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -171,7 +173,7 @@ TEST_F(CupsRunTest, CalibrationMovesARunOnTheQueueAndNeverAPdfFile) {
     request.sortKeys = sort;
     request.pdfPath = dir_.File("exact.pdf");
     CMyRenderJob job;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
 
     const QPointF exact = InkCentre(request.pdfPath, dir_.File("e"));
     const QPointF file = InkCentre(direct, dir_.File("d"));
@@ -195,9 +197,11 @@ TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {
     ASSERT_EQ(Shell("cupsreject RawQ"), 0);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -339,9 +343,11 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     fs::create_directories(user);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);
@@ -364,6 +370,34 @@ TEST_F(CupsRunTest, ALayoutWithoutAPrinterFilePrintsOnThePaperOfItsSize) {
     const QSizeF page = PdfPageSize(output_);
     EXPECT_NEAR(page.width(), 100 / 25.4 * 72, 1.5);
     EXPECT_NEAR(page.height(), 148 / 25.4 * 72, 1.5);
+}
+
+// The mail pieces ask a queue for its own paper of their size, turned where the queue lists it
+// standing the other way: the 洋形 envelopes, used lying (Qt takes a DoublePostcard as 200 x 148
+// already).
+TEST_F(CupsRunTest, MailPiecesGetTheQueuesOwnPapers) {
+    ASSERT_EQ(Shell("lpadmin -p MailQ -E -v file:///dev/null -P '" NORVELA_PRINT_TEST_DIR
+                    "/MailPieces.ppd'"),
+              0)
+        << cups_->ErrorLog();
+    const struct {
+        int kind;
+        const char* paper;
+    } cases[] = {{15, "DoublePostcard"}, {16, "EnvKaku2"}, {17, "EnvYou2"}, {18, "EnvYou4"}};
+    for (const auto& c : cases) {
+        PrintLayout layout;
+        SetBuiltInLayout(layout, c.kind);
+        bool turned = false;
+        const QPageSize paper =
+            CMyQueuePaper::ForSize(QStringLiteral("MailQ"), layout.PaperWidth / 100.0,
+                                   layout.PaperHeight / 100.0, &turned);
+        EXPECT_EQ(paper.key().toStdString(), c.paper) << c.kind;
+        QSizeF mm = paper.size(QPageSize::Millimeter);
+        if (turned) mm.transpose();
+        EXPECT_NEAR(mm.width(), layout.PaperWidth / 100.0, 1) << c.kind;
+        EXPECT_NEAR(mm.height(), layout.PaperHeight / 100.0, 1) << c.kind;
+        EXPECT_EQ(turned, c.kind == 17 || c.kind == 18) << c.kind;
+    }
 }
 
 // A printer file that names the paper otherwise than the queue ("Postcard" where the queue
@@ -390,9 +424,11 @@ TEST_F(CupsRunTest, AJobAsksTheQueueForItsOwnPaperOfThePageSize) {
               0);
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     print.SetLayout(&layout);
     print.SetPrintKind(2);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(user, NORVELA_BIN_DIR);
     prn.SetTable(&db);

@@ -38,7 +38,7 @@ class ListPrintTest : public testing::Test {
         rec.Bind(&db);
         rec.SetFilter("");
         const std::string pdf = dir.File("list.pdf");
-        EXPECT_EQ(CMyListPrint::PrintToPdf(pdf, rec, first, last), expectPages);
+        EXPECT_EQ(CMyListPrint::PrintToPdf(pdf, rec, first, last, ShowRequest), expectPages);
         EXPECT_EQ(rec.Eof(), 1);  // the cursor is left at the end
         return PdfWords(pdf);
     }

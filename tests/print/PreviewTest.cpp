@@ -43,7 +43,8 @@ class PreviewTest : public testing::Test {
         std::filesystem::create_directories(home_.dir().File("user"));
         global_.ReadSettings(true);
         MakeAddressBook(db_);
-        printing_ = std::make_unique<CMyPrintContext>(global_, &db_, ShowRequest);
+        printing_ =
+            std::make_unique<CMyPrintContext>(global_, &db_, ShowRequest, AskThroughMessages);
     }
     void AddRecords(int n) {
         for (int i = 1; i <= n; ++i) {

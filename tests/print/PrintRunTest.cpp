@@ -56,6 +56,8 @@ class PrintRunTest : public testing::Test {
         MakeAddressBook(db);
         std::filesystem::create_directories(user);
         print.SetLayout(&layout);
+        print.SetNotice(ShowRequest);
+        prn.Notice = ShowRequest;
         print.SetDialogs(&dialogs);
         print.SetPrintKind(0);
         prn.SetFolders(user, NORVELA_BIN_DIR);
@@ -302,7 +304,7 @@ TEST_F(PrintRunTest, AListWithoutPagesInTheRangeStartsNoDocument) {
     CMyRec rec;
     rec.Bind(&db);
     rec.SetFilter("");
-    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 0);
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec, ShowRequest), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷されるデータがありませんでした。"));
     AddRecords(3);
@@ -310,13 +312,13 @@ TEST_F(PrintRunTest, AListWithoutPagesInTheRangeStartsNoDocument) {
     dialogs.from = 2;
     dialogs.to = 9;
     messages.recorder.Clear();
-    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 0);
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec, ShowRequest), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷されるデータがありませんでした。"));
     EXPECT_EQ(rec.Eof(), 1);
     EXPECT_EQ(print.DeviceContext(), nullptr);
     dialogs.from = 1;
-    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec), 1);
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec, ShowRequest), 1);
     EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
@@ -359,6 +361,32 @@ TEST_F(PrintRunTest, NothingToPrintOpensNothing) {
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), "注意");
     EXPECT_EQ(dialogs.calls, 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// The renderer, the run and the printer each tell their messages to the function their caller
+// gave, in the order they arise, and none of them shows a box itself.
+TEST_F(PrintRunTest, MessagesGoToTheCallersFunctionNotToTheMessageService) {
+    AddRecords(2);
+    std::vector<MessageBoxRequest> told;
+    const NoticeFn keep = [&](const MessageBoxRequest& m) { told.push_back(m); };
+    prn.Notice = keep;
+    print.SetNotice(keep);
+    CMyPrintRun quiet(prn, print, keep);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    EXPECT_EQ(quiet.Print(nullptr, name, 2, SJ(u8"名前='いない'"), Sort()), CMyPrintRun::kNoData);
+    quiet.SetPageLimit(5, 6);
+    EXPECT_EQ(quiet.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kNoPages);
+    quiet.SetPageLimit(0, 0);
+    print.SetPrinterOverride(CMyPrinterSettings::PdfFile(dir.File("no/such/x.pdf"), 100, 148));
+    EXPECT_EQ(quiet.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kNotStarted);
+    ASSERT_EQ(told.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(U8(told[i].text), Utf8(u8"印刷データがありません。"));
+        EXPECT_EQ(U8(told[i].caption), Utf8(u8"注意"));
+    }
+    EXPECT_EQ(told[2].caption, "StartDoc");
+    EXPECT_EQ(told[2].icon, MsgIcon::Error);
+    EXPECT_TRUE(messages.recorder.boxes.empty());
 }
 
 TEST_F(PrintRunTest, RefusedDocumentStartStillGivesTheScalesBack) {

@@ -23,6 +23,7 @@ class PrinterFileTest : public testing::Test {
         EnsureGuiApp();
         // No printer server: every queue is unknown here.
         setenv("CUPS_SERVER", dir.File("no-cups.sock").c_str(), 1);
+        print.SetNotice(ShowRequest);
     }
     void TearDown() override { unsetenv("CUPS_SERVER"); }
     TempDir dir;

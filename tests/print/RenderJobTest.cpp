@@ -43,7 +43,7 @@ class RenderJobTest : public testing::Test {
 
 TEST_F(RenderJobTest, NewYearCardsToPdfInSortOrder) {
     request.pdfPath = dir.File("nenga.pdf");
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     EXPECT_EQ(job.Pages(), 3);
     Keep(request.pdfPath);
     const std::vector<PdfWord> words = PdfWords(request.pdfPath);
@@ -64,7 +64,7 @@ TEST_F(RenderJobTest, NewYearCardsToPdfInSortOrder) {
 TEST_F(RenderJobTest, PicturesAtTheDesignScaleAndAtAResolution) {
     request.pngFolder = dir.File("png");
     request.screen = true;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     EXPECT_EQ(job.Pages(), 3);
     QImage page(QString::fromStdString(request.pngFolder + "/page-001.png"));
     EXPECT_EQ(page.size(), QSize(320, 470));
@@ -81,7 +81,7 @@ TEST_F(RenderJobTest, PicturesAtTheDesignScaleAndAtAResolution) {
     request.pngFolder = dir.File("png300");
     request.screen = false;
     request.dpi = 150;
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     QImage printed(QString::fromStdString(request.pngFolder + "/page-002.png"));
     EXPECT_EQ(printed.size(), QSize(590, 874));
     Keep(request.pngFolder);
@@ -98,7 +98,7 @@ TEST_F(RenderJobTest, AReplyCardPrintsItsTwoFacesApart) {
     auto face = [&](int side) {
         request.cardSide = side;
         request.pdfPath = dir.File("reply" + std::to_string(side) + ".pdf");
-        EXPECT_EQ(job.Run(db, request), 0);
+        EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
         EXPECT_EQ(job.Pages(), 3);
         Keep(request.pdfPath);
         return PdfWords(request.pdfPath);
@@ -128,7 +128,7 @@ TEST_F(RenderJobTest, NothingToPrint) {
     ScopedMessageRecorder messages;
     request.condition = SJ(u8"名前='いない'");
     request.pdfPath = dir.File("none.pdf");
-    EXPECT_EQ(job.Run(db, request), -1);
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), -1);
     EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
     EXPECT_FALSE(std::filesystem::exists(request.pdfPath));
 }
@@ -146,7 +146,7 @@ TEST_F(RenderJobTest, FailedPdfWriteKeepsTheEarlierFile) {
     {
         ScopedFaultyFileSystem faulty;
         faulty.fs.writeBudget = 1000;
-        EXPECT_EQ(job.Run(db, request), -2);
+        EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), -2);
     }
     EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
     EXPECT_EQ(messages.recorder.boxes.size(), 2u);
@@ -184,7 +184,7 @@ TEST_F(RenderJobTest, DamagedLayoutsDrawBoundedPagesOrFail) {
         ASSERT_EQ(SaveLayoutFile(layout, LayoutFilePath(request.userFolder, request.layoutName)),
                   0);
         ScopedMessageRecorder messages;
-        EXPECT_EQ(job.Run(db, request), c.result);
+        EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), c.result);
         if (c.result == 0) {
             EXPECT_EQ(job.Pages(), 3);
             QImage page(QString::fromStdString(request.pngFolder + "/page-001.png"));
@@ -202,21 +202,22 @@ TEST_F(RenderJobTest, ExistingOutputIsReplacedOnlyWhenTheUserSaysYes) {
     ScopedMessageRecorder messages;
     request.pdfPath = dir.File("kept.pdf");
     WriteFileBytes(request.pdfPath, "earlier");
-    EXPECT_EQ(job.Run(db, request), -4);  // the question's default is No
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages),
+              -4);  // the question's default is No
     EXPECT_EQ(ReadFileBytes(request.pdfPath), "earlier");
     EXPECT_EQ(messages.recorder.LastTextUtf8(),
               Utf8(u8"既にファイルが存在します。上書きしてよろしいですか？"));
     messages.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     EXPECT_EQ(ReadFileBytes(request.pdfPath).substr(0, 5), "%PDF-");
 
     // Pictures: one question for the run, whatever number of pages it replaces.
     request.pdfPath.clear();
     request.pngFolder = dir.File("png");
-    ASSERT_EQ(job.Run(db, request), 0);
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     messages.recorder.Clear();
     messages.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(job.Run(db, request), 0);
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
     EXPECT_EQ(messages.recorder.boxes.size(), 1u);
 
     // Never over what is not a regular file, whatever the answer.
@@ -225,7 +226,7 @@ TEST_F(RenderJobTest, ExistingOutputIsReplacedOnlyWhenTheUserSaysYes) {
     request.pdfPath = dir.File("fifo.pdf");
     messages.recorder.Clear();
     messages.recorder.Answer(MsgResult::Yes);
-    EXPECT_EQ(job.Run(db, request), -2);
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), -2);
     EXPECT_EQ(messages.recorder.boxes.size(), 1u);
     EXPECT_NE(
         messages.recorder.LastTextUtf8().find(Utf8(u8"ファイルではないため、書き込めません。")),
@@ -248,7 +249,7 @@ TEST(CMyPrintContext, WiredToTheSettingsOfTheUser) {
     global.SetPrintKind(2);
     CMyDB db;
     MakeDemoBook(db);
-    CMyPrintContext context(global, &db, ShowRequest);
+    CMyPrintContext context(global, &db, ShowRequest, AskThroughMessages);
     EXPECT_EQ(context.Layout().PaperHeight, 14800);
     EXPECT_STREQ(context.Layout().BackImage, "repbk02.BMP");
     for (const LayoutItem& item : context.Layout().Items) EXPECT_EQ(item.Font.DrawInFrame, 1);

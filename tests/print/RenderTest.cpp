@@ -507,7 +507,9 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
     ScopedMessageRecorder messages;
     PrintLayout layout;
     CMyPrint print;
+    print.SetNotice(ShowRequest);
     CPrn prn(&layout);
+    prn.Notice = ShowRequest;
     CMyPrintRun run(prn, print, ShowRequest);
     prn.SetFolders(dir.path(), NORVELA_BIN_DIR);
     const std::string name = SJ(u8"年賀2027");

@@ -63,6 +63,8 @@ int ClipsIn(const std::string& pdf) {
 class TextFitTest : public testing::Test {
   protected:
     void SetUp() override {
+        prn.Notice = ShowRequest;
+        prn.Confirm = AskThroughMessages;
         EnsureGuiApp();
         MakeAddressBook(db);
         prn.SetTable(&db);

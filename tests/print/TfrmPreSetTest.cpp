@@ -74,7 +74,7 @@ class PreSetWindowTest : public testing::Test {
         global = std::make_unique<CMyGlobal>(home.dir().File("prog/"));
         global->ReadSettings(true);
         MakeDirectories(global->Path().UserFolder());
-        printing = std::make_unique<CMyPrintContext>(*global, &db, ShowRequest);
+        printing = std::make_unique<CMyPrintContext>(*global, &db, ShowRequest, AskThroughMessages);
         printing->Printer().SetDialogs(&dialogs);
     }
     // The designer on entry index of the layout names (0 年賀状, kind 1).
