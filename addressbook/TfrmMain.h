@@ -219,6 +219,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     QAction* mnuNetMailCheck = nullptr;
     QAction* mnuNetMailSet = nullptr;
     QAction* mnuNenCheck = nullptr;
+    // Ticked: a print into a PDF file also records the cards as sent.
+    QAction* mnuNenRecordPdf = nullptr;
     QAction* N5 = nullptr;
     QAction* N6 = nullptr;
     QAction* mnuNewPrn = nullptr;

@@ -182,6 +182,7 @@ void TfrmMain::CreateControls() {
     nen->setSpacing(4);
     cbo_NenView = new QComboBox(nenPage);
     cbo_NenView->setObjectName(QStringLiteral("cbo_NenView"));
+    cbo_NenView->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const std::string& c : CMyNewYearViews::Captions()) cbo_NenView->addItem(ToQString(c));
     spn_NenYear = new QSpinBox(nenPage);
     spn_NenYear->setObjectName(QStringLiteral("spn_NenYear"));
@@ -337,6 +338,10 @@ void TfrmMain::CreateMenus() {
 
     QMenu* nenga = bar->addMenu(ToQString(u8"年賀状(&Y)"));
     item(nenga, mnuNenCheck, "mnuNenCheck", u8"受取チェック...", [this] { mnuNenCheckClick(); });
+    nenga->addSeparator();
+    mnuNenRecordPdf = nenga->addAction(ToQString(u8"PDFへの印刷も送付として記録する"));
+    mnuNenRecordPdf->setObjectName(QStringLiteral("mnuNenRecordPdf"));
+    mnuNenRecordPdf->setCheckable(true);
 
     QMenu* opt = bar->addMenu(ToQString(u8"設定(&O)"));
     item(opt, N5, "N5", u8"大分類の編集...", [this] {

@@ -211,6 +211,7 @@ peers.printMarked = [this](TfrmMain& main, bool preview) {
     const int index = select.SelectedIndex();
     if (index < 0 || index >= main.Global().LayoutNames().Count()) return;
     const std::string name = main.Global().LayoutNames().GetText(index);
+    printing_->Renderer().RecordFileRuns = main.mnuNenRecordPdf->isChecked();
     if (!preview) {
         if (printing_->Run().Print(&main, name, LayoutKind(name), main.PrintCondition(),
                                    main.SortText()) == CMyPrintRun::kPrinted) {

@@ -1,56 +1,22 @@
-// CMyListPrint: the contact list printed as a plain table (一覧印刷) — name, postal code,
-// address, telephone — as many rows a page as fit, over the rows of a record set as the main
-// window shows them (tab, extraction and sort), whatever their print marks.
-//
-// Page geometry is in 1/100 mm from the printable area's top-left corner: title, four headings
-// and a rule, then rows 425 apart from 1300 on, while the next row stays above the printable
-// height less four line heights. A text wider than its cell is condensed horizontally (down to
-// 60 %) before it is cut at the cell's edge; every page carries "n / m" and the print date at
-// its foot, inside the printable area.
-//
-// The record set's cursor is left at the end of the list. Page numbers count from 1; pages
-// outside first..last are passed over without drawing.
+// CMyListPrint: the contact list (CMyListPages) printed: the main window's command on the
+// printer opened as [OPT] PRINT_KIND says, and norvela-cli's list-print into a PDF file or on a
+// CUPS queue.
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "CMyListPages.h"
 #include "Messages.h"
 
-class CMyDC;
 class CMyPrint;
 class CMyPrinterDC;
 class CMyRec;
 class QWidget;
 
-// Where the printable area lies on the device: its corner in device pixels from the painter's
-// origin, and its size in 1/100 mm.
-struct ListPageArea {
-    int offsetX = 0;
-    int offsetY = 0;
-    int width = 21000;
-    int height = 29700;
-};
-
 class CMyListPrint {
   public:
-    static constexpr int kFirstRowY = 1300;
-    static constexpr int kRowHeight = 425;
-    static constexpr int kLimitLines = 4;
-    static constexpr int kMinCondense = 60;  // percent
-
-    // Rows one page holds for a printable height (1/100 mm); at least one.
-    static int RowsPerPage(int printableHeight);
-    // Pages the rows of rec take.
-    static int PageCount(int rows, int printableHeight);
     // The printable area of a printer's job (the painter's origin is the paper's edge).
     static ListPageArea AreaOf(CMyPrinterDC& dc);
-
-    // Draws pages first..last of rec's rows on dc; startPage / endPage wrap each page drawn.
-    // Returns the pages drawn.
-    static int DrawPages(CMyDC& dc, const ListPageArea& area, CMyRec& rec, int first, int last,
-                         const std::function<void()>& startPage,
-                         const std::function<void()>& endPage);
 
     // The main window's command: the printer opened in the way [OPT] PRINT_KIND says (the own
     // dialog offers only 全て; a layout's printer file is never used), the pages printed, and

@@ -57,7 +57,7 @@ std::string CMyNewYearRun::RecordAfterRun(CPrn& prn, const std::string& name, in
                                           const ConfirmFn& confirm, bool* changed) {
     if (changed) *changed = false;
     CMyDB* db = prn.Records.Table();
-    if (!db || prn.PrintedRecords.empty() || prn.PrintedToFile) return {};
+    if (!db || prn.PrintedRecords.empty() || (prn.PrintedToFile && !prn.RecordFileRuns)) return {};
     const int year = prn.PrintYear();
     std::vector<int> records = prn.PrintedRecords;
     CMyNewYearRecord::Mark mark = CMyNewYearRecord::kSent;

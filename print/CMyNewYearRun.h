@@ -35,8 +35,9 @@ class CMyNewYearRun {
     // After a run printed on paper (prn's last run, of the layout name of kind): asks confirm
     // once whether to record it (default Yes) and marks the printed contacts of prn's year:
     // 送 after a 年賀状 run, 寒 for the mourning ones after any other. Nothing is asked after
-    // a run into a file, or one that printed nobody. The message to show (damaged records
-    // left alone, a failure), or "". changed, when given, says whether the table changed.
+    // a run into a file (unless prn.RecordFileRuns, the user's tick), or one that printed nobody.
+    // The message to show (damaged records left alone, a failure), or "". changed, when given, says
+    // whether the table changed.
     static std::string RecordAfterRun(CPrn& prn, const std::string& name, int kind,
                                       const ConfirmFn& confirm, bool* changed = nullptr);
 };

@@ -105,6 +105,8 @@ class CPrn {
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;
     bool PrintedToFile = false;
+    // The user's tick: a run into a file (PDF) counts as cards sent too.
+    bool RecordFileRuns = false;
     // The New Year a 年賀状 run prints for (its 喪中 contacts are left out); 0 the current one.
     int NewYear = 0;
     int PrintYear() const;

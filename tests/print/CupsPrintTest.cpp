@@ -227,7 +227,7 @@ TEST_F(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
                          QPrinter::HighResolution);
         ASSERT_TRUE(probe.Setup(CMyPrinterSettings::FromPrinter(printer)));
     }
-    const int pages = CMyListPrint::PageCount(250, CMyListPrint::AreaOf(probe).height);
+    const int pages = CMyListPages::PageCount(250, CMyListPrint::AreaOf(probe).height);
     EXPECT_GE(pages, 4);
     ASSERT_EQ(CMyListPrint::PrintToQueue("NorvelaList", rec, 1, 9999, ShowRequest, title), pages)
         << messages.recorder.LastTextUtf8();

@@ -60,7 +60,7 @@ class ListPrintTest : public testing::Test {
 
 TEST_F(ListPrintTest, AnA4PageHoldsTheRowsTheLimitAllowsAndTheNextRowStartsAPage) {
     // A4: rows while 1300 + 425 n stays below 29700 - 4 x 425.
-    const int perPage = CMyListPrint::RowsPerPage(29700);
+    const int perPage = CMyListPages::RowsPerPage(29700);
     EXPECT_EQ(perPage, 63);
     AddRows(perPage + 1);
     const std::vector<PdfWord> words = Print(1, 9999, 2);

@@ -220,9 +220,12 @@ TEST_F(PrintRunTest, RecordingAfterARunMarksExactlyThePrintedContacts) {
         ASSERT_EQ(run.Print(nullptr, name, c.kind, Condition(), Sort()), CMyPrintRun::kPrinted)
             << c.label;
         EXPECT_EQ(prn.PrintedRecords, c.printed) << c.label;
-        // Into a PDF nothing is asked; on paper the question names the count and the year.
+        // Into a PDF nothing is asked unless the user ticked it; the question names the count
+        // and the year.
+        prn.RecordFileRuns = false;
         EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, name, c.kind, nullptr), "");
-        prn.PrintedToFile = false;
+        EXPECT_EQ(db.GetValueByName(SJ(u8"送付2027"), c.printed[0]), std::string("0"));
+        prn.RecordFileRuns = true;
         std::string asked;
         const auto yes = [&](const MessageBoxRequest& q) {
             asked = U8(q.text);
@@ -262,7 +265,7 @@ TEST_F(PrintRunTest, MourningSkipsOnlyTheNewYearCardsOfItsYear) {
     EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}, {"R03"}}));
     EXPECT_EQ(messages.recorder.boxes.size(), boxes);
 
-    prn.PrintedToFile = false;
+    prn.RecordFileRuns = true;
     std::string asked;
     EXPECT_EQ(CMyNewYearRun::RecordAfterRun(prn, plain, 2,
                                             [&](const MessageBoxRequest& q) {
