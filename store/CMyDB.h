@@ -128,8 +128,17 @@ class CMyDB {
     // kept until the record is written again or the records are cleared or reloaded, so that
     // repeated filters and sorts over a large book compare keys instead of collating. Null
     // when the value does not exist. The pointer stays valid until that record is written or
-    // the table's records change as a whole. Equal values share one key (the same pointer).
+    // the table's records change as a whole. Equal values share one key (the same pointer),
+    // and different values never do, so the pointer stands for the value's bytes.
     const char* SortKey(int field, int record) const;
+    // The key SortKey has made for the value, or null when it has made none yet (none is made
+    // here).
+    const char* MadeSortKey(int field, int record) const {
+        if (field < 0 || static_cast<size_t>(field) >= keyOf_.size() || record < 0) return nullptr;
+        const auto& made = keyOf_[static_cast<size_t>(field)];
+        return static_cast<size_t>(record) < made.size() ? made[static_cast<size_t>(record)]
+                                                         : nullptr;
+    }
 
     // Change counters for the record sets that keep a sorted order of the whole table:
     // RecordsStamp moves on when records are added or the records change as a whole,

@@ -111,40 +111,9 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
             term = r == 1;
             i = groupEnd;
         } else {
-            const char* v = table_->GetValue(c.field, record);
-            if (!v) return -1;
-            int64_t d = 0;
-            const char o0 = c.op0;
-            const char o1 = c.op1;
-            if (c.type == 1) {
-                d = CMyCondition::ReadNumber(v) - c.number;
-            } else if (c.needle >= 0 && !RecordHas(c, record)) {
-                d = 1;
-            } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
-                d = TextMatches(c, v) ? 0 : 1;
-            } else if (c.field >= CMyComputedFields::kFirstIndex) {
-                // Computed values are a few static texts: each is compared once, by address.
-                int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
-                if (slot < 0) {
-                    slot = c.seen[0] ? 1 : 0;
-                    c.seen[slot] = v;
-                    c.seenD[slot] =
-                        CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
-                }
-                d = c.seenD[slot];
-            } else {
-                // Equal keys mean the comparison ignoring case finds the texts equal, and key
-                // order is its order: the stored value's key is made once and kept.
-                const char* vk = table_->SortKey(c.field, record);
-                d = std::strcmp(vk ? vk : "", c.key.c_str());
-            }
-            if ((o0 == '=' || o1 == '=') && d == 0) term = true;
-            if (o0 == '<' && o1 == '>') {
-                term = term || d != 0;
-            } else if (o0 == '<') {
-                term = term || d < 0;
-            }
-            if (o0 == '>') term = term || d > 0;
+            const int held = TermHolds(c, record);
+            if (held < 0) return -1;
+            term = held == 1;
             if (term && noted < 0) noted = c.field;
             ++i;
         }
@@ -152,6 +121,45 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
     }
     if (chain && matched_ < 0) matched_ = noted;
     return chain ? 1 : 0;
+}
+
+int CMyRec::TermHolds(const Prepared& c, int record) {
+    // A needle missing from the record rules the term out before its value is looked up
+    // (an extraction over every field asks this of twenty terms per record).
+    if (c.needle >= 0 && c.field < table_->FieldCount() && !RecordHas(c, record))
+        return table_->RecordBytes(record) ? 0 : -1;
+    const char* v = table_->GetValue(c.field, record);
+    if (!v) return -1;
+    int64_t d = 0;
+    const char o0 = c.op0;
+    const char o1 = c.op1;
+    if (c.type == 1) {
+        d = CMyCondition::ReadNumber(v) - c.number;
+    } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
+        d = TextMatches(c, v) ? 0 : 1;
+    } else if (c.field >= CMyComputedFields::kFirstIndex) {
+        // Computed values are a few static texts: each is compared once, by address.
+        int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
+        if (slot < 0) {
+            slot = c.seen[0] ? 1 : 0;
+            c.seen[slot] = v;
+            c.seenD[slot] = CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
+        }
+        d = c.seenD[slot];
+    } else {
+        // Equal keys mean the comparison ignoring case finds the texts equal, and key
+        // order is its order: the stored value's key is made once and kept.
+        const char* vk = table_->SortKey(c.field, record);
+        d = std::strcmp(vk ? vk : "", c.key.c_str());
+    }
+    bool term = (o0 == '=' || o1 == '=') && d == 0;
+    if (o0 == '<' && o1 == '>') {
+        term = term || d != 0;
+    } else if (o0 == '<') {
+        term = term || d < 0;
+    }
+    if (o0 == '>') term = term || d > 0;
+    return term ? 1 : 0;
 }
 
 bool CMyRec::TextMatches(const Prepared& c, const char* v) {
@@ -218,7 +226,7 @@ int CMyRec::Refresh() {
     if (!table_) return 202;
     const int n = table_->RecordCount();
     try {
-        for (int r = 0; r < n; ++r) {
+        for (int r = RefreshChain(n) ? n : 0; r < n; ++r) {
             // A large book does not stay in the cache, and its records lie in blocks the
             // hardware does not follow: asking for records a few steps ahead keeps the pass
             // from waiting on memory at every record.
@@ -256,6 +264,105 @@ int CMyRec::Refresh() {
         return 0;
     }
     return 202;
+}
+
+bool CMyRec::RefreshChain(int count) {
+    constexpr int kAhead = 32;
+    const std::vector<Prepared>& list = PreparedFor(filter_);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Prepared& c = list[i];
+        if (c.kind == 0 || c.kind == '(' || c.kind == '{' || (i > 0 && c.kind == 'o')) return false;
+        if (c.field < 0 || c.field >= table_->FieldCount()) return false;
+    }
+    // A term on a field of the table reads -1 only on a record that is not there, which this
+    // pass leaves out, so a record one term refused needs none of the later terms: the rows
+    // and marks come out as from the pass record by record. Bit 0 of a record's entry is its
+    // mark as it is, bit 1 the mark it gets.
+    std::vector<unsigned char> marks(static_cast<size_t>(count), 0);
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        if (r + kAhead < count) __builtin_prefetch(table_->RecordBytes(r + kAhead));
+        const char* bytes = table_->RecordBytes(r);
+        if (!bytes) continue;
+        const auto flag = static_cast<unsigned char>(bytes[0]);
+        if (flag & kRecordDeleted) continue;
+        marks[static_cast<size_t>(r)] = (flag & kRecordSelected) ? 1 : 0;
+        rows.push_back(r);
+    }
+    const int last = rows.empty() ? -1 : rows.back();
+    // A term's outcome depends on the value's bytes alone, for which the value's key stands
+    // once it is made: values repeat (a category, a reading), so most records are settled by
+    // one look into a table of the outcomes so far, by the key's address.
+    struct Seen {
+        const char* key = nullptr;
+        int held = 0;
+    };
+    // Where key is in seen (a power of two in size, never full), or the free place for it.
+    const auto SlotOf = [](const std::vector<Seen>& seen, const char* key) {
+        const size_t mask = seen.size() - 1;
+        size_t at =
+            static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+            mask;
+        while (seen[at].key && seen[at].key != key) at = (at + 1) & mask;
+        return at;
+    };
+    constexpr size_t kMostSeen = size_t{1} << 20;  // a field of all-different values
+    std::vector<Seen> seen;
+    for (const Prepared& c : list) {
+        seen.assign(1024, Seen{});
+        size_t seenCount = 0;
+        size_t kept = 0;
+        for (const int r : rows) {
+            if (c.needle >= 0 && static_cast<size_t>(c.needle) < recordHas_.size())
+                recordHas_[static_cast<size_t>(c.needle)] = -1;
+            const char* key = table_->MadeSortKey(c.field, r);
+            if (!key) {
+                const int held = TermHolds(c, r);
+                if (held < 0) return false;  // the pass record by record says where and how
+                if (held == 1) rows[kept++] = r;
+                continue;
+            }
+            size_t at = SlotOf(seen, key);
+            int held = 0;
+            if (seen[at].key) {
+                held = seen[at].held;
+            } else {
+                held = TermHolds(c, r);
+                if (held < 0) return false;
+                if (seenCount < kMostSeen) {
+                    seen[at] = {key, held};
+                    if (++seenCount * 2 > seen.size()) {
+                        // Grown to twice the size, every outcome placed again.
+                        std::vector<Seen> old(seen.size() * 2, Seen{});
+                        old.swap(seen);
+                        for (const Seen& e : old)
+                            if (e.key) seen[SlotOf(seen, e.key)] = e;
+                    }
+                }
+            }
+            if (held == 1) rows[kept++] = r;
+        }
+        rows.resize(kept);
+    }
+    for (const int r : rows) marks[static_cast<size_t>(r)] |= 2;
+    // The marks that change lie scattered over the book: asked for ahead, their records are
+    // fetched side by side instead of one after the other.
+    std::vector<int> changed;
+    for (int r = 0; r < count; ++r) {
+        const unsigned char m = marks[static_cast<size_t>(r)];
+        if ((m & 1) != (m >> 1)) changed.push_back(r);
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (i + kAhead < changed.size())
+            __builtin_prefetch(table_->RecordBytes(changed[i + kAhead]), 1);
+        const int r = changed[i];
+        table_->SetRecordFlag(r, kRecordSelected, (marks[static_cast<size_t>(r)] >> 1) != 0);
+    }
+    rows_.swap(rows);
+    // The field the last record's evaluation matched on, as the pass record by record leaves it.
+    if (last >= 0) Matches(filter_, last);
+    return true;
 }
 
 void CMyRec::Keep(const std::function<bool(int record)>& keep) {

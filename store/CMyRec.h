@@ -135,6 +135,12 @@ class CMyRec {
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
+    // One term (no group) on one record: 1 holds, 0 does not, -1 unreadable.
+    int TermHolds(const Prepared& c, int record);
+    // Refresh's rows and marks for a filter that is one chain of terms joined by "and", the
+    // form of every list the main window shows: each term over the records the terms before
+    // it kept. False, with nothing changed, for any other filter.
+    bool RefreshChain(int count);
     int SearchFrom(int start, int step);
     bool RecordHas(const Prepared& c, int record);
     static bool TextMatches(const Prepared& c, const char* v);

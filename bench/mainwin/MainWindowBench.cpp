@@ -28,6 +28,7 @@
 #include <string>
 #include "CMyPostal.h"
 #include "CMyTabRows.h"
+#include "Clock.h"
 #include "Collation.h"
 #include "FileSystem.h"
 #include "QtText.h"
@@ -464,14 +465,27 @@ std::string BookPathOf(int n) {
     return g_books[n];
 }
 
-void BM_StartUp(benchmark::State& state) {
+// The month of the last safety copies, as the window's close writes it: 0 makes the next
+// start the first of a month, which copies the book beside the start.
+void SetCopiedMonth(int n, int ym) {
+    CMyGlobal global(g_root + "/" + std::to_string(n) + "/prog/");
+    global.ReadSettings(true);
+    global.SetBackYm(ym);
+    global.WriteSettings();
+}
+
+void StartUp(benchmark::State& state, bool firstOfMonth) {
     const int n = static_cast<int>(state.range(0));
     Window(n);  // writes the book once
     const std::string home = g_root + "/" + std::to_string(n);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    const LocalDateTime now = Now();
     double closeMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        SetCopiedMonth(n, firstOfMonth ? 0 : now.year * 100 + now.month);
+        state.ResumeTiming();
         auto w = std::make_unique<TfrmMain>(home + "/prog/");
         w->resize(1200, 800);
         w->show();
@@ -487,6 +501,17 @@ void BM_StartUp(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["close_ms"] = closeMs / static_cast<double>(state.iterations());
+}
+
+// Every start but the first of a month.
+void BM_StartUp(benchmark::State& state) {
+    StartUp(state, false);
+}
+
+// The first start of a month: the same, while the book's safety copies are made beside it;
+// a close straight after waits for what is left of them.
+void BM_StartUpFirstOfMonth(benchmark::State& state) {
+    StartUp(state, true);
 }
 
 void BM_PeerStartUp(benchmark::State& state) {
@@ -531,6 +556,7 @@ BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_PeerEntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_RenameCategory)->SIZES;
 BENCHMARK(BM_StartUp)->SIZES;
+BENCHMARK(BM_StartUpFirstOfMonth)->SIZES;
 BENCHMARK(BM_PeerStartUp)->SIZES;
 
 }  // namespace
