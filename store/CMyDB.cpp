@@ -6,6 +6,8 @@
 #include <new>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 #include "ByteOrder.h"
 #include "CMyComputedFields.h"
 #include "Collation.h"
@@ -456,13 +458,30 @@ class FileWindow {
 // instead of being copied into memory grown piece by piece.
 class FileBytes {
   public:
+    // Memory for a book, freed with std::free. A large book stays in memory as read, and
+    // every list walks all of it: in pages of 2 MiB the walk is not held up looking up where
+    // each small page lies (a million contacts span some 56,000 of them).
+    static char* Allocate(size_t size) {
+        constexpr size_t kLargePage = size_t{2} << 20;
+#ifdef MADV_HUGEPAGE
+        if (size >= 2 * kLargePage) {
+            const size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
+            if (void* m = std::aligned_alloc(kLargePage, whole)) {
+                ::madvise(m, whole, MADV_HUGEPAGE);  // a hint: without it, small pages
+                return static_cast<char*>(m);
+            }
+        }
+#endif
+        return static_cast<char*>(std::malloc(size));
+    }
+
     // False when the file's size is not known, too large for one block, or it cannot be read
     // whole; the caller then reads through a window.
     bool Read(IFile& file) {
         const int64_t size = file.Size();
         if (size < 0 || size > int64_t{1} << 40) return false;
         size_ = static_cast<size_t>(size);
-        memory_ = static_cast<char*>(std::malloc(size_ + 1));
+        memory_ = Allocate(size_ + 1);
         if (!memory_) return false;
         size_t got = 0;
         while (got < size_) {
@@ -475,22 +494,34 @@ class FileBytes {
         memory_[size_] = '\0';
         return true;
     }
-    ~FileBytes() { std::free(memory_); }
+    ~FileBytes() {
+        std::free(memory_);
+    }
     // Hands the memory to the records; the reader then must not free it.
     char* Release() {
         char* m = memory_;
         memory_ = nullptr;
         return m;
     }
-    size_t Size() const { return size_; }
+    size_t Size() const {
+        return size_;
+    }
 
-    bool Need(size_t n) const { return size_ - at_ >= n; }
+    bool Need(size_t n) const {
+        return size_ - at_ >= n;
+    }
     const unsigned char* Data() const {
         return reinterpret_cast<const unsigned char*>(base_ ? base_ : memory_) + at_;
     }
-    void Skip(size_t n) { at_ += n; }
-    int64_t Offset() const { return static_cast<int64_t>(at_); }
-    void Rebase(const char* base) { base_ = base; }
+    void Skip(size_t n) {
+        at_ += n;
+    }
+    int64_t Offset() const {
+        return static_cast<int64_t>(at_);
+    }
+    void Rebase(const char* base) {
+        base_ = base;
+    }
 
   private:
     char* memory_ = nullptr;
