@@ -101,14 +101,26 @@ bool CMyNewYearRecord::Holds(const char* text, int year, Mark mark) {
         first = first * 10 + (text[d] - '0');
     }
     if (text[4] != ':' || year < first) return false;
-    const char* p = text + 5;
-    for (int skip = year - first; skip > 0; --skip) {
-        p = std::strchr(p, '/');
-        if (!p) return false;
-        ++p;
+    // Conditions ask mostly for the latest years, which stand at the text's end: the slashes
+    // are counted in one pass over the whole text and the year is found walking back from the
+    // end, instead of stepping through every year before it.
+    const char* const begin = text + 5;
+    const char* const end = begin + std::strlen(begin);
+    // Counted in byte-wide sums of at most 255 bytes each, which the compiler turns into a
+    // few vector steps for a whole record.
+    long years = 1;
+    for (const char* q = begin; q < end;) {
+        const char* const stop = q + std::min<ptrdiff_t>(end - q, 255);
+        unsigned char slashes = 0;
+        for (; q < stop; ++q) slashes += *q == '/';
+        years += slashes;
     }
+    if (year - first >= years) return false;
+    const char* close = end;  // where the year's letters end
+    for (long back = years - 1 - (year - first); back > 0;)
+        if (*--close == '/') --back;
     const char letter = Letter(mark);
-    for (; *p && *p != '/'; ++p)
-        if (*p == letter) return true;
+    for (const char* p = close; p > begin && p[-1] != '/';)
+        if (*--p == letter) return true;
     return false;
 }

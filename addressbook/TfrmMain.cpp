@@ -464,6 +464,13 @@ void TfrmMain::mnuNenCheckClick() {
         receiveCheck_ =
             new TfrmReceiveCheck(rec_, CMyNewYearFields::CurrentYear(), std::move(hooks), this);
         receiveCheck_->setAttribute(Qt::WA_DeleteOnClose);
+        // In the list's lower right corner: the row it selects, near the top or in the middle,
+        // stays in sight with its name and reading.
+        receiveCheck_->adjustSize();
+        const QPoint corner =
+            griMain->viewport()->mapToGlobal(griMain->viewport()->rect().bottomRight());
+        receiveCheck_->move(corner -
+                            QPoint(receiveCheck_->width() + 8, receiveCheck_->height() + 8));
     }
     receiveCheck_->show();
     receiveCheck_->raise();

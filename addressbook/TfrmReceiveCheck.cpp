@@ -8,6 +8,7 @@
 #include <QSpinBox>
 
 #include "AddressBookFields.h"
+#include "CMyDB.h"
 #include "CMyRec.h"
 #include "CMySjisValidator.h"
 #include "Messages.h"
@@ -55,13 +56,31 @@ TfrmReceiveCheck::TfrmReceiveCheck(CMyRec& view, int year, Hooks hooks, QWidget*
     txt_Find->installEventFilter(this);
     connect(txt_Find, &QLineEdit::textChanged, this, [this] { txt_FindChange(); });
     connect(spn_Year, &QSpinBox::valueChanged, this, [this](int y) { check_.SetYear(y); });
-    connect(cmd_New, &QPushButton::clicked, this, [this] {
-        if (hooks_.newContact) hooks_.newContact();
-        txt_FindChange();
-    });
+    connect(cmd_New, &QPushButton::clicked, this, [this] { cmd_NewClick(); });
     connect(cmd_Close, &QPushButton::clicked, this, &QDialog::close);
     ShowCount();
     txt_FindChange();
+}
+
+void TfrmReceiveCheck::cmd_NewClick() {
+    const int before = view_.Table() ? view_.Table()->RecordCount() : 0;
+    if (hooks_.newContact) hooks_.newContact();
+    txt_Find->clear();
+    txt_FindChange();
+    // The card of the sender just added is in the user's hand: Enter ticks it straight away.
+    const int added = view_.Table() && view_.Table()->RecordCount() > before
+                          ? view_.Table()->RecordCount() - 1
+                          : -1;
+    for (int row = 0; added >= 0 && row < view_.Count(); ++row) {
+        if (view_.RecordAt(row) != added) continue;
+        found_ = row;
+        lbl_Found->setText(ToQString(NameOf(added) + Sjis(u8"（新規）")));
+        if (hooks_.showRow) hooks_.showRow(row);
+    }
+    // The closed form hands the keyboard back to the main window; the next card is typed here.
+    raise();
+    activateWindow();
+    txt_Find->setFocus();
 }
 
 void TfrmReceiveCheck::ShowCount() {
@@ -102,13 +121,25 @@ void TfrmReceiveCheck::txt_FindEnter(CMyNewYearRecord::Mark mark) {
     for (int row = 0; row < view_.Count(); ++row)
         if (view_.RecordAt(row) == record && hooks_.showRow) hooks_.showRow(row);
     txt_Find->clear();
+    // The field is empty again for the next card: the line says whose card was just ticked.
+    if (ticked)
+        lbl_Found->setText(ToQString(NameOf(record) + Sjis(mark == CMyNewYearRecord::kMourning
+                                                               ? u8"：喪中を記録しました"
+                                                               : u8"：受を記録しました")));
+}
+
+std::string TfrmReceiveCheck::NameOf(int record) const {
+    const char* name = view_.Table()->GetValueByName(FieldName(BookField::kName), record);
+    return name ? name : "";
 }
 
 void TfrmReceiveCheck::UndoLast() {
+    const int record = check_.LastRecord();
     if (!check_.Undo()) {
         Messages().Beep();
         return;
     }
+    lbl_Found->setText(ToQString(NameOf(record) + Sjis(u8"：記録を取り消しました")));
     ShowCount();
     if (hooks_.refreshList) hooks_.refreshList();
 }

@@ -8,7 +8,7 @@
 
 bool PathFromEdit(const QString& typed, std::string& path) {
     QString bad;
-    if (FromQString(typed, path, &bad)) return true;
+    if (FromQStringPlain(typed, path, &bad)) return true;
     // The offending character cannot be shown in a Shift-JIS text; name its code point.
     const char32_t cp = bad.isEmpty() ? U'\0' : QStringView(bad).toUcs4().value(0);
     const QByteArray code = QString::number(static_cast<uint>(cp), 16)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AddressBookFields.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyLine.h"
 #include "CMyMail.h"
@@ -21,11 +22,15 @@
 
 namespace {
 
-// Offset of the first character of the user-defined area in text, or npos.
+// Offset of the first character of the user-defined area in text that the 外字 table has no
+// entry for, or npos. A registered one goes out as its character (the message in UTF-8); one
+// without an entry would reach the recipient as 〓, so the user mends it first.
 size_t UserDefinedAt(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const size_t n = CharLength(text.data() + i, text.size() - i);
-        if (n == 2 && IsUserDefinedLead(static_cast<unsigned char>(text[i]))) return i;
+        if (n == 2 && IsUserDefinedLead(static_cast<unsigned char>(text[i])) &&
+            Gaiji().CharOf(CMyGaiji::UserCodeAt(text, i)) == 0)
+            return i;
         i += n;
     }
     return std::string::npos;
@@ -68,8 +73,8 @@ MessageBoxRequest CMyMailComposer::SaveFormMail(const MailDocument& doc) const {
     return {};
 }
 
-// The user-defined area has no place in any mail character set: refused before connecting,
-// naming the character and where it stands.
+// A user-defined code without a 外字 entry has no character to send: refused before
+// connecting, naming it and where it stands.
 bool CMyMailComposer::CheckCharacters(const MailDocument& doc, const std::vector<int>& fields) {
     if (const size_t at = UserDefinedAt(doc.subject); at != std::string::npos) {
         Notice(RefuseCharacter(Sjis(u8"タイトル"), doc.subject, at));

@@ -108,7 +108,8 @@ bool CMyGaiji::Load(const std::string& path) {
             line.size() > 4 && line[4] == '\t' &&
             std::isxdigit(static_cast<unsigned char>(line[0])) &&
             (static_cast<size_t>(used) == line.size() || line[static_cast<size_t>(used)] == '\t');
-        const auto c = static_cast<char32_t>(scalar);
+        // A scalar past U+10FFFF would wrap on the cast to one the table then wrongly holds.
+        const auto c = scalar <= 0x10FFFF ? static_cast<char32_t>(scalar) : char32_t{0};
         if (!parsed || !IsUserCode(code) || !Mappable(c) || byCode_.count(code) ||
             byChar_.count(c)) {
             if (!damaged_) {

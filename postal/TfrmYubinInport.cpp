@@ -130,7 +130,7 @@ void TfrmYubinInport::txt_PostClick() {
 
 void TfrmYubinInport::cmd_FileNameClick() {
     std::string current;
-    if (!FromQString(txt_Path->text(), current)) current.clear();
+    if (!FromQStringPlain(txt_Path->text(), current)) current.clear();
     const std::string folder = FolderOf(current, context_.documentFolder);
     const QString chosen = chooseFile ? chooseFile(ToQString(folder)) : QString();
     if (!chosen.isEmpty()) txt_Path->setText(chosen);
@@ -138,7 +138,7 @@ void TfrmYubinInport::cmd_FileNameClick() {
 
 void TfrmYubinInport::cmd_InportClick() {
     std::string text;
-    if (!FromQString(txt_Path->text(), text)) {
+    if (!FromQStringPlain(txt_Path->text(), text)) {
         // The character itself cannot be shown in a Shift-JIS box; the place can.
         ShowWarning(Sjis(u8"郵便番号データの場所に使用できない文字が含まれています。"));
         txt_Path->setFocus();

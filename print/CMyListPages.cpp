@@ -10,6 +10,7 @@
 #include "CMyDC.h"
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
+#include "CMyPdfWideText.h"
 #include "CMyRec.h"
 #include "Clock.h"
 #include "QtText.h"
@@ -50,6 +51,7 @@ void DrawCell(QPainter& p, const QRectF& cell, const QString& text) {
     p.setClipRect(cell, Qt::IntersectClip);
     p.translate(cell.left(), cell.top());
     p.scale(factor, 1.0);
+    CMyPdfWideText::NoteText(p, text);
     p.drawText(QRectF(0, 0, cell.width() / factor, cell.height()),
                Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
     p.restore();

@@ -4,6 +4,7 @@
 #include <QPageSize>
 
 #include "CMyPdfPageBox.h"
+#include "CMyPdfWideText.h"
 #include "FileSystem.h"
 #include "QtText.h"
 #include "Sjis.h"
@@ -30,11 +31,13 @@ CMyPdfDC::CMyPdfDC(const std::string& path, double widthMm, double heightMm, int
 
 CMyPdfDC::~CMyPdfDC() {
     EndPainter();
+    CMyPdfWideText::End(writer_.get());
 }
 
 bool CMyPdfDC::StartDoc(const std::string& name) {
     writer_->setTitle(ToQString(name));
     writer_->setCreator(QStringLiteral("Norvela"));
+    CMyPdfWideText::Begin(writer_.get());
     if (!BeginPainter(*writer_)) {
         error_ = "The PDF document cannot be started.";
         return false;
@@ -47,6 +50,8 @@ bool CMyPdfDC::EndDoc() {
     EndPainter();
     buffer_.close();
     std::string pdf(bytes_.constData(), static_cast<size_t>(bytes_.size()));
+    CMyPdfWideText::Complete(writer_.get(), pdf);
+    CMyPdfWideText::End(writer_.get());
     CMyPdfPageBox::SetExact(pdf, widthMm_, heightMm_);
     if (!WriteFileAtomic(path_, pdf)) {
         error_ = "Cannot write " + ToUtf8(path_);

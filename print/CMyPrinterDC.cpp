@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "CMyPdfPageBox.h"
+#include "CMyPdfWideText.h"
 #include "CMyQueuePaper.h"
+#include "FileSystem.h"
 #include "QtText.h"
 #include "Sjis.h"
 
@@ -84,11 +86,18 @@ QStringList JobOptions(QPrinter& printer, const QString& media) {
 // Qt writes the PDF's page box in whole points; the paper is given its exact size.
 void ExactPageBox(const QPrinter& printer, const QString& file) {
     if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) return;
+    // The same file learns the characters beyond U+FFFF it shows (a 外字's 𠮷), which Qt
+    // leaves out of its text, for a reader's search and for what a PDF queue makes of it.
+    std::string name;
+    std::string bytes;
+    if (FromQStringPlain(file, name) && ReadWholeFile(name, bytes) &&
+        CMyPdfWideText::Complete(&printer, bytes))
+        WriteFileAtomic(name, bytes);
     const QPageLayout layout = printer.pageLayout();
     QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
     if (layout.orientation() == QPageLayout::Landscape) mm.transpose();
     std::string path;
-    if (FromQString(file, path)) CMyPdfPageBox::SetExactInFile(path, mm.width(), mm.height());
+    if (FromQStringPlain(file, path)) CMyPdfPageBox::SetExactInFile(path, mm.width(), mm.height());
 }
 
 }  // namespace
@@ -102,6 +111,7 @@ CMyPrinterDC::~CMyPrinterDC() {
     // A job left open is not sent half-done.
     if (Painting()) printer_.abort();
     EndPainter();
+    CMyPdfWideText::End(&printer_);
     if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
 }
 
@@ -179,6 +189,7 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
         printer_.setCopyCount(1);  // CUPS makes the copies
     }
     TakeDeviceCaps();
+    CMyPdfWideText::Begin(&printer_);
     if (!BeginPainter(printer_)) {
         if (!queue_.isEmpty()) {
             FromQString(QStringLiteral("The printer %1 cannot start a job.").arg(queue_), error_);
@@ -203,6 +214,7 @@ bool CMyPrinterDC::EndDoc() {
     error_.clear();
     const bool ok = EndPainter();
     if (ok) ExactPageBox(printer_, queue_.isEmpty() ? printer_.outputFileName() : spoolFile_);
+    CMyPdfWideText::End(&printer_);
     if (queue_.isEmpty()) {
         if (!ok) FromQString(QStringLiteral("Cannot write ") + printer_.outputFileName(), error_);
         return ok;

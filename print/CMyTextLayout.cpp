@@ -14,6 +14,7 @@
 
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
+#include "CMyPdfWideText.h"
 #include "QtText.h"
 
 namespace {
@@ -132,6 +133,20 @@ void AddHidden(const QRawFont& raw, const QString& text, unsigned cluster, quint
         hidden.append(plain[0]);
         positions.append(at);
     }
+}
+
+// The character beyond U+FFFF at a glyph's cluster, 0 for any other.
+char32_t WideAt(const QString& text, unsigned cluster) {
+    const auto c = static_cast<qsizetype>(cluster);
+    if (c + 1 >= text.size() || !text.at(c).isHighSurrogate() || !text.at(c + 1).isLowSurrogate())
+        return 0;
+    return QChar::surrogateToUcs4(text.at(c), text.at(c + 1));
+}
+
+// Marks the last glyph of a run with the character beyond U+FFFF it stands for.
+void MarkWide(QList<char32_t>& wide, qsizetype glyphs, char32_t c) {
+    wide.resize(glyphs, 0);
+    wide[glyphs - 1] = c;
 }
 
 // A glyph's ink at em size em. Kept per face at one em, since the same few glyphs come back
@@ -282,10 +297,16 @@ void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
         for (unsigned i = 0; i < s.count; ++i) {
             const QPointF at(pen + s.positions[i].x_offset * scale,
                              ascent_ - s.positions[i].y_offset * scale);
+            const qsizetype hiddenBefore = piece.hidden.size();
             piece.glyphs.append(s.infos[i].codepoint);
             piece.positions.append(at);
             AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
                       piece.hiddenPositions);
+            if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
+                MarkWide(piece.wide, piece.glyphs.size(), c);
+                if (piece.hidden.size() > hiddenBefore)
+                    MarkWide(piece.hiddenWide, piece.hidden.size(), c);
+            }
             pen += s.positions[i].x_advance * scale;
         }
         line.pieces.push_back(std::move(piece));
@@ -311,10 +332,16 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
                 // glyph's horizontal origin, in font units with y up.
                 const QPointF at(centre + s.positions[i].x_offset * runScale,
                                  pen - s.positions[i].y_offset * runScale);
+                const qsizetype hiddenBefore = piece.hidden.size();
                 piece.glyphs.append(s.infos[i].codepoint);
                 piece.positions.append(at);
                 AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
                           piece.hiddenPositions);
+                if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
+                    MarkWide(piece.wide, piece.glyphs.size(), c);
+                    if (piece.hidden.size() > hiddenBefore)
+                        MarkWide(piece.hiddenWide, piece.hidden.size(), c);
+                }
                 pen -= s.positions[i].y_advance * runScale;
             }
             line.pieces.push_back(std::move(piece));
@@ -366,7 +393,9 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         if (painter.transform() != wanted) painter.setTransform(wanted);
     };
     auto drawRun = [&](const QRawFont& font, const QList<quint32>& glyphs,
-                       const QList<QPointF>& positions, const QTransform& at, bool hidden) {
+                       const QList<QPointF>& positions, const QList<char32_t>& wide,
+                       const QTransform& at, bool hidden) {
+        CMyPdfWideText::Note(painter.device(), font, glyphs, wide);
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
         run.setRawFont(font);
@@ -408,9 +437,10 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
                 at = cell * atLine;
             }
             if (!piece.hidden.isEmpty())
-                drawRun(FontOf(piece), piece.hidden, piece.hiddenPositions, at, true);
+                drawRun(FontOf(piece), piece.hidden, piece.hiddenPositions, piece.hiddenWide, at,
+                        true);
             if (!piece.glyphs.isEmpty())
-                drawRun(FontOf(piece), piece.glyphs, piece.positions, at, false);
+                drawRun(FontOf(piece), piece.glyphs, piece.positions, piece.wide, at, false);
         }
         if (underline_ || strikeOut_) {
             use(atLine);

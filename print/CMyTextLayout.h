@@ -63,6 +63,10 @@ class CMyTextLayout {
         QList<QPointF> positions;
         QList<quint32> hidden;
         QList<QPointF> hiddenPositions;
+        // The characters beyond U+FFFF the glyphs stand for (0 for the others), which a PDF
+        // learns from CMyPdfWideText; empty when there are none.
+        QList<char32_t> wide;
+        QList<char32_t> hiddenWide;
         // A side-by-side pair: its own origin in the column, squeezed to fit its cell.
         bool inCell = false;
         double across = 1.0;

@@ -95,7 +95,7 @@ void TfrmGaiji::cmd_ImportClick() {
     const QString file = chooseFile ? chooseFile() : QString();
     if (file.isEmpty()) return;
     std::string path;
-    if (!FromQString(file, path)) {
+    if (!FromQStringPlain(file, path)) {
         ShowWarning(Sjis(u8"ファイルの場所に使えない文字があります。"));
         return;
     }

@@ -39,12 +39,12 @@ TfrmNew::TfrmNew(CMyGlobal& global, IOpenBook& book, QWidget* parent)
     auto* after = new QLabel(ToQString(u8"」以外の半角英数字のみです。"), this);
     lbl_User = new QLabel(ToQString(u8"ユーザー名"), this);
     txt_User = new QLineEdit(this);
-    CMySjisValidator::Attach(txt_User, CMyUsers::kMaxNameBytes);
+    CMySjisValidator::AttachPlain(txt_User, CMyUsers::kMaxNameBytes);
     lbl_User->setBuddy(txt_User);
     txt_User->installEventFilter(this);
     chk_Copy = new QCheckBox(ToQString(u8"コピー元指定"), this);
     txt_CopyPath = new QLineEdit(this);
-    CMySjisValidator::Attach(txt_CopyPath, CMyGlobal::kMaxPath - 1);
+    CMySjisValidator::AttachPlain(txt_CopyPath, CMyGlobal::kMaxPath - 1);
     txt_CopyPath->setMinimumWidth(300);
     cmd_CopyPath = new QPushButton(ToQString(u8"ファイル選択..."), this);
     cmd_Ok = new QPushButton(ToQString(u8"作成"), this);
@@ -133,7 +133,7 @@ void TfrmNew::cmd_CopyPathClick() {
 void TfrmNew::cmd_OkClick() {
     std::string name;
     // The validator keeps both fields to what Shift-JIS carries.
-    FromQString(txt_User->text(), name);
+    FromQStringPlain(txt_User->text(), name);
     unsigned char bad = 0;
     const int check = users_.CheckName(name, &bad);
     if (check != CMyUsers::kNameOk) {
@@ -144,7 +144,7 @@ void TfrmNew::cmd_OkClick() {
     const bool copy = chk_Copy->isChecked();
     if (copy) {
         std::string path;
-        FromQString(txt_CopyPath->text(), path);
+        FromQStringPlain(txt_CopyPath->text(), path);
         MessageBoxRequest refusal;
         if (!CMyUsers::CheckSourceBook(path, sourceFolder_, refusal)) {
             ShowRequest(refusal);

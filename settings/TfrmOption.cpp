@@ -31,7 +31,7 @@ namespace {
 // The fields refuse what Shift-JIS cannot carry, so every text they hold converts.
 std::string TextOf(const QLineEdit* edit) {
     std::string out;
-    if (!FromQString(edit->text(), out)) out.clear();
+    if (!FromQStringPlain(edit->text(), out)) out.clear();
     return out;
 }
 
@@ -136,7 +136,7 @@ QWidget* TfrmOption::BuildGeneralPage() {
          {u8"独自印刷ダイアログ", u8"共通印刷ダイアログ", u8"ダイアログなし"}) {
         cbo_PrintKind->addItem(ToQString(item));
     }
-    CMySjisValidator::Attach(txt_HBackPath, kMaxBackupPath);
+    CMySjisValidator::AttachPlain(txt_HBackPath, kMaxBackupPath);
     cmd_HBackPath = new QPushButton(ToQString(u8"参照..."), page);
     cmd_HBackPath->setAutoDefault(false);
     connect(cmd_HBackPath, &QPushButton::clicked, this, [this] {
@@ -212,14 +212,14 @@ QWidget* TfrmOption::BuildMailPage() {
 
     txt_MailPassword->setEchoMode(QLineEdit::Password);
     txt_MailPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    CMySjisValidator::Attach(txt_Host, kMaxHost);
-    CMySjisValidator::Attach(txt_MailPortNo, kMaxPort);
-    CMySjisValidator::Attach(txt_MailTimeOut, kMaxTimeout);
-    CMySjisValidator::Attach(txt_MailUser, kMaxUser);
-    CMySjisValidator::Attach(txt_MailPassword, kMaxPassword);
-    CMySjisValidator::Attach(txt_MailTurn);
-    CMySjisValidator::Attach(txt_MailBatch, kMaxPacing);
-    CMySjisValidator::Attach(txt_MailRest, kMaxPacing);
+    CMySjisValidator::AttachPlain(txt_Host, kMaxHost);
+    CMySjisValidator::AttachPlain(txt_MailPortNo, kMaxPort);
+    CMySjisValidator::AttachPlain(txt_MailTimeOut, kMaxTimeout);
+    CMySjisValidator::AttachPlain(txt_MailUser, kMaxUser);
+    CMySjisValidator::AttachPlain(txt_MailPassword, kMaxPassword);
+    CMySjisValidator::AttachPlain(txt_MailTurn);
+    CMySjisValidator::AttachPlain(txt_MailBatch, kMaxPacing);
+    CMySjisValidator::AttachPlain(txt_MailRest, kMaxPacing);
     for (QLineEdit* edit : {txt_Host, txt_MailPortNo, txt_MailTimeOut, txt_MailUser,
                             txt_MailPassword, txt_MailTurn, txt_MailBatch, txt_MailRest}) {
         LatinOnly(edit);

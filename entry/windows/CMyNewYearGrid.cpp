@@ -13,6 +13,11 @@ constexpr CMyNewYearRecord::Mark kMarks[4] = {CMyNewYearRecord::kSent, CMyNewYea
                                               CMyNewYearRecord::kKanchu};
 constexpr int kLeastYears = 30;
 
+QString Explanation() {
+    return ToQString(
+        u8"年ごとの年賀状：送＝送った、受＝受け取った、喪＝喪中、寒＝寒中見舞いを送った");
+}
+
 }  // namespace
 
 CMyNewYearGrid::CMyNewYearGrid(QWidget* parent) : QTableWidget(parent) {
@@ -26,8 +31,7 @@ CMyNewYearGrid::CMyNewYearGrid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setToolTip(ToQString(
-        u8"年ごとの年賀状：送＝送った、受＝受け取った、喪＝喪中、寒＝寒中見舞いを送った"));
+    setToolTip(Explanation());
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
         if (!loading_) emit changed();
     });
@@ -66,7 +70,8 @@ void CMyNewYearGrid::ShowRecord(const CMyNewYearRecord& record, int currentYear,
         }
     }
     setEnabled(!damaged_);
-    if (damaged_) setToolTip(ToQString(damage));
+    // The next contact's grid must not go on naming the damage of this one.
+    setToolTip(damaged_ ? ToQString(damage) : Explanation());
     // The current New Year and the nine before it are what the user works with.
     const int current = RowOf(currentYear);
     scrollToItem(item(std::max(0, current), 0), QAbstractItemView::PositionAtTop);

@@ -260,7 +260,7 @@ void TfrmMailNew::mnuFileLoadClick() {
     OpenDialog1->setDirectory(ToQString(composer_.MailFolder()));
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty()) return;
     std::string path;
-    if (!FromQString(OpenDialog1->selectedFiles().first(), path)) return;
+    if (!FromQStringPlain(OpenDialog1->selectedFiles().first(), path)) return;
     const int kind =
         static_cast<int>(OpenDialog1->nameFilters().indexOf(OpenDialog1->selectedNameFilter())) + 1;
     LoadFrom(path, kind < 1 ? 4 : kind);
@@ -282,7 +282,7 @@ void TfrmMailNew::mnuFileSaveAsClick() {
     SaveDialog1->setDirectory(ToQString(composer_.MailFolder()));
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty()) return;
     std::string path;
-    if (!FromQString(SaveDialog1->selectedFiles().first(), path)) return;
+    if (!FromQStringPlain(SaveDialog1->selectedFiles().first(), path)) return;
     const int kind =
         static_cast<int>(SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter())) + 1;
     SaveTo(path, kind < 1 ? 3 : kind);

@@ -22,7 +22,12 @@ QValidator::State CMySjisValidator::validate(QString& input, int& pos) const {
     (void)pos;
     std::string sjis;
     QString bad;
-    if (!FromQString(input, sjis, &bad)) {
+    if (plain_) {
+        if (!FromQStringPlain(input, sjis, &bad)) {
+            QTimer::singleShot(0, [bad] { ShowWarning(RefusalMessage(bad)); });
+            return Invalid;
+        }
+    } else if (!FromQString(input, sjis, &bad)) {
         // The message waits for the next turn of the event loop: the edit is in the middle of
         // a change now and undoes it as soon as this returns.
         if (Gaiji().CanRegister()) {
@@ -52,6 +57,12 @@ CMySjisValidator* CMySjisValidator::Attach(QLineEdit* edit, int maxBytes) {
             edit->installEventFilter(latin);
         }
     }
+    return validator;
+}
+
+CMySjisValidator* CMySjisValidator::AttachPlain(QLineEdit* edit, int maxBytes) {
+    CMySjisValidator* validator = Attach(edit, maxBytes);
+    validator->plain_ = true;
     return validator;
 }
 

@@ -30,6 +30,10 @@ class CMySjisValidator : public QValidator {
 
     // Installs a validator on edit. A paste longer than the limit is refused whole.
     static CMySjisValidator* Attach(QLineEdit* edit, int maxBytes = 0);
+    // The same for a text that leaves the program as it is (a folder, a user's name that names
+    // one, a mail server's host and login): a 外字 is refused, registered or not, and not
+    // offered, since its code would mean nothing to the file system or the server.
+    static CMySjisValidator* AttachPlain(QLineEdit* edit, int maxBytes = 0);
 
     // Asks about each character of attempted that neither Shift-JIS nor the 外字 table holds,
     // as the fields do, registering it on はい. True when attempted can now be stored; on
@@ -48,4 +52,5 @@ class CMySjisValidator : public QValidator {
 
   private:
     int maxBytes_ = 0;
+    bool plain_ = false;
 };

@@ -25,6 +25,17 @@ bool FromQString(const QString& text, std::string& out, QString* badChar) {
     return false;
 }
 
+bool FromQStringPlain(const QString& text, std::string& out, QString* badChar) {
+    const QByteArray utf8 = text.toUtf8();
+    std::string bad;
+    if (::FromUtf8(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), out,
+                   &bad)) {
+        return true;
+    }
+    if (badChar) *badChar = QString::fromUtf8(bad.data(), static_cast<qsizetype>(bad.size()));
+    return false;
+}
+
 namespace {
 
 constexpr const char* kShownProperty = "norvelaShownSjis";

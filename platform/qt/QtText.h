@@ -17,6 +17,10 @@ inline QString ToQString(const char8_t* utf8) {
 // False when the text holds a character that Shift-JIS cannot carry; out is then empty and
 // badChar (when given) names the first such character, for the refusal message.
 bool FromQString(const QString& text, std::string& out, QString* badChar = nullptr);
+// The same without the 外字 table, for a text that leaves the program as it is (a path, a
+// mail server's login): a registered character is refused too, since the file system or the
+// server would take its code for another character.
+bool FromQStringPlain(const QString& text, std::string& out, QString* badChar = nullptr);
 // For texts known to be representable (the program's own): aborts otherwise.
 std::string FromQStringChecked(const QString& text);
 

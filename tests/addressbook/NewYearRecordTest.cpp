@@ -86,6 +86,31 @@ TEST(NewYearRecord, SetAddsAndClearsMarksAndDropsEmptyYears) {
     EXPECT_TRUE(r.Empty());
 }
 
+// Holds, which conditions ask for every contact without reading the record, answers as the
+// record read from the same text does, for every year and mark: texts with empty years, a
+// leading or trailing slash, thirty years, and years before the first and after the last.
+// On damaged text it reads the years as they stand and never past the text's end.
+TEST(NewYearRecord, HoldsAnswersAsTheRecordReadFromTheText) {
+    std::string thirty = "1998:";
+    for (int i = 0; i < 30; ++i)
+        thirty += std::string(i ? "/" : "") + std::string("SRMK").substr(i % 4, 1 + i % 3);
+    for (const std::string& text :
+         {std::string("2027:S"), std::string("2025:/KMRS/"), std::string("2026:SR/S//MK"),
+          std::string("2024:R///"), std::string("2027:"), thirty}) {
+        R r;
+        ASSERT_TRUE(r.Read(text)) << text;
+        for (int year = 1995; year <= 2031; ++year)
+            for (const R::Mark mark : {R::kSent, R::kReceived, R::kMourning, R::kKanchu})
+                EXPECT_EQ(R::Holds(text.c_str(), year, mark), (r.Marks(year) & mark) != 0)
+                    << text << " " << year << " " << R::Letter(mark);
+    }
+    const std::string damaged = "2026:S/X/R";
+    EXPECT_TRUE(R::Holds(damaged.c_str(), 2028, R::kReceived));
+    EXPECT_FALSE(R::Holds(damaged.c_str(), 2029, R::kReceived));
+    for (const char* cut : {"", "20", "2026", "2026:", "2026/S"})
+        EXPECT_FALSE(R::Holds(cut, 2026, R::kSent)) << cut;
+}
+
 class NewYearBook : public ::testing::Test {
   protected:
     NewYearBook() {

@@ -52,10 +52,12 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     EXPECT_EQ(CurrentName(), Utf8(u8"鈴木　一郎"));
     QTest::keyClick(find, Qt::Key_Return);
     EXPECT_TRUE(find->text().isEmpty());
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"鈴木　一郎：受を記録しました")));
 
     TypeText(find, u8"たか");
     EXPECT_EQ(CurrentName(), Utf8(u8"高橋　誠"));
     QTest::keyClick(find, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(check->lbl_Found->text(), QString::fromUtf8(Utf8(u8"高橋　誠：喪中を記録しました")));
 
     TypeText(find, u8"佐藤");  // a name where no reading fits
     EXPECT_EQ(CurrentName(), Utf8(u8"佐藤　健"));
@@ -70,6 +72,8 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     // Backspace in the empty field takes back the last tick only, and the record is as it was.
     QTest::keyClick(find, Qt::Key_Backspace);
     EXPECT_EQ(check->lbl_Count->text(), QString::fromUtf8(Utf8(u8"チェックした件数：2件")));
+    EXPECT_EQ(check->lbl_Found->text(),
+              QString::fromUtf8(Utf8(u8"佐藤　健：記録を取り消しました")));
     EXPECT_EQ(Value(u8"佐藤　健", u8"年賀状記録"), "");
     EXPECT_EQ(Value(u8"鈴木　一郎", u8"年賀状記録"), "2024:R");
 
@@ -93,6 +97,40 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     W().cmd_NenRun->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"高橋　誠")}));
     check->close();
+}
+
+// A sender not in the book is added through the entry form and stands found, so Enter ticks
+// that card; a form closed without a new contact leaves nobody found.
+TEST_F(ReceiveCheckTest, ANewContactStandsReadyToTick) {
+    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}}});
+    Open();
+    bool add = true;
+    TfrmReceiveCheck::Hooks hooks;
+    hooks.showRow = [this](int row) { W().SetGridRow(row + 1); };
+    hooks.refreshList = [this] { W().RefreshList(); };
+    hooks.newContact = [&] {  // as the entry form saves one
+        if (!add) return;
+        CMyDB& db = W().Table();
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"宛名区分"), "0");
+        db.SetValueByName(SJ(u8"名前"), SJ(u8"佐藤　花"));
+        db.WriteRecord();
+        W().RefreshList();
+    };
+    TfrmReceiveCheck check(W().Rec(), 2025, std::move(hooks), &W());
+    check.cmd_New->click();
+    EXPECT_EQ(check.lbl_Found->text(), QString::fromUtf8(Utf8(u8"佐藤　花（新規）")));
+    EXPECT_EQ(CurrentName(), Utf8(u8"佐藤　花"));
+    QTest::keyClick(check.txt_Find, Qt::Key_Return);
+    EXPECT_EQ(Value(u8"佐藤　花", u8"受取2025"), "1");
+    EXPECT_EQ(Value(u8"佐藤　健", u8"受取2025"), "0");
+
+    add = false;
+    const int beeps = messages_.recorder.beeps;
+    check.cmd_New->click();
+    QTest::keyClick(check.txt_Find, Qt::Key_Return);
+    EXPECT_EQ(messages_.recorder.beeps, beeps + 1);
+    EXPECT_EQ(check.Check().Count(), 1);
 }
 
 }  // namespace

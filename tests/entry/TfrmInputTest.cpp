@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "AddressBookFields.h"
+#include "CMyGaiji.h"
 #include "CMyNewYearGrid.h"
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
@@ -649,6 +650,10 @@ TEST_F(EntryFormTest, NewYearGridShowsStoresAndKeepsADamagedRecord) {
     F().cmd_InputClick();
     EXPECT_EQ(Stored(record, u8"備考１"), Utf8(u8"メモ"));
     EXPECT_EQ(Stored(record, u8"年賀状記録"), "2026:SX");
+    // The next contact's whole record is shown enabled, without the other one's damage.
+    Show(1);
+    EXPECT_TRUE(F().grd_NewYear->isEnabled());
+    EXPECT_FALSE(F().grd_NewYear->toolTip().contains(QString::fromUtf8(Utf8(u8"壊れて"))));
     ClearFixedClock();
 }
 
@@ -697,6 +702,47 @@ TEST_F(EntryFormTest, CodesWithoutA外字EntrySurviveEditsAroundThem) {
     ASSERT_EQ(Shown(F().txt_Name), Utf8(u8"〓山田　〓郎様"));
     F().cmd_InputClick();
     EXPECT_EQ(stored(u8"名前"), "\xF0\x41" + SJ(u8"山田　") + "\xF0\x42" + SJ(u8"郎様"));
+}
+
+// A name typed key by key with a character Shift-JIS lacks: the question, then the new contact
+// holds the character's code, and the next contact takes the same code without a question.
+TEST_F(EntryFormTest, ACharacterTypedAnewIsRegisteredAs外字AndSaved) {
+    OpenForm(kThree);
+    ASSERT_TRUE(Gaiji().Load(W().Global().Path().DataFolder() + CMyGaiji::kFileName));
+    const std::string yoshida = "\xF0\x40" + SJ(u8"田 一郎");
+    auto typeName = [&] {
+        F().txt_Name->setFocus();
+        TypeText(F().txt_Name, QString::fromUtf8("𠮷"));
+        QTest::qWait(20);  // the question waits for the edit to end
+        TypeText(F().txt_Name, QString::fromUtf8("田 一郎"));
+        Type(F().txt_Kana, u8"ﾖｼﾀﾞ ｲﾁﾛｳ");
+    };
+    auto storedNames = [&] {
+        size_t n = 0;
+        for (int r = 0; r < W().Table().RecordCount(); ++r) {
+            const char* v = W().Table().GetValueByName(SJ(u8"名前"), r);
+            n += v && v == yoshida;
+        }
+        return n;
+    };
+
+    Show(-1);
+    messages_.recorder.Answer(MsgResult::Yes);
+    typeName();
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    EXPECT_EQ(ToQString(messages_.recorder.boxes[0].text),
+              QString::fromUtf8("「𠮷」は外字として登録されていません。登録しますか？"));
+    EXPECT_EQ(F().txt_Name->text(), QString::fromUtf8("𠮷田 一郎"));
+    F().cmd_InputClick();
+    EXPECT_EQ(storedNames(), 1u);
+    EXPECT_EQ(Gaiji().CodeOf(0x20BB7), 0xF040u);
+
+    Show(-1);
+    typeName();
+    EXPECT_TRUE(Texts().empty()) << "a registered character is taken as it is";
+    F().cmd_InputClick();
+    EXPECT_EQ(storedNames(), 2u);
+    Gaiji().Clear();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "AddressBookFields.h"
 #include "AiosmtpdServer.h"
 #include "CMyDB.h"
+#include "CMyGaiji.h"
 #include "CMyGlobal.h"
 #include "CMyMail.h"
 #include "CMyMailComposer.h"
@@ -184,6 +185,31 @@ TEST_F(Composer, UserDefinedCharacterIsRefusedNamingTheRecipientAndField) {
     EXPECT_NE(rec.recorder.LastTextUtf8().find(Utf8(u8"宛先「佐藤」の備考１")), std::string::npos)
         << rec.recorder.LastTextUtf8();
     EXPECT_NE(rec.recorder.LastTextUtf8().find("F0 40"), std::string::npos);
+}
+
+// A registered 外字 in the subject, the body and a recipient's name goes out as its character,
+// the message in UTF-8, as Python's email package reads it back.
+TEST_F(Composer, RegisteredGaijiGoOutAsTheirCharacters) {
+    ASSERT_TRUE(Gaiji().Load(home.dir().File("gaiji.tbl")));
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    Serve();
+    book.NewRecord();
+    book.SetValueByName(SJ(u8"名前"), "\xF0\x40" + SJ(u8"田 一郎"));
+    book.SetValueByName(SJ(u8"メール"), "ichiro@example.jp");
+    book.SetValueByName(SJ(u8"敬称"), SJ(u8"様"));
+    book.WriteRecord();
+    rows.SetFilter("");
+    MailDocument d = Doc({u8"%名前%%敬称%"}, u8"ご挨拶");
+    d.subject = "\xF0\x40" + d.subject;
+    d.body.push_back("\xF0\x40" + SJ(u8"の字で届きます。"));
+    rec.recorder.Answer(MsgResult::Yes);
+    EXPECT_EQ(Send(d, AskThroughMessages), CMyMailJob::kComplete) << rec.recorder.LastTextUtf8();
+    Gaiji().Clear();
+    ASSERT_EQ(server->Count(), 1);
+    const std::string decoded = server->Decoded(1);
+    EXPECT_NE(decoded.find("𠮷ご挨拶"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\nbody:\n𠮷田 一郎様\n𠮷の字で届きます。"), std::string::npos)
+        << decoded;
 }
 
 TEST_F(Composer, SendWritesBothAutomaticFilesAndReports) {

@@ -74,3 +74,21 @@ TEST_F(GaijiEntryTest, NoRefusesAndHandsOutNothing) {
     EXPECT_EQ(ToQString(std::string("\xF0\x40")), QString::fromUtf8("〓"))
         << "the withdrawn proposal is not shown any more";
 }
+
+// A folder or a server login leaves the program as it is: a 外字's code would name another
+// file there, so such fields neither offer nor take one, registered or not.
+TEST_F(GaijiEntryTest, PlainFieldsRefuseEvenARegisteredCharacter) {
+    ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
+    QLineEdit path;
+    CMySjisValidator::AttachPlain(&path, 40);
+    path.setText(QStringLiteral("/home/a"));
+    path.insert(QString::fromUtf8("/𠮷田"));
+    QTest::qWait(20);
+    EXPECT_EQ(path.text(), QStringLiteral("/home/a"));
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    EXPECT_EQ(messages_.recorder.boxes[0].text,
+              CMySjisValidator::RefusalMessage(QString::fromUtf8("𠮷")));
+    std::string sjis;
+    EXPECT_FALSE(FromQStringPlain(QString::fromUtf8("/𠮷田"), sjis));
+    EXPECT_TRUE(FromQString(QString::fromUtf8("/𠮷田"), sjis)) << "a name field takes it";
+}

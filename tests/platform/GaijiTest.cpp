@@ -46,11 +46,12 @@ TEST_F(GaijiTest, CodesSkipTheTrailBytesShiftJisLeavesOut) {
 
 TEST_F(GaijiTest, ADamagedTableIsReportedKeptAndNotHandedOutAgain) {
     const char* lines[] = {
-        "F041 garbage\n",   // unreadable
-        "FA40\tU+9DD7\n",   // outside the user-defined area
-        "F041\tU+5C71\n",   // 山: Shift-JIS holds it
-        "F040\tU+9DD7\n",   // a code twice
-        "F041\tU+20BB7\n",  // a character twice
+        "F041 garbage\n",          // unreadable
+        "FA40\tU+9DD7\n",          // outside the user-defined area
+        "F041\tU+5C71\n",          // 山: Shift-JIS holds it
+        "F040\tU+9DD7\n",          // a code twice
+        "F041\tU+20BB7\n",         // a character twice
+        "F041\tU+100000009DD7\n",  // past U+10FFFF, though its low bits are 鷗
     };
     for (const char* bad : lines) {
         const std::string text = std::string("F040\tU+20BB7\n") + bad;

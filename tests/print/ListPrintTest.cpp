@@ -197,9 +197,8 @@ TEST(ColumnChooserTest, ChosenFieldsTakeTheChoosersWidths) {
 }  // namespace
 
 // A name written with a user-defined code prints as the character the table maps it to, drawn
-// from the installed face that has it (IPAmj明朝) rather than as an empty box. Qt's PDF gives
-// characters beyond the BMP no text mapping, so pdftotext cannot read the character back; the
-// face it was drawn from is what the file shows.
+// from the installed face that has it (IPAmj明朝) rather than as an empty box, and reads back
+// as that character (Qt's own map of the face leaves out every character beyond U+FFFF).
 TEST_F(ListPrintTest, UserDefinedCodesPrintAsTheirCharacters) {
     ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
     ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
@@ -209,7 +208,7 @@ TEST_F(ListPrintTest, UserDefinedCodesPrintAsTheirCharacters) {
     const std::vector<PdfWord> words = Print(1, 9999, 1);
     Gaiji().Clear();
     bool found = false;
-    for (const PdfWord& w : words) found = found || w.text.find(Utf8(u8"田")) != std::string::npos;
+    for (const PdfWord& w : words) found = found || w.text.find("𠮷田") != std::string::npos;
     EXPECT_TRUE(found);
     const std::string fonts = dir.File("fonts.txt");
     ASSERT_EQ(std::system(("pdffonts '" + dir.File("list.pdf") + "' > '" + fonts + "'").c_str()),

@@ -81,6 +81,16 @@ try:
     run("print", "--layout", "年賀状", "--pdf", printed, "--printer", "q", expect=2, env=env)
     _, err = run("print", "--layout", "年賀状", "--printer", "no-such-queue", expect=2, env=env)
     check("no-such-queue" in err, err)
+
+    # A 外字 printed into a PDF file reads back as its character, as a rendered one does.
+    gaiji = os.path.join(home, "gaiji.csv")
+    with open(gaiji, "wb") as f:
+        f.write("宛名区分,印字区分,名前,住所１\r\n0,1,𠮷田　一郎,外字町\r\n".encode("utf-8"))
+    run("csv", "import", gaiji, "--register-unmappable", env=env)
+    card = os.path.join(home, "gaiji.pdf")
+    run("print", "--layout", "年賀状", "--where", "住所１='外字町'", "--pdf", card, env=env)
+    text = subprocess.run(["pdftotext", card, "-"], capture_output=True).stdout.decode()
+    check("\U00020BB7田" in "".join(text.split()), text)
 finally:
     shutil.rmtree(home)
 print("ok")

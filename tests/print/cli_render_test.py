@@ -94,7 +94,7 @@ try:
     check(len(lines) == 1 and "長井　一" in lines[0] and "宛名_住所１" in lines[0], err)
 
     # A name holding a 外字 prints as the character its table gives it, drawn from IPAmj明朝
-    # (pdftotext cannot read it back: Qt's PDFs give characters past U+FFFF no text mapping).
+    # and reads back as itself, though Qt's own text map of a face stops at U+FFFF.
     gaiji = os.path.join(home, "gaiji.csv")
     with open(gaiji, "wb") as f:
         f.write("宛名区分,印字区分,名前,住所１\r\n0,1,𠮷田　一郎,千代田区\r\n".encode("utf-8"))
@@ -105,6 +105,9 @@ try:
     fonts = subprocess.run(["pdffonts", os.path.join(home, "gaiji.pdf")],
                            capture_output=True).stdout.decode()
     check("IPAmjMincho" in fonts, fonts)
+    text = subprocess.run(["pdftotext", os.path.join(home, "gaiji.pdf"), "-"],
+                          capture_output=True).stdout.decode()
+    check("\U00020BB7田" in "".join(text.split()), text)  # a column: a character a line
 
     run("render", "--layout", "年賀状", expect=2, env=env)
     run("render", "--layout", "年賀状", "--pdf", "a.pdf", "--png-dir", "b", expect=2, env=env)
