@@ -136,7 +136,10 @@ int CMyRec::TermHolds(const Prepared& c, int record) {
     if (c.type == 1) {
         d = CMyCondition::ReadNumber(v) - c.number;
     } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
-        d = TextMatches(c, v) ? 0 : 1;
+        // A needle's bytes must be in this value too: most values of a record lack them.
+        const bool possible =
+            c.needle < 0 || memmem(v, std::strlen(v), c.text.data(), c.text.size()) != nullptr;
+        d = possible && TextMatches(c, v) ? 0 : 1;
     } else if (c.field >= CMyComputedFields::kFirstIndex) {
         // Computed values are a few static texts: each is compared once, by address.
         int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
@@ -269,10 +272,45 @@ int CMyRec::Refresh() {
 bool CMyRec::RefreshChain(int count) {
     constexpr int kAhead = 32;
     const std::vector<Prepared>& list = PreparedFor(filter_);
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Prepared& c = list[i];
-        if (c.kind == 0 || c.kind == '(' || c.kind == '{' || (i > 0 && c.kind == 'o')) return false;
-        if (c.field < 0 || c.field >= table_->FieldCount()) return false;
+    // The chain's links: a term, or a group (an extraction over every field is one) that is
+    // evaluated as a whole. In a group of terms joined by "or", a term that needs bytes the
+    // record does not hold cannot hold: on a record without any of them only the other terms
+    // (the computed fields of an extraction over every field) are asked.
+    struct Link {
+        int at = 0;
+        int end = 0;               // past the group's last term; at + 1 for a term
+        std::vector<int> needles;  // a term of each needle of such a group
+        std::vector<int> others;   // its terms without a needle
+    };
+    std::vector<Link> links;
+    const int size = static_cast<int>(list.size());
+    for (int i = 0; i < size;) {
+        const Prepared& c = list[static_cast<size_t>(i)];
+        if (c.kind == 0 || (i > 0 && (c.kind == 'o' || c.kind == '('))) return false;
+        Link link{i, i + 1, {}, {}};
+        if (c.kind == '(' || c.kind == '{') {
+            if (c.field <= i + 1 || c.field > size) return false;
+            link.end = c.field;
+            for (int t = i + 1; t < link.end; ++t) {
+                const Prepared& term = list[static_cast<size_t>(t)];
+                if (term.kind != 'o') {
+                    link.needles.clear();
+                    break;
+                }
+                if (term.needle < 0) {
+                    link.others.push_back(t);
+                    continue;
+                }
+                bool known = false;
+                for (const int n : link.needles)
+                    known = known || list[static_cast<size_t>(n)].needle == term.needle;
+                if (!known) link.needles.push_back(t);
+            }
+        } else if (c.field < 0 || c.field >= table_->FieldCount()) {
+            return false;
+        }
+        links.push_back(std::move(link));
+        i = links.back().end;
     }
     // A term on a field of the table reads -1 only on a record that is not there, which this
     // pass leaves out, so a record one term refused needs none of the later terms: the rows
@@ -309,10 +347,33 @@ bool CMyRec::RefreshChain(int count) {
     };
     constexpr size_t kMostSeen = size_t{1} << 20;  // a field of all-different values
     std::vector<Seen> seen;
-    for (const Prepared& c : list) {
+    for (const Link& link : links) {
+        size_t kept = 0;
+        if (link.end > link.at + 1) {
+            for (const int r : rows) {
+                std::fill(recordHas_.begin(), recordHas_.end(), static_cast<signed char>(-1));
+                bool needed = link.needles.empty();
+                for (const int n : link.needles)
+                    needed = needed || RecordHas(list[static_cast<size_t>(n)], r);
+                int held = 0;
+                if (needed) {
+                    int noted = -1;
+                    held = EvalRange(list, link.at + 1, link.end, r, noted);
+                } else {
+                    for (const int t : link.others) {
+                        held = TermHolds(list[static_cast<size_t>(t)], r);
+                        if (held != 0) break;
+                    }
+                }
+                if (held < 0) return false;
+                if (held == 1) rows[kept++] = r;
+            }
+            rows.resize(kept);
+            continue;
+        }
+        const Prepared& c = list[static_cast<size_t>(link.at)];
         seen.assign(1024, Seen{});
         size_t seenCount = 0;
-        size_t kept = 0;
         for (const int r : rows) {
             if (c.needle >= 0 && static_cast<size_t>(c.needle) < recordHas_.size())
                 recordHas_[static_cast<size_t>(c.needle)] = -1;

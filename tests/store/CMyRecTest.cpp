@@ -377,8 +377,9 @@ TEST_F(RecTest, ValuesEqualIgnoringCaseTieAndTheNextKeyDecides) {
     }
 }
 
-// A chain of "and" terms is evaluated term by term over the records the earlier terms kept,
-// each outcome kept per value; the same terms in a group take the pass record by record. Both
+// A chain of "and" terms (or groups) is evaluated link by link over the records the earlier
+// links kept, each term's outcome kept per value; the same condition joined by "or" to a term
+// that never holds takes the pass record by record. Both
 // must give the same rows, marks and matched field, over values that repeat, differ only in
 // case, carry marks from before, are deleted or rewritten, and once their keys are made.
 TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
@@ -400,6 +401,9 @@ TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
         u8"名前='*山*' and 番号<>12",
         u8"カナ<>'' and メール='*@*' and 番号<=5",
         u8"宛名区分='1' and 名前<'b'",
+        u8"宛名区分='0' and (名前='*山*' or カナ='*山*' or メール='*山*' )",
+        u8"宛名区分='0' and (名前='*b*' or 番号>10 ) and カナ<>''",
+        u8"(名前=='*c' or メール=='*jp' ) and 番号<50",
     };
     CMyRec grouped;
     grouped.Bind(&db);
@@ -419,7 +423,9 @@ TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
         for (const char8_t* c : conditions) {
             const std::string cond = SJ(c);
             const std::string trace = U8(cond) + " round " + std::to_string(round);
-            ASSERT_GE(grouped.SetFilter(cond.empty() ? cond : "( " + cond + " )"), 0) << trace;
+            // An "or" at the top takes the pass record by record; 宛名区分 is never 9.
+            const std::string other = cond.empty() ? cond : cond + SJ(u8" or 宛名区分='9'");
+            ASSERT_GE(grouped.SetFilter(other), 0) << trace;
             const std::vector<int> groupedMarks = marks();
             ASSERT_GE(rec.SetFilter(cond), 0) << trace;
             ASSERT_EQ(rec.Count(), grouped.Count()) << trace;
