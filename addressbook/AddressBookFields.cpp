@@ -1,5 +1,6 @@
 #include "AddressBookFields.h"
 
+#include "CMyCondition.h"
 #include "CMyNewYearFields.h"
 #include "Sjis.h"
 
@@ -53,6 +54,25 @@ const std::vector<AddressBookField>& AllBookFields() {
         {F::kNewYearRecord, u8"年賀状記録", 255, false, true, false, kNewYearGroup},
     };
     return fields;
+}
+
+std::string FieldIs(BookField id, const std::string& value) {
+    return FieldName(id) + "=" + CMyCondition::QuoteValue(value);
+}
+
+std::string FieldList(const std::vector<BookField>& ids, std::string_view separator) {
+    std::string text;
+    for (const BookField id : ids) {
+        if (!text.empty()) text += separator;
+        text += FieldName(id);
+    }
+    return text;
+}
+
+const std::string& HistoryFieldPrefix(HistoryField id) {
+    static const std::string prefixes[kHistoryFieldCount] = {Sjis(u8"送付"), Sjis(u8"受取"),
+                                                             Sjis(u8"喪中"), Sjis(u8"寒中")};
+    return prefixes[static_cast<size_t>(id)];
 }
 
 const AddressBookField* AddressBookFieldTable() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CMyDB.h"
@@ -55,6 +56,17 @@ enum class BookField : int {
     kNewYearRecord,  // 年賀状記録: cards sent and received year by year (CMyNewYearRecord)
 };
 
+// How many fields the table knows: the ids run from 0 to the last one above.
+constexpr int kBookFieldCount = static_cast<int>(BookField::kNewYearRecord) + 1;
+
+// The fields computed from 年賀状記録 (CMyNewYearFields) for conditions, list columns and mail:
+// a prefix and a four-digit year (送付2027), in the order of CMyNewYearRecord's mark bits. No
+// book stores them.
+enum class HistoryField : int { kSent, kReceived, kMourning, kKanchu };
+constexpr int kHistoryFieldCount = 4;
+// The Shift-JIS prefix of the field's names: "送付".
+const std::string& HistoryFieldPrefix(HistoryField id);
+
 constexpr int kJointCount = 4;
 // The 連名 of joint index i (0..3) and its honorific.
 BookField JointField(int i);
@@ -82,6 +94,11 @@ const AddressBookField* AddressBookFieldTable();
 const AddressBookField& FieldInfo(BookField id);
 // The Shift-JIS name of the field, as the book stores it.
 const std::string& FieldName(BookField id);
+
+// The clause "name='value'" of a condition on the field, the value quoted as conditions read it.
+std::string FieldIs(BookField id, const std::string& value);
+// The names of the fields in order, joined by separator: a sort text such as "郵便番号,カナ".
+std::string FieldList(const std::vector<BookField>& ids, std::string_view separator = ",");
 
 // Whether db holds the field (a field added when first used may be missing).
 bool HasBookField(const CMyDB& db, BookField id);

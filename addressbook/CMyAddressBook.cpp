@@ -192,7 +192,7 @@ CMyAddressBook::MailStart CMyAddressBook::GatherMail(const std::string& conditio
         start.message = WarningRequest(Sjis(u8"差出人のメールアドレスを入力して下さい。"));
         return start;
     }
-    recipients.SetSort(Sjis(u8"メール,カナ"), 0);
+    recipients.SetSort(FieldList({BookField::kMail, BookField::kKana}), 0);
     start.filter = recipients.SetFilter(condition);
     TellWarnings(tell, recipients.Warnings());
     if (start.filter != 0) {

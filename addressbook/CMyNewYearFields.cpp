@@ -4,7 +4,6 @@
 
 #include "AddressBookFields.h"
 #include "Clock.h"
-#include "Sjis.h"
 
 namespace {
 
@@ -12,9 +11,7 @@ using Mark = CMyNewYearRecord::Mark;
 
 // In the order of the Mark bits, so the id's low two bits are the bit's place.
 const std::string& Prefix(int place) {
-    static const std::string prefixes[4] = {Sjis(u8"送付"), Sjis(u8"受取"), Sjis(u8"喪中"),
-                                            Sjis(u8"寒中")};
-    return prefixes[place];
+    return HistoryFieldPrefix(static_cast<HistoryField>(place));
 }
 
 }  // namespace
@@ -29,7 +26,7 @@ const std::string& CMyNewYearFields::SourceField() const {
 }
 
 int CMyNewYearFields::Find(const char* name, size_t len) const {
-    for (int place = 0; place < 4; ++place) {
+    for (int place = 0; place < kHistoryFieldCount; ++place) {
         const std::string& prefix = Prefix(place);
         if (len != prefix.size() + 4 || std::memcmp(name, prefix.data(), prefix.size()) != 0)
             continue;

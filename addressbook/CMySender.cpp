@@ -8,7 +8,8 @@ int CMySender::Select(CMyRec& rows, CMyDB* table) {
     rows.Bind(table);
     // A sort left from an earlier run would pick another of several marked senders.
     rows.SetSort("", 0);
-    const int rc = rows.SetFilter(Sjis(u8"宛名区分='1' and 印字区分='1'"));
+    const int rc = rows.SetFilter(FieldIs(BookField::kSender, "1") + " and " +
+                                  FieldIs(BookField::kPrint, "1"));
     if (rc != 0) return rc;
     rows.GoTo(0);
     return 0;

@@ -42,12 +42,10 @@ void CMyViewCondition::SelectTab(int index) {
 }
 
 std::string CMyViewCondition::TabPart() const {
-    if (SenderTab()) return Sjis(u8"and 宛名区分='1' ");
-    std::string text = Sjis(u8"and 宛名区分='0' ");
-    if (tab_ > 0) {
-        text += Sjis(u8"and 大分類=") +
-                CMyCondition::QuoteValue(captions_[static_cast<size_t>(tab_ - 1)]) + " ";
-    }
+    if (SenderTab()) return "and " + FieldIs(BookField::kSender, "1") + " ";
+    std::string text = "and " + FieldIs(BookField::kSender, "0") + " ";
+    if (tab_ > 0)
+        text += "and " + FieldIs(BookField::kMajor, captions_[static_cast<size_t>(tab_ - 1)]) + " ";
     return text;
 }
 
@@ -57,7 +55,7 @@ std::string CMyViewCondition::Condition() const {
 }
 
 std::string CMyViewCondition::PrintCondition() const {
-    return Sjis(u8"印字区分='1' ") + TabPart() + extraction_;
+    return FieldIs(BookField::kPrint, "1") + " " + TabPart() + extraction_;
 }
 
 void CMyViewCondition::ClearExtraction() {
@@ -71,9 +69,9 @@ void CMyViewCondition::SelectKanaRow(int tag) {
 
 std::string CMyViewCondition::KanaRange(int tag) {
     if (tag < 1 || tag > kKanaRows) return {};
-    return Sjis(u8" and カナ>='") + Sjis(kKanaBounds[tag - 1]) +
-           (tag == kKanaRows ? Sjis(u8"' and カナ<='") : Sjis(u8"' and カナ<'")) +
-           Sjis(kKanaBounds[tag]) + "'";
+    const std::string& kana = FieldName(BookField::kKana);
+    return " and " + kana + ">='" + Sjis(kKanaBounds[tag - 1]) + "' and " + kana +
+           (tag == kKanaRows ? "<='" : "<'") + Sjis(kKanaBounds[tag]) + "'";
 }
 
 int CMyViewCondition::KanaRowOf(const std::string& reading) {

@@ -66,8 +66,8 @@ std::string Wide(int n) {
     return out;
 }
 
-void Put(CMyDB& db, const char8_t* field, const std::string& value) {
-    db.SetValueByName(Sjis(field), value);
+void Put(CMyDB& db, BookField field, const std::string& value) {
+    db.SetValueByName(FieldName(field), value);
 }
 
 // Adds names missing from a category list file, keeping the names and order already there.
@@ -111,20 +111,20 @@ int AddDemoRecords(CMyDB& db) {
 
     // The sender first: the one marked sender the printing takes its return address from.
     db.NewRecord();
-    Put(db, u8"宛名区分", "1");
-    Put(db, u8"印字区分", "1");
-    Put(db, u8"名前", Sjis(u8"見本　太郎"));
-    Put(db, u8"カナ", Sjis(u8"ﾐﾎﾝ ﾀﾛｳ"));
-    Put(db, u8"敬称", Sjis(u8"様"));
-    Put(db, u8"性別", Sjis(u8"男"));
-    Put(db, u8"生年月日", "1980/04/01");
-    Put(db, u8"郵便番号", Sjis(kPlaces[0].zip));
-    Put(db, u8"都道府県", Sjis(kPlaces[0].prefecture));
-    Put(db, u8"住所１", Sjis(kPlaces[0].city) + Sjis(u8"１－１－１"));
-    Put(db, u8"電話番号", "03-1111-0000");
-    Put(db, u8"メール", "taro.mihon@example.jp");
-    Put(db, u8"更新日", today);
-    Put(db, u8"登録日", today);
+    Put(db, BookField::kSender, "1");
+    Put(db, BookField::kPrint, "1");
+    Put(db, BookField::kName, Sjis(u8"見本　太郎"));
+    Put(db, BookField::kKana, Sjis(u8"ﾐﾎﾝ ﾀﾛｳ"));
+    Put(db, BookField::kHonorific, Sjis(u8"様"));
+    Put(db, BookField::kSex, Sjis(u8"男"));
+    Put(db, BookField::kBirthday, "1980/04/01");
+    Put(db, BookField::kPostalCode, Sjis(kPlaces[0].zip));
+    Put(db, BookField::kPrefecture, Sjis(kPlaces[0].prefecture));
+    Put(db, BookField::kAddress1, Sjis(kPlaces[0].city) + Sjis(u8"１－１－１"));
+    Put(db, BookField::kPhone, "03-1111-0000");
+    Put(db, BookField::kMail, "taro.mihon@example.jp");
+    Put(db, BookField::kUpdated, today);
+    Put(db, BookField::kRegistered, today);
     if (db.WriteRecord() >= 0) ++written;
 
     for (int i = 0; i < contacts; ++i) {
@@ -141,32 +141,32 @@ int AddDemoRecords(CMyDB& db) {
                       1 + (i * 5) % 28);
 
         db.NewRecord();
-        Put(db, u8"宛名区分", "0");
-        Put(db, u8"印字区分", i % 4 == 0 ? "1" : "0");
-        Put(db, u8"名前", Sjis(p.surname) + Sjis(u8"　") + Sjis(g.name));
-        Put(db, u8"カナ", Sjis(p.surnameKana) + " " + Sjis(g.kana));
-        Put(db, u8"敬称", Sjis(u8"様"));
-        Put(db, u8"性別", Sjis(g.sex));
-        if (i % 3 != 2) Put(db, u8"生年月日", birth);
-        Put(db, u8"郵便番号", Sjis(place.zip));
-        Put(db, u8"都道府県", Sjis(place.prefecture));
-        Put(db, u8"住所１",
+        Put(db, BookField::kSender, "0");
+        Put(db, BookField::kPrint, i % 4 == 0 ? "1" : "0");
+        Put(db, BookField::kName, Sjis(p.surname) + Sjis(u8"　") + Sjis(g.name));
+        Put(db, BookField::kKana, Sjis(p.surnameKana) + " " + Sjis(g.kana));
+        Put(db, BookField::kHonorific, Sjis(u8"様"));
+        Put(db, BookField::kSex, Sjis(g.sex));
+        if (i % 3 != 2) Put(db, BookField::kBirthday, birth);
+        Put(db, BookField::kPostalCode, Sjis(place.zip));
+        Put(db, BookField::kPrefecture, Sjis(place.prefecture));
+        Put(db, BookField::kAddress1,
             Sjis(place.city) + Wide(1 + i % 9) + Sjis(u8"－") + Wide(2 + i % 20) + Sjis(u8"－") +
                 Wide(3 + i));
         if (i % 5 == 1)
-            Put(db, u8"住所２", Sjis(u8"サンプルビル") + Wide(2 + i % 8) + Sjis(u8"階"));
-        Put(db, u8"電話番号", phone);
-        if (i % 4 == 1) Put(db, u8"携帯番号", mobile);
+            Put(db, BookField::kAddress2, Sjis(u8"サンプルビル") + Wide(2 + i % 8) + Sjis(u8"階"));
+        Put(db, BookField::kPhone, phone);
+        if (i % 4 == 1) Put(db, BookField::kMobile, mobile);
         if (i % 3 == 0) {
             char mail[64] = {};
             std::snprintf(mail, sizeof mail, "contact%02d@example.jp", i + 1);
-            Put(db, u8"メール", mail);
+            Put(db, BookField::kMail, mail);
         }
-        Put(db, u8"大分類", Sjis(kMajor[i % 4]));
-        if (i % 2 == 0) Put(db, u8"小分類", Sjis(kMinor[i % 5]));
-        if (i % 6 == 0) Put(db, u8"備考１", Sjis(u8"サンプルデータです。"));
-        Put(db, u8"更新日", today);
-        Put(db, u8"登録日", today);
+        Put(db, BookField::kMajor, Sjis(kMajor[i % 4]));
+        if (i % 2 == 0) Put(db, BookField::kMinor, Sjis(kMinor[i % 5]));
+        if (i % 6 == 0) Put(db, BookField::kNote1, Sjis(u8"サンプルデータです。"));
+        Put(db, BookField::kUpdated, today);
+        Put(db, BookField::kRegistered, today);
         if (db.WriteRecord() >= 0) ++written;
     }
     return written;

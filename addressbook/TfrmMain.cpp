@@ -131,7 +131,7 @@ void TfrmMain::Startup() {
     book_->MonthlyCopies(Now());
     global_->PlaceForm(0, this);
     SelectZoomAtStart();
-    SetSortText(Sjis(u8"カナ, 名前"));
+    SetSortText(FieldList({BookField::kKana, BookField::kName}, ", "));
     mnuSortKana->setChecked(true);
     if (global_->Full()) setWindowState(windowState() | Qt::WindowMaximized);
     RefreshList();
@@ -499,7 +499,7 @@ void TfrmMain::SortItemClick(QAction* item) {
     item->setChecked(true);
     const int i = item->data().toInt();
     if (i >= 0 && i < static_cast<int>(std::size(kSortItems)))
-        SetSortText(Sjis(kSortItems[i].keys));
+        SetSortText(FieldList(kSortItems[i].keys));
     RefreshList();
 }
 
@@ -764,7 +764,7 @@ void TfrmMain::mnus_MarkClick(int tag) {
 
 void TfrmMain::MarkAllClick() {
     const std::string markField = FieldName(BookField::kPrint);
-    const bool marked = rec_.Search(Sjis(u8"印字区分='0'"), true) >= 0;
+    const bool marked = rec_.Search(FieldIs(BookField::kPrint, "0"), true) >= 0;
     ShowWarnings(rec_.Warnings());
     if (rec_.GoTo(0) < 0) return;
     while (!rec_.Eof()) {

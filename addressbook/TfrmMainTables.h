@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
+
+#include "AddressBookFields.h"
 
 namespace mainwindow {
 
@@ -12,17 +15,23 @@ inline constexpr int kZoomSteps[] = {100, 110, 120, 130, 140, 150, 160,
 
 struct SortItem {
     const char8_t* caption;
-    const char8_t* keys;  // the sort text the item sets
+    std::vector<BookField> keys;  // the fields the item sorts by, in order
     bool hidden;
 };
 // In menu order; the action of item i carries i as its data.
-inline constexpr SortItem kSortItems[] = {
-    {u8"（ソートなし）", u8"", true},     {u8"名前", u8"名前", false},
-    {u8"カナ", u8"カナ", false},          {u8"電話番号", u8"電話番号", false},
-    {u8"生年月日", u8"生年月日", false},  {u8"郵便番号", u8"郵便番号,カナ", false},
-    {u8"メール", u8"メール,カナ", false}, {u8"大分類", u8"大分類,カナ", false},
-    {u8"小分類", u8"小分類,カナ", false}, {u8"大分類-小分類", u8"大分類,小分類,カナ", false},
-    {u8"登録日", u8"登録日,カナ", false}, {u8"更新日", u8"更新日,カナ", false},
+inline const SortItem kSortItems[] = {
+    {u8"（ソートなし）", {}, true},
+    {u8"名前", {BookField::kName}, false},
+    {u8"カナ", {BookField::kKana}, false},
+    {u8"電話番号", {BookField::kPhone}, false},
+    {u8"生年月日", {BookField::kBirthday}, false},
+    {u8"郵便番号", {BookField::kPostalCode, BookField::kKana}, false},
+    {u8"メール", {BookField::kMail, BookField::kKana}, false},
+    {u8"大分類", {BookField::kMajor, BookField::kKana}, false},
+    {u8"小分類", {BookField::kMinor, BookField::kKana}, false},
+    {u8"大分類-小分類", {BookField::kMajor, BookField::kMinor, BookField::kKana}, false},
+    {u8"登録日", {BookField::kRegistered, BookField::kKana}, false},
+    {u8"更新日", {BookField::kUpdated, BookField::kKana}, false},
 };
 
 }  // namespace mainwindow

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AddressBookFields.h"
 #include "BookLoad.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
@@ -63,7 +64,8 @@ int CmdListPrint(const CliArgs& args) {
         std::fprintf(stderr, "norvela-cli list-print: --pages takes A-B (1 to 9999, A <= B)\n");
         return 2;
     }
-    std::string pdfPath, queueName, condition, keys = Sjis(u8"カナ, 名前");
+    std::string pdfPath, queueName, condition,
+        keys = FieldList({BookField::kKana, BookField::kName}, ", ");
     if (hasPdf && !CliToSjis(pdf, pdfPath, "the PDF path")) return 2;
     if (hasPrinter && !CliToSjis(queue, queueName, "the printer name")) return 2;
     if (hasWhere && !CliToSjisText(where, condition, "the condition")) return 2;

@@ -251,7 +251,9 @@ int MailSend(const CliArgs& args) {
     // The sender and the recipients, as the main window gathers them.
     CMyRec rows;
     const CMyAddressBook::MailStart start = book.GatherMail(
-        haveWhere ? where : Sjis(u8"印字区分='1' and 宛名区分='0'"), rows, ShowRequest);
+        haveWhere ? where
+                  : FieldIs(BookField::kPrint, "1") + " and " + FieldIs(BookField::kSender, "0"),
+        rows, ShowRequest);
     if (start.code == CMyAddressBook::kNoSender || start.code == CMyAddressBook::kNoSenderAddress) {
         ShowRequest(start.message);
         return 1;

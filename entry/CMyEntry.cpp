@@ -30,127 +30,130 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+// What the form says of a refused field, and where the focus goes.
+struct Refusal {
+    const char8_t* message;
+    CMyEntry::Focus focus = CMyEntry::Focus::Unchanged;
+};
+
+Refusal RefusalOf(BookField field) {
+    using F = BookField;
+    using Focus = CMyEntry::Focus;
+    switch (field) {
+        case F::kSender:
+            return {u8"不正な宛名が入力されました。"};
+        case F::kPrint:
+            return {u8"不正な印字が入力されました。"};
+        case F::kName:
+            return {u8"不正な名前が入力されました。"};
+        case F::kKana:
+            return {u8"不正なカナが入力されました。"};
+        case F::kHonorific:
+            return {u8"不正な敬称が入力されました。"};
+        case F::kSex:
+            return {u8"不正な性別が入力されました。"};
+        case F::kBirthday:
+            return {u8"不正な生年月日が入力されました。"};
+        case F::kPostalCode:
+            return {u8"不正な郵便番号が入力されました。"};
+        case F::kPrefecture:
+            return {u8"不正な都道府県が入力されました。"};
+        case F::kAddress1:
+        case F::kAddress2:
+            return {u8"不正な住所が入力されました。"};
+        case F::kPhone:
+            return {u8"不正な電話番号が入力されました。"};
+        case F::kFax:
+            return {u8"不正なＦＡＸ番号が入力されました。"};
+        case F::kMobile:
+            return {u8"不正な携帯番号が入力されました。"};
+        case F::kMail:
+            return {u8"不正なメールが入力されました。"};
+        case F::kWeb:
+            return {u8"不正なＨＰアドレスが入力されました。"};
+        case F::kMajor:
+            return {u8"不正な分類が入力されました。", Focus::Div1};
+        case F::kMinor:
+            return {u8"不正な分類が入力されました。", Focus::Div2};
+        case F::kNote1:
+            return {u8"不正な備考が入力されました。", Focus::Bikou1};
+        case F::kNote2:
+            return {u8"不正な備考が入力されました。", Focus::Bikou2};
+        case F::kSenderName:
+            return {u8"不正な差出人が入力されました。"};
+        case F::kNewYearRecord:
+            return {u8"年賀状記録がいっぱいです。"};
+        default:  // 連名 and their honorifics
+            return {u8"不正な連名が入力されました。"};
+    }
+}
+
 }  // namespace
 
 CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, int record,
                                           const EntryValues& v) {
     SaveResult result;
-    if (!v.birthday.empty() && !global.IsDate(v.birthday)) {
+    const auto refuse = [&result](BookField field) {
+        const Refusal r = RefusalOf(field);
+        result.message = Sjis(r.message);
+        result.focus = r.focus;
+        return result;
+    };
+    const auto failed = [&result] {
+        result.message = Sjis(u8"データの保存に失敗しました。");
+        return result;
+    };
+    if (!v[BookField::kBirthday].empty() && !global.IsDate(v[BookField::kBirthday])) {
         result.message = Sjis(u8"不正な日付です。");
         result.focus = Focus::Birthday;
         return result;
     }
     CMyDB* table = rec.Table();
     const bool isNew = record < 0;
-    if (!table) {
-        result.message = Sjis(u8"データの保存に失敗しました。");
-        return result;
-    }
-    const struct {
-        BookField field;
-        const std::string& value;
-    } more[] = {
-        {BookField::kJoint1, v.joint[0]},
-        {BookField::kJoint2, v.joint[1]},
-        {BookField::kJoint3, v.joint[2]},
-        {BookField::kJoint4, v.joint[3]},
-        {BookField::kJoint1Honorific, v.jointHonorific[0]},
-        {BookField::kJoint2Honorific, v.jointHonorific[1]},
-        {BookField::kJoint3Honorific, v.jointHonorific[2]},
-        {BookField::kJoint4Honorific, v.jointHonorific[3]},
-        {BookField::kSenderName, v.senderName},
+    if (!table) return failed();
+    // The fields a book gains when first used, which the form writes (a damaged New Year
+    // record the form could not read stays as it is).
+    const auto written = [&v](const AddressBookField& f) {
+        return f.inForm && !(v.keepNewYear && f.id == BookField::kNewYearRecord);
     };
-    const auto refuse = [&result](BookField field) {
-        result.message = Sjis(field == BookField::kSenderName ? u8"不正な差出人が入力されました。"
-                                                              : u8"不正な連名が入力されました。");
-        return result;
-    };
-    // A refused value must not leave the book with fields it never used.
-    bool joint = false;
-    for (const auto& f : more) {
-        if (f.value.size() > static_cast<size_t>(FieldInfo(f.field).size)) return refuse(f.field);
-        joint = joint || !f.value.empty();
-    }
-    if (joint && EnsureBookField(*table, BookField::kJoint1) != 0) {
-        result.message = Sjis(u8"データの保存に失敗しました。");
-        return result;
-    }
-    const BookField newYear = BookField::kNewYearRecord;
-    if (!v.keepNewYear) {
-        if (v.newYear.size() > static_cast<size_t>(FieldInfo(newYear).size)) {
-            result.message = Sjis(u8"年賀状記録がいっぱいです。");
-            return result;
+    // A refused value must not leave the book with fields it never used: each group is checked
+    // whole before it is added.
+    for (const int group : {kJointGroup, kNewYearGroup}) {
+        bool used = false;
+        BookField first = BookField::kSender;
+        for (const AddressBookField& f : AllBookFields()) {
+            if (f.group != group || !written(f)) continue;
+            const std::string& value = v[f.id];
+            if (value.size() > static_cast<size_t>(f.size)) return refuse(f.id);
+            if (!used && !value.empty()) first = f.id;
+            used = used || !value.empty();
         }
-        if (!v.newYear.empty() && EnsureBookField(*table, newYear) != 0) {
-            result.message = Sjis(u8"データの保存に失敗しました。");
-            return result;
-        }
+        if (used && EnsureBookField(*table, first) != 0) return failed();
     }
     if (isNew) {
         rec.NewRecord();
         record = table->RecordCount();
     } else if (table->ReadRecord(record) != 0) {
-        result.message = Sjis(u8"データの保存に失敗しました。");
-        return result;
+        return failed();
     }
 
-    const struct {
-        BookField field;
-        std::string value;
-        const char8_t* message;
-        Focus focus;
-    } fields[] = {
-        {BookField::kSender, v.sender ? "1" : "0", u8"不正な宛名が入力されました。",
-         Focus::Unchanged},
-        {BookField::kPrint, v.print ? "1" : "0", u8"不正な印字が入力されました。",
-         Focus::Unchanged},
-        {BookField::kName, v.name, u8"不正な名前が入力されました。", Focus::Unchanged},
-        {BookField::kKana, v.kana, u8"不正なカナが入力されました。", Focus::Unchanged},
-        {BookField::kHonorific, v.keisyou, u8"不正な敬称が入力されました。", Focus::Unchanged},
-        {BookField::kSex, v.seibetu, u8"不正な性別が入力されました。", Focus::Unchanged},
-        {BookField::kBirthday, global.FormatDate(v.birthday, false),
-         u8"不正な生年月日が入力されました。", Focus::Unchanged},
-        {BookField::kPostalCode, v.yubin, u8"不正な郵便番号が入力されました。", Focus::Unchanged},
-        {BookField::kPrefecture, v.ken, u8"不正な都道府県が入力されました。", Focus::Unchanged},
-        {BookField::kAddress1, v.zyusyo1, u8"不正な住所が入力されました。", Focus::Unchanged},
-        {BookField::kAddress2, v.zyusyo2, u8"不正な住所が入力されました。", Focus::Unchanged},
-        {BookField::kPhone, v.tel1, u8"不正な電話番号が入力されました。", Focus::Unchanged},
-        {BookField::kFax, v.tel2, u8"不正なＦＡＸ番号が入力されました。", Focus::Unchanged},
-        {BookField::kMobile, v.tel3, u8"不正な携帯番号が入力されました。", Focus::Unchanged},
-        {BookField::kMail, v.email, u8"不正なメールが入力されました。", Focus::Unchanged},
-        {BookField::kWeb, v.url, u8"不正なＨＰアドレスが入力されました。", Focus::Unchanged},
-        {BookField::kMajor, v.div1, u8"不正な分類が入力されました。", Focus::Div1},
-        {BookField::kMinor, v.div2, u8"不正な分類が入力されました。", Focus::Div2},
-        {BookField::kNote1, v.bikou1, u8"不正な備考が入力されました。", Focus::Bikou1},
-        {BookField::kNote2, v.bikou2, u8"不正な備考が入力されました。", Focus::Bikou2},
-    };
-    for (const auto& f : fields) {
-        if (rec.SetValue(FieldName(f.field), f.value) != 0) {
-            result.message = Sjis(f.message);
-            result.focus = f.focus;
-            return result;
+    // The fields of every book first, then those the book holds of the ones added when first
+    // used: the first refused in that order is reported.
+    for (const bool everyBook : {true, false}) {
+        for (const AddressBookField& f : AllBookFields()) {
+            if (f.inEveryBook != everyBook || !written(f)) continue;
+            if (!everyBook && !HasBookField(*table, f.id)) continue;
+            const std::string value =
+                f.id == BookField::kBirthday ? global.FormatDate(v[f.id], false) : v[f.id];
+            if (rec.SetValue(FieldName(f.id), value) != 0) return refuse(f.id);
         }
-    }
-    if (HasBookField(*table, BookField::kJoint1)) {
-        for (const auto& f : more) {
-            if (rec.SetValue(FieldName(f.field), f.value) != 0) return refuse(f.field);
-        }
-    }
-    if (!v.keepNewYear && HasBookField(*table, newYear) &&
-        rec.SetValue(FieldName(newYear), v.newYear) != 0) {
-        result.message = Sjis(u8"年賀状記録がいっぱいです。");
-        return result;
     }
     const std::string today = TodayText();
     if (rec.SetValue(FieldName(BookField::kUpdated), today) != 0 ||
         (isNew && rec.SetValue(FieldName(BookField::kRegistered), today) != 0)) {
-        result.message = Sjis(u8"データの保存に失敗しました。");
-        return result;
+        return failed();
     }
-    if (rec.Write() != 0) {
-        result.message = Sjis(u8"データの保存に失敗しました。");
-        return result;
-    }
+    if (rec.Write() != 0) return failed();
     result.ok = true;
     result.record = record;
     return result;

@@ -10,27 +10,29 @@
 // - Nothing here shows a message; the messages are returned for the window to show.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "AddressBookFields.h"
 
 class CMyGlobal;
 class CMyRec;
 
-// What the entry form holds for one contact, as the controls show it.
+// What the entry form holds for one contact, as the controls show it: the text of each field
+// it edits (FieldInfo(id).inForm), by the field's id. 宛名区分 and 印字区分 hold "1" or "0"
+// (a new contact: not a sender, marked for printing), the birthday as typed (era form
+// allowed), 年賀状記録 the record's text (CMyNewYearRecord); a field left alone is empty.
 struct EntryValues {
-    bool sender = false;
-    bool print = true;
-    std::string name, kana, keisyou, seibetu;
-    std::string birthday;  // as typed or shown (era form allowed)
-    std::string yubin, ken, zyusyo1, zyusyo2;
-    std::string tel1, tel2, tel3, email, url;
-    std::string div1, div2, bikou1, bikou2;
-    // 連名１…４ with their honorifics, and the sender record's name (差出人名).
-    std::string joint[4], jointHonorific[4];
-    std::string senderName;
-    // The New Year record's text (CMyNewYearRecord); keepNewYear leaves the stored text as it
-    // is (the form could not read it).
-    std::string newYear;
+    EntryValues() {
+        (*this)[BookField::kSender] = "0";
+        (*this)[BookField::kPrint] = "1";
+    }
+    std::string& operator[](BookField id) { return text[static_cast<size_t>(id)]; }
+    const std::string& operator[](BookField id) const { return text[static_cast<size_t>(id)]; }
+
+    std::array<std::string, kBookFieldCount> text;
+    // Leaves the stored 年賀状記録 as it is (the form could not read it).
     bool keepNewYear = false;
 };
 
@@ -47,10 +49,10 @@ class CMyEntry {
     };
 
     // Writes values as a new record (record -1) or over the table record given (a record
-    // number of rec's table, so a re-sorted or re-filtered view cannot move it): the fields in the
-    // form's order, each refused when longer than its field; then 更新日 (and for a new record
-    // 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. The 連名 and
-    // 差出人名 fields are added to a book that lacks them the first time one of them is not
+    // number of rec's table, so a re-sorted or re-filtered view cannot move it): the form's
+    // fields in the table's order, each refused when longer than its field; then 更新日 (and for a
+    // new record 登録日) as today's yyyy/mm/dd. 小分類２ and 顔写真 are left as they are. The 連名
+    // and 差出人名 fields are added to a book that lacks them the first time one of them is not
     // empty; while they are all empty such a book keeps its field list. 年賀状記録 likewise is
     // added the first time a record is not empty. A record that cannot
     // be read or written back gives "データの保存に失敗しました。". A birthday that is typed but

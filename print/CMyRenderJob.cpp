@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyImageDC.h"
 #include "CMyPdfDC.h"
@@ -37,11 +38,11 @@ int MayWrite(const std::string& path, int& asked, const NoticeFn& tell, const Co
 }  // namespace
 
 std::string CMyRenderJob::DefaultCondition() {
-    return Sjis(u8"印字区分='1' and 宛名区分='0'");
+    return FieldIs(BookField::kPrint, "1") + " and " + FieldIs(BookField::kSender, "0");
 }
 
 std::string CMyRenderJob::DefaultSortKeys() {
-    return Sjis(u8"カナ, 名前");
+    return FieldList({BookField::kKana, BookField::kName}, ", ");
 }
 
 int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn& tell,

@@ -461,7 +461,7 @@ std::vector<TextOverflow> CPrn::FindOverflows() {
             }
             if (o.items.empty()) continue;
             o.row = Records.Position();
-            o.name = Value(Records.GetValue(Sjis(u8"名前")));
+            o.name = Value(Records.GetValue(FieldName(BookField::kName)));
             found.push_back(std::move(o));
         }
     }

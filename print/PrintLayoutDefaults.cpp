@@ -1,7 +1,10 @@
 // The built-in defaults of every layout kind and the fixed names of the 53 items.
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <vector>
 
+#include "AddressBookFields.h"
 #include "PrintLayout.h"
 #include "Sjis.h"
 
@@ -63,16 +66,20 @@ const char8_t* const kItemLabels[kLayoutItemCount] = {
     u8"ラベル05",
 };
 
-const char8_t* FieldNameUtf8(int item) {
-    static const char8_t* const kFirst[] = {
-        u8"名前",     u8"名前",     u8"敬称",     u8"郵便番号", u8"郵便番号", u8"郵便番号",
-        u8"郵便番号", u8"郵便番号", u8"郵便番号", u8"郵便番号", u8"郵便番号", u8"都道府県",
-        u8"",         u8"住所１",   u8"住所２",   u8"電話番号", u8"ＦＡＸ",   u8"携帯番号",
-        u8"生年月日", u8"性別",     u8"メール",   u8"ＨＰ",     u8"大分類",   u8"小分類",
-        u8"備考１",   u8"備考２",   u8"更新日",   u8"登録日",
+// The field a recipient's item reads, stored with the item in the layout; the items after
+// 登録日 and item 12 (都道府県＋住所１, two fields) name none.
+std::optional<BookField> ItemField(int item) {
+    using F = BookField;
+    static const std::optional<F> kFirst[] = {
+        F::kName,       F::kName,       F::kHonorific,  F::kPostalCode, F::kPostalCode,
+        F::kPostalCode, F::kPostalCode, F::kPostalCode, F::kPostalCode, F::kPostalCode,
+        F::kPostalCode, F::kPrefecture, std::nullopt,   F::kAddress1,   F::kAddress2,
+        F::kPhone,      F::kFax,        F::kMobile,     F::kBirthday,   F::kSex,
+        F::kMail,       F::kWeb,        F::kMajor,      F::kMinor,      F::kNote1,
+        F::kNote2,      F::kUpdated,    F::kRegistered,
     };
-    if (item >= 0 && item < static_cast<int>(sizeof kFirst / sizeof kFirst[0])) return kFirst[item];
-    return u8"";
+    if (item < 0 || item >= static_cast<int>(std::size(kFirst))) return {};
+    return kFirst[item];
 }
 
 // One line of a kind's table: items from..to share the values; lefts, when given, are the
@@ -456,7 +463,8 @@ std::string LayoutItemLabel(int item) {
 
 std::string LayoutItemFieldName(int item) {
     if (item < 0 || item >= kLayoutItemCount) return std::string();
-    return Sjis(FieldNameUtf8(item));
+    const std::optional<BookField> field = ItemField(item);
+    return field ? FieldName(*field) : std::string();
 }
 
 void SetBuiltInLayout(PrintLayout& layout, int kind) {

@@ -118,11 +118,11 @@ int main(int argc, char** argv) {
         std::snprintf(address, sizeof address, "r%05d@example.jp", i);
         const std::string name = Sjis(u8"山田 太郎") + std::to_string(i);
         book.NewRecord();
-        book.SetValueByName(Sjis(u8"名前"), name);
-        book.SetValueByName(Sjis(u8"メール"), address);
-        book.SetValueByName(Sjis(u8"敬称"), Sjis(u8"様"));
-        book.SetValueByName(Sjis(u8"住所１"), Sjis(u8"東京都千代田区千代田1-1"));
-        book.SetValueByName(Sjis(u8"備考１"), Sjis(u8"昨年は大変お世話になりました"));
+        book.SetValueByName(FieldName(BookField::kName), name);
+        book.SetValueByName(FieldName(BookField::kMail), address);
+        book.SetValueByName(FieldName(BookField::kHonorific), Sjis(u8"様"));
+        book.SetValueByName(FieldName(BookField::kAddress1), Sjis(u8"東京都千代田区千代田1-1"));
+        book.SetValueByName(FieldName(BookField::kNote1), Sjis(u8"昨年は大変お世話になりました"));
         book.WriteRecord();
         recipients += ToUtf8(name) + "\t" + address + "\n";
     }

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "AddressBookFields.h"
 #include "CMyPostal.h"
 #include "CMyTabRows.h"
 #include "Clock.h"
@@ -209,7 +210,7 @@ void BM_EntrySaveAndRefresh(benchmark::State& state) {
 void BM_RenameCategory(benchmark::State& state) {
     TfrmMain& w = Window(static_cast<int>(state.range(0)));
     CMyDB& table = w.Table();
-    const std::string field = Sjis(u8"大分類");
+    const std::string& field = FieldName(BookField::kMajor);
     std::string from = Sjis(u8"特選"), to = Sjis(u8"特選２");
     const int index = table.FieldIndex(field);
     for (int r = 0; r < table.RecordCount(); r += 5) {

@@ -36,7 +36,8 @@
 
 namespace {
 
-constexpr int kKanaLimit = 30;
+// The reading the name's typing fills in stops where the reading field does.
+const int kKanaLimit = FieldInfo(BookField::kKana).size;
 
 std::string Text(const QString& q) {
     std::string out;
@@ -211,14 +212,10 @@ void TfrmInput::ShowRecord() {
         SetText(cbo_Keisyou, Text(cbo_Keisyou->itemText(0)));
         cbo_Seibetu->setCurrentIndex(-1);
         cbo_Div2->setCurrentIndex(-1);
-        for (QLineEdit* e :
-             {txt_Name, txt_Kana, txt_Seinengappi, txt_Yubin, txt_Zyusyo1, txt_Zyusyo2, txt_Tel1,
-              txt_Tel2, txt_Tel3, txt_EMail, txt_URL, txt_Bikou1, txt_Bikou2}) {
-            SetText(e, std::string());
-        }
+        for (const FieldEdit& f : fieldEdits_) SetText(f.edit, std::string());
+        SetText(txt_Seinengappi, std::string());
         lbl_Age->clear();
         for (int i = 0; i < 4; ++i) {
-            SetText(txt_Joint[i], std::string());
             cbo_JointKeisyou[i]->setCurrentIndex(-1);
             SetText(cbo_JointKeisyou[i], std::string());
         }
@@ -229,31 +226,15 @@ void TfrmInput::ShowRecord() {
         shownRecord_ = rec_.CurrentRecord();
         chk_Sender->setChecked(Field(rec_, BookField::kSender).rfind('0', 0) != 0);
         chk_Print->setChecked(Field(rec_, BookField::kPrint).rfind('0', 0) != 0);
-        SetText(txt_Name, Field(rec_, BookField::kName));
-        SetText(txt_Kana, Field(rec_, BookField::kKana));
-        // The honorific box is editable: a stored 君 or さん is shown, not dropped.
-        SetText(cbo_Keisyou, Field(rec_, BookField::kHonorific));
+        for (const FieldEdit& f : fieldEdits_) SetText(f.edit, Field(rec_, f.field));
+        // The honorific boxes are editable: a stored 君 or さん is shown, not dropped.
+        for (const FieldBox& f : fieldBoxes_) SetText(f.box, Field(rec_, f.field));
         SelectItem(cbo_Seibetu, sexes, Field(rec_, BookField::kSex));
         const std::string birthday = Field(rec_, BookField::kBirthday);
         SetText(txt_Seinengappi, global_.FormatDate(birthday, global_.Wareki()));
         ShowAge(birthday);
-        SetText(txt_Yubin, Field(rec_, BookField::kPostalCode));
-        SetText(cbo_Ken, Field(rec_, BookField::kPrefecture));
-        SetText(txt_Zyusyo1, Field(rec_, BookField::kAddress1));
-        SetText(txt_Zyusyo2, Field(rec_, BookField::kAddress2));
-        SetText(txt_Tel1, Field(rec_, BookField::kPhone));
-        SetText(txt_Tel2, Field(rec_, BookField::kFax));
-        SetText(txt_Tel3, Field(rec_, BookField::kMobile));
-        SetText(txt_EMail, Field(rec_, BookField::kMail));
-        SetText(txt_URL, Field(rec_, BookField::kWeb));
         SelectItem(cbo_Div1, div1Items_, Field(rec_, BookField::kMajor));
         SelectItem(cbo_Div2, div2Items_, Field(rec_, BookField::kMinor));
-        SetText(txt_Bikou1, Field(rec_, BookField::kNote1));
-        SetText(txt_Bikou2, Field(rec_, BookField::kNote2));
-        for (int i = 0; i < 4; ++i) {
-            SetText(txt_Joint[i], Field(rec_, JointField(i)));
-            SetText(cbo_JointKeisyou[i], Field(rec_, JointHonorificField(i)));
-        }
         LoadSenderNames(Field(rec_, BookField::kSenderName));
         CMyNewYearRecord record;
         std::string damage;
@@ -274,38 +255,27 @@ void TfrmInput::ShowAge(const std::string& birthday) {
 
 EntryValues TfrmInput::Values() const {
     EntryValues v;
-    v.sender = chk_Sender->isChecked();
-    v.print = chk_Print->isChecked();
-    v.name = Text(txt_Name);
-    v.kana = CMyKana::ToHalfWidth(Text(txt_Kana));
-    v.keisyou = Text(cbo_Keisyou);
-    v.seibetu = cbo_Seibetu->currentIndex() >= 0 ? Text(cbo_Seibetu->currentText()) : "";
-    v.birthday = Text(txt_Seinengappi);
-    v.yubin = Text(txt_Yubin);
-    v.ken = Text(cbo_Ken);
-    v.zyusyo1 = Text(txt_Zyusyo1);
-    v.zyusyo2 = Text(txt_Zyusyo2);
-    v.tel1 = Text(txt_Tel1);
-    v.tel2 = Text(txt_Tel2);
-    v.tel3 = Text(txt_Tel3);
-    v.email = Text(txt_EMail);
-    v.url = Text(txt_URL);
+    for (const FieldEdit& f : fieldEdits_) v[f.field] = Text(f.edit);
+    for (const FieldBox& f : fieldBoxes_) v[f.field] = Text(f.box);
+    v[BookField::kSender] = chk_Sender->isChecked() ? "1" : "0";
+    v[BookField::kPrint] = chk_Print->isChecked() ? "1" : "0";
+    v[BookField::kKana] = CMyKana::ToHalfWidth(v[BookField::kKana]);
+    v[BookField::kSex] = cbo_Seibetu->currentIndex() >= 0 ? Text(cbo_Seibetu->currentText()) : "";
+    v[BookField::kBirthday] = Text(txt_Seinengappi);
     const int d1 = cbo_Div1->currentIndex(), d2 = cbo_Div2->currentIndex();
-    v.div1 = d1 >= 0 && d1 < static_cast<int>(div1Items_.size()) ? div1Items_[d1] : "";
-    v.div2 = d2 >= 0 && d2 < static_cast<int>(div2Items_.size()) ? div2Items_[d2] : "";
-    v.bikou1 = Text(txt_Bikou1);
-    v.bikou2 = Text(txt_Bikou2);
-    for (int i = 0; i < 4; ++i) {
-        v.joint[i] = Text(txt_Joint[i]);
-        // An honorific without its name would print alone.
-        v.jointHonorific[i] = v.joint[i].empty() ? "" : Text(cbo_JointKeisyou[i]);
-    }
+    v[BookField::kMajor] =
+        d1 >= 0 && d1 < static_cast<int>(div1Items_.size()) ? div1Items_[d1] : "";
+    v[BookField::kMinor] =
+        d2 >= 0 && d2 < static_cast<int>(div2Items_.size()) ? div2Items_[d2] : "";
+    // An honorific without its name would print alone.
+    for (int i = 0; i < kJointCount; ++i)
+        if (v[JointField(i)].empty()) v[JointHonorificField(i)].clear();
     // Each name's own bytes: one holding a code shown as 〓 still names its sender.
-    v.senderName = cbo_SenderName->currentIndex() > 0
-                       ? cbo_SenderName->currentData().toByteArray().toStdString()
-                       : "";
+    v[BookField::kSenderName] = cbo_SenderName->currentIndex() > 0
+                                    ? cbo_SenderName->currentData().toByteArray().toStdString()
+                                    : "";
     v.keepNewYear = grd_NewYear->Damaged();
-    if (!v.keepNewYear) v.newYear = grd_NewYear->Record().Text();
+    if (!v.keepNewYear) v[BookField::kNewYearRecord] = grd_NewYear->Record().Text();
     return v;
 }
 

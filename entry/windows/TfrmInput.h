@@ -213,4 +213,16 @@ class TfrmInput : public QDialog {
         int fontPx = 12;
     };
     std::vector<Design> design_;
+    // The controls that hold one field's text as it is stored, bound to their field where they
+    // are made: showing a contact and saving it both walk these.
+    struct FieldEdit {
+        BookField field;
+        QLineEdit* edit;
+    };
+    struct FieldBox {
+        BookField field;
+        QComboBox* box;  // editable: its text is the field's
+    };
+    std::vector<FieldEdit> fieldEdits_;
+    std::vector<FieldBox> fieldBoxes_;
 };

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <type_traits>
 
+#include "AddressBookFields.h"
 #include "CMyEntry.h"
 #include "CMyLatinInput.h"
 #include "CMyNewYearGrid.h"
@@ -84,6 +86,16 @@ void TfrmInput::CreateControls() {
         if (editable) c->setInsertPolicy(QComboBox::NoInsert);
         return Place(c, left, top, width, height);
     };
+    // A control that holds its field's text, limited to the field's size.
+    const auto size = [](BookField field) { return FieldInfo(field).size; };
+    const auto bind = [this](BookField field, auto* control) {
+        if constexpr (std::is_same_v<decltype(control), QLineEdit*>) {
+            fieldEdits_.push_back({field, control});
+        } else {
+            fieldBoxes_.push_back({field, control});
+        }
+        return control;
+    };
     auto button = [this](QWidget* parent, const char* name, const char8_t* text, int left, int top,
                          int width, int height) {
         auto* b = new QPushButton(ToQString(text), parent);
@@ -108,17 +120,19 @@ void TfrmInput::CreateControls() {
     label(u8"備考", 8, 368, 65, 45);
     label(u8"敬称", 248, 40, 41, 20);
 
-    txt_Name = edit("txt_Name", 30, true, 72, 8, 273, 24, 16);
-    txt_Kana = edit("txt_Kana", 30, true, 72, 40, 169, 20);
-    cbo_Keisyou = combo("cbo_Keisyou", true, 288, 40, 57, 20);
+    txt_Name =
+        bind(BookField::kName, edit("txt_Name", size(BookField::kName), true, 72, 8, 273, 24, 16));
+    txt_Kana =
+        bind(BookField::kKana, edit("txt_Kana", size(BookField::kKana), true, 72, 40, 169, 20));
+    cbo_Keisyou = bind(BookField::kHonorific, combo("cbo_Keisyou", true, 288, 40, 57, 20));
     for (const char8_t* k : {u8"様", u8"殿", u8"御中", u8"先生"})
         cbo_Keisyou->addItem(ToQString(k));
-    CMySjisValidator::Attach(cbo_Keisyou->lineEdit(), 4);
+    CMySjisValidator::Attach(cbo_Keisyou->lineEdit(), size(BookField::kHonorific));
     cbo_Seibetu = combo("cbo_Seibetu", false, 72, 63, 57, 20);
     cbo_Seibetu->addItem(ToQString(u8"男"));
     cbo_Seibetu->addItem(ToQString(u8"女"));
     chk_Sender = Place(new QCheckBox(ToQString(u8"差出人"), client), 336, 72, 73, 17);
-    txt_Seinengappi = edit("txt_Seinengappi", 10, false, 72, 88, 113, 20);
+    txt_Seinengappi = edit("txt_Seinengappi", size(BookField::kBirthday), false, 72, 88, 113, 20);
     lbl_Age = Place(new QLabel(client), 192, 88, 33, 17);
     lbl_Age->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
@@ -128,43 +142,55 @@ void TfrmInput::CreateControls() {
     }
     lbl_Sai = Place(new QLabel(ToQString(u8"歳"), client), 232, 88, 25, 17);
     chk_Print = Place(new QCheckBox(ToQString(u8"印刷する"), client), 336, 96, 73, 17);
-    txt_Yubin = edit("txt_Yubin", 0, false, 72, 112, 113, 20);
+    // The code is typed freely and refused at the save when it does not fit.
+    txt_Yubin = bind(BookField::kPostalCode, edit("txt_Yubin", 0, false, 72, 112, 113, 20));
     cmd_Address = button(client, "cmd_Address", u8"検索", 188, 111, 65, 22);
-    cbo_Ken = combo("cbo_Ken", true, 72, 136, 81, 20);
+    cbo_Ken = bind(BookField::kPrefecture, combo("cbo_Ken", true, 72, 136, 81, 20));
     for (const std::string& p : CMyEntry::Prefectures()) cbo_Ken->addItem(ToQString(p));
     // An editable box shows its first item once filled: the first new contact would be stored
     // in 北海道 without the user choosing it.
     cbo_Ken->setCurrentIndex(-1);
-    CMySjisValidator::Attach(cbo_Ken->lineEdit(), 15);
+    CMySjisValidator::Attach(cbo_Ken->lineEdit(), size(BookField::kPrefecture));
     ImeOn(cbo_Ken->lineEdit());
-    txt_Zyusyo1 = edit("txt_Zyusyo1", 100, true, 152, 136, 273, 20);
-    txt_Zyusyo2 = edit("txt_Zyusyo2", 80, true, 72, 160, 353, 20);
-    txt_Tel1 = edit("txt_Tel1", 15, false, 72, 184, 129, 20);
-    txt_Tel2 = edit("txt_Tel2", 15, false, 72, 208, 129, 20);
-    txt_Tel3 = edit("txt_Tel3", 15, false, 72, 232, 129, 20);
-    txt_EMail = edit("txt_EMail", 100, false, 72, 256, 313, 20);
+    txt_Zyusyo1 = bind(BookField::kAddress1,
+                       edit("txt_Zyusyo1", size(BookField::kAddress1), true, 152, 136, 273, 20));
+    txt_Zyusyo2 = bind(BookField::kAddress2,
+                       edit("txt_Zyusyo2", size(BookField::kAddress2), true, 72, 160, 353, 20));
+    txt_Tel1 =
+        bind(BookField::kPhone, edit("txt_Tel1", size(BookField::kPhone), false, 72, 184, 129, 20));
+    txt_Tel2 =
+        bind(BookField::kFax, edit("txt_Tel2", size(BookField::kFax), false, 72, 208, 129, 20));
+    txt_Tel3 = bind(BookField::kMobile,
+                    edit("txt_Tel3", size(BookField::kMobile), false, 72, 232, 129, 20));
+    txt_EMail =
+        bind(BookField::kMail, edit("txt_EMail", size(BookField::kMail), false, 72, 256, 313, 20));
     cmd_Mail = button(client, "cmd_Mail", u8"…", 388, 256, 25, 19);
     cmd_Mail->setToolTip(ToQString(u8"メールを作成"));
-    txt_URL = edit("txt_URL", 100, false, 72, 280, 313, 20);
+    txt_URL =
+        bind(BookField::kWeb, edit("txt_URL", size(BookField::kWeb), false, 72, 280, 313, 20));
     cmd_WWW = button(client, "cmd_WWW", u8"…", 388, 280, 25, 19);
     cmd_WWW->setToolTip(ToQString(u8"ホームページを開く"));
     cbo_Div1 = combo("cbo_Div1", false, 72, 312, 185, 20);
     cmd_Db1 = button(client, "cmd_Db1", u8"編集...", 260, 312, 53, 20);
     cbo_Div2 = combo("cbo_Div2", false, 72, 336, 185, 20);
     cmd_Db2 = button(client, "cmd_Db2", u8"編集...", 260, 336, 53, 20);
-    txt_Bikou1 = edit("txt_Bikou1", 100, true, 72, 368, 337, 20);
-    txt_Bikou2 = edit("txt_Bikou2", 100, true, 72, 392, 337, 20);
+    txt_Bikou1 = bind(BookField::kNote1,
+                      edit("txt_Bikou1", size(BookField::kNote1), true, 72, 368, 337, 20));
+    txt_Bikou2 = bind(BookField::kNote2,
+                      edit("txt_Bikou2", size(BookField::kNote2), true, 72, 392, 337, 20));
 
     // The 連名 column right of the form: a name and its honorific a row, then the sender.
     label(u8"連名", 552, 8, 185, 20);
     for (int i = 0; i < 4; ++i) {
         const int top = 32 + 24 * i;
         const std::string n = std::to_string(i + 1);
-        txt_Joint[i] = edit(("txt_Joint" + n).c_str(), 30, true, 552, top, 121, 20);
-        cbo_JointKeisyou[i] = combo(("cbo_JointKeisyou" + n).c_str(), true, 680, top, 57, 20);
+        txt_Joint[i] = bind(JointField(i), edit(("txt_Joint" + n).c_str(), size(JointField(i)),
+                                                true, 552, top, 121, 20));
+        cbo_JointKeisyou[i] = bind(JointHonorificField(i),
+                                   combo(("cbo_JointKeisyou" + n).c_str(), true, 680, top, 57, 20));
         for (const char8_t* k : {u8"様", u8"殿", u8"御中", u8"先生"})
             cbo_JointKeisyou[i]->addItem(ToQString(k));
-        CMySjisValidator::Attach(cbo_JointKeisyou[i]->lineEdit(), 4);
+        CMySjisValidator::Attach(cbo_JointKeisyou[i]->lineEdit(), size(JointHonorificField(i)));
         cbo_JointKeisyou[i]->setCurrentIndex(-1);
     }
     label(u8"差出人", 552, 136, 185, 20);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "AddressBookFields.h"
 #include "CMyCategoryList.h"
 #include "CMyEnterMovesFocus.h"
 #include "CMyGlobal.h"
@@ -254,7 +255,7 @@ void TfrmMaster::WriteChangedList() {
 TfrmMaster::Renames TfrmMaster::Edit(CMyGlobal& global, CMyDB& table, int list, QWidget* parent,
                                      const std::function<void()>& onChanged) {
     const bool major = list == 1;
-    const std::string title = major ? Sjis(u8"大分類") : Sjis(u8"小分類");
+    const std::string& title = FieldName(major ? BookField::kMajor : BookField::kMinor);
     TfrmMaster editor(table, global.Path().UserFile(major ? "kiv_ms01.nms" : "kiv_ms02.nms"), title,
                       title, parent);
     editor.exec();

@@ -33,21 +33,22 @@
 
 namespace {
 
-// Caption and the placeholder each item of the field menu inserts. The book has no field
-// 小分類１: the item captioned so stands for the minor category 小分類.
+// The fields of the field menu, each inserting its placeholder, captioned with the field's
+// name. The book has no field 小分類１: the item captioned so stands for the minor category
+// 小分類.
 const struct {
-    const char8_t* caption;
     BookField field;
+    const char8_t* caption = nullptr;  // when not the field's name
 } kFieldItems[] = {
-    {u8"名前", BookField::kName},           {u8"カナ", BookField::kKana},
-    {u8"敬称", BookField::kHonorific},      {u8"性別", BookField::kSex},
-    {u8"生年月日", BookField::kBirthday},   {u8"郵便番号", BookField::kPostalCode},
-    {u8"都道府県", BookField::kPrefecture}, {u8"住所１", BookField::kAddress1},
-    {u8"住所２", BookField::kAddress2},     {u8"電話番号", BookField::kPhone},
-    {u8"ＦＡＸ", BookField::kFax},          {u8"携帯番号", BookField::kMobile},
-    {u8"メール", BookField::kMail},         {u8"ＨＰ", BookField::kWeb},
-    {u8"大分類", BookField::kMajor},        {u8"小分類１", BookField::kMinor},
-    {u8"備考１", BookField::kNote1},        {u8"備考２", BookField::kNote2},
+    {BookField::kName},       {BookField::kKana},
+    {BookField::kHonorific},  {BookField::kSex},
+    {BookField::kBirthday},   {BookField::kPostalCode},
+    {BookField::kPrefecture}, {BookField::kAddress1},
+    {BookField::kAddress2},   {BookField::kPhone},
+    {BookField::kFax},        {BookField::kMobile},
+    {BookField::kMail},       {BookField::kWeb},
+    {BookField::kMajor},      {BookField::kMinor, u8"小分類１"},
+    {BookField::kNote1},      {BookField::kNote2},
 };
 }  // namespace
 
@@ -68,7 +69,8 @@ TfrmMailNew::TfrmMailNew(CMyGlobal& global, TfrmMailSend& sendWindow, QWidget* p
     mnuFileClose = mnuFile->addAction(QStringLiteral("キャンセル(&C)"));
     mnuField = MainMenu1->addMenu(QStringLiteral("フィールドの挿入(&I)"));
     for (const auto& item : kFieldItems) {
-        QAction* a = mnuField->addAction(ToQString(item.caption));
+        QAction* a = mnuField->addAction(
+            ToQString(item.caption ? item.caption : FieldInfo(item.field).name));
         a->setData(ToQString(FieldName(item.field)));
     }
     connect(mnuFileLoad, &QAction::triggered, this, [this] { mnuFileLoadClick(); });

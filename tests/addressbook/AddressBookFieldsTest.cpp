@@ -75,6 +75,7 @@ TEST(AddressBookFields, EachIdNamesItsOwnFieldOfTheBook) {
     CMyDB db;
     ASSERT_EQ(SetAddressBookFields(db), 0);
     bool optionalSeen = false;
+    ASSERT_EQ(AllBookFields().size(), static_cast<size_t>(kBookFieldCount));
     for (size_t i = 0; i < AllBookFields().size(); ++i) {
         const AddressBookField& f = AllBookFields()[i];
         EXPECT_EQ(static_cast<size_t>(f.id), i);

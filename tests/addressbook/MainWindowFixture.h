@@ -23,8 +23,8 @@
 #include "TestEnv.h"
 #include "TfrmMain.h"
 
-// One contact: (field, value) pairs in UTF-8; 宛名区分 and 印字区分 default to "0".
-using Contact = std::vector<std::pair<const char8_t*, const char8_t*>>;
+// One contact: its fields with their values in UTF-8; 宛名区分 and 印字区分 default to "0".
+using Contact = std::vector<std::pair<BookField, const char8_t*>>;
 
 class MainWindowFixture : public ::testing::Test {
   protected:
@@ -48,10 +48,11 @@ class MainWindowFixture : public ::testing::Test {
         ASSERT_EQ(SetAddressBookFields(db), 0);
         for (const Contact& c : contacts) {
             db.NewRecord();
-            db.SetValueByName(SJ(u8"宛名区分"), "0");
-            db.SetValueByName(SJ(u8"印字区分"), "0");
+            db.SetValueByName(FieldName(BookField::kSender), "0");
+            db.SetValueByName(FieldName(BookField::kPrint), "0");
             for (const auto& [field, value] : c) {
-                ASSERT_EQ(db.SetValueByName(SJ(field), SJ(value)), 0) << U8(SJ(field));
+                ASSERT_EQ(db.SetValueByName(FieldName(field), SJ(value)), 0)
+                    << U8(FieldName(field));
             }
             ASSERT_EQ(db.WriteRecord(), 0);
         }
@@ -92,7 +93,8 @@ class MainWindowFixture : public ::testing::Test {
     }
     // 印字区分 of the record shown in grid row `row`, as stored in the table.
     std::string StoredMark(int row) {
-        return W().Table().GetValueByName(SJ(u8"印字区分"), W().Rec().RecordAt(row - 1));
+        return W().Table().GetValueByName(FieldName(BookField::kPrint),
+                                          W().Rec().RecordAt(row - 1));
     }
 
     ScopedTestHome home_;

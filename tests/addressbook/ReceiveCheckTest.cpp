@@ -36,10 +36,10 @@ class ReceiveCheckTest : public MainWindowFixture {
 };
 
 TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack) {
-    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}},
-               {{u8"名前", u8"鈴木　一郎"}, {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"}},
-               {{u8"名前", u8"高橋　誠"}, {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"}},
-               {{u8"名前", u8"田中　花子"}, {u8"カナ", u8"ﾀﾅｶ ﾊﾅｺ"}}});
+    WriteBook({{{BookField::kName, u8"佐藤　健"}, {BookField::kKana, u8"ｻﾄｳ ｹﾝ"}},
+               {{BookField::kName, u8"鈴木　一郎"}, {BookField::kKana, u8"ｽｽﾞｷ ｲﾁﾛｳ"}},
+               {{BookField::kName, u8"高橋　誠"}, {BookField::kKana, u8"ﾀｶﾊｼ ﾏｺﾄ"}},
+               {{BookField::kName, u8"田中　花子"}, {BookField::kKana, u8"ﾀﾅｶ ﾊﾅｺ"}}});
     Open();
     W().mnuNenCheck->trigger();
     TfrmReceiveCheck* check = W().ReceiveCheck();
@@ -102,7 +102,7 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
 // A sender not in the book is added through the entry form and stands found, so Enter ticks
 // that card; a form closed without a new contact leaves nobody found.
 TEST_F(ReceiveCheckTest, ANewContactStandsReadyToTick) {
-    WriteBook({{{u8"名前", u8"佐藤　健"}, {u8"カナ", u8"ｻﾄｳ ｹﾝ"}}});
+    WriteBook({{{BookField::kName, u8"佐藤　健"}, {BookField::kKana, u8"ｻﾄｳ ｹﾝ"}}});
     Open();
     bool add = true;
     TfrmReceiveCheck::Hooks hooks;

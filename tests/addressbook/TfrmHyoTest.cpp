@@ -25,7 +25,9 @@ class ColumnChooserWindowTest : public MainWindowFixture {
 };
 
 TEST_F(ColumnChooserWindowTest, OkWritesTheChosenColumnsAndTheGridShowsThem) {
-    WriteBook({{{u8"名前", u8"青木"}, {u8"性別", u8"男"}, {u8"メール", u8"a@example.jp"}}});
+    WriteBook({{{BookField::kName, u8"青木"},
+                {BookField::kSex, u8"男"},
+                {BookField::kMail, u8"a@example.jp"}}});
     TfrmMain& w = Open();
     ASSERT_TRUE(w.mnuHyo->isEnabled() == false);
     TfrmMain::Peers peers = w.GetPeers();
@@ -80,7 +82,7 @@ TEST_F(ColumnChooserWindowTest, OkWritesTheChosenColumnsAndTheGridShowsThem) {
 }
 
 TEST_F(ColumnChooserWindowTest, AnEmptyChoiceIsRefusedAndTheDialogStaysOpen) {
-    WriteBook({{{u8"名前", u8"青木"}}});
+    WriteBook({{{BookField::kName, u8"青木"}}});
     TfrmMain& w = Open();
     TfrmHyo dialog(w.Table(), w.Global().ListColumns(), &w);
     dialog.show();

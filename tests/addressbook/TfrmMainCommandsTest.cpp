@@ -16,11 +16,11 @@ class MarksTest : public MainWindowFixture {
     void SetUp() override {
         MainWindowFixture::SetUp();
         WriteBook({
-            {{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}},
-            {{u8"名前", u8"加藤"}, {u8"カナ", u8"ｶﾄｳ"}, {u8"印字区分", u8"1"}},
-            {{u8"名前", u8"木村"}, {u8"カナ", u8"ｷﾑﾗ"}},
-            {{u8"名前", u8"佐藤"}, {u8"カナ", u8"ｻﾄｳ"}},
-            {{u8"名前", u8"小林"}, {u8"カナ", u8"ｺﾊﾞﾔｼ"}},
+            {{BookField::kName, u8"青木"}, {BookField::kKana, u8"ｱｵｷ"}},
+            {{BookField::kName, u8"加藤"}, {BookField::kKana, u8"ｶﾄｳ"}, {BookField::kPrint, u8"1"}},
+            {{BookField::kName, u8"木村"}, {BookField::kKana, u8"ｷﾑﾗ"}},
+            {{BookField::kName, u8"佐藤"}, {BookField::kKana, u8"ｻﾄｳ"}},
+            {{BookField::kName, u8"小林"}, {BookField::kKana, u8"ｺﾊﾞﾔｼ"}},
         });
     }
     std::vector<std::string> Marks() { return Column(0); }
@@ -101,12 +101,12 @@ TEST_F(MarksTest, LetterKeysJumpToTheNextReadingOfTheirRowAndWrapAround) {
 // buttons list them in their rows, and the letter keys used to miss them.
 TEST_F(MainWindowFixture, LetterKeysFindReadingsInHiraganaAndFullWidthKatakana) {
     WriteBook({
-        {{u8"名前", u8"青木"}, {u8"カナ", u8"あおき"}},
-        {{u8"名前", u8"加藤"}, {u8"カナ", u8"カトウ"}},
-        {{u8"名前", u8"小林"}, {u8"カナ", u8"ｺﾊﾞﾔｼ"}},
-        {{u8"名前", u8"佐藤"}, {u8"カナ", u8"さとう"}},
-        {{u8"名前", u8"渡辺"}, {u8"カナ", u8"わたなべ"}},
-        {{u8"名前", u8"小川"}, {u8"カナ", u8"ヲガワ"}},
+        {{BookField::kName, u8"青木"}, {BookField::kKana, u8"あおき"}},
+        {{BookField::kName, u8"加藤"}, {BookField::kKana, u8"カトウ"}},
+        {{BookField::kName, u8"小林"}, {BookField::kKana, u8"ｺﾊﾞﾔｼ"}},
+        {{BookField::kName, u8"佐藤"}, {BookField::kKana, u8"さとう"}},
+        {{BookField::kName, u8"渡辺"}, {BookField::kKana, u8"わたなべ"}},
+        {{BookField::kName, u8"小川"}, {BookField::kKana, u8"ヲガワ"}},
     });
     TfrmMain& w = Open();
     w.griMain->setFocus();
@@ -232,27 +232,31 @@ TEST_F(MailChecksTest, MailNeedsAServerAMarkedSenderWithAnAddressAndRecipients) 
     } cases[] = {
         {u8"", {}, u8"送信(SMTP)サーバーが設定されていません。"},
         {u8"smtp.example.jp",
-         {{{u8"名前", u8"差出人"}, {u8"宛名区分", u8"1"}, {u8"メール", u8"me@example.jp"}}},
+         {{{BookField::kName, u8"差出人"},
+           {BookField::kSender, u8"1"},
+           {BookField::kMail, u8"me@example.jp"}}},
          u8"差出人を設定して下さい。"},
         {u8"smtp.example.jp",
-         {{{u8"名前", u8"差出人"},
-           {u8"宛名区分", u8"1"},
-           {u8"印字区分", u8"1"},
-           {u8"メール", u8"me＠example.jp"}}},
+         {{{BookField::kName, u8"差出人"},
+           {BookField::kSender, u8"1"},
+           {BookField::kPrint, u8"1"},
+           {BookField::kMail, u8"me＠example.jp"}}},
          u8"差出人のメールアドレスを入力して下さい。"},
         {u8"smtp.example.jp",
-         {{{u8"名前", u8"差出人"},
-           {u8"宛名区分", u8"1"},
-           {u8"印字区分", u8"1"},
-           {u8"メール", u8"me@example.jp"}},
-          {{u8"名前", u8"青木"}, {u8"メール", u8"a@example.jp"}}},
+         {{{BookField::kName, u8"差出人"},
+           {BookField::kSender, u8"1"},
+           {BookField::kPrint, u8"1"},
+           {BookField::kMail, u8"me@example.jp"}},
+          {{BookField::kName, u8"青木"}, {BookField::kMail, u8"a@example.jp"}}},
          u8"送信するメールがありません。"},
         {u8"smtp.example.jp",
-         {{{u8"名前", u8"差出人"},
-           {u8"宛名区分", u8"1"},
-           {u8"印字区分", u8"1"},
-           {u8"メール", u8"me@example.jp"}},
-          {{u8"名前", u8"青木"}, {u8"印字区分", u8"1"}, {u8"メール", u8"a@example.jp"}}},
+         {{{BookField::kName, u8"差出人"},
+           {BookField::kSender, u8"1"},
+           {BookField::kPrint, u8"1"},
+           {BookField::kMail, u8"me@example.jp"}},
+          {{BookField::kName, u8"青木"},
+           {BookField::kPrint, u8"1"},
+           {BookField::kMail, u8"a@example.jp"}}},
          nullptr},
     };
     for (const auto& c : cases) {

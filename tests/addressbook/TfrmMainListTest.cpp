@@ -66,7 +66,7 @@ TEST_F(MainListTest, AnEmptyBookSaysHowToBeginUntilItHoldsAContact) {
     window_.reset();
 
     // A book with contacts, all of them outside the tab shown: no hint.
-    WriteBook({{{u8"名前", u8"差出人"}, {u8"宛名区分", u8"1"}}});
+    WriteBook({{{BookField::kName, u8"差出人"}, {BookField::kSender, u8"1"}}});
     TfrmMain& senders = Open();
     EXPECT_TRUE(senders.lbl_Empty->isHidden());
     senders.Book().ChangeTable([](CMyDB& t) { return t.ClearRecords(); });
@@ -103,7 +103,7 @@ TEST_F(MainListTest, StoredWindowRectangleIsKeptOnTheScreen) {
 }
 
 TEST_F(MainListTest, ClosingSavesTheBookEvenWhenEveryRecordWasDeleted) {
-    WriteBook({{{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}}});
+    WriteBook({{{BookField::kName, u8"青木"}, {BookField::kKana, u8"ｱｵｷ"}}});
     TfrmMain& w = Open();
     ASSERT_EQ(w.Rec().Count(), 1);
     w.Rec().GoTo(0);
@@ -117,7 +117,7 @@ TEST_F(MainListTest, ClosingSavesTheBookEvenWhenEveryRecordWasDeleted) {
 }
 
 TEST_F(MainListTest, AFailedSaveAtExitIsReportedAndTheOldBookStays) {
-    WriteBook({{{u8"名前", u8"青木"}}});
+    WriteBook({{{BookField::kName, u8"青木"}}});
     const std::string before = ReadFileBytes(UserFileUtf8("kiv.ndb"));
     TfrmMain& w = Open();
     w.Rec().GoTo(0);
@@ -142,7 +142,9 @@ TEST_F(MainListTest, AnUnreadableBookIsKeptAsideBeforeAnythingIsSavedOverIt) {
 // A damaged length field ended the load with success: the contacts after it vanished without a
 // word, and the save at exit made that final.
 TEST_F(MainListTest, ADamagedBookOpensWhatIsBeforeTheDamageAndKeepsTheOriginal) {
-    WriteBook({{{u8"名前", u8"青木"}}, {{u8"名前", u8"井上"}}, {{u8"名前", u8"上田"}}});
+    WriteBook({{{BookField::kName, u8"青木"}},
+               {{BookField::kName, u8"井上"}},
+               {{BookField::kName, u8"上田"}}});
     WriteFileBytes(UserFileUtf8("kiv_ndb.bak"), "last month's copy");
     std::string damaged = ReadFileBytes(UserFileUtf8("kiv.ndb"));
     CMyDB whole;
@@ -171,12 +173,12 @@ TEST_F(MainListTest, ADamagedBookOpensWhatIsBeforeTheDamageAndKeepsTheOriginal) 
 }
 
 TEST_F(MainListTest, MonthlyCopiesAreMadeOncePerMonth) {
-    WriteBook({{{u8"名前", u8"五月"}}});
+    WriteBook({{{BookField::kName, u8"五月"}}});
     const std::string may = ReadFileBytes(UserFileUtf8("kiv.ndb"));
     Open().close();  // June: first start of the month
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), may);
 
-    WriteBook({{{u8"名前", u8"六月"}}});
+    WriteBook({{{BookField::kName, u8"六月"}}});
     Open().close();                                                   // June again: no copy
     const std::string june = ReadFileBytes(UserFileUtf8("kiv.ndb"));  // as saved at exit
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), may);
@@ -194,10 +196,16 @@ class TabsTest : public MainListTest {
         MainListTest::SetUp();
         WriteLines("kiv_ms01.nms", {u8"友人", u8"仕事"});
         WriteBook({
-            {{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}, {u8"大分類", u8"友人"}},
-            {{u8"名前", u8"加藤"}, {u8"カナ", u8"ｶﾄｳ"}, {u8"大分類", u8"仕事"}},
-            {{u8"名前", u8"佐藤"}, {u8"カナ", u8"ｻﾄｳ"}},
-            {{u8"名前", u8"差出 太郎"}, {u8"カナ", u8"ｻｼﾀﾞｼ"}, {u8"宛名区分", u8"1"}},
+            {{BookField::kName, u8"青木"},
+             {BookField::kKana, u8"ｱｵｷ"},
+             {BookField::kMajor, u8"友人"}},
+            {{BookField::kName, u8"加藤"},
+             {BookField::kKana, u8"ｶﾄｳ"},
+             {BookField::kMajor, u8"仕事"}},
+            {{BookField::kName, u8"佐藤"}, {BookField::kKana, u8"ｻﾄｳ"}},
+            {{BookField::kName, u8"差出 太郎"},
+             {BookField::kKana, u8"ｻｼﾀﾞｼ"},
+             {BookField::kSender, u8"1"}},
         });
     }
     std::vector<std::string> Tabs() {
@@ -254,7 +262,8 @@ TEST_F(TabsTest, WithoutCategoriesOnlyTheTwoFixedTabsRemain) {
 
 TEST_F(TabsTest, ACategoryWithAQuoteOrAnAmpersandWorksAsATab) {
     WriteLines("kiv_ms01.nms", {u8"R&D's"});
-    WriteBook({{{u8"名前", u8"青木"}, {u8"大分類", u8"R&D's"}}, {{u8"名前", u8"加藤"}}});
+    WriteBook({{{BookField::kName, u8"青木"}, {BookField::kMajor, u8"R&D's"}},
+               {{BookField::kName, u8"加藤"}}});
     TfrmMain& w = Open();
     EXPECT_EQ(w.tag_Main->tabText(1).toStdString(), "R&&D's");  // shown as "R&D's"
     w.tag_Main->setCurrentIndex(1);
@@ -273,20 +282,20 @@ TEST_F(TabsTest, ChangingTabsClearsTheExtraction) {
 
 TEST_F(MainListTest, EachKanaButtonListsItsRowOfReadings) {
     WriteBook({
-        {{u8"名前", u8"ア"}, {u8"カナ", u8"ｱｵｷ"}},
-        {{u8"名前", u8"ァ"}, {u8"カナ", u8"ｧｲ"}},
-        {{u8"名前", u8"カ"}, {u8"カナ", u8"ｶﾞﾄｳ"}},
-        {{u8"名前", u8"サ"}, {u8"カナ", u8"ｿﾉ"}},
-        {{u8"名前", u8"タ"}, {u8"カナ", u8"ﾀﾅｶ"}},
-        {{u8"名前", u8"ナ"}, {u8"カナ", u8"ﾉﾉﾑﾗ"}},
-        {{u8"名前", u8"ハ"}, {u8"カナ", u8"ﾊﾟｸ"}},
-        {{u8"名前", u8"マ"}, {u8"カナ", u8"ﾓﾘ"}},
-        {{u8"名前", u8"ヤ"}, {u8"カナ", u8"ﾖｼﾀﾞ"}},
-        {{u8"名前", u8"ラ"}, {u8"カナ", u8"ﾛｯｶｸ"}},
-        {{u8"名前", u8"ワ"}, {u8"カナ", u8"ﾜﾀﾞ"}},
-        {{u8"名前", u8"ヲ"}, {u8"カナ", u8"ｦｶﾞﾜ"}},
-        {{u8"名前", u8"ン"}, {u8"カナ", u8"ﾝ"}},
-        {{u8"名前", u8"ンゴ"}, {u8"カナ", u8"ﾝｺﾞ"}},
+        {{BookField::kName, u8"ア"}, {BookField::kKana, u8"ｱｵｷ"}},
+        {{BookField::kName, u8"ァ"}, {BookField::kKana, u8"ｧｲ"}},
+        {{BookField::kName, u8"カ"}, {BookField::kKana, u8"ｶﾞﾄｳ"}},
+        {{BookField::kName, u8"サ"}, {BookField::kKana, u8"ｿﾉ"}},
+        {{BookField::kName, u8"タ"}, {BookField::kKana, u8"ﾀﾅｶ"}},
+        {{BookField::kName, u8"ナ"}, {BookField::kKana, u8"ﾉﾉﾑﾗ"}},
+        {{BookField::kName, u8"ハ"}, {BookField::kKana, u8"ﾊﾟｸ"}},
+        {{BookField::kName, u8"マ"}, {BookField::kKana, u8"ﾓﾘ"}},
+        {{BookField::kName, u8"ヤ"}, {BookField::kKana, u8"ﾖｼﾀﾞ"}},
+        {{BookField::kName, u8"ラ"}, {BookField::kKana, u8"ﾛｯｶｸ"}},
+        {{BookField::kName, u8"ワ"}, {BookField::kKana, u8"ﾜﾀﾞ"}},
+        {{BookField::kName, u8"ヲ"}, {BookField::kKana, u8"ｦｶﾞﾜ"}},
+        {{BookField::kName, u8"ン"}, {BookField::kKana, u8"ﾝ"}},
+        {{BookField::kName, u8"ンゴ"}, {BookField::kKana, u8"ﾝｺﾞ"}},
     });
     TfrmMain& w = Open();
     const struct {
@@ -320,12 +329,22 @@ class ExtractionTest : public MainListTest {
         MainListTest::SetUp();
         WriteLines("kiv_ms02.nms", {u8"近所", u8"同僚"});
         WriteBook({
-            {{u8"名前", u8"山田 太郎"}, {u8"カナ", u8"ﾔﾏﾀﾞ"}, {u8"性別", u8"男"}},
-            {{u8"名前", u8"O'Brien"}, {u8"カナ", u8"ｵﾌﾞﾗｲｴﾝ"}, {u8"性別", u8"男"}},
-            {{u8"名前", u8"O'Brien Jr."}, {u8"カナ", u8"ｵﾌﾞﾗｲｴﾝ"}, {u8"小分類", u8"近所"}},
-            {{u8"名前", u8"川口 花子"}, {u8"住所１", u8"青山１－２"}, {u8"性別", u8"女"}},
-            {{u8"名前", u8"森 一郎"}, {u8"備考２", u8"山歩きの会"}, {u8"小分類", u8"同僚"}},
-            {{u8"名前", u8"林 次郎"}, {u8"メール", u8"Hayashi@example.jp"}},
+            {{BookField::kName, u8"山田 太郎"},
+             {BookField::kKana, u8"ﾔﾏﾀﾞ"},
+             {BookField::kSex, u8"男"}},
+            {{BookField::kName, u8"O'Brien"},
+             {BookField::kKana, u8"ｵﾌﾞﾗｲｴﾝ"},
+             {BookField::kSex, u8"男"}},
+            {{BookField::kName, u8"O'Brien Jr."},
+             {BookField::kKana, u8"ｵﾌﾞﾗｲｴﾝ"},
+             {BookField::kMinor, u8"近所"}},
+            {{BookField::kName, u8"川口 花子"},
+             {BookField::kAddress1, u8"青山１－２"},
+             {BookField::kSex, u8"女"}},
+            {{BookField::kName, u8"森 一郎"},
+             {BookField::kNote2, u8"山歩きの会"},
+             {BookField::kMinor, u8"同僚"}},
+            {{BookField::kName, u8"林 次郎"}, {BookField::kMail, u8"Hayashi@example.jp"}},
         });
     }
     void Extract(const char8_t* field, const char8_t* text, int kind, bool add = false,
@@ -357,15 +376,18 @@ TEST_F(ExtractionTest, AllFieldsReachesTheJointNamesOfABookThatHoldsThem) {
     Fill(db, {});
     ASSERT_EQ(EnsureBookField(db, BookField::kJoint1), 0);
     Contact withFields[] = {
-        {{u8"名前", u8"山田 太郎"}, {u8"連名２", u8"花子"}, {u8"連名２敬称", u8"様"}},
-        {{u8"名前", u8"林 次郎"}, {u8"差出人名", u8"鈴木 一郎"}},
-        {{u8"名前", u8"森 一郎"}},
+        {{BookField::kName, u8"山田 太郎"},
+         {BookField::kJoint2, u8"花子"},
+         {BookField::kJoint2Honorific, u8"様"}},
+        {{BookField::kName, u8"林 次郎"}, {BookField::kSenderName, u8"鈴木 一郎"}},
+        {{BookField::kName, u8"森 一郎"}},
     };
     for (const Contact& c : withFields) {
         db.NewRecord();
-        db.SetValueByName(SJ(u8"宛名区分"), "0");
-        db.SetValueByName(SJ(u8"印字区分"), "0");
-        for (const auto& [field, value] : c) ASSERT_EQ(db.SetValueByName(SJ(field), SJ(value)), 0);
+        db.SetValueByName(FieldName(BookField::kSender), "0");
+        db.SetValueByName(FieldName(BookField::kPrint), "0");
+        for (const auto& [field, value] : c)
+            ASSERT_EQ(db.SetValueByName(FieldName(field), SJ(value)), 0);
         ASSERT_EQ(db.WriteRecord(), 0);
     }
     ASSERT_EQ(db.Save(UserFile("kiv.ndb")), 0);
@@ -397,7 +419,7 @@ TEST_F(ExtractionTest, TheMappedCharacterOfA外字FindsItsCode) {
     ASSERT_TRUE(Gaiji().Load(table));
     ASSERT_EQ(Gaiji().Register(0x20BB7), 0xF040u);
     CMyDB db;
-    Fill(db, {{{u8"名前", u8"山田 太郎"}}});
+    Fill(db, {{{BookField::kName, u8"山田 太郎"}}});
     for (const std::string& name : {std::string("\x88\xF0@"), "\xF0\x40" + SJ(u8"田 一郎")}) {
         db.NewRecord();
         db.SetValueByName(SJ(u8"宛名区分"), "0");
@@ -575,9 +597,9 @@ class SortTest : public MainListTest {
     void SetUp() override {
         MainListTest::SetUp();
         WriteBook({
-            {{u8"名前", u8"B"}, {u8"カナ", u8"ｶ"}, {u8"電話番号", u8"3"}},
-            {{u8"名前", u8"C"}, {u8"カナ", u8"ｱ"}, {u8"電話番号", u8"1"}},
-            {{u8"名前", u8"A"}, {u8"カナ", u8"ｻ"}, {u8"電話番号", u8"2"}},
+            {{BookField::kName, u8"B"}, {BookField::kKana, u8"ｶ"}, {BookField::kPhone, u8"3"}},
+            {{BookField::kName, u8"C"}, {BookField::kKana, u8"ｱ"}, {BookField::kPhone, u8"1"}},
+            {{BookField::kName, u8"A"}, {BookField::kKana, u8"ｻ"}, {BookField::kPhone, u8"2"}},
         });
     }
 };
@@ -721,7 +743,7 @@ TEST_F(MainListTest, TheChosenColumnsAreShownAndBirthDatesTakeTheEraFormWhenAske
         columns.Add(record.data(), static_cast<int>(record.size()));
     }
     ASSERT_EQ(columns.WriteList(UserFile("HyoList.dat")), 2);
-    WriteBook({{{u8"名前", u8"青木"}, {u8"生年月日", u8"1989/01/08"}}});
+    WriteBook({{{BookField::kName, u8"青木"}, {BookField::kBirthday, u8"1989/01/08"}}});
     for (const auto& [wareki, shown] :
          {std::pair(true, "H01/01/08"), std::pair(false, "1989/01/08")}) {
         global_->ReadSettings(true);

@@ -40,12 +40,12 @@ class EntryRulesTest : public ::testing::Test {
 
 EntryValues Sample() {
     EntryValues v;
-    v.name = SJ(u8"山田太郎");
-    v.kana = SJ(u8"ﾔﾏﾀﾞﾀﾛｳ");
-    v.keisyou = SJ(u8"様");
-    v.birthday = "H1/1/8";
-    v.yubin = "100-0001";
-    v.div1 = SJ(u8"東京");
+    v[BookField::kName] = SJ(u8"山田太郎");
+    v[BookField::kKana] = SJ(u8"ﾔﾏﾀﾞﾀﾛｳ");
+    v[BookField::kHonorific] = SJ(u8"様");
+    v[BookField::kBirthday] = "H1/1/8";
+    v[BookField::kPostalCode] = "100-0001";
+    v[BookField::kMajor] = SJ(u8"東京");
     return v;
 }
 
@@ -68,7 +68,7 @@ TEST_F(EntryRulesTest, NewRecordIsAppendedWithBothDatesAndExistingKeepsRegistrat
     rec.Refresh();
     SetFixedClock(2024, 6, 2, 0, 5);
     EntryValues changed = Sample();
-    changed.birthday = "";
+    changed[BookField::kBirthday] = "";
     const CMyEntry::SaveResult again = CMyEntry::SaveRecord(rec, *global, 0, changed);
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(db.RecordCount(), 1);
@@ -80,30 +80,31 @@ TEST_F(EntryRulesTest, NewRecordIsAppendedWithBothDatesAndExistingKeepsRegistrat
 
 TEST_F(EntryRulesTest, FirstRefusedFieldStopsTheSaveWithItsMessageAndFocus) {
     const struct {
-        std::string EntryValues::*member;
+        BookField field;
         size_t length;
         const char8_t* message;
         CMyEntry::Focus focus;
     } cases[] = {
-        {&EntryValues::name, 31, u8"不正な名前が入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::kana, 31, u8"不正なカナが入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::keisyou, 5, u8"不正な敬称が入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::yubin, 11, u8"不正な郵便番号が入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::ken, 16, u8"不正な都道府県が入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::zyusyo2, 81, u8"不正な住所が入力されました。", CMyEntry::Focus::Unchanged},
-        {&EntryValues::tel2, 16, u8"不正なＦＡＸ番号が入力されました。",
+        {BookField::kName, 31, u8"不正な名前が入力されました。", CMyEntry::Focus::Unchanged},
+        {BookField::kKana, 31, u8"不正なカナが入力されました。", CMyEntry::Focus::Unchanged},
+        {BookField::kHonorific, 5, u8"不正な敬称が入力されました。", CMyEntry::Focus::Unchanged},
+        {BookField::kPostalCode, 11, u8"不正な郵便番号が入力されました。",
          CMyEntry::Focus::Unchanged},
-        {&EntryValues::url, 101, u8"不正なＨＰアドレスが入力されました。",
+        {BookField::kPrefecture, 16, u8"不正な都道府県が入力されました。",
          CMyEntry::Focus::Unchanged},
-        {&EntryValues::div1, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div1},
-        {&EntryValues::div2, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div2},
-        {&EntryValues::bikou1, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou1},
-        {&EntryValues::bikou2, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou2},
+        {BookField::kAddress2, 81, u8"不正な住所が入力されました。", CMyEntry::Focus::Unchanged},
+        {BookField::kFax, 16, u8"不正なＦＡＸ番号が入力されました。", CMyEntry::Focus::Unchanged},
+        {BookField::kWeb, 101, u8"不正なＨＰアドレスが入力されました。",
+         CMyEntry::Focus::Unchanged},
+        {BookField::kMajor, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div1},
+        {BookField::kMinor, 31, u8"不正な分類が入力されました。", CMyEntry::Focus::Div2},
+        {BookField::kNote1, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou1},
+        {BookField::kNote2, 101, u8"不正な備考が入力されました。", CMyEntry::Focus::Bikou2},
     };
     for (const auto& c : cases) {
         EntryValues v = Sample();
-        v.*(c.member) = std::string(c.length, '1');
-        v.bikou2 = std::string(c.member == &EntryValues::bikou2 ? c.length : 0, '1');
+        v[c.field] = std::string(c.length, '1');
+        v[BookField::kNote2] = std::string(c.field == BookField::kNote2 ? c.length : 0, '1');
         const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec, *global, -1, v);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(U8(r.message), Utf8(c.message));
@@ -112,8 +113,8 @@ TEST_F(EntryRulesTest, FirstRefusedFieldStopsTheSaveWithItsMessageAndFocus) {
     }
     // Two bad fields: the earlier one in the form's order is reported.
     EntryValues both = Sample();
-    both.bikou1 = std::string(101, 'x');
-    both.tel1 = std::string(16, '0');
+    both[BookField::kNote1] = std::string(101, 'x');
+    both[BookField::kPhone] = std::string(16, '0');
     EXPECT_EQ(U8(CMyEntry::SaveRecord(rec, *global, -1, both).message),
               Utf8(u8"不正な電話番号が入力されました。"));
 }
@@ -315,19 +316,19 @@ TEST_F(EntryRulesTest, JointNamesAddTheirFieldsOnlyWhenFirstTyped) {
     CMyRec view;
     view.Bind(&reopened);
     EntryValues changed = Sample();
-    changed.bikou1 = SJ(u8"年賀状");
+    changed[BookField::kNote1] = SJ(u8"年賀状");
     ASSERT_TRUE(CMyEntry::SaveRecord(view, *global, 0, changed).ok);
     ASSERT_EQ(reopened.Save(path), 0);
     EXPECT_EQ(ReadRaw(path).fields.size(), 24u);
     EXPECT_EQ(ReadFileBytes(path).substr(0, 4 + 116 * 24), before.substr(0, 4 + 116 * 24));
 
     EntryValues family = Sample();
-    family.name = SJ(u8"山田　一郎");
-    family.joint[0] = SJ(u8"花子");
-    family.jointHonorific[0] = SJ(u8"様");
-    family.joint[1] = SJ(u8"健太");
-    family.jointHonorific[1] = SJ(u8"くん");
-    family.senderName = SJ(u8"山田　太郎");
+    family[BookField::kName] = SJ(u8"山田　一郎");
+    family[JointField(0)] = SJ(u8"花子");
+    family[JointHonorificField(0)] = SJ(u8"様");
+    family[JointField(1)] = SJ(u8"健太");
+    family[JointHonorificField(1)] = SJ(u8"くん");
+    family[BookField::kSenderName] = SJ(u8"山田　太郎");
     const CMyEntry::SaveResult r = CMyEntry::SaveRecord(view, *global, -1, family);
     ASSERT_TRUE(r.ok) << U8(r.message);
     ASSERT_EQ(reopened.Save(path), 0);
@@ -359,7 +360,7 @@ TEST_F(EntryRulesTest, JointNamesAddTheirFieldsOnlyWhenFirstTyped) {
 // A 連名 over its 30 bytes is refused like the other fields, and nothing is written.
 TEST_F(EntryRulesTest, JointNameOverItsSizeIsRefused) {
     EntryValues v = Sample();
-    v.joint[2] = std::string(31, 'a');
+    v[JointField(2)] = std::string(31, 'a');
     const CMyEntry::SaveResult r = CMyEntry::SaveRecord(rec, *global, -1, v);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(U8(r.message), Utf8(u8"不正な連名が入力されました。"));

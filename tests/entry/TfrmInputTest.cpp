@@ -16,9 +16,11 @@
 namespace {
 
 const std::vector<Contact> kThree = {
-    {{u8"名前", u8"青木"}, {u8"カナ", u8"ｱｵｷ"}, {u8"大分類", u8"東京"}},
-    {{u8"名前", u8"伊藤"}, {u8"カナ", u8"ｲﾄｳ"}, {u8"都道府県", u8"大阪府"}},
-    {{u8"名前", u8"上田"}, {u8"カナ", u8"ｳｴﾀﾞ"}},
+    {{BookField::kName, u8"青木"}, {BookField::kKana, u8"ｱｵｷ"}, {BookField::kMajor, u8"東京"}},
+    {{BookField::kName, u8"伊藤"},
+     {BookField::kKana, u8"ｲﾄｳ"},
+     {BookField::kPrefecture, u8"大阪府"}},
+    {{BookField::kName, u8"上田"}, {BookField::kKana, u8"ｳｴﾀﾞ"}},
 };
 
 using EntryFormTest = EntryFormFixture;
@@ -94,12 +96,12 @@ TEST_F(EntryFormTest, TypingANewContactSavesItAndTheListShowsIt) {
 }
 
 TEST_F(EntryFormTest, ExistingRecordShowsItsStoredTextsAndSavesEvenUntouched) {
-    OpenForm({{{u8"名前", u8"青木"},
-               {u8"敬称", u8"さん"},
-               {u8"宛名区分", u8""},
-               {u8"大分類", u8"消えた分類"},
-               {u8"生年月日", u8"1989/01/08"},
-               {u8"登録日", u8"2020/01/01"}}});
+    OpenForm({{{BookField::kName, u8"青木"},
+               {BookField::kHonorific, u8"さん"},
+               {BookField::kSender, u8""},
+               {BookField::kMajor, u8"消えた分類"},
+               {BookField::kBirthday, u8"1989/01/08"},
+               {BookField::kRegistered, u8"2020/01/01"}}});
     // A contact without 宛名区分 stands in no tab; an extraction of the whole book shows it.
     W().Rec().SetFilter(std::string());
     Show(0);
@@ -134,7 +136,7 @@ TEST_F(EntryFormTest, RefusedFieldWritesNothingAndKeepsTheFormOpen) {
 
 // A mistyped birthday saved without leaving the field would have become an empty one.
 TEST_F(EntryFormTest, EverySavePathRefusesABirthdayThatIsNoDate) {
-    OpenForm({{{u8"名前", u8"青木 一郎"}, {u8"生年月日", u8"1950/01/01"}}});
+    OpenForm({{{BookField::kName, u8"青木 一郎"}, {BookField::kBirthday, u8"1950/01/01"}}});
     const struct {
         const char* path;
         std::function<void()> save;
@@ -579,7 +581,7 @@ TEST_F(EntryFormTest, ZoomScalesEveryControlAndFont) {
 // after an empty first item, and the record keeps all of it; the book gains the fields then.
 TEST_F(EntryFormTest, JointNamesAndTheSenderAreEnteredAndShownAgain) {
     std::vector<Contact> book = kThree;
-    book.push_back({{u8"宛名区分", u8"1"}, {u8"名前", u8"山田　太郎"}});
+    book.push_back({{BookField::kSender, u8"1"}, {BookField::kName, u8"山田　太郎"}});
     OpenForm(book);
     ASSERT_EQ(W().Table().FieldCount(), 24);
     Show(-1);
@@ -664,8 +666,8 @@ namespace {
 // A book from another installation: codes this installation's 外字 table has no entry for,
 // shown as 〓, must reach the book again as they were wherever the user left them.
 TEST_F(EntryFormTest, CodesWithoutA外字EntrySurviveEditsAroundThem) {
-    OpenForm(
-        {{{u8"宛名区分", u8"1"}, {u8"名前", u8"仮"}}, {{u8"名前", u8"仮"}, {u8"カナ", u8"ﾖｼﾀﾞ"}}});
+    OpenForm({{{BookField::kSender, u8"1"}, {BookField::kName, u8"仮"}},
+              {{BookField::kName, u8"仮"}, {BookField::kKana, u8"ﾖｼﾀﾞ"}}});
     const std::string yoshida = "\xF0\x41" + SJ(u8"田　") + "\xF0\x42" + SJ(u8"郎");
     const std::string sender = "\xF0\x41" + SJ(u8"田");
     auto put = [&](int record, const char8_t* field, const std::string& value) {

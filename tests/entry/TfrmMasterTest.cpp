@@ -78,9 +78,9 @@ TEST_F(MasterTest, InsertBeforeTheSelectedRowAndRefuseDuplicates) {
 }
 
 TEST_F(MasterTest, RenameChangesTheContactsThatCarryTheName) {
-    OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"東京"}},
-              {{u8"名前", u8"伊藤"}, {u8"大分類", u8"東京支社"}},
-              {{u8"名前", u8"上田"}, {u8"大分類", u8"大阪"}}});
+    OpenForm({{{BookField::kName, u8"青木"}, {BookField::kMajor, u8"東京"}},
+              {{BookField::kName, u8"伊藤"}, {BookField::kMajor, u8"東京支社"}},
+              {{BookField::kName, u8"上田"}, {BookField::kMajor, u8"大阪"}}});
     OpenMaster();
     M().lst_ListDblClick(0);
     EXPECT_EQ(M().lbl_Kind->text().toStdString(), Utf8(u8"更　新"));
@@ -131,7 +131,7 @@ TEST_F(MasterTest, MovesBeepAtTheEndsAndTabsFollowTheNewOrder) {
 // A name holding a code this installation's 外字 table lacks (shown 〓) is moved and renamed
 // with its code intact, in the list file and in the contacts.
 TEST_F(MasterTest, ACodeWithoutA外字EntryIsKeptThroughMovesAndRenames) {
-    OpenForm({{{u8"名前", u8"青木"}}});
+    OpenForm({{{BookField::kName, u8"青木"}}});
     const std::string team = "\xF0\x41" + SJ(u8"組");
     WriteFileBytes(UserFileUtf8("kiv_ms01.nms"), SJ(u8"東京\r\n") + team + "\r\n");
     ASSERT_EQ(W().Table().ReadRecord(0), 0);
@@ -153,7 +153,7 @@ TEST_F(MasterTest, ACodeWithoutA外字EntryIsKeptThroughMovesAndRenames) {
 }
 
 TEST_F(MasterTest, DeleteAsksAndLeavesTheContactsAlone) {
-    OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"大阪"}}});
+    OpenForm({{{BookField::kName, u8"青木"}, {BookField::kMajor, u8"大阪"}}});
     OpenMaster();
     Select(1);
     M().cmd_DelClick();  // No by default
@@ -191,7 +191,7 @@ TEST_F(MasterTest, UnsavedTextAsksBeforeClosingAndAFailedWriteKeepsTheFile) {
 }
 
 TEST_F(MasterTest, ProgramEndingWhileTheEditorIsOpenStillWritesTheChangedList) {
-    OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"東京"}}});
+    OpenForm({{{BookField::kName, u8"青木"}, {BookField::kMajor, u8"東京"}}});
     QTimer::singleShot(0, [] {
         auto* editor = qobject_cast<TfrmMaster*>(QApplication::activeModalWidget());
         ASSERT_NE(editor, nullptr);
@@ -206,7 +206,7 @@ TEST_F(MasterTest, ProgramEndingWhileTheEditorIsOpenStillWritesTheChangedList) {
 }
 
 TEST_F(MasterTest, RenameFromTheEntryFormKeepsTheContactsCategory) {
-    OpenForm({{{u8"名前", u8"青木"}, {u8"大分類", u8"東京"}}});
+    OpenForm({{{BookField::kName, u8"青木"}, {BookField::kMajor, u8"東京"}}});
     F().GetHooks().editCategories = [this](int) {
         OpenMaster();
         M().lst_ListDblClick(0);

@@ -42,14 +42,14 @@ class BarcodePrintTest : public testing::Test {
         MakeAddressBook(db);
         auto add = [&](const char8_t* kana, const char8_t* code, const char8_t* pref,
                        const char8_t* a1, const char8_t* a2) {
-            AddContact(db, {{u8"宛名区分", u8"0"},
-                            {u8"印字区分", u8"1"},
-                            {u8"名前", u8"郵便　太郎"},
-                            {u8"カナ", kana},
-                            {u8"郵便番号", code},
-                            {u8"都道府県", pref},
-                            {u8"住所１", a1},
-                            {u8"住所２", a2}});
+            AddContact(db, {{BookField::kSender, u8"0"},
+                            {BookField::kPrint, u8"1"},
+                            {BookField::kName, u8"郵便　太郎"},
+                            {BookField::kKana, kana},
+                            {BookField::kPostalCode, code},
+                            {BookField::kPrefecture, pref},
+                            {BookField::kAddress1, a1},
+                            {BookField::kAddress2, a2}});
         };
         add(u8"ｱ", u8"263-0023", u8"千葉県", u8"千葉市稲毛区緑町３丁目３０－８", u8"郵便ビル403号");
         add(u8"ｲ", u8"004-0000", u8"北海道", u8"札幌市厚別区１－２", u8"");      // catch-all

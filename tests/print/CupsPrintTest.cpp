@@ -214,7 +214,8 @@ TEST_F(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
     CMyDB db;
     MakeAddressBook(db);
     for (int i = 0; i < 250; ++i)
-        AddContact(db, {{u8"名前", u8"名簿　太郎"}, {u8"住所１", u8"千代田区千代田１－１"}});
+        AddContact(db, {{BookField::kName, u8"名簿　太郎"},
+                        {BookField::kAddress1, u8"千代田区千代田１－１"}});
     CMyRec rec;
     rec.Bind(&db);
     ASSERT_EQ(rec.SetFilter(""), 0);

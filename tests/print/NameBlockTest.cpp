@@ -248,14 +248,16 @@ TEST_F(NameBlockTest, TheNameItemsPrintTheRecordsJointNames) {
     CMyDB db;
     MakeAddressBook(db);
     ASSERT_EQ(EnsureBookField(db, BookField::kJoint1), 0);
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"名前", u8"山田　太郎"},
-                    {u8"敬称", u8"様"},
-                    {u8"連名１", u8"花子"},
-                    {u8"連名１敬称", u8"様"},
-                    {u8"連名３", u8"健太"},
-                    {u8"連名３敬称", u8"くん"}});
-    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"佐藤　一郎"}, {u8"敬称", u8"様"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"山田　太郎"},
+                    {BookField::kHonorific, u8"様"},
+                    {BookField::kJoint1, u8"花子"},
+                    {BookField::kJoint1Honorific, u8"様"},
+                    {BookField::kJoint3, u8"健太"},
+                    {BookField::kJoint3Honorific, u8"くん"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"佐藤　一郎"},
+                    {BookField::kHonorific, u8"様"}});
     PrintLayout layout;
     SetBuiltInLayout(layout, 1);
     SetDrawInFrame(layout, 1);

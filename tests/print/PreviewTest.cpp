@@ -51,9 +51,10 @@ class PreviewTest : public testing::Test {
             char name[16];
             std::snprintf(name, sizeof name, "R%02d", i);
             const std::u8string n8(reinterpret_cast<const char8_t*>(name));
-            AddContact(
-                db_,
-                {{u8"宛名区分", u8"0"}, {u8"印字区分", u8"1"}, {u8"名前", n8}, {u8"カナ", n8}});
+            AddContact(db_, {{BookField::kSender, u8"0"},
+                             {BookField::kPrint, u8"1"},
+                             {BookField::kName, n8},
+                             {BookField::kKana, n8}});
         }
     }
     // Prepares the preview of layout kind under name, whose name item is horizontal.

@@ -25,10 +25,11 @@ inline void MakeAddressBook(CMyDB& db) {
     SetAddressBookFields(db);
 }
 
-// Appends a record from UTF-8 field names and values.
-inline void AddContact(CMyDB& db, const std::map<std::u8string, std::u8string>& values) {
+// Appends a record from UTF-8 values of the fields given.
+inline void AddContact(CMyDB& db, const std::map<BookField, std::u8string>& values) {
     db.NewRecord();
-    for (const auto& [name, value] : values) db.SetValueByName(SJ(name.c_str()), SJ(value.c_str()));
+    for (const auto& [field, value] : values)
+        db.SetValueByName(FieldName(field), SJ(value.c_str()));
     db.WriteRecord();
 }
 
@@ -79,43 +80,43 @@ inline std::vector<PdfWord> PdfWords(const std::string& pdf) {
 // A small address book: three marked recipients (one unmarked), a marked sender.
 inline void MakeDemoBook(CMyDB& db) {
     MakeAddressBook(db);
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"山田　太郎"},
-                    {u8"カナ", u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
-                    {u8"敬称", u8"様"},
-                    {u8"郵便番号", u8"100-0005"},
-                    {u8"都道府県", u8"東京都"},
-                    {u8"住所１", u8"千代田区丸の内１－９－１"},
-                    {u8"住所２", u8"グラントウキョウノースタワー（ＡＢＣ）２０階"}});
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"佐藤　花子"},
-                    {u8"カナ", u8"ｻﾄｳ ﾊﾅｺ"},
-                    {u8"敬称", u8"様"},
-                    {u8"郵便番号", u8"530-0001"},
-                    {u8"都道府県", u8"大阪府"},
-                    {u8"住所１", u8"大阪市北区梅田３－１－３"},
-                    {u8"住所２", u8"ルクアビル１２Ｆ"}});
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"印字区分", u8"0"},
-                    {u8"名前", u8"印刷しない"},
-                    {u8"カナ", u8"ｲﾝｻﾂｼﾅｲ"}});
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"鈴木　一郎"},
-                    {u8"カナ", u8"ｽｽﾞｷ ｲﾁﾛｳ"},
-                    {u8"敬称", u8"殿"},
-                    {u8"郵便番号", u8"060-0806"},
-                    {u8"都道府県", u8"北海道"},
-                    {u8"住所１", u8"札幌市北区北六条西４－１－２"},
-                    {u8"住所２", u8"～ステーションホテル～"}});
-    AddContact(db, {{u8"宛名区分", u8"1"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"高橋　誠"},
-                    {u8"カナ", u8"ﾀｶﾊｼ ﾏｺﾄ"},
-                    {u8"郵便番号", u8"220-0012"},
-                    {u8"都道府県", u8"神奈川県"},
-                    {u8"住所１", u8"横浜市西区みなとみらい２－２－１"},
-                    {u8"住所２", u8"ランドマーク　３階"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"山田　太郎"},
+                    {BookField::kKana, u8"ﾔﾏﾀﾞ ﾀﾛｳ"},
+                    {BookField::kHonorific, u8"様"},
+                    {BookField::kPostalCode, u8"100-0005"},
+                    {BookField::kPrefecture, u8"東京都"},
+                    {BookField::kAddress1, u8"千代田区丸の内１－９－１"},
+                    {BookField::kAddress2, u8"グラントウキョウノースタワー（ＡＢＣ）２０階"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"佐藤　花子"},
+                    {BookField::kKana, u8"ｻﾄｳ ﾊﾅｺ"},
+                    {BookField::kHonorific, u8"様"},
+                    {BookField::kPostalCode, u8"530-0001"},
+                    {BookField::kPrefecture, u8"大阪府"},
+                    {BookField::kAddress1, u8"大阪市北区梅田３－１－３"},
+                    {BookField::kAddress2, u8"ルクアビル１２Ｆ"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kPrint, u8"0"},
+                    {BookField::kName, u8"印刷しない"},
+                    {BookField::kKana, u8"ｲﾝｻﾂｼﾅｲ"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"鈴木　一郎"},
+                    {BookField::kKana, u8"ｽｽﾞｷ ｲﾁﾛｳ"},
+                    {BookField::kHonorific, u8"殿"},
+                    {BookField::kPostalCode, u8"060-0806"},
+                    {BookField::kPrefecture, u8"北海道"},
+                    {BookField::kAddress1, u8"札幌市北区北六条西４－１－２"},
+                    {BookField::kAddress2, u8"～ステーションホテル～"}});
+    AddContact(db, {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"高橋　誠"},
+                    {BookField::kKana, u8"ﾀｶﾊｼ ﾏｺﾄ"},
+                    {BookField::kPostalCode, u8"220-0012"},
+                    {BookField::kPrefecture, u8"神奈川県"},
+                    {BookField::kAddress1, u8"横浜市西区みなとみらい２－２－１"},
+                    {BookField::kAddress2, u8"ランドマーク　３階"}});
 }

@@ -71,8 +71,10 @@ class PrintRunTest : public testing::Test {
             char name[16];
             std::snprintf(name, sizeof name, "R%02d", i);
             const std::u8string n8(reinterpret_cast<const char8_t*>(name));
-            AddContact(
-                db, {{u8"宛名区分", u8"0"}, {u8"印字区分", u8"1"}, {u8"名前", n8}, {u8"カナ", n8}});
+            AddContact(db, {{BookField::kSender, u8"0"},
+                            {BookField::kPrint, u8"1"},
+                            {BookField::kName, n8},
+                            {BookField::kKana, n8}});
         }
     }
     // A layout of kind whose name item is horizontal, so each page's name reads as one word.
@@ -134,14 +136,14 @@ TEST_F(PrintRunTest, RangeOverPostcardsPrintsThoseRecordsOnly) {
 // Two marked senders, the second first by reading: every run takes the first in the book, and
 // the dialog names it; a layout without sender items names none.
 TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
-    AddContact(db, {{u8"宛名区分", u8"1"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"見本　太郎"},
-                    {u8"カナ", u8"ﾐﾎﾝ ﾀﾛｳ"}});
-    AddContact(db, {{u8"宛名区分", u8"1"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"青木　花子"},
-                    {u8"カナ", u8"ｱｵｷ ﾊﾅｺ"}});
+    AddContact(db, {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"見本　太郎"},
+                    {BookField::kKana, u8"ﾐﾎﾝ ﾀﾛｳ"}});
+    AddContact(db, {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"青木　花子"},
+                    {BookField::kKana, u8"ｱｵｷ ﾊﾅｺ"}});
     AddRecords(1);
     const std::string name = SJ(u8"普通はがき(１)");
     const std::string condition = SJ(u8"印字区分='1' and 宛名区分='0'");

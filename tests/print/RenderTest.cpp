@@ -80,11 +80,13 @@ TEST_F(RenderTest, PostalCodeBoxes) {
     };
     for (const auto& c : cases) {
         db.ClearRecords();
-        AddContact(db, {{u8"宛名区分", u8"0"},
-                        {u8"郵便番号", std::u8string(c.code, c.code + std::strlen(c.code))}});
-        AddContact(db, {{u8"宛名区分", u8"1"},
-                        {u8"印字区分", u8"1"},
-                        {u8"郵便番号", std::u8string(c.code, c.code + std::strlen(c.code))}});
+        AddContact(db,
+                   {{BookField::kSender, u8"0"},
+                    {BookField::kPostalCode, std::u8string(c.code, c.code + std::strlen(c.code))}});
+        AddContact(db,
+                   {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kPostalCode, std::u8string(c.code, c.code + std::strlen(c.code))}});
         ASSERT_EQ(prn.LoadSender(), 0);
         SelectRecipients();
         for (int box = 0; box < 7; ++box) {
@@ -97,13 +99,13 @@ TEST_F(RenderTest, PostalCodeBoxes) {
 }
 
 TEST_F(RenderTest, ComposedTextsAndConversions) {
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"名前", u8"山田太郎"},
-                    {u8"敬称", u8""},
-                    {u8"都道府県", u8"東京都"},
-                    {u8"住所１", u8"千代田区１－２－３"},
-                    {u8"住所２", u8"ABC 1-2-3 １２番地 １０号"},
-                    {u8"性別", u8"男"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"山田太郎"},
+                    {BookField::kHonorific, u8""},
+                    {BookField::kPrefecture, u8"東京都"},
+                    {BookField::kAddress1, u8"千代田区１－２－３"},
+                    {BookField::kAddress2, u8"ABC 1-2-3 １２番地 １０号"},
+                    {BookField::kSex, u8"男"}});
     SelectRecipients();
     EXPECT_EQ(prn.LoadSender(), 202);  // no marked sender: its items print empty
     SelectRecipients();
@@ -184,12 +186,12 @@ TEST_F(RenderTest, PostcardTextStandsWhereTheLayoutPutsIt) {
     SetDrawInFrame(layout, 1);
     layout.Items[48].Enabled = 1;  // 自由01, vertical, fixed text
     layout.Items[3].Enabled = 1;   // whole postal code, horizontal
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"名前", u8"山田太郎"},
-                    {u8"敬称", u8"様"},
-                    {u8"郵便番号", u8"123-4567"},
-                    {u8"住所１", u8"東京都千代田区"},
-                    {u8"住所２", u8"丸の内ビル（ノース）"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"山田太郎"},
+                    {BookField::kHonorific, u8"様"},
+                    {BookField::kPostalCode, u8"123-4567"},
+                    {BookField::kAddress1, u8"東京都千代田区"},
+                    {BookField::kAddress2, u8"丸の内ビル（ノース）"}});
     SelectRecipients();
     const std::string pdf = PdfPath("card.pdf");
     RenderPdf(pdf);
@@ -233,8 +235,8 @@ TEST_F(RenderTest, LabelSheetsFillRowByRow) {
     SetDrawInFrame(layout, 1);
     for (int i = 1; i <= 13; ++i) {
         const std::string name = "R" + std::to_string(100 + i);
-        AddContact(db,
-                   {{u8"宛名区分", u8"0"}, {u8"名前", std::u8string(name.begin(), name.end())}});
+        AddContact(db, {{BookField::kSender, u8"0"},
+                        {BookField::kName, std::u8string(name.begin(), name.end())}});
     }
     SelectRecipients();
     const std::string pdf = PdfPath("labels.pdf");
@@ -266,8 +268,8 @@ TEST_F(RenderTest, ARunStartedAtALabelFillsTheSheetFromThere) {
     SetDrawInFrame(layout, 1);
     for (int i = 1; i <= 13; ++i) {
         const std::string name = "R" + std::to_string(100 + i);
-        AddContact(db,
-                   {{u8"宛名区分", u8"0"}, {u8"名前", std::u8string(name.begin(), name.end())}});
+        AddContact(db, {{BookField::kSender, u8"0"},
+                        {BookField::kName, std::u8string(name.begin(), name.end())}});
     }
     SelectRecipients();
     prn.SetStartLabel(2);  // row 2, column 1
@@ -299,7 +301,7 @@ TEST_F(RenderTest, MarginRuleMeasuresFromThePaperEdge) {
     for (LayoutItem& item : layout.Items) item.Enabled = 0;
     layout.Items[3].Enabled = 1;
     layout.Items[3].Font.SetPosition(1000, 3000);
-    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"郵便番号", u8"987-6543"}});
+    AddContact(db, {{BookField::kSender, u8"0"}, {BookField::kPostalCode, u8"987-6543"}});
     SelectRecipients();
     const std::string pdf = PdfPath("margin.pdf");
     RenderPdf(pdf, false, 4.0);
@@ -362,10 +364,10 @@ TEST_F(RenderTest, VerticalFormsAndSidewaysHalfWidth) {
 // Half-width letters and digits of a vertical address stand upright, one a cell, as their
 // full-width forms; with the layout's choice a two-digit number sits across one cell.
 TEST_F(RenderTest, VerticalHalfWidthStandsUprightAndTwoDigitsSitAcross) {
-    AddContact(db, {{u8"宛名区分", u8"0"},
-                    {u8"名前", u8"見本"},
-                    {u8"住所１", u8"千代田区霞が関1-3-2"},
-                    {u8"住所２", u8"ABCビル10F 503号"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"見本"},
+                    {BookField::kAddress1, u8"千代田区霞が関1-3-2"},
+                    {BookField::kAddress2, u8"ABCビル10F 503号"}});
     SelectRecipients();
     // Item 14's column: 78 to 85 mm across (item 13's 7 mm right of it), from 25 mm down;
     // its words top to bottom.
@@ -539,19 +541,23 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
 // sender record carries are counted in one warning.
 TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
     ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
-    AddContact(db, {{u8"宛名区分", u8"1"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", u8"山田　太郎"},
-                    {u8"郵便番号", u8"100-0001"}});
-    AddContact(db, {{u8"宛名区分", u8"1"},
-                    {u8"印字区分", u8"0"},
-                    {u8"名前", u8"山田　花子"},
-                    {u8"連名１", u8"健太"},
-                    {u8"連名２", u8"美咲"},
-                    {u8"郵便番号", u8"530-0001"}});
-    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"佐藤"}});
-    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"鈴木"}, {u8"差出人名", u8"山田　花子"}});
-    AddContact(db, {{u8"宛名区分", u8"0"}, {u8"名前", u8"高橋"}, {u8"差出人名", u8"田中"}});
+    AddContact(db, {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"1"},
+                    {BookField::kName, u8"山田　太郎"},
+                    {BookField::kPostalCode, u8"100-0001"}});
+    AddContact(db, {{BookField::kSender, u8"1"},
+                    {BookField::kPrint, u8"0"},
+                    {BookField::kName, u8"山田　花子"},
+                    {BookField::kJoint1, u8"健太"},
+                    {BookField::kJoint2, u8"美咲"},
+                    {BookField::kPostalCode, u8"530-0001"}});
+    AddContact(db, {{BookField::kSender, u8"0"}, {BookField::kName, u8"佐藤"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"鈴木"},
+                    {BookField::kSenderName, u8"山田　花子"}});
+    AddContact(db, {{BookField::kSender, u8"0"},
+                    {BookField::kName, u8"高橋"},
+                    {BookField::kSenderName, u8"田中"}});
     ASSERT_EQ(prn.LoadSender(), 0);
     SelectRecipients();
     ASSERT_EQ(prn.Records.Count(), 3);

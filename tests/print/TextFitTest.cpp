@@ -171,15 +171,15 @@ TEST_F(TextFitTest, ALongLineIsCondensedToItsBoxAndOnlyBeyondSixtyPercentCut) {
 TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     ScopedMessageRecorder messages;
     for (const char8_t* name : {u8"長井　一", u8"短井　二"}) {
-        AddContact(db,
-                   {{u8"宛名区分", u8"0"},
-                    {u8"印字区分", u8"1"},
-                    {u8"名前", name},
-                    {u8"住所１", name == std::u8string(u8"長井　一")
-                                     // 48 characters: 135 mm at 60 % in a 120 mm column
-                                     ? u8"北海道札幌市中央区北一条西二丁目三番地四号室五六七八九"
-                                       u8"十番地の一二三四五六七八九十北海道札幌市中"
-                                     : u8"札幌市"}});
+        AddContact(db, {{BookField::kSender, u8"0"},
+                        {BookField::kPrint, u8"1"},
+                        {BookField::kName, name},
+                        {BookField::kAddress1,
+                         name == std::u8string(u8"長井　一")
+                             // 48 characters: 135 mm at 60 % in a 120 mm column
+                             ? u8"北海道札幌市中央区北一条西二丁目三番地四号室五六七八九"
+                               u8"十番地の一二三四五六七八九十北海道札幌市中"
+                             : u8"札幌市"}});
     }
     const std::string cond = SJ(u8"印字区分='1' and 宛名区分='0'");
     const std::string name = SJ(u8"普通はがき");
