@@ -14,6 +14,24 @@
 
 namespace {
 
+// Where text first occurs in bytes, or null. The last byte of a Japanese character is the
+// one that rarely repeats nearby (its first byte is shared by hundreds of kanji), so the scan
+// looks for it and checks the bytes before it.
+const char* FindBytes(const char* bytes, size_t size, const std::string& text) {
+    const size_t n = text.size();
+    if (n == 0) return bytes;
+    if (n > size) return nullptr;
+    const char last = text[n - 1];
+    const char* end = bytes + size;
+    for (const char* p = bytes + n - 1; p < end;) {
+        p = static_cast<const char*>(std::memchr(p, last, static_cast<size_t>(end - p)));
+        if (!p) return nullptr;
+        if (std::memcmp(p - (n - 1), text.data(), n - 1) == 0) return p - (n - 1);
+        ++p;
+    }
+    return nullptr;
+}
+
 std::string DamagedRecordWarning() {
     return Sjis(u8"PG_Err:不正なデータが混入しています。");
 }
@@ -137,8 +155,7 @@ int CMyRec::TermHolds(const Prepared& c, int record) {
         d = CMyCondition::ReadNumber(v) - c.number;
     } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
         // A needle's bytes must be in this value too: most values of a record lack them.
-        const bool possible =
-            c.needle < 0 || memmem(v, std::strlen(v), c.text.data(), c.text.size()) != nullptr;
+        const bool possible = c.needle < 0 || FindBytes(v, std::strlen(v), c.text) != nullptr;
         d = possible && TextMatches(c, v) ? 0 : 1;
     } else if (c.field >= CMyComputedFields::kFirstIndex) {
         // Computed values are a few static texts: each is compared once, by address.
@@ -193,8 +210,7 @@ bool CMyRec::RecordHas(const Prepared& c, int record) {
     if (recordHas_[n] < 0) {
         const char* bytes = table_->RecordBytes(record);
         const auto len = static_cast<size_t>(table_->RecordLength(record));
-        recordHas_[n] =
-            bytes && memmem(bytes, len, c.text.data(), c.text.size()) != nullptr ? 1 : 0;
+        recordHas_[n] = bytes && FindBytes(bytes, len, c.text) != nullptr ? 1 : 0;
     }
     return recordHas_[n] == 1;
 }
@@ -267,6 +283,40 @@ int CMyRec::Refresh() {
         return 0;
     }
     return 202;
+}
+
+bool CMyRec::FieldsHolding(const std::vector<Prepared>& list, const std::vector<int>& needles,
+                           int record, uint64_t& fields) const {
+    // A record as this program writes it: its values one after the other in field order, each
+    // ending in a NUL just before the next begins. Any other layout is left to the full
+    // evaluation.
+    const int count = table_->FieldCount();
+    const char* bytes = table_->RecordBytes(record);
+    const int length = table_->RecordLength(record);
+    if (!bytes || count < 1 || count > 64 || length < 1 + 2 * count) return false;
+    uint32_t offsets[64];
+    for (int f = 0; f < count; ++f) {
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes + 1 + 2 * f);
+        offsets[f] = at[0] | (uint32_t{at[1]} << 8);
+        if (offsets[f] >= static_cast<uint32_t>(length)) return false;
+        if (f == 0 ? offsets[f] < static_cast<uint32_t>(1 + 2 * count)
+                   : offsets[f] <= offsets[f - 1] || bytes[offsets[f] - 1] != '\0')
+            return false;
+    }
+    fields = 0;
+    for (const int n : needles) {
+        const std::string& text = list[static_cast<size_t>(n)].text;
+        const char* end = bytes + length;
+        for (const char* p =
+                 FindBytes(bytes + offsets[0], static_cast<size_t>(end - bytes) - offsets[0], text);
+             p; p = FindBytes(p + 1, static_cast<size_t>(end - p - 1), text)) {
+            const auto at = static_cast<uint32_t>(p - bytes);
+            const int f =
+                static_cast<int>(std::upper_bound(offsets, offsets + count, at) - offsets) - 1;
+            fields |= uint64_t{1} << f;
+        }
+    }
+    return true;
 }
 
 bool CMyRec::RefreshChain(int count) {
@@ -356,7 +406,17 @@ bool CMyRec::RefreshChain(int count) {
                 for (const int n : link.needles)
                     needed = needed || RecordHas(list[static_cast<size_t>(n)], r);
                 int held = 0;
-                if (needed) {
+                uint64_t holding = 0;
+                if (needed && !link.needles.empty() &&
+                    FieldsHolding(list, link.needles, r, holding)) {
+                    // Only a field that holds a needle's bytes can satisfy that needle's terms.
+                    for (int t = link.at + 1; t < link.end && held == 0; ++t) {
+                        const Prepared& term = list[static_cast<size_t>(t)];
+                        if (term.needle < 0 || term.field >= 64 ||
+                            ((holding >> term.field) & 1) != 0)
+                            held = TermHolds(term, r);
+                    }
+                } else if (needed) {
                     int noted = -1;
                     held = EvalRange(list, link.at + 1, link.end, r, noted);
                 } else {

@@ -141,6 +141,11 @@ class CMyRec {
     // form of every list the main window shows: each term over the records the terms before
     // it kept. False, with nothing changed, for any other filter.
     bool RefreshChain(int count);
+    // The fields (bit per field) whose values hold the text of one of the needles' terms, read
+    // from where the texts occur in the record; false for a record not laid out as this
+    // program writes records, or a table of more than 64 fields.
+    bool FieldsHolding(const std::vector<Prepared>& list, const std::vector<int>& needles,
+                       int record, uint64_t& fields) const;
     int SearchFrom(int start, int step);
     bool RecordHas(const Prepared& c, int record);
     static bool TextMatches(const Prepared& c, const char* v);

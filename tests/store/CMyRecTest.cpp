@@ -383,11 +383,12 @@ TEST_F(RecTest, ValuesEqualIgnoringCaseTieAndTheNextKeyDecides) {
 // must give the same rows, marks and matched field, over values that repeat, differ only in
 // case, carry marks from before, are deleted or rewritten, and once their keys are made.
 TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
-    const char8_t* names[] = {u8"abc", u8"ABC", u8"Abc", u8"abd", u8"山田", u8"小山", u8""};
+    const char8_t* names[] = {u8"abc",  u8"ABC",  u8"Abc", u8"abd",
+                              u8"山田", u8"小山", u8"",    u8"c山田"};
     const char8_t* kana[] = {u8"ｱｲ", u8"ｶﾄｳ", u8"ｻﾄｳ", u8"ﾀﾅｶ", u8"ｶﾞﾄｳ", u8""};
     const char8_t* numbers[] = {u8"5", u8"12", u8"", u8"100", u8"-3"};
     for (int i = 0; i < 300; ++i)
-        Add(i % 7 == 0 ? u8"1" : u8"0", names[i * 5 % 7], kana[i * 7 % 6], numbers[i % 5],
+        Add(i % 7 == 0 ? u8"1" : u8"0", names[i * 5 % 8], kana[i * 7 % 6], numbers[i % 5],
             i % 3 ? u8"" : u8"x@example.jp");
     for (int r = 0; r < 300; r += 11) db.SetRecordFlag(r, kRecordSelected, true);
     for (int r = 5; r < 300; r += 37) db.DeleteRecord(r);
@@ -404,6 +405,9 @@ TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
         u8"宛名区分='0' and (名前='*山*' or カナ='*山*' or メール='*山*' )",
         u8"宛名区分='0' and (名前='*b*' or 番号>10 ) and カナ<>''",
         u8"(名前=='*c' or メール=='*jp' ) and 番号<50",
+        // 田 ends in the byte of "c": the search passes over a "c" to the whole text.
+        u8"名前='*山田*' and 宛名区分='0'",
+        u8"(名前='*山田*' or メール='*@*' or カナ='*ﾄｳ*' ) and 番号>0",
     };
     CMyRec grouped;
     grouped.Bind(&db);
@@ -438,4 +442,13 @@ TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
             EXPECT_EQ(rec.MatchedFieldIndex(), grouped.MatchedFieldIndex()) << trace;
         }
     }
+    // Both passes look for a needle's bytes alike: the count is checked against a plain search.
+    rec.SetFilter(SJ(u8"名前='*山田*'"));
+    int holding = 0;
+    for (int r = 0; r < db.RecordCount(); ++r)
+        if (!(db.RecordBytes(r)[0] & kRecordDeleted) &&
+            std::string(db.GetValue(1, r)).find(SJ(u8"山田")) != std::string::npos)
+            ++holding;
+    EXPECT_EQ(rec.Count(), holding);
+    EXPECT_GT(holding, 0);
 }
