@@ -1,9 +1,11 @@
 #include "CMyDB.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include <sys/mman.h>
@@ -170,6 +172,7 @@ uint64_t CMyDB::FieldStamp(int field) const {
 }
 
 void CMyDB::ReleaseFields() {
+    fieldsGeneration_ = NextFieldsGeneration();
     RecordsChanged();
     fieldStamps_.clear();
     DropSortKeys();
@@ -259,13 +262,35 @@ int CMyDB::AppendFields(const CMyField& more) {
     return 0;
 }
 
+uint64_t CMyDB::NextFieldsGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 int CMyDB::FieldIndex(const char* name) const {
     if (!name) return -1;
     const size_t len = std::strlen(name);
-    for (int i = 0; i < fieldCount_; ++i) {
-        if (SameName(name, len, fields_[i].name)) return i;
+    // Cards and lists look their fields up by name for every record they draw, and the
+    // comparison ignoring case converts both names each time: each thread keeps its last
+    // answers, for this table's present fields only (every field list has its own number).
+    struct Known {
+        uint64_t generation = 0;
+        std::string name;
+        int index = -1;
+    };
+    constexpr size_t kKnown = 64;
+    thread_local Known known[kKnown];
+    const std::string_view text(name, len);
+    Known& k = known[std::hash<std::string_view>{}(text) % kKnown];
+    if (k.generation == fieldsGeneration_ && k.name == text) return k.index;
+    int found = -1;
+    for (int i = 0; i < fieldCount_ && found < 0; ++i) {
+        if (SameName(name, len, fields_[i].name)) found = i;
     }
-    return -1;
+    k.generation = fieldsGeneration_;
+    k.name.assign(text);
+    k.index = found;
+    return found;
 }
 
 int CMyDB::ValueIndex(const char* name) const {

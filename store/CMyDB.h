@@ -221,6 +221,8 @@ class CMyDB {
 
     const char* ComputedValue(int field, int record) const;
 
+    static uint64_t NextFieldsGeneration();
+    uint64_t fieldsGeneration_ = NextFieldsGeneration();  // a new number for every field list
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;
     mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet

@@ -28,11 +28,14 @@
 #include <string>
 #include "AddressBookFields.h"
 #include "CMyPostal.h"
+#include "CMyPrintContext.h"
 #include "CMyTabRows.h"
+#include "CPrn.h"
 #include "Clock.h"
 #include "Collation.h"
 #include "FileSystem.h"
 #include "QtText.h"
+#include "TfrmPreview.h"
 
 #include "BookGenerator.h"
 #include "CMyCategoryList.h"
@@ -457,6 +460,35 @@ void BM_PeerEntrySaveAndRefresh(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(p.model.view.size());
 }
 
+// Opening the preview from the window (プレビュー, the layout chosen): the run's contacts
+// filtered and sorted over the whole book as the list shows them, the layout loaded and the
+// first page drawn and painted. The layouts are the program's own, beside the benchmark.
+void BM_OpenPreview(benchmark::State& state) {
+    TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    CMyPrintContext printing(global, &w.Table(), ShowRequest, AskThroughMessages);
+    CPrn& prn = printing.Renderer();
+    const std::string layout = Sjis(u8"年賀状");
+    int records = 0;
+    for (auto _ : state) {
+        if (!prn.PrepareRun(layout, 1, w.PrintCondition(), w.SortText())) {
+            state.SkipWithError("no preview");
+            break;
+        }
+        TfrmPreview window(printing, layout);
+        window.resize(800, 1000);
+        window.show();
+        QApplication::processEvents();
+        window.repaint();
+        records = prn.Records.Count();
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = records;
+}
+
 // Start-up over the book on disk: the window made as the program makes it (settings, the
 // book loaded, the first list with its sort order made), shown and painted; then its close,
 // reported as a counter. The peer reads the same file into fresh memory and shows Qt's table
@@ -556,6 +588,7 @@ BENCHMARK(BM_PeerEntryOpenRecord)->SIZES;
 BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_PeerEntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_RenameCategory)->SIZES;
+BENCHMARK(BM_OpenPreview)->SIZES;
 BENCHMARK(BM_StartUp)->SIZES;
 BENCHMARK(BM_StartUpFirstOfMonth)->SIZES;
 BENCHMARK(BM_PeerStartUp)->SIZES;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "CMyDB.h"
 #include "FileSystem.h"
@@ -316,4 +317,24 @@ TEST(CMyDB, RecordsLoadedInPlaceCanBeRewrittenAndSaved) {
         {u8"一二三四五六七八", u8"ｲﾁ"}, {u8"", u8""}, {u8"三", u8"ｲﾁ"}, {u8"四", u8"ﾖﾝ"}};
     for (int r = 0; r < 4; ++r)
         for (int f = 0; f < 2; ++f) EXPECT_EQ(U8(back.GetValue(f, r)), Utf8(want[r][f])) << r;
+}
+
+// Lookups by name are kept per field list: a table given other fields, or another table (even
+// one made where a destroyed one was), answers from its own fields.
+TEST(CMyDB, FieldsFoundByNameFollowTheTablesOwnFieldList) {
+    auto db = std::make_unique<CMyDB>();
+    MakeTable(*db, {{u8"名前", 10}, {u8"Kana", 10}});
+    EXPECT_EQ(db->FieldIndex(SJ(u8"kana")), 1);
+    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), -1);
+    MakeTable(*db, {{u8"住所", 10}, {u8"KANA", 10}, {u8"名前", 10}});
+    EXPECT_EQ(db->FieldIndex(SJ(u8"kana")), 1);
+    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), 0);
+    EXPECT_EQ(db->FieldIndex(SJ(u8"名前")), 2);
+    CMyDB other;
+    MakeTable(other, {{u8"名前", 10}});
+    EXPECT_EQ(other.FieldIndex(SJ(u8"住所")), -1);
+    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), 0);
+    db.reset();
+    db = std::make_unique<CMyDB>();
+    EXPECT_EQ(db->FieldIndex(SJ(u8"名前")), -1) << "a new table has no fields yet";
 }
