@@ -132,10 +132,13 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     importer.chooseUnmappable = [replace, registerThem](const std::vector<UnmappableChar>& chars) {
         return ChooseUnmappable(chars, replace, registerThem);
     };
+    importer.ask = AnswerThroughMessages;
     std::string path = file;
     // The book is saved before the category lists and KivPath.dat are written: a save that
     // fails leaves all of them as they were.
-    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
+    const int rc = importer.RunAndSave(path, bookPath);
+    for (const MessageBoxRequest& notice : importer.Notices()) ShowRequest(notice);
+    if (rc != CMyCsvImport::kImported) return 1;
     std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
     return 0;
 }
@@ -226,7 +229,10 @@ int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
         return ChooseUnmappable(chars, replace, registerThem);
     };
     std::string path = file;
-    if (importer.RunAndSave(path, bookPath) != CMyCsvImport::kImported) return 1;
+    importer.Rows().ask = AnswerThroughMessages;
+    const int rc = importer.RunAndSave(path, bookPath);
+    for (const MessageBoxRequest& notice : importer.Notices()) ShowRequest(notice);
+    if (rc != CMyCsvImport::kImported) return 1;
     std::printf("%d added, %d skipped\n", importer.AddedCount(), importer.SkippedCount());
     return 0;
 }
@@ -239,7 +245,9 @@ int VCardExport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     if (const int rc = SelectRows(book, rows, args); rc != 0) return rc;
     CMyVCardWriter writer(host);
     std::string path = file;
-    if (writer.Run(path, rows) != CMyVCardWriter::kExported) return 1;
+    const int rc = writer.Run(path, rows, AskThroughMessages);
+    ShowRequest(writer.Message());
+    if (rc != CMyVCardWriter::kExported) return 1;
     std::printf("%d written to %s\n", writer.WrittenCount(), ToUtf8(path).c_str());
     return 0;
 }

@@ -43,9 +43,10 @@ class CMyCsvImport::Hourglass {
 
 namespace {
 
-void Warn(CMyCsvImport::Hourglass& cursor, const std::string& text) {
+void Warn(CMyCsvImport::Hourglass& cursor, std::vector<MessageBoxRequest>& notices,
+          const std::string& text) {
     cursor.End();
-    ShowWarning(text);
+    notices.push_back(WarningRequest(text));
 }
 
 bool IsDateColumn(const char* name) {
@@ -177,17 +178,21 @@ int CMyCsvImport::Import(std::string& path, const std::string* bookPath) {
     added_ = 0;
     skipped_ = 0;
     detected_ = CsvEncoding::kAuto;
+    notices_.clear();
     if (path.empty()) {
-        ShowWarning(Sjis(u8"ファイルの場所を入力して下さい。"));
+        notices_.push_back(WarningRequest(Sjis(u8"ファイルの場所を入力して下さい。")));
         return kEmptyPath;
     }
     path = ResolveCsvPath(host_, path);
     if (path.empty() || !Fs().Exists(path) || Fs().IsDirectory(path)) {
         // Where it was looked for: a bare name is a file of the documents folder.
-        ShowWarning(Sjis(u8"ファイルが見つかりません。") + (path.empty() ? "" : "\n" + path));
+        notices_.push_back(WarningRequest(Sjis(u8"ファイルが見つかりません。") +
+                                          (path.empty() ? "" : "\n" + path)));
         return kNoFile;
     }
-    if (!AskYesNo(Sjis(u8"データを取り込みます。よろしいですか？"))) return kDeclined;
+    if (Answer(ask, YesNoRequest(Sjis(u8"データを取り込みます。よろしいですか？"))) !=
+        MsgResult::Yes)
+        return kDeclined;
     // Characters registered as 外字 on the first reading come in as their codes on the second.
     const int result = ImportFile(path, bookPath);
     return result == kRegistered ? ImportFile(path, bookPath) : result;
@@ -200,10 +205,10 @@ int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPat
         case 0:
             break;
         case 3:
-            Warn(cursor, Sjis(u8"メモリが不足しています。"));
+            Warn(cursor, notices_, Sjis(u8"メモリが不足しています。"));
             return kNotLoaded;
         default:
-            Warn(cursor, Sjis(u8"ファイルオープンに失敗しました。"));
+            Warn(cursor, notices_, Sjis(u8"ファイルオープンに失敗しました。"));
             return kNotLoaded;
     }
     detected_ = text.Encoding();
@@ -213,7 +218,7 @@ int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPat
             ? std::string()
             : CheckHeader(std::string_view(text.Text()).substr(0, kHeaderBytes), text.Separator());
     if (!headerFailure.empty()) {
-        Warn(cursor, headerFailure);
+        Warn(cursor, notices_, headerFailure);
         return kBadHeader;
     }
 
@@ -234,21 +239,22 @@ int CMyCsvImport::ImportFile(const std::string& path, const std::string* bookPat
         case 0:
             break;
         case 2:
-            Warn(cursor, Sjis(u8"データがありません。"));
+            Warn(cursor, notices_, Sjis(u8"データがありません。"));
             return kNotLoaded;
         case 3:
-            Warn(cursor, Sjis(u8"メモリが不足しています。"));
+            Warn(cursor, notices_, Sjis(u8"メモリが不足しています。"));
             return kNotLoaded;
         default:
-            Warn(cursor, Sjis(u8"オープンに失敗しました。"));
+            Warn(cursor, notices_, Sjis(u8"オープンに失敗しました。"));
             return kNotLoaded;
     }
 
     int badLine = 0;
     int badColumn = 0;
     if (csv.FindUnusableChar(badLine, badColumn)) {
-        Warn(cursor, std::to_string(badLine) + Sjis(u8"行目の") + std::to_string(badColumn) +
-                         Sjis(u8"列目に使用出来ない文字があります。"));
+        Warn(cursor, notices_,
+             std::to_string(badLine) + Sjis(u8"行目の") + std::to_string(badColumn) +
+                 Sjis(u8"列目に使用出来ない文字があります。"));
         return kInvalidRow;
     }
     std::vector<UnmappableChar> unmappable;
@@ -280,6 +286,7 @@ int CMyCsvImport::RunRows(const ICsvRows& rows, const std::vector<UnmappableChar
                           const std::string* bookPath) {
     added_ = 0;
     skipped_ = 0;
+    notices_.clear();
     Hourglass cursor;
     return ImportRows(rows, unmappable, cursor, bookPath, nullptr);
 }
@@ -291,12 +298,12 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
     if (!unmappable.empty()) {
         cursor.End();
         const UnmappableChoice choice =
-            chooseUnmappable ? chooseUnmappable(unmappable) : CMyUnmappable::Ask(unmappable);
+            chooseUnmappable ? chooseUnmappable(unmappable) : CMyUnmappable::Ask(unmappable, ask);
         if (choice == UnmappableChoice::kCancel) return kUnmappable;
         if (choice == UnmappableChoice::kRegister) {
             std::string message;
             if (!CMyUnmappable::Register(unmappable, message)) {
-                ShowWarning(message);
+                notices_.push_back(WarningRequest(message));
                 return kUnmappable;
             }
             return kRegistered;
@@ -307,14 +314,14 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
     majorChanged_ = false;
     minorChanged_ = false;
     if (!ReadCategoryList(kMajorList, major_) || !ReadCategoryList(kMinorList, minor_)) {
-        Warn(cursor, Sjis(u8"ファイルオープンに失敗しました。"));
+        Warn(cursor, notices_, Sjis(u8"ファイルオープンに失敗しました。"));
         return kNotLoaded;
     }
 
     std::vector<BadDate> badDates;
     const std::string rowFailure = Validate(rows, skip, badDates);
     if (!rowFailure.empty()) {
-        Warn(cursor, rowFailure);
+        Warn(cursor, notices_, rowFailure);
         return kInvalidRow;
     }
     if (!badDates.empty()) {
@@ -327,9 +334,9 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
         }
         if (badDates.size() > 20)
             list += Sjis(u8"ほか") + std::to_string(badDates.size() - 20) + Sjis(u8"件\n");
-        if (!AskYesNo(Sjis(u8"日付として読めない値があります。\n") + list +
-                          Sjis(u8"\nこれらの日付を空にして取り込みますか？"),
-                      MsgResult::No)) {
+        if (Answer(ask, YesNoRequest(Sjis(u8"日付として読めない値があります。\n") + list +
+                                         Sjis(u8"\nこれらの日付を空にして取り込みますか？"),
+                                     MsgResult::No)) != MsgResult::Yes) {
             return kInvalidRow;
         }
     }
@@ -338,28 +345,29 @@ int CMyCsvImport::ImportRows(const ICsvRows& rows, const std::vector<UnmappableC
     // category the lists lack. A caller that saves at once writes them after the book.
     if (!bookPath) {
         if (!WriteCategoryLists()) {
-            Warn(cursor, Sjis(u8"データの保存に失敗しました。"));
+            Warn(cursor, notices_, Sjis(u8"データの保存に失敗しました。"));
             return kListNotSaved;
         }
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
 
     if (AddFieldsOfColumns(book_, rows) != 0) {
-        Warn(cursor, Sjis(u8"メモリが不足しています。"));
+        Warn(cursor, notices_, Sjis(u8"メモリが不足しています。"));
         return kNotLoaded;
     }
     AddRows(rows, skip, badDates, rowsTaken);
     if (bookPath) {
         std::string message;
         const int saved = SaveTogether(*bookPath, message);
-        if (!message.empty()) Warn(cursor, message);
+        if (!message.empty()) Warn(cursor, notices_, message);
         if (saved != kImported) return saved;
         if ((majorChanged_ || minorChanged_) && categoriesChanged) categoriesChanged();
     }
     if (listChanged) listChanged();
     if (path) host_.SetRecentPath(1, *path);
     cursor.End();
-    ShowMessage(Sjis(u8"正常にインポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
+    notices_.push_back(
+        {Sjis(u8"正常にインポートされました。"), Sjis(u8"住所録"), MsgIcon::Information});
     return kImported;
 }
 

@@ -9,9 +9,9 @@
 // "大分類" and "小分類" extend the category lists kiv_ms01.nms / kiv_ms02.nms (at most 64
 // entries each), which are written only once every row has passed.
 //
-// Every message goes through the message service (boxes in the windows, stderr in
-// norvela-cli); the caller only hands in the typed path and reacts to the result. The table
-// and the host must outlive the object.
+// The import shows no message itself: its questions go to the caller's ask, and what it has
+// to say waits in Notices for the caller to show (boxes in the windows, stderr in
+// norvela-cli). The table and the host must outlive the object.
 #pragma once
 
 #include <functional>
@@ -25,6 +25,7 @@
 #include "CMyUnmappable.h"
 #include "ICsvHost.h"
 #include "ICsvRows.h"
+#include "Messages.h"
 
 class CMyCSV;
 class CMyCsvMapping;
@@ -65,6 +66,11 @@ class CMyCsvImport {
     const CMyCsvMapping* mapping = nullptr;
     // What to do with characters Shift-JIS cannot hold; unset, the user is asked.
     UnmappableChooser chooseUnmappable;
+    // The user's answers to the import's questions (import now? empty the dates that cannot
+    // be read? what of the characters Shift-JIS lacks?): the windows and norvela-cli ask
+    // through the message service. Unset, every question is answered No or Cancel, so
+    // nothing is added.
+    AskFn ask;
 
     // The whole import for the path as typed. path receives the resolved path (documents
     // folder, ".CSV") for the caller to show, unless it was empty.
@@ -81,6 +87,10 @@ class CMyCsvImport {
     // not convert (its rows hold 〓 there). bookPath as for RunAndSave, or null.
     int RunRows(const ICsvRows& rows, const std::vector<UnmappableChar>& unmappable,
                 const std::string* bookPath);
+
+    // What the last run has to say, in order: its warning, or a warning and the success
+    // message (caption "住所録").
+    const std::vector<MessageBoxRequest>& Notices() const { return notices_; }
 
     // What the last Run read the file as.
     CsvEncoding DetectedEncoding() const { return detected_; }
@@ -124,4 +134,5 @@ class CMyCsvImport {
     int added_ = 0;
     int skipped_ = 0;
     CsvEncoding detected_ = CsvEncoding::kAuto;
+    std::vector<MessageBoxRequest> notices_;
 };

@@ -169,16 +169,16 @@ bool CMyUnmappable::Register(const std::vector<UnmappableChar>& chars, std::stri
     return true;
 }
 
-UnmappableChoice CMyUnmappable::Ask(const std::vector<UnmappableChar>& chars) {
+UnmappableChoice CMyUnmappable::Ask(const std::vector<UnmappableChar>& chars, const AskFn& ask) {
     const std::string list = Sjis(u8"Shift-JISで保存できない文字があります。\n") + Report(chars);
     bool offer = false;
     for (const UnmappableChar& c : chars) offer = offer || Registrable(c.utf8);
     if (offer) {
         // Registering is for good (a code is never given again), so Enter does not do it.
-        switch (ShowMessage(list + Sjis(u8"\n外字として登録して取り込みますか？\n"
-                                        u8"（いいえ：ほかの取り込み方を選びます）"),
-                            Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel,
-                            MsgResult::Cancel)) {
+        switch (Answer(
+            ask, {list + Sjis(u8"\n外字として登録して取り込みますか？\n"
+                              u8"（いいえ：ほかの取り込み方を選びます）"),
+                  Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel, MsgResult::Cancel})) {
             case MsgResult::Yes:
                 return UnmappableChoice::kRegister;
             case MsgResult::No:
@@ -190,8 +190,8 @@ UnmappableChoice CMyUnmappable::Ask(const std::vector<UnmappableChar>& chars) {
     const std::string text = list + Sjis(
                                         u8"\n〓に置き換えて取り込みますか？\n"
                                         u8"（いいえ：これらの文字を含む行を取り込みません）");
-    switch (ShowMessage(text, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel,
-                        MsgResult::Cancel)) {
+    switch (Answer(ask, {text, Sjis(u8"確認"), MsgIcon::Question, MsgButtons::YesNoCancel,
+                         MsgResult::Cancel})) {
         case MsgResult::Yes:
             return UnmappableChoice::kReplace;
         case MsgResult::No:

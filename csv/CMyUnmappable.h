@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Messages.h"
+
 struct UnmappableChar {
     int row = 0;        // index of the imported row (a CSV data row, a vCard card)
     std::string where;  // where the user finds it: "3行目" of a file, "2件目" of vCards
@@ -48,10 +50,11 @@ class CMyUnmappable {
     // "ほか%d件".
     static std::string Report(const std::vector<UnmappableChar>& chars, size_t maxLines = 20);
 
-    // Asks through the message service. When one of the characters can be registered as 外字,
+    // Asks through the caller's ask. When one of the characters can be registered as 外字,
     // first "…外字として登録して取り込みますか？" (Yes registers, No asks the next question,
     // Cancel, the default, stops); then Yes stores 〓, No leaves the rows out, Cancel stops.
-    static UnmappableChoice Ask(const std::vector<UnmappableChar>& chars);
+    // Without an ask, kCancel.
+    static UnmappableChoice Ask(const std::vector<UnmappableChar>& chars, const AskFn& ask);
 
     // Whether c may become 外字 now: the table takes entries and c is a real character (not
     // the U+FFFD that stands for bytes of no character).

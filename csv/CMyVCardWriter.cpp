@@ -119,28 +119,29 @@ std::string CMyVCardWriter::Card(const CMyRec& rows) {
     return out;
 }
 
-int CMyVCardWriter::Run(std::string& path, CMyRec& rows) {
+int CMyVCardWriter::Fail(int code, const std::string& text) {
+    message_ = WarningRequest(text);
+    return code;
+}
+
+int CMyVCardWriter::Run(std::string& path, CMyRec& rows, const ConfirmFn& confirm) {
     written_ = 0;
-    if (path.empty()) {
-        ShowWarning(Sjis(u8"保存する場所を入力して下さい。"));
-        return kEmptyPath;
-    }
+    message_ = MessageBoxRequest{};
+    if (path.empty()) return Fail(kEmptyPath, Sjis(u8"保存する場所を入力して下さい。"));
     path = ResolveCsvPath(host_, path, ".vcf");
     if (path.empty()) return kOpenFailed;
-    if (!AskYesNo(Sjis(u8"データを出力します。よろしいですか？"))) return kDeclined;
-    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path)) {
-        ShowWarning(Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
-        return kOpenFailed;
-    }
+    if (!Confirmed(confirm, YesNoRequest(Sjis(u8"データを出力します。よろしいですか？"))))
+        return kDeclined;
+    if (Fs().Exists(path) && !Fs().IsDirectory(path) && !IsRegularFile(path))
+        return Fail(kOpenFailed, Sjis(u8"ファイルではないため、書き込めません。") + "\n" + path);
     if (Fs().Exists(path) &&
-        ShowMessage(Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"), Sjis(u8"注意"),
-                    MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No) != MsgResult::Yes)
+        !Confirmed(
+            confirm,
+            MessageBoxRequest{Sjis(u8"既にファイルが存在します。上書きしてよろしいですか？"),
+                              Sjis(u8"注意"), MsgIcon::Warning, MsgButtons::YesNo, MsgResult::No}))
         return kDeclined;
     AtomicFile file(path);
-    if (!file.Open()) {
-        ShowWarning(Sjis(u8"ファイルオープンに失敗しました。"));
-        return kOpenFailed;
-    }
+    if (!file.Open()) return Fail(kOpenFailed, Sjis(u8"ファイルオープンに失敗しました。"));
     bool ok = true;
     int cards = 0;
     {
@@ -160,11 +161,9 @@ int CMyVCardWriter::Run(std::string& path, CMyRec& rows) {
         ok = ok && file.Commit();
         if (!ok) file.Abort();
     }
-    if (!ok) {
-        ShowWarning(Sjis(u8"ファイルの書き込みに失敗しました。"));
-        return kWriteFailed;
-    }
+    if (!ok) return Fail(kWriteFailed, Sjis(u8"ファイルの書き込みに失敗しました。"));
     written_ = cards;
-    ShowMessage(Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"), MsgIcon::Information);
+    message_ = MessageBoxRequest{Sjis(u8"正常にエクスポートされました。"), Sjis(u8"住所録"),
+                                 MsgIcon::Information};
     return kExported;
 }

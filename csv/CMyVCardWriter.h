@@ -8,14 +8,16 @@
 // reader (CMyVCardReader) takes them from, so a file written here imports field for field.
 //
 // The file is written beside its target and renamed over it once complete, like the CSV
-// export; messages go through the message service. The walk leaves the record set past its
-// last row.
+// export, and like it shows no message itself: Run returns a result code, Message() holds the
+// text the caller shows, and the two questions (export now? overwrite?) go to the caller's
+// confirm. The walk leaves the record set past its last row.
 #pragma once
 
 #include <string>
 
 #include "CMyRec.h"
 #include "ICsvHost.h"
+#include "Messages.h"
 
 class CMyVCardWriter {
   public:
@@ -30,14 +32,21 @@ class CMyVCardWriter {
     explicit CMyVCardWriter(ICsvHost& host) : host_(host) {}
 
     // The whole export for the path as typed (".vcf" added to a name without extension);
-    // path receives the resolved path.
-    int Run(std::string& path, CMyRec& rows);
+    // path receives the resolved path. Without a confirm, the export is declined before
+    // anything is written.
+    int Run(std::string& path, CMyRec& rows, const ConfirmFn& confirm);
+    // What the last Run has to say: its warning, or the success message (caption "住所録");
+    // empty after a question answered No.
+    const MessageBoxRequest& Message() const { return message_; }
     int WrittenCount() const { return written_; }
 
     // The card of the record set's current row.
     static std::string Card(const CMyRec& rows);
 
   private:
+    int Fail(int code, const std::string& text);
+
     ICsvHost& host_;
     int written_ = 0;
+    MessageBoxRequest message_;
 };

@@ -197,7 +197,8 @@ void TfrmExport::cmd_OkClick() {
     // A .vcf file takes the contacts as vCards, every field a vCard has a place for.
     if (IsVCardPath(path)) {
         CMyVCardWriter writer(host_);
-        lastResult_ = writer.Run(path, *rows);
+        lastResult_ = writer.Run(path, *rows, AskThroughMessages);
+        ShowRequest(writer.Message());
     } else {
         export_.utf8 = chk_Utf8->isChecked();
         lastResult_ =

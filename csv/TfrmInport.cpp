@@ -15,6 +15,7 @@
 #include "CsvPath.h"
 #include "CsvWindowText.h"
 #include "FileSystem.h"
+#include "Messages.h"
 #include "QtText.h"
 #include "Sjis.h"
 #include "TfrmCsvMap.h"
@@ -60,6 +61,7 @@ void TfrmInport::Build() {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmd_Inport, &QPushButton::clicked, this, &TfrmInport::cmd_InportClick);
+    import_.ask = AnswerThroughMessages;
 }
 
 void TfrmInport::cmd_InportClick() {
@@ -72,7 +74,9 @@ void TfrmInport::cmd_InportClick() {
         hooks.categoriesChanged = import_.categoriesChanged;
         hooks.listChanged = import_.listChanged;
         hooks.chooseUnmappable = import_.chooseUnmappable;
+        hooks.ask = import_.ask;
         lastResult_ = cards.Run(path);
+        for (const MessageBoxRequest& notice : cards.Notices()) ShowRequest(notice);
         ShowRunPath(lastResult_ == CMyCsvImport::kEmptyPath, path);
         return;
     }
@@ -97,6 +101,7 @@ void TfrmInport::cmd_InportClick() {
     }
     lastResult_ = import_.Run(path);
     import_.mapping = nullptr;
+    for (const MessageBoxRequest& notice : import_.Notices()) ShowRequest(notice);
     // What the bytes said, for the user to change when a file was read as the wrong one.
     if (import_.encoding == CsvEncoding::kAuto && import_.DetectedEncoding() != CsvEncoding::kAuto)
         cbo_Encoding->setItemText(

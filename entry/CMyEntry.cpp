@@ -1,7 +1,9 @@
 #include "CMyEntry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 
 #include "AddressBookFields.h"
 #include "CMyDB.h"
@@ -111,24 +113,27 @@ CMyEntry::SaveResult CMyEntry::SaveRecord(CMyRec& rec, const CMyGlobal& global, 
     CMyDB* table = rec.Table();
     const bool isNew = record < 0;
     if (!table) return failed();
-    // The fields a book gains when first used, which the form writes (a damaged New Year
-    // record the form could not read stays as it is).
+    // The fields the form writes: those it edits, less a damaged New Year record it could not
+    // read, which stays as it is.
     const auto written = [&v](const AddressBookField& f) {
         return f.inForm && !(v.keepNewYear && f.id == BookField::kNewYearRecord);
     };
-    // A refused value must not leave the book with fields it never used: each group is checked
-    // whole before it is added.
-    for (const int group : {kJointGroup, kNewYearGroup}) {
-        bool used = false;
-        BookField first = BookField::kSender;
+    // A refused value must not leave the book with fields it never used: each group of fields
+    // added when first used is checked whole before it is added.
+    std::vector<int> groups;
+    for (const AddressBookField& f : AllBookFields()) {
+        if (!f.inEveryBook && std::find(groups.begin(), groups.end(), f.group) == groups.end())
+            groups.push_back(f.group);
+    }
+    for (const int group : groups) {
+        std::optional<BookField> used;
         for (const AddressBookField& f : AllBookFields()) {
             if (f.group != group || !written(f)) continue;
             const std::string& value = v[f.id];
             if (value.size() > static_cast<size_t>(f.size)) return refuse(f.id);
-            if (!used && !value.empty()) first = f.id;
-            used = used || !value.empty();
+            if (!used && !value.empty()) used = f.id;
         }
-        if (used && EnsureBookField(*table, first) != 0) return failed();
+        if (used && EnsureBookField(*table, *used) != 0) return failed();
     }
     if (isNew) {
         rec.NewRecord();

@@ -62,6 +62,14 @@ bool AskThroughMessages(const MessageBoxRequest& question) {
     return answer == MsgResult::Yes || answer == MsgResult::Ok;
 }
 
+MsgResult Answer(const AskFn& ask, const MessageBoxRequest& question) {
+    return ask ? ask(question) : MsgResult::Cancel;
+}
+
+MsgResult AnswerThroughMessages(const MessageBoxRequest& question) {
+    return Messages().Show(question);
+}
+
 void ShowRequest(const MessageBoxRequest& request) {
     if (!request.text.empty()) Messages().Show(request);
 }

@@ -60,6 +60,12 @@ MessageBoxRequest YesNoRequest(const std::string& text, MsgResult defaultButton 
 bool Confirmed(const ConfirmFn& confirm, const MessageBoxRequest& question);
 // The confirm of windows and norvela-cli: the question through the message service.
 bool AskThroughMessages(const MessageBoxRequest& question);
+// A question with more answers than Yes and No (Yes / No / Cancel), put to the caller; what a
+// logic step asks it cannot decide. Without one, the answer is Cancel.
+using AskFn = std::function<MsgResult(const MessageBoxRequest& question)>;
+MsgResult Answer(const AskFn& ask, const MessageBoxRequest& question);
+// The AskFn of windows and norvela-cli: the question through the message service.
+MsgResult AnswerThroughMessages(const MessageBoxRequest& question);
 // Shows request through the message service; nothing when its text is empty.
 void ShowRequest(const MessageBoxRequest& request);
 // Shows each text as ShowWarning does, in order (the warnings a record set left).

@@ -50,7 +50,8 @@ int CMyListPrint::Print(CMyPrint& print, QWidget* owner, CMyRec& rec, const Noti
         failed = true;
         rec.GoTo(rec.Count());
     }
-    print.EndDocument();
+    // A job the queue refuses at its end, or a file that cannot be written, printed nothing.
+    if (print.EndDocument() != 1) failed = true;
     if (failed) return -1;
     if (drawn == 0) Tell(tell, WarningRequest(Sjis(u8"印刷されるデータがありませんでした。")));
     return drawn;

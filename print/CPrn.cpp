@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AddressBookFields.h"
+#include "CMyAddressText.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyNewYearFields.h"
@@ -73,63 +74,11 @@ void CPrn::LoadLayout(const std::string& name, int kind) {
 }
 
 int CPrn::LoadSender() {
-    Sender = SenderData();
-    senders_.clear();
-    if (table_ == nullptr) return -1;
-    const int flag = table_->FieldIndex(FieldName(BookField::kSender));
-    for (int r = 0; flag >= 0 && r < table_->RecordCount(); ++r) {
-        const char* bytes = table_->RecordBytes(r);
-        const char* f = table_->GetValue(flag, r);
-        if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted) || !f || f[0] != '1')
-            continue;
-        auto at = [&](BookField field) {
-            const char* v = table_->GetValue(table_->FieldIndex(FieldName(field)), r);
-            return std::string(v ? v : "");
-        };
-        SenderData d;
-        d.Name = at(BookField::kName);
-        d.Prefecture = at(BookField::kPrefecture);
-        d.Address1 = at(BookField::kAddress1);
-        d.Address2 = at(BookField::kAddress2);
-        d.PostalCode = at(BookField::kPostalCode);
-        d.Phone = at(BookField::kPhone);
-        d.Fax = at(BookField::kFax);
-        d.Mobile = at(BookField::kMobile);
-        d.Mail = at(BookField::kMail);
-        d.HomePage = at(BookField::kWeb);
-        d.Remark1 = at(BookField::kNote1);
-        d.Remark2 = at(BookField::kNote2);
-        for (int i = 0; i < kJointCount; ++i)
-            if (std::string j = at(JointField(i)); !j.empty()) d.Joint.push_back(j);
-        if (!d.Name.empty()) senders_.push_back(std::move(d));
-    }
-    const int rc = CMySender::Select(Records, table_);
-    if (rc != 0) return rc;
-    auto get = [&](BookField field) { return Value(Records.GetValue(FieldName(field))); };
-    Sender.Name = get(BookField::kName);
-    Sender.Prefecture = get(BookField::kPrefecture);
-    Sender.Address1 = get(BookField::kAddress1);
-    Sender.Address2 = get(BookField::kAddress2);
-    Sender.PostalCode = get(BookField::kPostalCode);
-    Sender.Phone = get(BookField::kPhone);
-    Sender.Fax = get(BookField::kFax);
-    Sender.Mobile = get(BookField::kMobile);
-    Sender.Mail = get(BookField::kMail);
-    Sender.HomePage = get(BookField::kWeb);
-    Sender.Remark1 = get(BookField::kNote1);
-    Sender.Remark2 = get(BookField::kNote2);
-    for (int i = 0; i < kJointCount; ++i)
-        if (std::string j = get(JointField(i)); !j.empty()) Sender.Joint.push_back(j);
-    return 0;
+    return senders_.Load(table_, Records);
 }
 
 const SenderData& CPrn::CardSender() const {
-    const char* own = Records.GetValue(FieldName(BookField::kSenderName));
-    if (own && *own) {
-        for (const SenderData& d : senders_)
-            if (d.Name == own) return d;
-    }
-    return Sender;
+    return senders_.For(Records.GetValue(FieldName(BookField::kSenderName)));
 }
 
 int CPrn::UnknownSenders() const {
@@ -139,10 +88,7 @@ int CPrn::UnknownSenders() const {
     int unknown = 0;
     for (int row = 0; row < Records.Count(); ++row) {
         const char* own = table_->GetValue(field, Records.RecordAt(row));
-        if (!own || !*own) continue;
-        bool found = false;
-        for (const SenderData& d : senders_) found = found || d.Name == own;
-        if (!found) ++unknown;
+        if (own && *own && !senders_.Knows(own)) ++unknown;
     }
     return unknown;
 }
@@ -154,105 +100,11 @@ std::string CPrn::UnknownSendersWarning() const {
 }
 
 void CPrn::ReplaceHyphens(std::string& text) const {
-    const uint16_t hyphen = layout_->HyphenChar;
-    if (hyphen == 0) return;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = CharLength(text.data() + i, text.size() - i);
-        if (n == 2 && static_cast<unsigned char>(text[i]) == 0x81 &&
-            static_cast<unsigned char>(text[i + 1]) == 0x7C) {
-            text[i] = static_cast<char>(hyphen >> 8);
-            text[i + 1] = static_cast<char>(hyphen & 0xFF);
-        }
-        i += n;
-    }
+    CMyAddressText::ReplaceHyphens(text, layout_->HyphenChar);
 }
 
 void CPrn::KanjiDigits(std::string& text) const {
-    ConvertDigits(text, layout_->KanjiDigits);
-}
-
-namespace {
-
-// The digit of a character (half-width or full-width), or -1.
-int DigitAt(const std::string& text, size_t i, size_t n) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (n == 1 && b0 >= '0' && b0 <= '9') return b0 - '0';
-    if (n == 2 && b0 == 0x82) {
-        const auto b1 = static_cast<unsigned char>(text[i + 1]);
-        if (b1 >= 0x4F && b1 <= 0x58) return b1 - 0x4F;
-    }
-    return -1;
-}
-
-// A dash that joins the parts of a house number, in any of the forms an address holds.
-bool IsDash(const std::string& text, size_t i, size_t n) {
-    if (n == 1) return text[i] == '-';
-    if (n != 2 || static_cast<unsigned char>(text[i]) != 0x81) return false;
-    const auto b1 = static_cast<unsigned char>(text[i + 1]);
-    return b1 == 0x7C || b1 == 0x5B || b1 == 0x5C || b1 == 0x5D;
-}
-
-bool IsSpace(const std::string& text, size_t i, size_t n) {
-    return (n == 1 && text[i] == ' ') || (n == 2 && static_cast<unsigned char>(text[i]) == 0x81 &&
-                                          static_cast<unsigned char>(text[i + 1]) == 0x40);
-}
-
-}  // namespace
-
-void CPrn::ConvertDigits(std::string& text, int mode) {
-    if (mode == 0) return;
-    static const char8_t* const kKanji[10] = {u8"〇", u8"一", u8"二", u8"三", u8"四",
-                                              u8"五", u8"六", u8"七", u8"八", u8"九"};
-    auto kanji = [](int d) { return Sjis(kKanji[d]); };
-    std::string out;
-    out.reserve(text.size());
-    bool afterDash = false;
-    for (size_t i = 0; i < text.size();) {
-        size_t n = CharLength(text.data() + i, text.size() - i);
-        if (DigitAt(text, i, n) < 0) {
-            afterDash = IsDash(text, i, n);
-            out.append(text, i, n);
-            i += n;
-            continue;
-        }
-        std::vector<int> digits;
-        size_t j = i;
-        for (; j < text.size(); j += n) {
-            n = CharLength(text.data() + j, text.size() - j);
-            const int d = DigitAt(text, j, n);
-            if (d < 0) break;
-            digits.push_back(d);
-        }
-        // A room number: after a dash, with nothing but spaces to the end.
-        size_t k = j;
-        while (k < text.size()) {
-            const size_t m = CharLength(text.data() + k, text.size() - k);
-            if (!IsSpace(text, k, m)) break;
-            k += m;
-        }
-        const bool room = afterDash && k >= text.size();
-        const bool counting =
-            mode == 2 && digits.size() < 4 && !room && (digits.size() == 1 || digits[0] != 0);
-        if (!counting) {
-            for (const int d : digits) out += kanji(d);
-        } else {
-            const size_t places = digits.size();
-            static const char8_t* const kPlaces[3] = {u8"", u8"十", u8"百"};
-            for (size_t p = 0; p < places; ++p) {
-                const int d = digits[p];
-                const size_t place = places - 1 - p;
-                if (place == 0) {
-                    if (d != 0 || places == 1) out += kanji(d);
-                } else if (d != 0) {
-                    if (d != 1) out += kanji(d);
-                    out += Sjis(kPlaces[place]);
-                }
-            }
-        }
-        afterDash = false;
-        i = j;
-    }
-    text = out;
+    CMyAddressText::ConvertDigits(text, layout_->KanjiDigits);
 }
 
 bool CPrn::ItemText(int item, std::string& text) const {
@@ -525,17 +377,21 @@ void CPrn::RestoreDesignScale() {
     scalesSwitched_ = false;
 }
 
-bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
+bool CPrn::DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
     if (sheet < 0 || sheet >= SheetCount()) return false;
     const int remembered = Records.Position();
     if (Records.GoTo(FirstRowOfSheet(sheet)) < 0) return false;
     if (layout_->LabelSheet == 1) {
-        DrawLabelSheet(nullptr, dc, offsetX, offsetY);
+        DrawLabelSheet(window, dc, offsetX, offsetY);
     } else {
-        DrawPage(nullptr, dc, offsetX, offsetY);
+        DrawPage(window, dc, offsetX, offsetY);
     }
     Records.GoTo(remembered);
     return true;
+}
+
+bool CPrn::DrawPageAt(int sheet, CMyDC& dc, int offsetX, int offsetY) {
+    return DrawSheet(sheet, nullptr, dc, offsetX, offsetY);
 }
 
 int CPrn::DrawPages(CMyDC& dc, int first, int last, int offsetX, int offsetY) {
@@ -590,7 +446,8 @@ int CPrn::PageHeight() const {
     return TruncToInt((l.LabelSheet == 1 ? l.SheetHeight : l.PaperHeight) * l.Items[0].Font.ScaleY);
 }
 
-void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
+bool CPrn::DrawPreview(int sheet, CPageView* window, CMyDC& dc, double factor) {
+    if (sheet < 0 || sheet >= SheetCount()) return false;
     PrintLayout& layout = *layout_;
     const double sx = layout.Items[0].Font.ScaleX, sy = layout.Items[0].Font.ScaleY;
     std::vector<std::pair<double, double>> saved;
@@ -601,22 +458,19 @@ void CPrn::DrawPreview(CPageView* window, CMyDC& dc, double factor) {
         item.Font.ScaleY = sy * factor;
     }
     backgroundScale_ = factor;
-    if (layout.LabelSheet == 1) {
-        DrawLabelSheet(window, dc);
-    } else {
-        DrawPage(window, dc, 0, 0);
-    }
+    DrawSheet(sheet, window, dc, 0, 0);
     backgroundScale_ = 1.0;
     for (int i = 0; i < kLayoutItemCount; ++i) {
         layout.Items[i].Font.ScaleX = saved[static_cast<size_t>(i)].first;
         layout.Items[i].Font.ScaleY = saved[static_cast<size_t>(i)].second;
     }
+    return true;
 }
 
 std::string CPrn::SenderCaption() const {
     for (int item = kFirstSenderItem; item <= kLastSenderItem; ++item) {
         if (layout_->Items[item].Enabled == 1)
-            return CMySender::Caption(Sender.Name.empty() ? Sjis(u8"なし") : Sender.Name);
+            return CMySender::Caption(Sender().Name.empty() ? Sjis(u8"なし") : Sender().Name);
     }
     return std::string();
 }
@@ -670,22 +524,4 @@ void CPrn::TellRecordWarnings() {
 
 int CPrn::PrintYear() const {
     return NewYear > 0 ? NewYear : CMyNewYearFields::CurrentYear();
-}
-
-bool CPrn::PrevRecord() {
-    if (Records.HasPrev()) {
-        Records.Prev();
-        return true;
-    }
-    Messages().Beep();
-    return false;
-}
-
-bool CPrn::NextRecord() {
-    if (Records.HasNext()) {
-        Records.Next();
-        return true;
-    }
-    Messages().Beep();
-    return false;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CMyBitmap.h"
+#include "CMyCardSenders.h"
 #include "CMyNameBlock.h"
 #include "CMyRec.h"
 #include "CMyRecipientBarcode.h"
@@ -38,12 +39,6 @@ struct TextOverflow {
     int row = 0;             // position in Records
     std::string name;        // the record's 名前 (Shift-JIS)
     std::vector<int> items;  // the items, in number order
-};
-
-struct SenderData {
-    std::string Name, Prefecture, Address1, Address2, PostalCode, Phone, Fax, Mobile, Mail,
-        HomePage, Remark1, Remark2;
-    std::vector<std::string> Joint;  // the sender's 連名 that are not empty, in order
 };
 
 class CPrn {
@@ -76,12 +71,11 @@ class CPrn {
 
     // Makes the layout called name current, with its printer file and background picture.
     void LoadLayout(const std::string& name, int kind);
-    // Fills Sender from the first marked sender: 0, or the record set's code (no sender).
-    // Every sender record (宛名区分 1) is kept by its 名前 as well, the first of a name in
-    // record order, for the recipients that name their own (差出人名).
+    // Reads the senders of the run's cards (CMyCardSenders), the marked one as Sender(): 0, or
+    // the record set's code (no sender marked).
     int LoadSender();
     // The sender the current record's card carries: the sender record its 差出人名 names,
-    // else Sender.
+    // else Sender().
     const SenderData& CardSender() const;
     // How many records of Records name a sender (差出人名) that no sender record carries.
     int UnknownSenders() const;
@@ -98,9 +92,6 @@ class CPrn {
     // texts that do not fit.
     bool PrepareRun(const std::string& name, int kind, const std::string& condition,
                     const std::string& sortKeys);
-    // The preview's cursor steps; at either end a beep and false.
-    bool PrevRecord();
-    bool NextRecord();
 
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;
@@ -131,10 +122,11 @@ class CPrn {
     // One sheet of labels from the cursor's record on; the cursor is left where it was. The
     // offsets (1/100 mm) move every label.
     void DrawLabelSheet(CPageView* window, CMyDC& dc, int offsetX = 0, int offsetY = 0);
-    // The page under the cursor (a sheet on label layouts) as the preview shows it, drawn at
-    // factor times the design scale (zoom × the screen's pixel ratio) on a device of that size:
-    // the background picture is scaled with the page, so it lines up at every factor.
-    void DrawPreview(CPageView* window, CMyDC& dc, double factor);
+    // Page sheet (from 0, as DrawPageAt counts) as the preview shows it, drawn at factor times
+    // the design scale (zoom × the screen's pixel ratio) on a device of that size: the
+    // background picture is scaled with the page, so it lines up at every factor. The cursor is
+    // left where it was; false when the run has no such page.
+    bool DrawPreview(int sheet, CPageView* window, CMyDC& dc, double factor);
     // The preview page's size at the design scale, in pixels (W x H).
     int PageWidth() const;
     int PageHeight() const;
@@ -159,15 +151,10 @@ class CPrn {
     // Whether item is a name item (宛名_氏名, 宛名_氏名　様) that prints the record's 連名 with
     // its name, as one block.
     bool PrintsNameBlock(int item) const;
-    // "－" becomes HyphenChar (vertical address items only).
+    // The current layout's conversions of an address line (CMyAddressText): "－" becomes its
+    // HyphenChar (vertical items only), digits kanji numerals as its KanjiDigits says.
     void ReplaceHyphens(std::string& text) const;
-    // Digits, full-width or half-width, become kanji numerals as KanjiDigits says.
     void KanjiDigits(std::string& text) const;
-    // mode 0 leaves text alone; 2 writes numbers in the counting form (10 → 十, 12 → 十二,
-    // 105 → 百五, 0 → 〇), except numbers of four digits or more, numbers with a leading zero
-    // and a room number after a dash at the end, which stay digit by digit as every other
-    // mode writes them (10 → 一〇).
-    static void ConvertDigits(std::string& text, int mode);
 
     // Every item's scales become the device's for a run; RestoreDesignScale gives them back
     // the design scales item 0 had before.
@@ -190,13 +177,17 @@ class CPrn {
     int CardSide = 0;
     CMyRec Records;
     std::string LayoutName;
-    SenderData Sender;
+    // The marked sender LoadSender read.
+    const SenderData& Sender() const { return senders_.Marked(); }
 
   private:
+    // Sheet of Records — its record, or its labels from the start label on — for window (null:
+    // a printer); the cursor is left where it was. False when the run has no such sheet.
+    bool DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY);
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 
-    std::vector<SenderData> senders_;  // every sender record, in record order
+    CMyCardSenders senders_;
     int startLabel_ = 0;
     int layoutKind_ = 2;  // the kind of the layout LoadLayout made current
 

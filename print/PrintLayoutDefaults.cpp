@@ -213,9 +213,10 @@ const Table& Kind4() {
     return t;
 }
 
-// The sender's rows that the two envelope backs (kinds 5 and 6) share.
-const Table& EnvelopeBackSender() {
-    static const Table t = {
+// The rows, all hidden, that the two faces of the 120 x 235 mm envelope (kinds 5 and 6) share:
+// the recipient's further fields and most of the sender's, after each face's own rows.
+Table WithEnvelopeBackSender(Table rows) {
+    static const Table sender = {
         {15, 18, 6600, 3100, 350, 3500, 468, 'V', false},
         {26, 27, 6600, 3100, 350, 3500, 468, 'V', false},
         {19, 19, 6600, 3100, 350, 1500, 468, 'V', false},
@@ -231,54 +232,45 @@ const Table& EnvelopeBackSender() {
         {46, 46, 6400, 13900, 300, 7000, 468, 'V', false},
         {47, 47, 7000, 13900, 300, 7000, 468, 'V', false},
     };
-    return t;
+    rows.insert(rows.end(), sender.begin(), sender.end());
+    return rows;
 }
 
 const Table& Kind5() {
-    static const Table t = [] {
-        Table rows = {
-            {1, 1, 6700, 5000, 600, 10000, 1000, 'V', true},
-            {4, 10, 0, 1220, 400, 700, 700, 'H', true, {6350, 7050, 7750, 8600, 9300, 9900, 10600}},
-            {13, 13, 11000, 3100, 350, 16000, 700, 'V', true},
-            {14, 14, 10100, 3100, 350, 16000, 700, 'V', true},
-            {0, 0, 6700, 5000, 600, 14000, 1000, 'V', false},
-            {2, 2, 6700, 12700, 600, 1000, 1000, 'V', false},
-            {3, 3, 6500, 1220, 4200, 700, 700, 'H', false},
-            {11, 11, 8000, 3100, 350, 1500, 700, 'V', false},
-            {12, 12, 8000, 3100, 350, 10000, 700, 'V', false},
-            {28, 28, 1400, 17300, 350, 4000, 600, 'V', false},
-            {29, 29, 700, 21100, 2600, 600, 600, 'H', false},
-            {39, 39, 2800, 13900, 300, 7000, 468, 'V', false},
-            {40, 40, 2200, 13900, 300, 7000, 468, 'V', false},
-        };
-        const Table& sender = EnvelopeBackSender();
-        rows.insert(rows.end(), sender.begin(), sender.end());
-        return rows;
-    }();
+    static const Table t = WithEnvelopeBackSender({
+        {1, 1, 6700, 5000, 600, 10000, 1000, 'V', true},
+        {4, 10, 0, 1220, 400, 700, 700, 'H', true, {6350, 7050, 7750, 8600, 9300, 9900, 10600}},
+        {13, 13, 11000, 3100, 350, 16000, 700, 'V', true},
+        {14, 14, 10100, 3100, 350, 16000, 700, 'V', true},
+        {0, 0, 6700, 5000, 600, 14000, 1000, 'V', false},
+        {2, 2, 6700, 12700, 600, 1000, 1000, 'V', false},
+        {3, 3, 6500, 1220, 4200, 700, 700, 'H', false},
+        {11, 11, 8000, 3100, 350, 1500, 700, 'V', false},
+        {12, 12, 8000, 3100, 350, 10000, 700, 'V', false},
+        {28, 28, 1400, 17300, 350, 4000, 600, 'V', false},
+        {29, 29, 700, 21100, 2600, 600, 600, 'H', false},
+        {39, 39, 2800, 13900, 300, 7000, 468, 'V', false},
+        {40, 40, 2200, 13900, 300, 7000, 468, 'V', false},
+    });
     return t;
 }
 
 const Table& Kind6() {
-    static const Table t = [] {
-        Table rows = {
-            {28, 28, 1400, 16900, 350, 4000, 600, 'V', true},
-            {29, 29, 700, 21100, 2600, 600, 600, 'H', true},
-            {39, 39, 2800, 13900, 300, 7000, 468, 'V', true},
-            {40, 40, 2200, 13900, 300, 7000, 468, 'V', true},
-            {0, 0, 5000, 4100, 500, 8000, 900, 'V', false},
-            {1, 1, 5000, 4100, 500, 9000, 900, 'V', false},
-            {2, 2, 5000, 12700, 500, 1000, 900, 'V', false},
-            {3, 3, 3500, 1220, 4200, 700, 700, 'H', false},
-            {4, 10, 0, 1220, 400, 700, 700, 'H', false, {3500, 4200, 4900, 5650, 6350, 7000, 7700}},
-            {11, 11, 8000, 3100, 350, 1500, 512, 'V', false},
-            {12, 12, 8000, 3100, 350, 10000, 512, 'V', false},
-            {13, 13, 8000, 3100, 350, 16000, 512, 'V', false},
-            {14, 14, 7200, 3100, 350, 16000, 512, 'V', false},
-        };
-        const Table& sender = EnvelopeBackSender();
-        rows.insert(rows.end(), sender.begin(), sender.end());
-        return rows;
-    }();
+    static const Table t = WithEnvelopeBackSender({
+        {28, 28, 1400, 16900, 350, 4000, 600, 'V', true},
+        {29, 29, 700, 21100, 2600, 600, 600, 'H', true},
+        {39, 39, 2800, 13900, 300, 7000, 468, 'V', true},
+        {40, 40, 2200, 13900, 300, 7000, 468, 'V', true},
+        {0, 0, 5000, 4100, 500, 8000, 900, 'V', false},
+        {1, 1, 5000, 4100, 500, 9000, 900, 'V', false},
+        {2, 2, 5000, 12700, 500, 1000, 900, 'V', false},
+        {3, 3, 3500, 1220, 4200, 700, 700, 'H', false},
+        {4, 10, 0, 1220, 400, 700, 700, 'H', false, {3500, 4200, 4900, 5650, 6350, 7000, 7700}},
+        {11, 11, 8000, 3100, 350, 1500, 512, 'V', false},
+        {12, 12, 8000, 3100, 350, 10000, 512, 'V', false},
+        {13, 13, 8000, 3100, 350, 16000, 512, 'V', false},
+        {14, 14, 7200, 3100, 350, 16000, 512, 'V', false},
+    });
     return t;
 }
 
@@ -454,6 +446,38 @@ void FillFromTable(const Table& table, Values (&values)[kLayoutItemCount]) {
     }
 }
 
+// Each kind's paper, background picture and items; kinds 13 and 14 take the items of 3 and 4
+// on a longer paper (SetBuiltInLayout moves their sender down).
+struct KindDefaults {
+    int kind;
+    int width, height;  // the paper, 1/100 mm
+    const char* image;
+    const Table& (*rows)();
+};
+
+const KindDefaults kKinds[] = {
+    {1, 10000, 14800, "repbk01.BMP", Kind1},
+    {2, 10000, 14800, "repbk02.BMP", Kind2},
+    {3, 9000, 20500, "repbk03F.BMP", Kind3},
+    {4, 9000, 20500, "repbk03B.BMP", Kind4},
+    {5, 12000, 23500, "repbk04F.BMP", Kind5},
+    {6, 12000, 23500, "repbk04B.BMP", Kind6},
+    {7, 8380, 4230, "", Kind7},
+    {13, 9000, 22500, "repbk03F.BMP", Kind3},
+    {14, 9000, 22500, "repbk03B2.BMP", Kind4},
+    {15, 20000, 14800, "repbk05.BMP", Kind15},
+    {16, 24000, 33200, "repbk06F.BMP", Kind16},
+    {17, 16200, 11400, "repbk07F.BMP", Kind17},
+    {18, 23500, 10500, "repbk08F.BMP", Kind18},
+};
+
+// The defaults of kind; a kind the program does not know is a postcard (kind 2).
+const KindDefaults& DefaultsOf(int kind) {
+    for (const KindDefaults& k : kKinds)
+        if (k.kind == kind) return k;
+    return kKinds[1];
+}
+
 }  // namespace
 
 std::string LayoutItemLabel(int item) {
@@ -468,73 +492,13 @@ std::string LayoutItemFieldName(int item) {
 }
 
 void SetBuiltInLayout(PrintLayout& layout, int kind) {
-    switch (kind) {
-        case 1:
-        case 3:
-        case 4:
-        case 5:
-        case 6:
-        case 7:
-        case 13:
-        case 14:
-        case 15:
-        case 16:
-        case 17:
-        case 18:
-            break;
-        default:
-            kind = 2;
-    }
+    const KindDefaults& defaults = DefaultsOf(kind);
+    kind = defaults.kind;
     layout.HasPrinter = 0;
-    struct Header {
-        int width, height;
-        const char* image;
-    };
-    Header h{10000, 14800, "repbk02.BMP"};
-    switch (kind) {
-        case 1:
-            h = {10000, 14800, "repbk01.BMP"};
-            break;
-        case 3:
-            h = {9000, 20500, "repbk03F.BMP"};
-            break;
-        case 4:
-            h = {9000, 20500, "repbk03B.BMP"};
-            break;
-        case 13:
-            h = {9000, 22500, "repbk03F.BMP"};
-            break;
-        case 14:
-            h = {9000, 22500, "repbk03B2.BMP"};
-            break;
-        case 5:
-            h = {12000, 23500, "repbk04F.BMP"};
-            break;
-        case 6:
-            h = {12000, 23500, "repbk04B.BMP"};
-            break;
-        case 7:
-            h = {8380, 4230, ""};
-            break;
-        case 15:
-            h = {20000, 14800, "repbk05.BMP"};
-            break;
-        case 16:
-            h = {24000, 33200, "repbk06F.BMP"};
-            break;
-        case 17:
-            h = {16200, 11400, "repbk07F.BMP"};
-            break;
-        case 18:
-            h = {23500, 10500, "repbk08F.BMP"};
-            break;
-        default:
-            break;
-    }
-    layout.PaperWidth = h.width;
-    layout.PaperHeight = h.height;
+    layout.PaperWidth = defaults.width;
+    layout.PaperHeight = defaults.height;
     std::memset(layout.BackImage, 0, sizeof layout.BackImage);
-    std::strcpy(layout.BackImage, h.image);
+    std::strcpy(layout.BackImage, defaults.image);
     layout.Reserved = 0;
     if (kind == 7) {
         layout.LabelSheet = 1;
@@ -548,8 +512,8 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
         layout.LabelRows = 6;
     } else {
         layout.LabelSheet = 0;
-        layout.SheetWidth = h.width;
-        layout.SheetHeight = h.height;
+        layout.SheetWidth = defaults.width;
+        layout.SheetHeight = defaults.height;
         layout.SheetLeft = layout.SheetTop = 0;
         layout.LabelGapX = layout.LabelGapY = 0;
         layout.LabelColumns = layout.LabelRows = 1;
@@ -558,42 +522,7 @@ void SetBuiltInLayout(PrintLayout& layout, int kind) {
     layout.KanjiDigits = 0;
 
     Values values[kLayoutItemCount];
-    const int base = kind == 13 ? 3 : kind == 14 ? 4 : kind;
-    switch (base) {
-        case 1:
-            FillFromTable(Kind1(), values);
-            break;
-        case 3:
-            FillFromTable(Kind3(), values);
-            break;
-        case 4:
-            FillFromTable(Kind4(), values);
-            break;
-        case 5:
-            FillFromTable(Kind5(), values);
-            break;
-        case 6:
-            FillFromTable(Kind6(), values);
-            break;
-        case 7:
-            FillFromTable(Kind7(), values);
-            break;
-        case 15:
-            FillFromTable(Kind15(), values);
-            break;
-        case 16:
-            FillFromTable(Kind16(), values);
-            break;
-        case 17:
-            FillFromTable(Kind17(), values);
-            break;
-        case 18:
-            FillFromTable(Kind18(), values);
-            break;
-        default:
-            FillFromTable(Kind2(), values);
-            break;
-    }
+    FillFromTable(defaults.rows(), values);
     if (kind == 13 || kind == 14) {
         for (int i : {28, 29, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47}) values[i].top += 2000;
     }

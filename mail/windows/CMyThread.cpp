@@ -13,22 +13,20 @@ CMyThread::~CMyThread() {
     wait();
 }
 
-void CMyThread::OnWindow(const std::function<void()>& fn) {
-    if (QThread::currentThread() == window_->thread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(window_, fn, Qt::BlockingQueuedConnection);
-}
-
 void CMyThread::run() {
     result_ = job_.Send();
 }
 
+// The calls carry copies of what they need, not this thread: the window may delete the thread
+// as soon as it has ended, before the calls it posted have run.
 void CMyThread::SetMessage(const std::string& text) {
-    if (setMessage_) OnWindow([&] { setMessage_(text); });
+    if (!setMessage_) return;
+    QMetaObject::invokeMethod(
+        window_, [show = setMessage_, text] { show(text); }, Qt::QueuedConnection);
 }
 
 void CMyThread::SetProgress(int done, int total) {
-    if (setProgress_) OnWindow([&] { setProgress_(done, total); });
+    if (!setProgress_) return;
+    QMetaObject::invokeMethod(
+        window_, [show = setProgress_, done, total] { show(done, total); }, Qt::QueuedConnection);
 }

@@ -1,12 +1,14 @@
 // CMyThread: the worker thread of the send window. It sends the mails of one CMyMailJob the
-// window has prepared and reaches the window only through calls it makes on the window thread
-// and waits for (progress, message label), so no widget is ever touched from the worker. The
-// job shows no message: the window shows its warnings once the thread has ended.
+// window has prepared and hands its progress (message label, count) to the window thread as
+// queued calls it does not wait for, so no widget is ever touched from the worker and the
+// worker never waits for the window. The job shows no message: the window shows its warnings
+// once the thread has ended.
 //
 // What a caller may rely on:
 // - the job's Cancel may be called from the window thread at any time;
-// - while the window thread waits for the thread to end it must keep handling events
-//   (TfrmMailSend::CancelAndJoin does), since the worker may be waiting for one of its calls;
+// - the window thread may wait for the thread to end without handling events
+//   (TfrmMailSend::CancelAndJoin does); progress posted before the end still reaches the
+//   window afterwards, in order, and never after the window is gone;
 // - the thread does not free itself; its owner (the send window) deletes it after it ended.
 #pragma once
 
@@ -26,9 +28,6 @@ class CMyThread : public QThread, private CMyMailJob::IHost {
     CMyMailJob& Job() { return job_; }
     // The job's result once the thread has ended.
     int Result() const { return result_; }
-
-    // Runs fn on the window thread and waits for it (at once when called there).
-    void OnWindow(const std::function<void()>& fn);
 
   protected:
     void run() override;

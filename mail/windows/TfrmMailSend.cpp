@@ -1,7 +1,6 @@
 #include "TfrmMailSend.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,8 +71,9 @@ void TfrmMailSend::cmd_CancelClick() {
 void TfrmMailSend::CancelAndJoin() {
     if (!thread_) return;
     thread_->Job().Cancel();
-    // The worker may be waiting for a call on this thread: keep handling them.
-    while (!thread_->wait(10)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // No events are handled while waiting: the worker never waits for this thread, and a loop
+    // here would run the queued end of the thread (ThreadEnded) under this call.
+    thread_->wait();
     ThreadEnded();
 }
 

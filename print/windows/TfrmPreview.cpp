@@ -147,8 +147,7 @@ int TfrmPreview::RecordsPerPage() const {
 }
 
 int TfrmPreview::CurrentPage() const {
-    // A run that starts part-way down a sheet has a shorter first sheet.
-    return prn_.SheetOfRow(prn_.Records.Position()) + 1;
+    return page_ + 1;
 }
 
 void TfrmPreview::ShowPage() {
@@ -178,7 +177,7 @@ void TfrmPreview::RenderImage() {
         const bool labels = l.LabelSheet == 1;
         CMyDC dc(&painter, w, h, (labels ? l.SheetWidth : l.PaperWidth) / 100,
                  (labels ? l.SheetHeight : l.PaperHeight) / 100);
-        prn_.DrawPreview(this, dc, factor);
+        prn_.DrawPreview(page_, this, dc, factor);
     }
     image_.setDevicePixelRatio(pixelRatio_);
 }
@@ -226,25 +225,21 @@ void TfrmPreview::mnusSizeClick(int tag) {
 }
 
 void TfrmPreview::mnuPrevClick() {
-    const int perPage = RecordsPerPage();
-    if (perPage == 1) {
-        if (prn_.PrevRecord()) ShowPage();
-        return;
-    }
-    if (CurrentPage() == 1) return;
-    prn_.Records.GoTo(prn_.FirstRowOfSheet(CurrentPage() - 2));
-    ShowPage();
+    StepPage(-1);
 }
 
 void TfrmPreview::mnuNextClick() {
-    const int perPage = RecordsPerPage();
-    if (perPage == 1) {
-        if (prn_.NextRecord()) ShowPage();
+    StepPage(1);
+}
+
+void TfrmPreview::StepPage(int step) {
+    const int page = page_ + step;
+    if (page < 0 || page >= pages_) {
+        // Postcards and envelopes beep at either end; label sheets stop without a sound.
+        if (RecordsPerPage() == 1) Messages().Beep();
         return;
     }
-    const int next = prn_.FirstRowOfSheet(CurrentPage());
-    if (next >= prn_.Records.Count()) return;
-    prn_.Records.GoTo(next);
+    page_ = page;
     ShowPage();
 }
 

@@ -7,8 +7,9 @@
 // window's own device pixels (the background picture scaled with it), redrawn when the page or
 // the zoom changes; scrolling only repaints.
 //
-// The renderer's record set and current layout are borrowed from the printing context, which
-// must outlive the window; the cursor of the record set is the page shown.
+// The preview is the renderer and the index of the page shown: the renderer's records and
+// current layout are borrowed from the printing context, which must outlive the window, and
+// every page is drawn by its number, whatever the record set's cursor says.
 #pragma once
 
 #include <QDialog>
@@ -65,7 +66,7 @@ class TfrmPreview : public QDialog, public IFormWindow, public CPageView {
     void mnuNextClick();
     void mnusSizeClick(int tag);
 
-    // Draws the page under the cursor and updates the page panel.
+    // Draws the page shown and updates the page panel.
     void ShowPage();
 
     // IFormWindow
@@ -83,10 +84,12 @@ class TfrmPreview : public QDialog, public IFormWindow, public CPageView {
     void RecordRun();
     friend class CMyPreviewArea;
     void SetScrollBars();
-    // The page under the cursor into image_, at zoom × the page area's pixel ratio.
+    // The page shown into image_, at zoom × the page area's pixel ratio.
     void RenderImage();
     void PaintPage(QWidget* area);
     int RecordsPerPage() const;
+    // Shows the page step pages on; past either end nothing changes.
+    void StepPage(int step);
 
     CMyPrintContext& printing_;
     CPrn& prn_;
@@ -94,6 +97,7 @@ class TfrmPreview : public QDialog, public IFormWindow, public CPageView {
     double zoom_ = 1.0;
     double pixelRatio_ = 1.0;
     int pages_ = 0;
+    int page_ = 0;    // the page shown, from 0
     int width_ = 0;   // W: the page at the design scale, pixels
     int height_ = 0;  // H
 };

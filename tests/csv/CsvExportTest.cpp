@@ -13,6 +13,7 @@
 #include "CsvTestHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
+#include "ShownImport.h"
 #include "TestEnv.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST_F(CsvExport, RoundTripOfWholeBookThroughImport) {
 
     CMyDB copy;
     SetAddressBookFields(copy);
-    CMyCsvImport importer(host, copy);
+    ShownCsvImport importer(host, copy);
     importer.setAddressBookFields = SetAddressBookFields;
     std::string path = out;
     ASSERT_EQ(importer.Run(path), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
@@ -137,7 +138,7 @@ TEST_F(CsvExport, GaijiLeaveAsCodesInShiftJisAndAsCharactersInUtf8) {
     const int utf8Result = Export(utf8, fields);
     CMyDB copy;
     SetAddressBookFields(copy);
-    CMyCsvImport importer(host, copy);
+    ShownCsvImport importer(host, copy);
     importer.setAddressBookFields = SetAddressBookFields;
     std::string path = utf8;
     messages.recorder.Answer(MsgResult::Yes);

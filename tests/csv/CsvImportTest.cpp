@@ -17,6 +17,8 @@
 #include "CsvTestHost.h"
 #include "FileSystem.h"
 #include "Messages.h"
+#include "ShownImport.h"
+#include "Sjis.h"
 #include "TestEnv.h"
 
 namespace {
@@ -42,7 +44,7 @@ class CsvImport : public ::testing::Test {
     TempDir dir;
     CsvTestHost host;
     CMyDB book;
-    CMyCsvImport importer{host, book};
+    ShownCsvImport importer{host, book};
     ScopedMessageRecorder messages;
     int categoriesCalls = 0;
     int listCalls = 0;
@@ -73,6 +75,26 @@ TEST_F(CsvImport, AddsRowsWithDefaultsAndExtendsCategoryLists) {
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"住所録"));
     EXPECT_EQ(messages.recorder.boxes[0].caption, SJ(u8"確認"));
     EXPECT_EQ(messages.recorder.waitDepth, 0);
+}
+
+// The import itself shows nothing: its messages come back in order, and without an ask its
+// question is answered No.
+TEST_F(CsvImport, MessagesComeBackAndNoAskAddsNothing) {
+    WriteFileBytes(dir.File("in.csv"), SJ(u8"名前\r\n山田太郎\r\n"));
+    CMyCsvImport plain(host, book);
+    std::string path = dir.File("in.csv");
+    EXPECT_EQ(plain.Run(path), CMyCsvImport::kDeclined);
+    EXPECT_TRUE(plain.Notices().empty());
+    plain.ask = [](const MessageBoxRequest&) { return MsgResult::Yes; };
+    ASSERT_EQ(plain.Run(path), CMyCsvImport::kImported);
+    ASSERT_EQ(plain.Notices().size(), 1u);
+    EXPECT_EQ(ToUtf8(plain.Notices()[0].text), Utf8(u8"正常にインポートされました。"));
+    std::string none;
+    EXPECT_EQ(plain.Run(none), CMyCsvImport::kEmptyPath);
+    ASSERT_EQ(plain.Notices().size(), 1u) << "each run leaves only its own";
+    EXPECT_EQ(ToUtf8(plain.Notices()[0].text), Utf8(u8"ファイルの場所を入力して下さい。"));
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_EQ(book.RecordCount(), 1);
 }
 
 TEST_F(CsvImport, ColumnsOverrideDefaultsAndEmptyLineGivesDefaultsOnly) {
@@ -293,7 +315,7 @@ TEST_F(CsvImport, FullDiskAtTheBookSaveLeavesTheSideFilesUnchanged) {
 
     CMyDB fresh;
     SetAddressBookFields(fresh);
-    CMyCsvImport again(host, fresh);
+    ShownCsvImport again(host, fresh);
     again.setAddressBookFields = SetAddressBookFields;
     ASSERT_EQ(again.RunAndSave(path, bookPath), CMyCsvImport::kImported);
     CMyDB saved;
@@ -363,7 +385,7 @@ TEST_F(CsvImport, LineEndsAndEncodingsOfOtherPrograms) {
                                      Utf8(u8"能登") + sep + Utf8(u8"ﾉﾄ") + sep + end;
             CMyDB fresh;
             SetAddressBookFields(fresh);
-            CMyCsvImport one(host, fresh);
+            ShownCsvImport one(host, fresh);
             WriteFileBytes(dir.File("in.csv"), e.bytes(text));
             std::string path = dir.File("in.csv");
             ASSERT_EQ(one.Run(path), CMyCsvImport::kImported) << messages.recorder.LastTextUtf8();
@@ -470,7 +492,7 @@ TEST_F(CsvImport, UnmappableCharactersAreListedAndNeverDropped) {
 
     CMyDB other;
     SetAddressBookFields(other);
-    CMyCsvImport skipping(host, other);
+    ShownCsvImport skipping(host, other);
     messages.recorder.Answer(MsgResult::Yes);
     messages.recorder.Answer(MsgResult::No);
     ASSERT_EQ(skipping.Run(path), CMyCsvImport::kImported);
@@ -489,7 +511,7 @@ TEST_F(CsvImport, ASaveStoppedAtAnyStepAddsTheContactsOnceOrNotAtAll) {
     const auto importOnce = [&] {
         CMyDB table;
         SetAddressBookFields(table);
-        CMyCsvImport once(host, table);
+        ShownCsvImport once(host, table);
         once.setAddressBookFields = SetAddressBookFields;
         std::string path = dir.File("in.csv");
         return once.RunAndSave(path, bookPath);
@@ -684,7 +706,7 @@ TEST_F(CsvImport, JointColumnsAddTheirFieldsAndRoundTrip) {
 
     CMyDB fresh;
     SetAddressBookFields(fresh);
-    CMyCsvImport again{host, fresh};
+    ShownCsvImport again{host, fresh};
     again.setAddressBookFields = SetAddressBookFields;
     std::string path = out;
     ASSERT_EQ(again.Run(path), CMyCsvImport::kImported);
@@ -713,7 +735,7 @@ TEST_F(CsvImport, NewYearRecordColumnRoundTrips) {
               CMyCsvExport::kExported);
     CMyDB fresh;
     SetAddressBookFields(fresh);
-    CMyCsvImport again{host, fresh};
+    ShownCsvImport again{host, fresh};
     again.setAddressBookFields = SetAddressBookFields;
     ASSERT_EQ(again.Run(out), CMyCsvImport::kImported);
     ASSERT_EQ(fresh.FieldCount(), book.FieldCount());

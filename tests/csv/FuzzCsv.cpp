@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMyDB book;
     book.SetFields(fields);
     CMyCsvImport importer(host, book);
+    importer.ask = AnswerThroughMessages;
     std::string typed = path;
     importer.Run(typed);
     for (int r = 0; r < book.RecordCount(); ++r)

@@ -13,6 +13,7 @@
 #include "CMyVCardWriter.h"
 #include "CsvTestHost.h"
 #include "Messages.h"
+#include "ShownImport.h"
 #include "TestEnv.h"
 
 namespace {
@@ -138,7 +139,7 @@ class VCardImport : public ::testing::Test {
     TempDir dir;
     CsvTestHost host;
     CMyDB book;
-    CMyVCardImport importer{host, book};
+    ShownVCardImport importer{host, book};
     ScopedMessageRecorder messages;
 };
 
@@ -211,7 +212,11 @@ TEST_F(VCardImport, ExportedCardsImportFieldForField) {
     ASSERT_EQ(rows.SetFilter(""), 0);
     CMyVCardWriter writer(host);
     std::string out = dir.File("out");
-    ASSERT_EQ(writer.Run(out, rows), CMyVCardWriter::kExported);
+    ASSERT_EQ(writer.Run(out, rows, AskThroughMessages), CMyVCardWriter::kExported);
+    EXPECT_EQ(ToUtf8(writer.Message().text), Utf8(u8"正常にエクスポートされました。"))
+        << "left for the caller, which shows it";
+    EXPECT_EQ(messages.recorder.TextsUtf8(),
+              std::vector<std::string>{Utf8(u8"データを出力します。よろしいですか？")});
     EXPECT_EQ(out, dir.File("out.vcf"));
     EXPECT_EQ(writer.WrittenCount(), 2);
     const std::string text = ReadFileBytes(out);
@@ -248,7 +253,7 @@ TEST_F(VCardImport, ExportWritesTheCharactersOfUserDefinedCodes) {
     ASSERT_EQ(rows.SetFilter(""), 0);
     CMyVCardWriter writer(host);
     std::string out = dir.File("out");
-    const auto result = writer.Run(out, rows);
+    const auto result = writer.Run(out, rows, AskThroughMessages);
     Gaiji().Clear();
     ASSERT_EQ(result, CMyVCardWriter::kExported);
     EXPECT_NE(ReadFileBytes(out).find(Utf8(u8"𠮷田 一郎〓")), std::string::npos);

@@ -345,6 +345,39 @@ TEST_F(MailFiles, DamagedHeadersAreRefusedOrReadAsThePartsSay) {
     EXPECT_EQ(ToUtf8(message), Utf8(u8"ファイルオープンに失敗しました。"));
 }
 
+// The limits hold to the byte: a body of 32000 bytes loads and one more is refused; a subject
+// keeps 60 bytes and loses what passes them, never half a character.
+TEST_F(MailFiles, BodyAndSubjectLimitsHoldToTheByte) {
+    const std::string atLimit(CMyMailFile::kSubjectLimit, 's');
+    const struct {
+        std::string subject;
+        size_t bodyBytes;  // after the header, line end included
+        int result;
+        std::string wantSubject;
+    } cases[] = {
+        {atLimit, CMyMailFile::kBodyLimit, CMyMailFile::kOk, atLimit},
+        {atLimit + "t", CMyMailFile::kBodyLimit - 1, CMyMailFile::kOk, atLimit},
+        {atLimit.substr(1) + SJ(u8"あ"), 2, CMyMailFile::kOk, atLimit.substr(1)},
+        {"x", CMyMailFile::kBodyLimit + 1, CMyMailFile::kFailed, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string body = std::string(c.bodyBytes - 2, 'a') + "\r\n";
+        const std::string path = dir.File("limit.mal");
+        WriteFileBytes(path, "ML\t1\t" + c.subject + "\t0\t\r\n" + body);
+        MailDocument d;
+        std::string p = path;
+        message.clear();
+        ASSERT_EQ(CMyMailFile::Load(p, 1, d, message), c.result) << c.bodyBytes;
+        if (c.result == CMyMailFile::kOk) {
+            EXPECT_EQ(d.subject, c.wantSubject);
+            EXPECT_EQ(d.body, std::vector<std::string>{body.substr(0, c.bodyBytes - 2)});
+        } else {
+            EXPECT_EQ(ToUtf8(message), Utf8(u8"本文が32000バイトを超えるため読み込めません。"));
+            EXPECT_TRUE(d.body.empty());
+        }
+    }
+}
+
 TEST_F(MailFiles, FailedSaveSaysSoAndKeepsTheEarlierFile) {
     std::string path = dir.File("keep.mal");
     ASSERT_EQ(CMyMailFile::Save(path, 1, Doc({u8"earlier"}), message), CMyMailFile::kOk);

@@ -206,7 +206,8 @@ TEST_F(MailWindows, CancelDuringARestStopsAtOnce) {
 }
 
 // The program's close on a signal: CancelAndJoin on the window thread ends a resting job at
-// once, with its logs written, while the worker's calls keep being served.
+// once, with its logs written, without handling events while it waits (the thread's queued end
+// once ran under it and left it a thread that was gone).
 TEST_F(MailWindows, CancelAndJoinEndsARunningJob) {
     Serve();
     AddMany(101);

@@ -21,6 +21,7 @@
 
 #include "CMyGlobal.h"
 #include "CMyLayouts.h"
+#include "CMyListPrint.h"
 #include "CMyNewYearFields.h"
 #include "CMyPrint.h"
 #include "CMyPrintCalibration.h"
@@ -214,6 +215,19 @@ TEST_F(CupsRunTest, AJobTheQueueRefusesIsReported) {
         << messages_.recorder.LastTextUtf8();
     EXPECT_NE(messages_.recorder.LastTextUtf8().find("RawQ"), std::string::npos);
     // Nothing was left behind for the queue either.
+    EXPECT_FALSE(fs::exists(spool_));
+
+    // The contact list on the same queue fails as well, never as pages printed.
+    QPrinter queue(QPrinter::HighResolution);
+    queue.setPrinterName(QStringLiteral("RawQ"));
+    print.SetPrinterOverride(CMyPrinterSettings::FromPrinter(queue));
+    CMyRec rec;
+    rec.Bind(&db);
+    rec.SetFilter("");
+    messages_.recorder.Clear();
+    EXPECT_EQ(CMyListPrint::Print(print, nullptr, rec, ShowRequest), -1);
+    EXPECT_EQ(messages_.recorder.LastTextUtf8().rfind("印刷に失敗しました。\n", 0), 0u)
+        << messages_.recorder.LastTextUtf8();
     EXPECT_FALSE(fs::exists(spool_));
 }
 

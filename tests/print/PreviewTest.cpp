@@ -1,4 +1,4 @@
-// The preview window offscreen: pages and sheets with their status, the cursor steps, zoom and
+// The preview window offscreen: pages and sheets with their status, the page steps, zoom and
 // scroll ranges, the sharp page at 200 %, printing the page shown, and rectangle 2.
 #include <gtest/gtest.h>
 
@@ -89,13 +89,11 @@ TEST_F(PreviewTest, LabelSheetsPageByPage) {
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
     w.mnuNextClick();
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
-    EXPECT_EQ(U8(printing_->Renderer().Records.GetValue(SJ(u8"名前"))), "R13");
     w.mnuNextClick();  // the last sheet: nothing
-    EXPECT_EQ(printing_->Renderer().Records.Position(), 12);
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
     EXPECT_EQ(messages_.recorder.beeps, 0);
     w.mnuPrevClick();
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
-    EXPECT_EQ(printing_->Renderer().Records.Position(), 0);
 }
 
 // The start label the user chose before the preview: the first sheet holds the labels from
@@ -114,29 +112,32 @@ TEST_F(PreviewTest, ASheetStartedPartWayPagesFromItsStartLabel) {
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
     w.mnuNextClick();
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
-    EXPECT_EQ(printing_->Renderer().Records.Position(), 1);
     w.mnuNextClick();  // the last sheet: nothing
-    EXPECT_EQ(printing_->Renderer().Records.Position(), 1);
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
     w.mnuPrevClick();
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
-    EXPECT_EQ(printing_->Renderer().Records.Position(), 0);
     // Cancelling the question cancels the preview.
     printing_->Renderer().ChooseStart = [] { return false; };
     EXPECT_FALSE(printing_->Renderer().PrepareRun(
         SJ(u8"ラベル"), 7, SJ(u8"印字区分='1' and 宛名区分='0'"), SJ(u8"カナ")));
 }
 
-TEST_F(PreviewTest, PrevOnTheFirstRecordBeepsAndKeepsThePage) {
+TEST_F(PreviewTest, StepsPastEitherEndBeepAndKeepThePage) {
     AddRecords(2);
     TfrmPreview w(*printing_, Prepare(u8"はがき", 2), nullptr);
-    const QImage before = w.PageImage();
+    const QImage first = w.PageImage();
     w.mnuPrevClick();
     EXPECT_EQ(messages_.recorder.beeps, 1);
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  1 /   2"));
-    EXPECT_EQ(w.PageImage(), before);
+    EXPECT_EQ(w.PageImage(), first);
     w.mnuNextClick();
     EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
-    EXPECT_NE(w.PageImage(), before);
+    const QImage second = w.PageImage();
+    EXPECT_NE(second, first);
+    w.mnuNextClick();
+    EXPECT_EQ(messages_.recorder.beeps, 2);
+    EXPECT_EQ(Page(w), QString::fromUtf8("Page：  2 /   2"));
+    EXPECT_EQ(w.PageImage(), second);
 }
 
 TEST_F(PreviewTest, ZoomScalesTheScrollRanges) {
@@ -164,11 +165,15 @@ TEST_F(PreviewTest, ZoomScalesTheScrollRanges) {
     EXPECT_GE(w.minimumHeight(), 400);
 }
 
+// The page area shows the renderer's picture of the page shown, whatever the cursor of the
+// renderer's records says.
 TEST_F(PreviewTest, At200PercentThePageAreaIsTheRenderersPictureOfThatSize) {
-    AddRecords(1);
+    AddRecords(2);
     TfrmPreview w(*printing_, Prepare(u8"年賀状", 1), nullptr);
     w.resize(700, 900);
     w.show();
+    w.mnuNextClick();
+    printing_->Renderer().Records.GoTo(0);
     w.mnusSizeClick(200);
     w.scr_Right->setValue(80);
     ASSERT_EQ(w.scr_Right->value(), 80);
@@ -184,7 +189,7 @@ TEST_F(PreviewTest, At200PercentThePageAreaIsTheRenderersPictureOfThatSize) {
         painter.setRenderHint(QPainter::TextAntialiasing);
         CMyDC dc(&painter, expected.width(), expected.height(), 100, 148);
         CPageView view;
-        prn.DrawPreview(&view, dc, 2.0);
+        ASSERT_TRUE(prn.DrawPreview(1, &view, dc, 2.0));
     }
     const QImage shown = expected.copy(0, 80, grab.width(), grab.height());
     ASSERT_EQ(grab.size(), shown.size());

@@ -1,6 +1,6 @@
 // Print runs over the printer object with a scripted print dialog, into PDF files read back with
 // poppler: page ranges over postcards and label sheets, the preview's own print commands, the
-// cursor steps, the scales given back, and the calibration that PDF files never get.
+// scales given back, and the calibration that PDF files never get.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -150,7 +150,7 @@ TEST_F(PrintRunTest, TheSenderIsTheSameInEveryRunAndTheDialogNamesIt) {
     for (int n = 0; n < 3; ++n) {
         SCOPED_TRACE(n);
         ASSERT_EQ(run.Print(nullptr, name, 2, condition, SJ(u8"カナ")), CMyPrintRun::kPrinted);
-        EXPECT_EQ(U8(prn.Sender.Name), Utf8(u8"見本　太郎"));
+        EXPECT_EQ(U8(prn.Sender().Name), Utf8(u8"見本　太郎"));
         EXPECT_EQ(dialogs.lastSenderCaption, Utf8(u8"差出人: 見本　太郎"));
     }
     for (int item = CPrn::kFirstSenderItem; item <= CPrn::kLastSenderItem; ++item)
@@ -343,19 +343,6 @@ TEST_F(PrintRunTest, PreviewPrintsTheShownPageWhateverTheDialogSays) {
     EXPECT_EQ(dialogs.lastCurrentPage, 0);
     EXPECT_EQ(Pages(), (Names{{"R04"}, {"R05"}}));
     EXPECT_EQ(prn.Records.Position(), 1);
-}
-
-TEST_F(PrintRunTest, CursorStepsBeepAtEitherEnd) {
-    AddRecords(3);
-    ASSERT_TRUE(prn.PrepareRun(SaveLayout(u8"はがき", 2), 2, Condition(), Sort()));
-    EXPECT_FALSE(prn.PrevRecord());
-    EXPECT_EQ(messages.recorder.beeps, 1);
-    EXPECT_EQ(prn.Records.Position(), 0);
-    EXPECT_TRUE(prn.NextRecord());
-    EXPECT_TRUE(prn.NextRecord());
-    EXPECT_FALSE(prn.NextRecord());
-    EXPECT_EQ(messages.recorder.beeps, 2);
-    EXPECT_EQ(prn.Records.Position(), 2);
 }
 
 TEST_F(PrintRunTest, NothingToPrintOpensNothing) {

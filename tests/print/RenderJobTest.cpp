@@ -265,7 +265,7 @@ TEST(CMyPrintContext, WiredToTheSettingsOfTheUser) {
     EXPECT_EQ(context.Layout().Items[48].Enabled, 1);
     EXPECT_EQ(context.Renderer().Background.Width(), 320);
     EXPECT_EQ(context.Renderer().LoadSender(), 0);
-    EXPECT_EQ(U8(context.Renderer().Sender.Name), Utf8(u8"高橋　誠"));
+    EXPECT_EQ(U8(context.Renderer().Sender().Name), Utf8(u8"高橋　誠"));
     EXPECT_EQ(context.SaveLayout(global.LayoutNames().Count()), -1);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "AddressBookFields.h"
+#include "CMyAddressText.h"
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyImageDC.h"
@@ -161,7 +162,7 @@ TEST(KanjiDigits, CountingFormAndWhereDigitsStayDigitByDigit) {
     };
     for (const Case& c : cases) {
         std::string text = SJ(c.in);
-        CPrn::ConvertDigits(text, c.mode);
+        CMyAddressText::ConvertDigits(text, c.mode);
         EXPECT_EQ(U8(text), Utf8(c.out)) << Utf8(c.in);
     }
 }

@@ -201,10 +201,10 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     EXPECT_EQ(overflows[0].items, std::vector<int>{13});
 
     // The preview frames the cut item in red; the record that fits shows no red.
-    auto redPixels = [&] {
+    auto redPixels = [&](int row) {
         CMyImageDC dc(prn.PageWidth(), prn.PageHeight(), 100, 148);
         CPageView view;
-        prn.DrawPreview(&view, dc, 1.0);
+        EXPECT_TRUE(prn.DrawPreview(prn.SheetOfRow(row), &view, dc, 1.0));
         const QImage& image = dc.Finish();
         int red = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -214,10 +214,8 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
             }
         return red;
     };
-    prn.Records.GoTo(overflows[0].row);
-    EXPECT_GT(redPixels(), 100);
-    prn.Records.GoTo(overflows[0].row == 0 ? 1 : 0);
-    EXPECT_EQ(redPixels(), 0);
+    EXPECT_GT(redPixels(overflows[0].row), 100);
+    EXPECT_EQ(redPixels(overflows[0].row == 0 ? 1 : 0), 0);
 }
 
 // Only a text that would pass its box is clipped: the ink of its glyphs decides, not the font's

@@ -1,0 +1,35 @@
+// CMyCardSenders: the senders the cards of a run carry. Every sender record of the book
+// (宛名区分 1) is kept by its 名前, the first of a name in record order, for the recipients that
+// name their own sender (差出人名); every other card carries the marked sender (CMySender).
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CMyDB;
+class CMyRec;
+
+// A sender as the sender's items print it (Shift-JIS).
+struct SenderData {
+    std::string Name, Prefecture, Address1, Address2, PostalCode, Phone, Fax, Mobile, Mail,
+        HomePage, Remark1, Remark2;
+    std::vector<std::string> Joint;  // the sender's 連名 that are not empty, in order
+};
+
+class CMyCardSenders {
+  public:
+    // Reads the senders of table; rows is bound to it to find the marked sender (its filter
+    // and cursor change). 0; the record set's code when no sender is marked (Marked is then
+    // empty); -1 without a table.
+    int Load(CMyDB* table, CMyRec& rows);
+    const SenderData& Marked() const { return marked_; }
+    // The sender of a card whose 差出人名 is own: the sender record of that name, else (own
+    // null, empty or a name no sender record has) the marked sender.
+    const SenderData& For(const char* own) const;
+    // Whether a sender record has the name own.
+    bool Knows(const char* own) const;
+
+  private:
+    SenderData marked_;
+    std::vector<SenderData> all_;  // every sender record with a name, in record order
+};
