@@ -4,12 +4,15 @@
 //
 // What a caller may rely on:
 // - Find looks through the rows of the view (the main list, in its order): the first row
-//   whose reading begins with the text typed (hiragana and katakana typed are read as the
-//   half-width readings the book keeps) or, failing that, whose name begins with it.
+//   whose reading begins with the text typed (hiragana and katakana, typed or stored, are
+//   read as the half-width readings the book keeps) or, failing that, whose name begins
+//   with it.
 // - Tick changes the one contact's record through CMyNewYearBook; a contact whose record is
 //   damaged is left as it is and the message says so. A tick of a mark already there changes
 //   nothing and is not counted.
-// - Undo gives the contact of the last counted tick the record text it had before, exactly.
+// - Undo gives the contact of the last counted tick the record text it had before, exactly,
+//   when nothing else changed it since (a print run may have recorded a card meanwhile, the
+//   check being open beside the main window); otherwise it takes away only the mark ticked.
 // - The view and its table must outlive the check; nothing here shows a message.
 #pragma once
 
@@ -40,8 +43,13 @@ class CMyReceiveCheck {
   private:
     struct Tick_ {
         int record = -1;
+        int year = 0;
+        CMyNewYearRecord::Mark mark = CMyNewYearRecord::kReceived;
         std::string before;  // the record's text before the tick
+        std::string after;   // and after it
     };
+    // The contact's stored record text ("" when the book has no record field).
+    std::string Stored(int record) const;
     CMyRec& view_;
     int year_ = 0;
     std::vector<Tick_> ticks_;

@@ -467,10 +467,11 @@ void TfrmMain::mnuNenCheckClick() {
         // In the list's lower right corner: the row it selects, near the top or in the middle,
         // stays in sight with its name and reading.
         receiveCheck_->adjustSize();
-        const QPoint corner =
-            griMain->viewport()->mapToGlobal(griMain->viewport()->rect().bottomRight());
-        receiveCheck_->move(corner -
-                            QPoint(receiveCheck_->width() + 8, receiveCheck_->height() + 8));
+        const QRect list(griMain->viewport()->mapToGlobal(QPoint(0, 0)),
+                         griMain->viewport()->size());
+        // A list smaller than the window keeps the window's top left on the list instead.
+        receiveCheck_->move(std::max(list.left(), list.right() - receiveCheck_->width() - 8),
+                            std::max(list.top(), list.bottom() - receiveCheck_->height() - 8));
     }
     receiveCheck_->show();
     receiveCheck_->raise();

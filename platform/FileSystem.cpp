@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "SideBySide.h"
 #include "Sjis.h"
 
 namespace {
+
+// Enough waiters to fill a journal commit; more only add threads.
+constexpr size_t kWaiters = 16;
 
 class PosixFile : public IFile {
   public:
@@ -123,6 +127,23 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
+    // The waits for the journal overlap, where one step after another waits for a commit each.
+    bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) override {
+        std::atomic<bool> ok{true};
+        SideBySide(files.size(), kWaiters, [&](size_t i) {
+            IFile* file = files[i].first;
+            const std::string_view bytes = files[i].second;
+            if (!file->Write(bytes.data(), bytes.size()) || !file->Sync()) ok = false;
+        });
+        return ok;
+    }
+    bool RemoveFiles(const std::vector<std::string>& paths) override {
+        std::atomic<bool> ok{true};
+        SideBySide(paths.size(), kWaiters, [&](size_t i) {
+            if (!Remove(paths[i])) ok = false;
+        });
+        return ok;
+    }
     bool Exists(const std::string& path) override {
         struct stat st {};
         return ::stat(ToUtf8(path).c_str(), &st) == 0;

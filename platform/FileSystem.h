@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class IFile {
@@ -85,6 +86,25 @@ class IFileSystem {
     virtual bool SyncDirectory(const std::string& path) {
         (void)path;
         return true;
+    }
+    // Writes each file's bytes and syncs them all: the files of a set that becomes lasting
+    // together; false when any write or sync failed. The real file system does the files side
+    // by side: a journaling file system then commits the set in a few journal writes, where
+    // one sync after another waits for a commit each.
+    virtual bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) {
+        bool ok = true;
+        for (const auto& [file, bytes] : files) ok = ok && file->Write(bytes.data(), bytes.size());
+        if (!ok) return false;
+        for (const auto& file : files) file.first->StartSync();
+        for (const auto& file : files) ok = file.first->Sync() && ok;
+        return ok;
+    }
+    // Removes every file of a set (side by side on the real file system, for the same
+    // reason); false when any stays.
+    virtual bool RemoveFiles(const std::vector<std::string>& paths) {
+        bool ok = true;
+        for (const std::string& path : paths) ok = Remove(path) && ok;
+        return ok;
     }
 };
 

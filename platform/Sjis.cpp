@@ -78,6 +78,15 @@ std::string FirstUnmappable(std::string_view utf8) {
     return {};
 }
 
+// Code page 932 as ICU converts it keeps printable ASCII, tab and line ends as they are (not
+// every control: it swaps 0x1A, 0x1C and 0x7F), so the paths and most settings convert
+// without a converter, and a command that meets no other text never loads ICU.
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string Sjis(std::u8string_view utf8) {
@@ -147,6 +156,7 @@ size_t FitLength(std::string_view text, size_t maxBytes) {
 
 std::string ToUtf8(std::string_view sjis) {
     if (sjis.empty()) return {};
+    if (IsAscii(sjis)) return std::string(sjis);
     UConverter* conv = Cp932(false);
     UErrorCode status = U_ZERO_ERROR;
     std::u16string wide(sjis.size() * 2 + 2, u'\0');
@@ -167,6 +177,10 @@ bool FromUtf8(std::string_view utf8, std::string& out, std::string* badChar) {
     out.clear();
     if (badChar) badChar->clear();
     if (utf8.empty()) return true;
+    if (IsAscii(utf8)) {
+        out = utf8;
+        return true;
+    }
     std::u16string wide;
     if (!Utf8ToUtf16(utf8, wide)) {
         if (badChar) *badChar = FirstUnmappable(utf8);

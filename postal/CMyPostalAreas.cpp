@@ -89,3 +89,18 @@ CMyPostalAreas::TownsResult CMyPostalAreas::ReadTowns(int prefecture, int city, 
     }
     return TownsResult::kRead;
 }
+
+void CMyPostalAreas::ChoiceTowns(const std::vector<PostalAddress>& rows, int kanaRow,
+                                 std::vector<Town>& out, std::vector<int>& rowOf) {
+    out.clear();
+    rowOf.clear();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const PostalAddress& row = rows[i];
+        const size_t space = row.reading.find(' ');
+        const std::string reading =
+            space == std::string::npos ? row.reading : row.reading.substr(space + 1);
+        if (!CMyKana::InKanaRow(kanaRow, reading.c_str())) continue;
+        out.push_back({row.code, row.cityAndTown, reading});
+        rowOf.push_back(static_cast<int>(i));
+    }
+}

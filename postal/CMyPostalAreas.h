@@ -1,7 +1,8 @@
 // CMyPostalAreas: the lists the address browser walks, read from the postal files of a
 // CMyPostal: the prefectures (todo.dat), the cities of a prefecture (sityo%d.dat) and the
-// towns of a city (tyo%d.idx, tyo%d.dat). Each list can be narrowed to a kana row of the
-// readings (CMyKana::InKanaRow). The layouts are in docs/format/postal.md.
+// towns of a city (tyo%d.idx, tyo%d.dat), and the towns of a code that stands for several. Each
+// list can be narrowed to a kana row of the readings (CMyKana::InKanaRow). The layouts are in
+// docs/format/postal.md.
 //
 // What a caller may rely on: texts are Shift-JIS as read; a missing or damaged file gives an
 // empty list and a result saying so, never a message.
@@ -11,6 +12,7 @@
 #include <vector>
 
 class CMyPostal;
+struct PostalAddress;
 
 class CMyPostalAreas {
   public:
@@ -42,6 +44,12 @@ class CMyPostalAreas {
     // The towns of city (1 the first) of prefecture. Three texts per town; a triple cut off by
     // the end of the file is dropped.
     TownsResult ReadTowns(int prefecture, int city, int kanaRow, std::vector<Town>& out) const;
+
+    // The towns of rows, the rows of one postal code that stands for several towns: city and
+    // town as each row has them, the reading of the town alone (after the city's and a space).
+    // Only those in kanaRow; rowOf gets the index in rows of each town given.
+    static void ChoiceTowns(const std::vector<PostalAddress>& rows, int kanaRow,
+                            std::vector<Town>& out, std::vector<int>& rowOf);
 
   private:
     bool ReadAreas(const std::string& name, int kanaRow, std::vector<Area>& out) const;

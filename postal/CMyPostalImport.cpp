@@ -1,15 +1,18 @@
 #include "CMyPostalImport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "Collation.h"
 #include "FileSystem.h"
+#include "SideBySide.h"
 #include "Sjis.h"
 
 namespace {
@@ -98,27 +101,104 @@ size_t RecordPartSize(const std::string* f) {
            f[3].size() + 1;
 }
 
-// Writes every file of the set into folder, then makes them lasting together: the files
-// are synced only once all are written (the disk takes them in one go instead of one wait per
-// file), then the folder once, so that its entries are on the disk before it is swapped in.
+// Writes every file of the set into folder and makes them lasting together (side by side,
+// so the disk takes them in a few journal commits instead of one wait per file), then syncs
+// the folder once, so that its entries are on the disk before it is swapped in.
 bool WriteSet(const std::string& folder,
               const std::vector<std::pair<std::string, std::string>>& files) {
     std::vector<std::unique_ptr<IFile>> open;
     open.reserve(files.size());
+    std::vector<std::pair<IFile*, std::string_view>> set;
     bool ok = true;
     for (const auto& [name, data] : files) {
         auto file = Fs().Create(folder + "/" + name);
-        if (!file || !file->Write(data.data(), data.size())) {
+        if (!file) {
             ok = false;
-            if (file) file->Close();
             break;
         }
+        set.emplace_back(file.get(), data);
         open.push_back(std::move(file));
     }
-    for (auto& file : open) file->StartSync();
-    for (auto& file : open) ok = ok && file->Sync();
+    ok = ok && Fs().WriteAndSyncFiles(set);
     for (auto& file : open) ok = file->Close() && ok;
     return ok && Fs().SyncDirectory(folder);
+}
+
+// The 3rd to the 9th comma-separated field of a line into fields (the rest of the line is
+// not read), quotes dropped wherever they stand, LFs not counted; tooLong when a field passes
+// kMaxField bytes. lineLength counts the bytes other than LF.
+void SplitLine(std::string_view line, std::string* fields, int& lineLength, bool& tooLong) {
+    for (int k = 0; k < 7; ++k) fields[k].clear();
+    int fieldNo = 1;
+    bool split = false;
+    for (const char c : line) {
+        if (c == '\n') continue;
+        ++lineLength;
+        if (split || c == '"') continue;
+        if (c == ',') {
+            if (fieldNo == 9) {
+                split = true;
+            } else {
+                ++fieldNo;
+            }
+            continue;
+        }
+        if (fieldNo >= 3) {
+            std::string& f = fields[fieldNo - 3];
+            if (f.size() == static_cast<size_t>(CMyPostalImport::kMaxField)) {
+                tooLong = true;
+            } else {
+                f.push_back(c);
+            }
+        }
+    }
+}
+
+// SplitLine for the lines of the national file (every line but the first begins with the LF
+// of the line before, and a field is quoted whole or not at all): each field is copied in one
+// piece. False, with nothing decided, for any other line, which SplitLine then takes.
+bool SplitPlainLine(std::string_view line, std::string* fields, int& lineLength, bool& tooLong) {
+    if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
+    if (line.find('\n') != std::string_view::npos) return false;
+    std::string_view rest = line;
+    for (int fieldNo = 1; fieldNo <= 9; ++fieldNo) {
+        const size_t comma = rest.find(',');
+        std::string_view field = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (fieldNo < 3) continue;
+        if (field.find('"') != std::string_view::npos) {
+            if (field.size() < 2 || field.front() != '"' || field.back() != '"') return false;
+            field = field.substr(1, field.size() - 2);
+            if (field.find('"') != std::string_view::npos) return false;
+        }
+        if (field.size() > static_cast<size_t>(CMyPostalImport::kMaxField)) {
+            tooLong = true;
+            field = field.substr(0, static_cast<size_t>(CMyPostalImport::kMaxField));
+        }
+        fields[fieldNo - 3].assign(field);
+    }
+    lineLength = static_cast<int>(line.size());
+    return true;
+}
+
+// FindNonSjis of the whole file, asked of slices side by side. A slice begins after an LF,
+// which no double-byte character holds, so each begins on a character.
+size_t FirstNonSjis(const std::string& contents) {
+    const size_t slices = std::clamp<size_t>(contents.size() >> 20, 1, 8);
+    std::vector<size_t> cut = {0};
+    for (size_t s = 1; s < slices; ++s) {
+        const size_t lf = contents.find('\n', contents.size() * s / slices);
+        if (lf == std::string::npos) break;
+        if (lf + 1 > cut.back()) cut.push_back(lf + 1);
+    }
+    cut.push_back(contents.size());
+    std::vector<size_t> found(cut.size() - 1, std::string::npos);
+    SideBySide(found.size(), found.size(), [&](size_t i) {
+        const size_t at =
+            FindNonSjis(std::string_view(contents.data() + cut[i], cut[i + 1] - cut[i]));
+        if (at != std::string_view::npos) found[i] = cut[i] + at;
+    });
+    return *std::min_element(found.begin(), found.end());
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -134,10 +214,15 @@ bool RemoveTree(const std::string& folder) {
     std::vector<DirEntry> entries;
     if (!Fs().ListDirectory(folder, entries)) return false;
     bool ok = true;
+    std::vector<std::string> files;
     for (const DirEntry& e : entries) {
         const std::string path = folder + "/" + e.name;
-        ok = (e.isDirectory ? RemoveTree(path) : Fs().Remove(path)) && ok;
+        if (e.isDirectory)
+            ok = RemoveTree(path) && ok;
+        else
+            files.push_back(path);
     }
+    ok = Fs().RemoveFiles(files) && ok;
     return Fs().RemoveDirectory(folder) && ok;
 }
 
@@ -246,7 +331,7 @@ std::string CMyPostalImport::ShrinkQuestion(int currentRows) const {
 bool CMyPostalImport::Parse(const std::string& contents) {
     // A file in another encoding (UTF-8) would install addresses no lookup can show; it is
     // refused before a single row is taken.
-    const size_t bad = FindNonSjis(contents);
+    const size_t bad = FirstNonSjis(contents);
     if (bad != std::string::npos || contents.find('\0') != std::string::npos) {
         const size_t at = std::min(bad, contents.find('\0'));
         errorLine_ =
@@ -269,32 +354,13 @@ bool CMyPostalImport::Parse(const std::string& contents) {
         const size_t cr = contents.find('\r', pos);
         if (cr == std::string::npos) break;
         ++line;
-        for (auto& f : fields) f.clear();
         int lineLength = 0;
-        int fieldNo = 1;
-        bool split = false;
         bool tooLong = false;
-        for (size_t i = pos; i < cr; ++i) {
-            const char c = bytes[i];
-            if (c == '\n') continue;
-            ++lineLength;
-            if (split || c == '"') continue;
-            if (c == ',') {
-                if (fieldNo == 9) {
-                    split = true;
-                } else {
-                    ++fieldNo;
-                }
-                continue;
-            }
-            if (fieldNo >= 3) {
-                std::string& f = fields[fieldNo - 3];
-                if (f.size() == static_cast<size_t>(kMaxField)) {
-                    tooLong = true;
-                } else {
-                    f.push_back(c);
-                }
-            }
+        const std::string_view text(bytes + pos, cr - pos);
+        if (!SplitPlainLine(text, fields, lineLength, tooLong)) {
+            lineLength = 0;
+            tooLong = false;
+            SplitLine(text, fields, lineLength, tooLong);
         }
         pos = cr + 1;
         if (lineLength == 0) break;
@@ -324,8 +390,8 @@ bool CMyPostalImport::Parse(const std::string& contents) {
             }
         }
         if (havePending && !AddRow(pending)) return false;
-        for (int k = 0; k < 7; ++k) pending[k] = fields[k];
-        pendingFirstReading = fields[kTownReading];
+        for (int k = 0; k < 7; ++k) pending[k].swap(fields[k]);
+        pendingFirstReading = pending[kTownReading];
         havePending = true;
     }
     return !havePending || AddRow(pending);
@@ -350,40 +416,129 @@ bool CMyPostalImport::AddRow(const std::string* fields) {
 }
 
 void CMyPostalImport::SortRows() {
-    // One collation key per row (prefecture, city and town reading keys one after another,
-    // each ending in NUL), so the sort compares bytes instead of collating every pair. The
-    // prefecture and city readings repeat over thousands of rows; their keys are made once.
-    std::string keys;
-    keys.reserve(rows_.size() * 48);
-    std::vector<uint32_t> keyStart(rows_.size() + 1);
-    std::unordered_map<std::string_view, std::string> cache;
-    auto cached = [&](std::string_view text) -> const std::string& {
-        auto it = cache.find(text);
-        if (it == cache.end()) {
-            std::string key;
-            AppendSortKey(key, text.data(), text.size(), true);
-            it = cache.emplace(text, std::move(key)).first;
+    // Rows sort by prefecture, city and town reading. The prefecture and city readings repeat
+    // over thousands of rows: each distinct one is collated once and ranked, so most
+    // comparisons are of two numbers, and only rows of the same city compare their town keys
+    // (bytes, made once per row).
+    struct Rank {
+        std::unordered_map<std::string_view, uint32_t> ids;  // a text's number
+        std::vector<std::string_view> texts;                 // by number
+        std::vector<uint32_t> rankOf;                        // by number
+        std::vector<uint32_t> idOfRow;
+        // The file holds a city's rows together: the text of the row before is the likely one.
+        void Add(std::string_view text) {
+            if (idOfRow.empty() || text != texts[idOfRow.back()]) {
+                const auto [it, fresh] = ids.emplace(text, static_cast<uint32_t>(texts.size()));
+                if (fresh) texts.push_back(text);
+                idOfRow.push_back(it->second);
+            } else {
+                idOfRow.push_back(idOfRow.back());
+            }
         }
-        return it->second;
-    };
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        keyStart[i] = static_cast<uint32_t>(keys.size());
-        keys += cached(Get(rows_[i], kPrefReading));
-        keys += cached(Get(rows_[i], kCityReading));
-        const std::string_view town = Get(rows_[i], kTownReading);
-        AppendSortKey(keys, town.data(), town.size(), true);
+        void Order() {
+            std::vector<std::pair<std::string, uint32_t>> keyed;
+            keyed.reserve(texts.size());
+            for (uint32_t id = 0; id < texts.size(); ++id) {
+                std::string key;
+                AppendSortKey(key, texts[id].data(), texts[id].size(), true);
+                keyed.emplace_back(std::move(key), id);
+            }
+            std::sort(keyed.begin(), keyed.end());
+            rankOf.assign(texts.size(), 0);
+            uint32_t rank = 0;
+            for (size_t i = 0; i < keyed.size(); ++i) {
+                if (i > 0 && keyed[i].first != keyed[i - 1].first) ++rank;
+                rankOf[keyed[i].second] = rank;
+            }
+        }
+        uint32_t RankOfRow(size_t row) const { return rankOf[idOfRow[row]]; }
+    } prefs, cities;
+    prefs.idOfRow.reserve(rows_.size());
+    cities.idOfRow.reserve(rows_.size());
+    for (const Row& row : rows_) {
+        prefs.Add(Get(row, kPrefReading));
+        cities.Add(Get(row, kCityReading));
     }
-    keyStart[rows_.size()] = static_cast<uint32_t>(keys.size());
-    order_.resize(rows_.size());
-    for (size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<uint32_t>(i);
-    const char* k = keys.data();
-    // Stable, so rows that compare equal keep the order of the file.
-    std::stable_sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        const size_t la = keyStart[a + 1] - keyStart[a];
-        const size_t lb = keyStart[b + 1] - keyStart[b];
-        const int c = std::memcmp(k + keyStart[a], k + keyStart[b], std::min(la, lb));
-        return c != 0 ? c < 0 : la < lb;
-    });
+    prefs.Order();
+    cities.Order();
+
+    // The town keys, made side by side in a few slices of the rows (a collator each).
+    const size_t count = rows_.size();
+    const size_t slices = std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                             std::max<size_t>(count / 4096, 1));
+    struct Slice {
+        std::string keys;
+        std::vector<uint32_t> start;
+    };
+    std::vector<Slice> made(std::min<size_t>(slices, 8));
+    auto make = [&](size_t s) {
+        const size_t from = count * s / made.size();
+        const size_t to = count * (s + 1) / made.size();
+        Slice& slice = made[s];
+        slice.keys.reserve((to - from) * 24);
+        slice.start.reserve(to - from + 1);
+        for (size_t i = from; i < to; ++i) {
+            slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
+            const std::string_view town = Get(rows_[i], kTownReading);
+            AppendSortKey(slice.keys, town.data(), town.size(), true);
+        }
+        slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
+    };
+    SideBySide(made.size(), made.size(), make);
+
+    struct Item {
+        uint64_t group;  // prefecture rank, then city rank
+        std::string_view town;
+        uint32_t row;
+    };
+    std::vector<Item> items(count);
+    for (size_t s = 0, i = 0; s < made.size(); ++s) {
+        const Slice& slice = made[s];
+        for (size_t j = 0; j + 1 < slice.start.size(); ++j, ++i) {
+            items[i].group = uint64_t{prefs.RankOfRow(i)} << 32 | cities.RankOfRow(i);
+            items[i].town = std::string_view(slice.keys)
+                                .substr(slice.start[j], slice.start[j + 1] - slice.start[j]);
+            items[i].row = static_cast<uint32_t>(i);
+        }
+    }
+    // A few thousand cities: the rows are dealt to their city in file order, and only each
+    // city's rows are sorted by town.
+    std::unordered_map<uint64_t, uint32_t> cityOf;
+    std::vector<uint64_t> groups;
+    std::vector<uint32_t> cityOfItem(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && items[i].group == items[i - 1].group) {
+            cityOfItem[i] = cityOfItem[i - 1];
+            continue;
+        }
+        const auto [it, fresh] =
+            cityOf.emplace(items[i].group, static_cast<uint32_t>(groups.size()));
+        if (fresh) groups.push_back(items[i].group);
+        cityOfItem[i] = it->second;
+    }
+    std::vector<uint32_t> byRank(groups.size());
+    for (uint32_t c = 0; c < byRank.size(); ++c) byRank[c] = c;
+    std::sort(byRank.begin(), byRank.end(),
+              [&](uint32_t a, uint32_t b) { return groups[a] < groups[b]; });
+    std::vector<size_t> start(groups.size() + 1, 0);
+    for (size_t i = 0; i < count; ++i) ++start[cityOfItem[i] + 1];
+    std::vector<size_t> first(groups.size());
+    size_t at = 0;
+    for (const uint32_t c : byRank) {
+        first[c] = at;
+        at += start[c + 1];
+    }
+    std::vector<Item> sorted(count);
+    std::vector<size_t> next = first;
+    for (size_t i = 0; i < count; ++i) sorted[next[cityOfItem[i]]++] = items[i];
+    for (const uint32_t c : byRank) {
+        const auto from = sorted.begin() + static_cast<ptrdiff_t>(first[c]);
+        // Stable, so rows that compare equal keep the order of the file.
+        std::stable_sort(from, sorted.begin() + static_cast<ptrdiff_t>(next[c]),
+                         [](const Item& a, const Item& b) { return a.town < b.town; });
+    }
+    order_.resize(count);
+    for (size_t i = 0; i < count; ++i) order_[i] = sorted[i].row;
 }
 
 int CMyPostalImport::Write(const std::string& dataFolder) {
@@ -395,49 +550,6 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
 
     std::vector<std::pair<std::string, std::string>> files;
     try {
-        // YubinS.dat and the code index.
-        struct Entry {
-            char code[8];
-            int32_t offset;
-        };
-        std::vector<Entry> entries(order_.size());
-        std::string dat;
-        dat.reserve(pool_.size() + order_.size() * 12);
-        for (size_t i = 0; i < order_.size(); ++i) {
-            const Row& row = rows_[order_[i]];
-            const std::string_view code = Get(row, kCode);
-            std::memset(entries[i].code, 0, 8);
-            std::memcpy(entries[i].code, code.data(), std::min<size_t>(code.size(), 8));
-            if (dat.size() > static_cast<size_t>(INT32_MAX)) return kPostalImportWriteFailed;
-            entries[i].offset = static_cast<int32_t>(dat.size());
-            const size_t lenA =
-                Get(row, kPref).size() + 1 + Get(row, kCity).size() + Get(row, kTown).size();
-            const size_t lenB = Get(row, kPrefReading).size() + 1 + Get(row, kCityReading).size() +
-                                Get(row, kTownReading).size();
-            PutInt32(dat, static_cast<int32_t>(8 + lenA + 1 + lenB + 1));
-            PutInt32(dat, static_cast<int32_t>(8 + lenA + 1));
-            dat.append(Get(row, kPref));
-            dat.push_back(' ');
-            dat.append(Get(row, kCity));
-            AppendText(dat, Get(row, kTown));
-            dat.append(Get(row, kPrefReading));
-            dat.push_back(' ');
-            dat.append(Get(row, kCityReading));
-            AppendText(dat, Get(row, kTownReading));
-        }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return std::strncmp(a.code, b.code, 8) < 0;
-        });
-        std::string idx;
-        idx.reserve(4 + entries.size() * 12);
-        PutInt32(idx, static_cast<int32_t>(entries.size()));
-        for (const Entry& e : entries) {
-            idx.append(e.code, 8);
-            PutInt32(idx, e.offset);
-        }
-        files.emplace_back("YubinS.dat", std::move(dat));
-        files.emplace_back("YubinS.idx", std::move(idx));
-
         // Browse files: the rows of each of the 47 prefectures, in sorted order.
         std::vector<std::vector<uint32_t>> byPrefecture(kPrefectureCount);
         std::unordered_map<std::string_view, int> numbers;
@@ -458,6 +570,67 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             AppendText(todo, PrefectureName(n));
             AppendText(todo, Get(first, kPrefReading));
             todo += "\r\n";
+        }
+
+        // The files are made side by side: YubinS.dat with its code index, and the three
+        // browse files of each prefecture, each in its place of the set.
+        std::vector<std::pair<std::string, std::string>> made(2 + 3 * kPrefectureCount);
+        std::atomic<bool> tooBig{false};
+        auto makeCodeFiles = [&] {
+            struct Entry {
+                char code[8];
+                int32_t offset;
+                // The code's bytes as one big-endian number, so that the sort compares numbers in
+                // the order strncmp gives (the bytes after a code's end are zero).
+                uint64_t order;
+            };
+            std::vector<Entry> entries(order_.size());
+            std::string dat;
+            dat.reserve(pool_.size() + order_.size() * 12);
+            for (size_t i = 0; i < order_.size(); ++i) {
+                const Row& row = rows_[order_[i]];
+                const std::string_view code = Get(row, kCode);
+                std::memset(entries[i].code, 0, 8);
+                std::memcpy(entries[i].code, code.data(), std::min<size_t>(code.size(), 8));
+                entries[i].order = 0;
+                for (const char c : entries[i].code)
+                    entries[i].order = entries[i].order << 8 | static_cast<unsigned char>(c);
+                if (dat.size() > static_cast<size_t>(INT32_MAX)) {
+                    tooBig = true;
+                    return;
+                }
+                entries[i].offset = static_cast<int32_t>(dat.size());
+                const size_t lenA =
+                    Get(row, kPref).size() + 1 + Get(row, kCity).size() + Get(row, kTown).size();
+                const size_t lenB = Get(row, kPrefReading).size() + 1 +
+                                    Get(row, kCityReading).size() + Get(row, kTownReading).size();
+                PutInt32(dat, static_cast<int32_t>(8 + lenA + 1 + lenB + 1));
+                PutInt32(dat, static_cast<int32_t>(8 + lenA + 1));
+                dat.append(Get(row, kPref));
+                dat.push_back(' ');
+                dat.append(Get(row, kCity));
+                AppendText(dat, Get(row, kTown));
+                dat.append(Get(row, kPrefReading));
+                dat.push_back(' ');
+                dat.append(Get(row, kCityReading));
+                AppendText(dat, Get(row, kTownReading));
+            }
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const Entry& a, const Entry& b) { return a.order < b.order; });
+            std::string idx;
+            idx.reserve(4 + entries.size() * 12);
+            PutInt32(idx, static_cast<int32_t>(entries.size()));
+            for (const Entry& e : entries) {
+                idx.append(e.code, 8);
+                PutInt32(idx, e.offset);
+            }
+            made[0] = {"YubinS.dat", std::move(dat)};
+            made[1] = {"YubinS.idx", std::move(idx)};
+        };
+        auto makeBrowseFiles = [&](int n) {
+            const auto& rows = byPrefecture[static_cast<size_t>(n)];
+            if (rows.empty()) return;
+            const size_t slot = 2 + 3 * static_cast<size_t>(n);
 
             std::string sityo;
             std::string tyo;
@@ -495,12 +668,21 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             }
             char name[32];
             std::snprintf(name, sizeof name, "sityo%d.dat", n);
-            files.emplace_back(name, std::move(sityo));
+            made[slot] = {name, std::move(sityo)};
             std::snprintf(name, sizeof name, "tyo%d.idx", n);
-            files.emplace_back(name, std::move(tyoIdx));
+            made[slot + 1] = {name, std::move(tyoIdx)};
             std::snprintf(name, sizeof name, "tyo%d.dat", n);
-            files.emplace_back(name, std::move(tyo));
-        }
+            made[slot + 2] = {name, std::move(tyo)};
+        };
+        SideBySide(1 + kPrefectureCount, std::thread::hardware_concurrency(), [&](size_t task) {
+            if (task == 0)
+                makeCodeFiles();
+            else
+                makeBrowseFiles(static_cast<int>(task) - 1);
+        });
+        if (tooBig) return kPostalImportWriteFailed;
+        for (auto& file : made)
+            if (!file.first.empty()) files.push_back(std::move(file));
         files.emplace_back("todo.dat", std::move(todo));
     } catch (const std::bad_alloc&) {
         return kPostalImportWriteFailed;

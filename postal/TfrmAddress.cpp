@@ -7,7 +7,6 @@
 #include <QShowEvent>
 #include <QTableWidget>
 
-#include "CMyKana.h"
 #include "CMyPostal.h"
 #include "CMyPostalAreas.h"
 #include "CMyPostalImport.h"
@@ -203,17 +202,7 @@ bool TfrmAddress::LoadTowns() {
     ClearGrid();
     FinishGrid(0);
     if (!choices_.empty()) {
-        // The towns of one code: city and town as the record has them, and their reading.
-        choiceOfRow_.clear();
-        for (size_t i = 0; i < choices_.size(); ++i) {
-            const PostalAddress& row = choices_[i];
-            const size_t space = row.reading.find(' ');
-            const std::string reading =
-                space == std::string::npos ? row.reading : row.reading.substr(space + 1);
-            if (!CMyKana::InKanaRow(kanaRow_, reading.c_str())) continue;
-            towns_.push_back({row.code, row.cityAndTown, reading});
-            choiceOfRow_.push_back(static_cast<int>(i));
-        }
+        CMyPostalAreas::ChoiceTowns(choices_, kanaRow_, towns_, choiceOfRow_);
     } else {
         const CMyPostalAreas::TownsResult result =
             CMyPostalAreas(postal_).ReadTowns(prefecture_, city_, kanaRow_, towns_);

@@ -1,4 +1,5 @@
-// The start of norvela-cli for commands that do not draw (version, count on a small book),
+// The start of norvela-cli for commands that do not draw (version, count and list on a small
+// book),
 // against a process that links SQLite and prints its version and against grep, each started
 // the same way many times in turn in the same run; the figures are medians.
 //
@@ -72,10 +73,11 @@ int main(int argc, char** argv) {
     }
     const std::vector<double> m = Medians({{NORVELA_CLI, "version"},
                                            {NORVELA_CLI, "count", "--file", book},
+                                           {NORVELA_CLI, "list", "--file", book},
                                            {CLI_PEER},
                                            {"/usr/bin/grep", "-q", "x", book}},
                                           runs);
-    const double version = m[0], count = m[1], peer = m[2], grep = m[3];
+    const double version = m[0], count = m[1], list = m[2], peer = m[3], grep = m[4];
     std::filesystem::remove_all(dir);
     std::printf("medians of %d starts\n", runs);
     std::printf(
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
     std::printf(
         "norvela-cli count (small book): %7.2f ms  %5.2f x the SQLite process, %5.2f x grep\n",
         count * 1e3, count / peer, count / grep);
+    std::printf(
+        "norvela-cli list (small book):  %7.2f ms  %5.2f x the SQLite process, %5.2f x grep\n",
+        list * 1e3, list / peer, list / grep);
     std::printf("peer: a process linking SQLite: %7.2f ms\n", peer * 1e3);
     std::printf("peer: grep:                     %7.2f ms\n", grep * 1e3);
     return 0;

@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
         job.SetRecipients(&rows);
         job.SetMailFolder(dir + "/mail");
         job.SetBatchSize(0);
-        result = job.Run();
+        // A fresh mail folder holds no stopped job, so there is nothing to resume.
+        result = job.Run([](const MessageBoxRequest&) { return false; });
     }
     double user1 = 0, sys1 = 0;
     ThreadCpu(user1, sys1);

@@ -9,6 +9,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "CMyNewYearBook.h"
+#include "CMyRec.h"
+#include "CMyReceiveCheck.h"
 #include "MainWindowFixture.h"
 #include "Sjis.h"
 #include "TfrmReceiveCheck.h"
@@ -97,6 +100,67 @@ TEST_F(ReceiveCheckTest, KeysTickReceivedAndMourningAndBackspaceTakesTheLastBack
     W().cmd_NenRun->click();
     EXPECT_EQ(Names(), (std::vector<std::string>{Utf8(u8"高橋　誠")}));
     check->close();
+}
+
+// A reading is found however the book writes it: half-width as the program keeps it, or
+// full-width katakana and hiragana as a file may bring it; a name is found when no reading fits.
+TEST(ReceiveCheckFind, FindsAReadingHoweverItIsWritten) {
+    CMyDB db;
+    SetAddressBookFields(db);
+    for (const auto& [name, kana] : std::vector<std::pair<const char8_t*, const char8_t*>>{
+             {u8"高橋　誠", u8"ﾀｶﾊｼ ﾏｺﾄ"},
+             {u8"佐藤　健", u8"サトウ　ケン"},
+             {u8"鈴木　一郎", u8"すずき いちろう"},
+             {u8"伊藤　美咲", u8""}}) {
+        db.NewRecord();
+        db.SetValueByName(SJ(u8"名前"), SJ(name));
+        db.SetValueByName(SJ(u8"カナ"), SJ(kana));
+        db.WriteRecord();
+    }
+    CMyRec view;
+    view.Bind(&db);
+    view.SetFilter("");
+    CMyReceiveCheck check(view, 2027);
+    const struct {
+        const char8_t* typed;
+        int record;
+    } cases[] = {{u8"たか", 0},   {u8"ﾀｶﾊｼ ﾏ", 0}, {u8"さとう", 1}, {u8"サトウ ケ", 1},
+                 {u8"すずき", 2}, {u8"ｽｽﾞｷ", 2},   {u8"伊藤", 3},   {u8"わた", -1}};
+    for (const auto& c : cases) {
+        const int row = check.Find(SJ(c.typed));
+        EXPECT_EQ(row < 0 ? -1 : view.RecordAt(row), c.record) << Utf8(c.typed);
+    }
+}
+
+// Backspace gives back the text the record had, byte for byte, unless something recorded a
+// card for that contact after the tick (a print run from the main window beside the check):
+// then only the ticked mark goes and the card recorded meanwhile stays.
+TEST(ReceiveCheckUndo, KeepsWhatWasRecordedAfterTheTick) {
+    CMyDB db;
+    SetAddressBookFields(db);
+    EnsureBookField(db, BookField::kNewYearRecord);
+    const int field = db.FieldIndex(FieldName(BookField::kNewYearRecord));
+    for (const char* text : {"2026:S/", "2026:S"}) {
+        db.NewRecord();
+        db.SetValue(field, text);
+        db.WriteRecord();
+    }
+    CMyRec view;
+    view.Bind(&db);
+    view.SetFilter("");
+    CMyReceiveCheck check(view, 2027);
+    std::string message;
+    ASSERT_TRUE(check.Tick(0, CMyNewYearRecord::kReceived, message));
+    EXPECT_EQ(std::string(db.GetValue(field, 0)), "2026:S/R");
+    ASSERT_TRUE(check.Undo());
+    EXPECT_EQ(std::string(db.GetValue(field, 0)), "2026:S/");
+
+    ASSERT_TRUE(check.Tick(1, CMyNewYearRecord::kMourning, message));
+    ASSERT_EQ(CMyNewYearBook::Mark(db, {1}, 2027, CMyNewYearRecord::kKanchu, true).changed, 1);
+    ASSERT_TRUE(check.Undo());
+    EXPECT_EQ(std::string(db.GetValue(field, 1)), "2026:S/K");
+    EXPECT_EQ(check.Count(), 0);
+    EXPECT_FALSE(check.Undo());
 }
 
 // A sender not in the book is added through the entry form and stands found, so Enter ticks

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""norvela-cli starts its commands that do not draw without Qt and the printing stack, and
-hands the drawing ones to norvela-cli-print beside it with the caller's arguments and exit code.
+"""norvela-cli starts its commands that do not draw without Qt and the printing stack (and
+binds ICU and OpenSSL only when a command uses them), and hands the drawing ones to norvela-cli-print beside it with the caller's arguments and exit code.
 
   cli_start_test.py NORVELA_CLI NORVELA_CLI_PRINT
 """
@@ -22,6 +22,9 @@ libs = needed(cli)
 for lib in libs:
     if any(lib.startswith(p) for p in ("libQt6", "libcups", "libharfbuzz", "libfontconfig")):
         failures.append(f"norvela-cli links {lib}")
+    # Bound on first use (cli/LazyLibrary.h): a new call of theirs needs its stub.
+    if any(lib.startswith(p) for p in ("libicu", "libssl", "libcrypto")):
+        failures.append(f"norvela-cli loads {lib} at its start: a function of it lacks its stub")
 if not any(lib.startswith("libQt6Gui") for lib in needed(helper)):
     failures.append("norvela-cli-print does not link Qt Gui: the check above proves nothing")
 

@@ -21,8 +21,10 @@
 #include <QTextLayout>
 #include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "AddressBookFields.h"
 #include "AiosmtpdServer.h"
@@ -226,6 +228,26 @@ TEST_F(MailWindows, CancelAndJoinEndsARunningJob) {
     EXPECT_EQ(server->Count(), 100);
     const std::string list = ReadFileBytes(U8(form->Composer().MailFolder()) + "/list.log");
     EXPECT_NE(list.find(SJ(u8"100通送信して処理を中断しました。")), std::string::npos);
+}
+
+// The worker never waits for the window: with the window thread held, handling no events (as
+// CancelAndJoin holds it), the job still delivers every mail, and the labels catch up after.
+TEST_F(MailWindows, JobGoesOnWhileTheWindowThreadIsHeld) {
+    Serve();
+    AddMany(20);
+    form->txt_Memo->setPlainText(Q(u8"%名前%様"));
+    rec.Answer(MsgResult::Yes);
+    int deliveredWhileHeld = -1;
+    WhenLabelReads(u8"メール送信中・・・", [&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server->Count() < 20 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        deliveredWhileHeld = server->Count();
+    });
+    form->cmd_Send->click();
+    EXPECT_EQ(deliveredWhileHeld, 20);
+    EXPECT_EQ(form->LastSendResult(), CMyMailJob::kComplete);
+    EXPECT_EQ(send->lbl_Count->text(), QStringLiteral("20 / 20"));
 }
 
 TEST_F(MailWindows, FieldMenuInsertsEveryFieldAndTheMinorCategoryItemPasses) {

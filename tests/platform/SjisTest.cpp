@@ -14,6 +14,22 @@ TEST(Sjis, LiteralsBecomeCodePage932Bytes) {
     EXPECT_EQ(ToUtf8(Sjis(u8"髙橋 ﾀｶﾊｼ")), Utf8(u8"髙橋 ﾀｶﾊｼ"));
 }
 
+// Plain ASCII texts skip the converter; each byte must convert as the converter converts it
+// beside a double-byte character (backslash and tilde included, which some Shift-JIS tables
+// turn into yen and overline, and the controls ICU's table swaps).
+TEST(Sjis, AsciiConvertsAsTheConverterConvertsIt) {
+    const std::string kanji = Sjis(u8"亜");
+    for (int b = 1; b < 0x80; ++b) {
+        const std::string ascii(1, static_cast<char>(b));
+        EXPECT_EQ(ToUtf8(ascii + kanji), ToUtf8(ascii) + Utf8(u8"亜")) << b;
+        std::string back;
+        ASSERT_TRUE(FromUtf8(ascii + Utf8(u8"亜"), back)) << b;
+        std::string alone;
+        ASSERT_TRUE(FromUtf8(ascii, alone)) << b;
+        EXPECT_EQ(back, alone + kanji) << b;
+    }
+}
+
 TEST(Sjis, CharactersOutsideCodePage932AreRefusedAndNamed) {
     struct Case {
         const char8_t* text;

@@ -2,11 +2,13 @@
 // joined and cleaned town names, the limits and a full disk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
+#include "Collation.h"
 #include "FileSystem.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
@@ -126,6 +128,44 @@ TEST_F(PostalImportTest, CitiesAndTownsFollowTheReadingsAcrossPrefectures) {
 
     EXPECT_EQ(Lookup("101-0021"), Utf8(u8"東京都 千代田区外神田|ﾄｳｷｮｳﾄ ﾁﾖﾀﾞｸｿﾄｶﾝﾀﾞ"));
     EXPECT_EQ(Lookup("542-0081"), Utf8(u8"大阪府 大阪市中央区南船場|ｵｵｻｶﾌ ｵｵｻｶｼﾁｭｳｵｳｸﾐﾅﾐｾﾝﾊﾞ"));
+}
+
+// Enough rows that the town keys are made in several slices side by side: the order is the
+// readings' collation, prefecture, city, then town, and rows that collate alike keep the
+// order of the file.
+TEST_F(PostalImportTest, ANationalSizedFileSortsByReadingsAndKeepsTiesInFileOrder) {
+    const char8_t* prefs[] = {u8"ﾄｳｷｮｳﾄ", u8"ｵｵｻｶﾌ", u8"ﾎｯｶｲﾄﾞｳ"};
+    const char8_t* cities[] = {u8"ｼﾝｼﾞｭｸｸ", u8"ﾁﾖﾀﾞｸ", u8"ｷﾀｸ", u8"ｶﾞｸ", u8"ｶｸ"};
+    const char8_t* towns[] = {u8"ｱｲ",  u8"ｱｲｳ", u8"ｶﾞｲ", u8"ｶｲ", u8"ﾊﾞﾝ",
+                              u8"ﾊﾟﾝ", u8"ﾊﾝ",  u8"ﾝ",   u8""};
+    std::string csv;
+    const int rows = 30000;
+    for (int i = 0; i < rows; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%07d", i);
+        const std::u8string c(code, code + 7);
+        csv += CsvLine({c.c_str(), prefs[(i * 7) % 3], cities[(i * 13) % 5], towns[(i * 31) % 9],
+                        u8"東京都", u8"千代田区", u8"千代田"});
+    }
+    CMyPostalImport import;
+    ASSERT_EQ(import.Load(WriteCsv(csv)), kPostalImportOk);
+    ASSERT_EQ(import.RowCount(), rows);
+    auto fields = [&](int i) { return import.RowFields(i); };
+    std::vector<std::string> before = fields(0);
+    for (int i = 1; i < rows; ++i) {
+        const std::vector<std::string> row = fields(i);
+        int c = 0;
+        for (int k : {1, 2, 3}) {
+            c = CompareTextIgnoreCase(before[static_cast<size_t>(k)].c_str(),
+                                      row[static_cast<size_t>(k)].c_str());
+            if (c != 0) break;
+        }
+        ASSERT_LE(c, 0) << i;
+        if (c == 0) {
+            ASSERT_LT(before[0], row[0]) << "a tie out of file order at " << i;
+        }
+        before = row;
+    }
 }
 
 TEST_F(PostalImportTest, OnePrefectureWritesOnlyItsBrowseFiles) {
@@ -313,6 +353,37 @@ TEST_F(PostalImportTest, RefusedFilesLeaveTheEarlierSet) {
               Utf8(u8"郵便番号データが見つかりません。\n") + dir.File("missing.csv"));
     EXPECT_EQ(import.Run(dir.path(), Data()), kPostalImportNotFound);
     EXPECT_TRUE(messages.recorder.boxes.empty());
+}
+
+// Quotes are dropped wherever they stand and commas split even inside them: a line quoted
+// whole per field and one quoted any other way give the same row, and a field's length is
+// what stays of it.
+TEST_F(PostalImportTest, EveryQuotingGivesTheSameRow) {
+    const std::vector<std::string> want = {"1000001", "P", "C", "T", "X", "Y", "Z"};
+    const char* lines[] = {
+        "1,\"2\",\"1000001\",\"P\",\"C\",\"T\",\"X\",\"Y\",\"Z\",0,0",
+        "1,2,1000001,P,C,T,X,Y,Z,\"a,b\"",
+        "1,2,1000001,\"P\"\",C,T,X,\"\"Y,Z",
+        "1,2,10000\"01,P,C\",T,X,Y,Z",
+        "\n1,2,1000001,P,C,T,X,Y,Z",
+        "1,2,1000001,P,C,T,X\n,Y,Z",
+    };
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        CMyPostalImport import;
+        ASSERT_EQ(import.Load(WriteCsv(std::string(line) + "\r\n")), kPostalImportOk);
+        EXPECT_EQ(import.RowFields(0), want);
+    }
+    // 255 bytes are one too many, quoted or not, and the quotes do not count.
+    const std::string big(255, 'T');
+    for (const std::string& town :
+         {"\"" + big + "\"", big, "\"" + big.substr(0, 100) + "\"\"" + big.substr(100) + "\""}) {
+        CMyPostalImport import;
+        EXPECT_EQ(import.Load(WriteCsv("1,2,1000001,P,C," + town + ",X,Y,Z\r\n")),
+                  kPostalImportLineTooLong);
+        EXPECT_EQ(import.Load(WriteCsv("1,2,1000001,P,C," + town.substr(1) + ",X,Y,Z\r\n")),
+                  town.size() == 255 ? kPostalImportOk : kPostalImportLineTooLong);
+    }
 }
 
 TEST_F(PostalImportTest, FieldsAndLinesAtTheirLimitsAreTaken) {

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "CMyPostal.h"
+#include "CMyPostalAreas.h"
 #include "CMyPostalImport.h"
 #include "Messages.h"
 #include "PostalFixtures.h"
@@ -270,3 +271,38 @@ TEST_F(PostalLookupTest, PostalFilePathRefusesTooLongPaths) {
 }
 
 }  // namespace
+
+// The towns of a code that stands for several: each row's town reading alone (the city's part
+// before the space left out) decides the kana row, and each town keeps its row's index.
+TEST(PostalChoiceTowns, KanaRowOfTheTownAloneAndTheRowEachTownCameFrom) {
+    const auto row = [](const char8_t* town, const char8_t* reading) {
+        PostalAddress a;
+        a.code = "929-1406";
+        a.cityAndTown = SJ(town);
+        a.reading = SJ(reading);
+        return a;
+    };
+    const std::vector<PostalAddress> rows = {
+        row(u8"羽咋郡宝達志水町石坂", u8"ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳ ｲｼｻﾞｶ"),
+        row(u8"羽咋郡宝達志水町下石", u8"ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳ ｼﾀｲｼ"),
+        row(u8"羽咋郡宝達志水町散田", u8"ﾊｸｲｸﾞﾝﾎｳﾀﾞﾂｼﾐｽﾞﾁｮｳ ｻﾝﾀﾞ"),
+        row(u8"散田", u8"ｻﾝﾀﾞ"),  // a reading without the city's part
+    };
+    const struct {
+        int kanaRow;
+        std::vector<int> rowOf;
+    } cases[] = {{0, {0, 1, 2, 3}}, {1, {0}}, {3, {1, 2, 3}}, {6, {}}};
+    for (const auto& c : cases) {
+        std::vector<CMyPostalAreas::Town> towns;
+        std::vector<int> rowOf = {9};  // what was there before is replaced
+        CMyPostalAreas::ChoiceTowns(rows, c.kanaRow, towns, rowOf);
+        EXPECT_EQ(rowOf, c.rowOf) << c.kanaRow;
+        ASSERT_EQ(towns.size(), c.rowOf.size());
+        for (size_t i = 0; i < towns.size(); ++i) {
+            const PostalAddress& from = rows[static_cast<size_t>(c.rowOf[i])];
+            EXPECT_EQ(towns[i].code, "929-1406");
+            EXPECT_EQ(towns[i].name, from.cityAndTown);
+            EXPECT_EQ(towns[i].reading, from.reading.substr(from.reading.find(' ') + 1));
+        }
+    }
+}
