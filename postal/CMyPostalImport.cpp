@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -155,9 +156,10 @@ void SplitLine(std::string_view line, std::string* fields, int& lineLength, bool
 }
 
 // SplitLine for the lines of the national file (every line but the first begins with the LF
-// of the line before, and a field is quoted whole or not at all): each field is copied in one
-// piece. False, with nothing decided, for any other line, which SplitLine then takes.
-bool SplitPlainLine(std::string_view line, std::string* fields, int& lineLength, bool& tooLong) {
+// of the line before, and a field is quoted whole or not at all): the fields are views of the
+// line. False, with nothing decided, for any other line, which SplitLine then takes.
+bool SplitPlainLine(std::string_view line, std::string_view* fields, int& lineLength,
+                    bool& tooLong) {
     if (!line.empty() && line.front() == '\n') line.remove_prefix(1);
     if (line.find('\n') != std::string_view::npos) return false;
     std::string_view rest = line;
@@ -175,7 +177,7 @@ bool SplitPlainLine(std::string_view line, std::string* fields, int& lineLength,
             tooLong = true;
             field = field.substr(0, static_cast<size_t>(CMyPostalImport::kMaxField));
         }
-        fields[fieldNo - 3].assign(field);
+        fields[fieldNo - 3] = field;
     }
     lineLength = static_cast<int>(line.size());
     return true;
@@ -199,6 +201,53 @@ size_t FirstNonSjis(const std::string& contents) {
         if (at != std::string_view::npos) found[i] = cut[i] + at;
     });
     return *std::min_element(found.begin(), found.end());
+}
+
+// A line of the file split into the fields the import takes.
+struct SplitFields {
+    std::string_view field[7];
+    int length = 0;  // bytes other than LF
+    bool tooLong = false;
+};
+
+// The lines of contents[from, to) (to just after a CR, or the end), split side by side in
+// slices that each begin after a CR, which no double-byte character holds. The fields are
+// views of contents, or of owned for the lines SplitPlainLine leaves to SplitLine.
+std::vector<SplitFields> SplitLines(const std::string& contents, size_t from, size_t to,
+                                    std::vector<std::deque<std::string>>& owned) {
+    const size_t slices = std::clamp<size_t>((to - from) >> 19, 1, 8);
+    std::vector<size_t> cut = {from};
+    for (size_t s = 1; s < slices; ++s) {
+        const size_t cr = contents.find('\r', from + (to - from) * s / slices);
+        if (cr == std::string::npos || cr + 1 >= to) break;
+        if (cr + 1 > cut.back()) cut.push_back(cr + 1);
+    }
+    cut.push_back(to);
+    std::vector<std::vector<SplitFields>> lines(cut.size() - 1);
+    std::vector<std::deque<std::string>> kept(cut.size() - 1);
+    SideBySide(lines.size(), lines.size(), [&](size_t i) {
+        lines[i].reserve((cut[i + 1] - cut[i]) / 96 + 16);
+        for (size_t pos = cut[i];;) {
+            // Bytes after the last CR do not make a line.
+            const size_t cr = contents.find('\r', pos);
+            if (cr == std::string::npos || cr >= cut[i + 1]) break;
+            const std::string_view text(contents.data() + pos, cr - pos);
+            pos = cr + 1;
+            SplitFields& line = lines[i].emplace_back();
+            if (SplitPlainLine(text, line.field, line.length, line.tooLong)) continue;
+            line = SplitFields();
+            std::string fields[7];
+            SplitLine(text, fields, line.length, line.tooLong);
+            for (int k = 0; k < 7; ++k) line.field[k] = kept[i].emplace_back(std::move(fields[k]));
+        }
+    });
+    std::vector<SplitFields> all;
+    size_t count = 0;
+    for (const auto& slice : lines) count += slice.size();
+    all.reserve(count);
+    for (auto& slice : lines) all.insert(all.end(), slice.begin(), slice.end());
+    owned = std::move(kept);  // the texts stay where they are
+    return all;
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -342,57 +391,57 @@ bool CMyPostalImport::Parse(const std::string& contents) {
     }
     pool_.reserve(contents.size());
     rows_.reserve(contents.size() / 96 + 16);
-    std::string fields[7];
     std::string pending[7];
     std::string pendingFirstReading;
     bool havePending = false;
-    const char* bytes = contents.data();
-    size_t pos = 0;
     int line = 0;
-    for (;;) {
-        // Bytes after the last CR do not make a line.
-        const size_t cr = contents.find('\r', pos);
-        if (cr == std::string::npos) break;
-        ++line;
-        int lineLength = 0;
-        bool tooLong = false;
-        const std::string_view text(bytes + pos, cr - pos);
-        if (!SplitPlainLine(text, fields, lineLength, tooLong)) {
-            lineLength = 0;
-            tooLong = false;
-            SplitLine(text, fields, lineLength, tooLong);
+    // A window of the file at a time is split (side by side), so the split lines never hold
+    // much beside the file; joining continued lines and taking the rows goes in order.
+    constexpr size_t kWindow = size_t{8} << 20;
+    for (size_t pos = 0; pos < contents.size();) {
+        size_t end = contents.size();
+        if (end - pos > kWindow) {
+            const size_t cr = contents.find('\r', pos + kWindow);
+            if (cr != std::string::npos) end = cr + 1;
         }
-        pos = cr + 1;
-        if (lineLength == 0) break;
-        if (tooLong || lineLength > kMaxLine) {
-            errorLine_ = line;
-            loadResult_ = kPostalImportLineTooLong;
-            return false;
-        }
-        if (havePending && fields[kCode] == pending[kCode] && fields[kCity] == pending[kCity] &&
-            fields[kPref] == pending[kPref] && HasUnclosedParenthesis(pending[kTown])) {
-            std::string town = pending[kTown] + fields[kTown];
-            // Some editions repeat the whole reading on each continued line, others continue
-            // it like the name.
-            std::string reading = pending[kTownReading];
-            if (fields[kTownReading] != pendingFirstReading) reading += fields[kTownReading];
-            std::string joined[7];
-            for (int k = 0; k < 7; ++k) joined[k] = pending[k];
-            joined[kTown] = town;
-            joined[kTownReading] = reading;
-            // A name too long for the browser or the lookup stays split as the file has it.
-            if (town.size() <= static_cast<size_t>(kMaxField) &&
-                reading.size() <= static_cast<size_t>(kMaxField) &&
-                RecordPartSize(joined) <= kMaxRecordPart) {
-                pending[kTown].swap(town);
-                pending[kTownReading].swap(reading);
-                continue;
+        std::vector<std::deque<std::string>> owned;
+        const std::vector<SplitFields> lines = SplitLines(contents, pos, end, owned);
+        pos = end;
+        for (const SplitFields& split : lines) {
+            ++line;
+            if (split.length == 0) return !havePending || AddRow(pending);
+            if (split.tooLong || split.length > kMaxLine) {
+                errorLine_ = line;
+                loadResult_ = kPostalImportLineTooLong;
+                return false;
             }
+            const std::string_view* fields = split.field;
+            if (havePending && fields[kCode] == pending[kCode] && fields[kCity] == pending[kCity] &&
+                fields[kPref] == pending[kPref] && HasUnclosedParenthesis(pending[kTown])) {
+                std::string town = pending[kTown];
+                town += fields[kTown];
+                // Some editions repeat the whole reading on each continued line, others
+                // continue it like the name.
+                std::string reading = pending[kTownReading];
+                if (fields[kTownReading] != pendingFirstReading) reading += fields[kTownReading];
+                std::string joined[7];
+                for (int k = 0; k < 7; ++k) joined[k] = pending[k];
+                joined[kTown] = town;
+                joined[kTownReading] = reading;
+                // A name too long for the browser or the lookup stays split as the file has it.
+                if (town.size() <= static_cast<size_t>(kMaxField) &&
+                    reading.size() <= static_cast<size_t>(kMaxField) &&
+                    RecordPartSize(joined) <= kMaxRecordPart) {
+                    pending[kTown].swap(town);
+                    pending[kTownReading].swap(reading);
+                    continue;
+                }
+            }
+            if (havePending && !AddRow(pending)) return false;
+            for (int k = 0; k < 7; ++k) pending[k].assign(fields[k]);
+            pendingFirstReading = pending[kTownReading];
+            havePending = true;
         }
-        if (havePending && !AddRow(pending)) return false;
-        for (int k = 0; k < 7; ++k) pending[k].swap(fields[k]);
-        pendingFirstReading = pending[kTownReading];
-        havePending = true;
     }
     return !havePending || AddRow(pending);
 }
@@ -584,37 +633,61 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
                 // the order strncmp gives (the bytes after a code's end are zero).
                 uint64_t order;
             };
-            std::vector<Entry> entries(order_.size());
-            std::string dat;
-            dat.reserve(pool_.size() + order_.size() * 12);
-            for (size_t i = 0; i < order_.size(); ++i) {
+            const size_t count = order_.size();
+            // Each record's place in YubinS.dat follows from the lengths alone, so the records
+            // are then written side by side.
+            std::vector<size_t> at(count + 1);
+            for (size_t i = 0; i < count; ++i) {
                 const Row& row = rows_[order_[i]];
-                const std::string_view code = Get(row, kCode);
-                std::memset(entries[i].code, 0, 8);
-                std::memcpy(entries[i].code, code.data(), std::min<size_t>(code.size(), 8));
-                entries[i].order = 0;
-                for (const char c : entries[i].code)
-                    entries[i].order = entries[i].order << 8 | static_cast<unsigned char>(c);
-                if (dat.size() > static_cast<size_t>(INT32_MAX)) {
-                    tooBig = true;
-                    return;
-                }
-                entries[i].offset = static_cast<int32_t>(dat.size());
-                const size_t lenA =
-                    Get(row, kPref).size() + 1 + Get(row, kCity).size() + Get(row, kTown).size();
-                const size_t lenB = Get(row, kPrefReading).size() + 1 +
-                                    Get(row, kCityReading).size() + Get(row, kTownReading).size();
-                PutInt32(dat, static_cast<int32_t>(8 + lenA + 1 + lenB + 1));
-                PutInt32(dat, static_cast<int32_t>(8 + lenA + 1));
-                dat.append(Get(row, kPref));
-                dat.push_back(' ');
-                dat.append(Get(row, kCity));
-                AppendText(dat, Get(row, kTown));
-                dat.append(Get(row, kPrefReading));
-                dat.push_back(' ');
-                dat.append(Get(row, kCityReading));
-                AppendText(dat, Get(row, kTownReading));
+                size_t size = 8 + 1 + 1 + 1 + 1;
+                for (int k : {kPref, kCity, kTown, kPrefReading, kCityReading, kTownReading})
+                    size += row.length[k];
+                at[i + 1] = at[i] + size;
             }
+            // Every record is found by its offset, a 32-bit number.
+            if (count > 0 && at[count - 1] > static_cast<size_t>(INT32_MAX)) {
+                tooBig = true;
+                return;
+            }
+            std::vector<Entry> entries(count);
+            std::string dat(at[count], '\0');
+            const size_t slices = std::clamp<size_t>(count / 8192, 1, 8);
+            SideBySide(slices, slices, [&](size_t slice) {
+                for (size_t i = count * slice / slices; i < count * (slice + 1) / slices; ++i) {
+                    const Row& row = rows_[order_[i]];
+                    const std::string_view code = Get(row, kCode);
+                    Entry& e = entries[i];
+                    std::memset(e.code, 0, 8);
+                    std::memcpy(e.code, code.data(), std::min<size_t>(code.size(), 8));
+                    e.order = 0;
+                    for (const char c : e.code)
+                        e.order = e.order << 8 | static_cast<unsigned char>(c);
+                    e.offset = static_cast<int32_t>(at[i]);
+                    char* out = dat.data() + at[i];
+                    auto put = [&](std::string_view text) {
+                        std::memcpy(out, text.data(), text.size());
+                        out += text.size();
+                    };
+                    auto putInt = [&](size_t v) {
+                        for (int b = 0; b < 4; ++b)
+                            *out++ = static_cast<char>((v >> (8 * b)) & 0xFF);
+                    };
+                    const size_t lenA = Get(row, kPref).size() + 1 + Get(row, kCity).size() +
+                                        Get(row, kTown).size();
+                    putInt(at[i + 1] - at[i]);
+                    putInt(8 + lenA + 1);
+                    put(Get(row, kPref));
+                    *out++ = ' ';
+                    put(Get(row, kCity));
+                    put(Get(row, kTown));
+                    *out++ = '\0';
+                    put(Get(row, kPrefReading));
+                    *out++ = ' ';
+                    put(Get(row, kCityReading));
+                    put(Get(row, kTownReading));
+                    *out++ = '\0';
+                }
+            });
             std::stable_sort(entries.begin(), entries.end(),
                              [](const Entry& a, const Entry& b) { return a.order < b.order; });
             std::string idx;

@@ -76,6 +76,8 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn
         Tell(tell, WarningRequest(Sjis(u8"印刷データがありません。")));
         return -1;
     }
+    // The same cards as a print run: no 年賀状 to a household in mourning.
+    if (!prn.LeaveOutMourning(request.layoutName, LayoutKind(request.layoutName))) return -1;
     if (const std::string unknown = prn.UnknownSendersWarning(); !unknown.empty())
         Tell(tell, WarningRequest(unknown));
     prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));

@@ -1,9 +1,10 @@
 // CMyRenderJob: draws the address pages of a layout for a set of records into files — one PDF
 // with a page per record (a sheet per page on label layouts), or one PNG picture per page —
 // the way a print run draws them: the layout made current by CPrn::LoadLayout, the marked
-// sender loaded, the records filtered and sorted, every item switched to the device's scale for
-// the run and given back its design scale afterwards. Texts that do not fit their items even
-// condensed are drawn cut and listed in Overflows().
+// sender loaded, the records filtered and sorted (on a 年賀状 layout without the households in
+// mourning), every item switched to the device's scale for the run and given back its design
+// scale afterwards. Texts that do not fit their items even condensed are drawn cut and listed
+// in Overflows().
 //
 // With Screen set, the pictures are drawn as the preview shows a page instead: at the design
 // scale, on white, with the background picture.

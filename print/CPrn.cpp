@@ -489,18 +489,7 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
         return false;
     }
-    // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
-    // 寒中見舞い instead, so only 年賀状 layouts skip them).
-    if (CMyNewYearRun::IsNewYearLayout(name, kind)) {
-        if (const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear()); skipped > 0) {
-            Tell(Notice,
-                 {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
-            if (Records.Count() == 0) {
-                Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
-                return false;
-            }
-        }
-    }
+    if (!LeaveOutMourning(name, kind)) return false;
     // Those cards print the run's sender instead; said once, before the run.
     if (const std::string unknown = UnknownSendersWarning(); !unknown.empty())
         Tell(Notice, WarningRequest(unknown));
@@ -516,6 +505,18 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
     }
     return true;
+}
+
+bool CPrn::LeaveOutMourning(const std::string& name, int kind) {
+    // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
+    // 寒中見舞い instead, so only 年賀状 layouts skip them).
+    if (!CMyNewYearRun::IsNewYearLayout(name, kind)) return true;
+    const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear());
+    if (skipped == 0) return true;
+    Tell(Notice, {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
+    if (Records.Count() > 0) return true;
+    Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
+    return false;
 }
 
 void CPrn::TellRecordWarnings() {

@@ -92,6 +92,9 @@ class CPrn {
     // texts that do not fit.
     bool PrepareRun(const std::string& name, int kind, const std::string& condition,
                     const std::string& sortKeys);
+    // On a 年賀状 layout (name, kind), takes the households in mourning in PrintYear out of
+    // Records and tells how many; false, after "印刷データがありません。", when none is left.
+    bool LeaveOutMourning(const std::string& name, int kind);
 
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;

@@ -130,16 +130,16 @@ TEST_F(PostalImportTest, CitiesAndTownsFollowTheReadingsAcrossPrefectures) {
     EXPECT_EQ(Lookup("542-0081"), Utf8(u8"大阪府 大阪市中央区南船場|ｵｵｻｶﾌ ｵｵｻｶｼﾁｭｳｵｳｸﾐﾅﾐｾﾝﾊﾞ"));
 }
 
-// Enough rows that the town keys are made in several slices side by side: the order is the
-// readings' collation, prefecture, city, then town, and rows that collate alike keep the
-// order of the file.
+// A file of the national file's size, which is read in more than one window and split and
+// keyed in slices side by side: the order is the readings' collation, prefecture, city, then
+// town, and rows that collate alike keep the order of the file.
 TEST_F(PostalImportTest, ANationalSizedFileSortsByReadingsAndKeepsTiesInFileOrder) {
     const char8_t* prefs[] = {u8"ﾄｳｷｮｳﾄ", u8"ｵｵｻｶﾌ", u8"ﾎｯｶｲﾄﾞｳ"};
     const char8_t* cities[] = {u8"ｼﾝｼﾞｭｸｸ", u8"ﾁﾖﾀﾞｸ", u8"ｷﾀｸ", u8"ｶﾞｸ", u8"ｶｸ"};
     const char8_t* towns[] = {u8"ｱｲ",  u8"ｱｲｳ", u8"ｶﾞｲ", u8"ｶｲ", u8"ﾊﾞﾝ",
                               u8"ﾊﾟﾝ", u8"ﾊﾝ",  u8"ﾝ",   u8""};
     std::string csv;
-    const int rows = 30000;
+    const int rows = 100000;
     for (int i = 0; i < rows; ++i) {
         char code[8];
         std::snprintf(code, sizeof code, "%07d", i);
@@ -148,6 +148,7 @@ TEST_F(PostalImportTest, ANationalSizedFileSortsByReadingsAndKeepsTiesInFileOrde
                         u8"東京都", u8"千代田区", u8"千代田"});
     }
     CMyPostalImport import;
+    ASSERT_GT(csv.size(), size_t{8} << 20);
     ASSERT_EQ(import.Load(WriteCsv(csv)), kPostalImportOk);
     ASSERT_EQ(import.RowCount(), rows);
     auto fields = [&](int i) { return import.RowFields(i); };

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <filesystem>
 
+#include "CMyNewYearBook.h"
+#include "CMyNewYearFields.h"
 #include "CMyRenderJob.h"
 #include "CMyReplyCard.h"
 #include "FileSystem.h"
@@ -59,6 +61,29 @@ TEST_F(RenderJobTest, NewYearCardsToPdfInSortOrder) {
         if (w.text == "5" && w.xMin > 40) firstDigitPage = firstDigitPage ? firstDigitPage : w.page;
     EXPECT_EQ(firstDigitPage, 1);
     EXPECT_EQ(pageOf(u8"印"), 0);
+}
+
+// A household in mourning gets no 年賀状 from a render either, as from a print run; other
+// layouts still give it its card.
+TEST_F(RenderJobTest, NewYearCardsLeaveOutTheHouseholdsInMourning) {
+    ScopedMessageRecorder messages;
+    const int year = CMyNewYearFields::CurrentYear();
+    ASSERT_EQ(CMyNewYearBook::Mark(db, {1}, year, CMyNewYearRecord::kMourning, true).changed, 1);
+    request.pdfPath = dir.File("nenga.pdf");
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
+    EXPECT_EQ(job.Pages(), 2);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"喪中の1件を除きました。"));
+    request.layoutName = SJ(u8"はがき");
+    request.pdfPath = dir.File("plain.pdf");
+    ASSERT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), 0);
+    EXPECT_EQ(job.Pages(), 3);
+    // With every recipient in mourning there is nothing to render.
+    ASSERT_EQ(CMyNewYearBook::Mark(db, {0, 3}, year, CMyNewYearRecord::kMourning, true).changed, 2);
+    request.layoutName = SJ(u8"年賀状");
+    request.pdfPath = dir.File("none.pdf");
+    EXPECT_EQ(job.Run(db, request, ShowRequest, AskThroughMessages), -1);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), Utf8(u8"印刷データがありません。"));
+    EXPECT_FALSE(std::filesystem::exists(request.pdfPath));
 }
 
 TEST_F(RenderJobTest, PicturesAtTheDesignScaleAndAtAResolution) {
