@@ -19,6 +19,7 @@
 #include <string>
 
 class CMyDC;
+class CMyGlyphBatch;
 class QFont;
 class QRect;
 
@@ -102,7 +103,9 @@ class CMyObjFont {
     void FitToFont();
     // Draws Text on dc; offsets in 1/100 mm are added to the position. When printing, the
     // device's physical offsets are taken off, so positions count from the paper's edge.
-    void Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const;
+    // With batch, its glyphs may be left to the batch to draw (CMyGlyphBatch).
+    void Draw(CMyDC& dc, int offsetX, int offsetY, bool printing,
+              CMyGlyphBatch* batch = nullptr) const;
 
     // The scales a fresh item gets: the screen's. Windows set them from the real screen;
     // without one (norvela-cli, tests) a 96-dpi screen is assumed.

@@ -21,7 +21,8 @@ QColor FromColorRef(int32_t c) {
 
 }  // namespace
 
-void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const {
+void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing,
+                      CMyGlyphBatch* batch) const {
     QPainter* painter = dc.Painter();
     if (painter == nullptr) return;
     // Only the device's pixels come from the scales: the text itself is laid out in 1/100 mm,
@@ -47,6 +48,9 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
     // a path for every item.
     const bool clip = DrawInFrame == 1 && !layout.Inside();
     if (clip) {
+        // What is batched is drawn before the clip, and this item's glyphs inside it.
+        if (batch != nullptr) batch->Flush();
+        batch = nullptr;
         painter->save();
         // The box of a vertical item lies left of its reference point.
         painter->setClipRect(
@@ -56,7 +60,7 @@ void CMyObjFont::Draw(CMyDC& dc, int offsetX, int offsetY, bool printing) const 
     QTransform place;
     place.translate(left, top);
     place.scale(ScaleX, ScaleY);
-    layout.Draw(*painter, place);
+    layout.Draw(*painter, place, batch);
     if (clip) painter->restore();
     painter->setPen(pen);
 }

@@ -6,6 +6,11 @@
 // hundredth of a millimetre and better, keeping the top edge where the drawing is anchored (the
 // box's lower edge moves instead), and moves the cross-reference table's offsets by the bytes
 // it added. A file not laid out as Qt writes it is left alone (false).
+//
+// Qt also writes, for every page, a resource dictionary of its own, an empty annotation array
+// and the length of the page's content as an object apart. SetExact lets pages of the same
+// resources share one dictionary, drops the empty arrays and writes each stream's length in
+// its dictionary; the objects left out become free entries of the table.
 #pragma once
 
 #include <string>
@@ -14,7 +19,4 @@ class CMyPdfPageBox {
   public:
     // pdf: the whole file. widthMm × heightMm: the paper.
     static bool SetExact(std::string& pdf, double widthMm, double heightMm);
-    // The same on a file, replaced atomically (Shift-JIS path); false when it cannot be read,
-    // is not Qt's, or cannot be written.
-    static bool SetExactInFile(const std::string& path, double widthMm, double heightMm);
 };

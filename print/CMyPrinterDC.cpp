@@ -87,17 +87,17 @@ QStringList JobOptions(QPrinter& printer, const QString& media) {
 void ExactPageBox(const QPrinter& printer, const QString& file) {
     if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) return;
     // The same file learns the characters beyond U+FFFF it shows (a 外字's 𠮷), which Qt
-    // leaves out of its text, for a reader's search and for what a PDF queue makes of it.
-    std::string name;
+    // leaves out of its text, for a reader's search and for what a PDF queue makes of it. It
+    // is read and written once for both.
+    std::string path;
     std::string bytes;
-    if (FromQStringPlain(file, name) && ReadWholeFile(name, bytes) &&
-        CMyPdfWideText::Complete(&printer, bytes))
-        WriteFileAtomic(name, bytes);
+    if (!FromQStringPlain(file, path) || !ReadWholeFile(path, bytes)) return;
+    const bool wide = CMyPdfWideText::Complete(&printer, bytes);
     const QPageLayout layout = printer.pageLayout();
     QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
     if (layout.orientation() == QPageLayout::Landscape) mm.transpose();
-    std::string path;
-    if (FromQStringPlain(file, path)) CMyPdfPageBox::SetExactInFile(path, mm.width(), mm.height());
+    const bool exact = CMyPdfPageBox::SetExact(bytes, mm.width(), mm.height());
+    if (wide || exact) WriteFileAtomic(path, bytes);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "CMyFontFace.h"
 #include "CMyObjFont.h"
@@ -149,13 +150,16 @@ void MarkWide(QList<char32_t>& wide, qsizetype glyphs, char32_t c) {
     wide[glyphs - 1] = c;
 }
 
-// A glyph's ink at em size em. Kept per face at one em, since the same few glyphs come back
-// on every page and loading a glyph's outline is what measuring it costs (the faces are
+// The glyphs' ink boxes of a face at one em. Kept per face, since the same few glyphs come
+// back on every page and loading a glyph's outline is what measuring it costs (the faces are
 // unhinted, so the box scales with the size).
-QRectF GlyphBox(const QRawFont& raw, quint32 glyph, double em) {
+QHash<quint32, QRectF>& GlyphBoxes(const QRawFont& raw) {
     static QHash<QString, QHash<quint32, QRectF>> cache;
-    const QString face = raw.familyName() + QLatin1Char('/') + raw.styleName();
-    QHash<quint32, QRectF>& boxes = cache[face];
+    return cache[raw.familyName() + QLatin1Char('/') + raw.styleName()];
+}
+
+// A glyph's ink at em size em, from the boxes of its face.
+QRectF GlyphBox(QHash<quint32, QRectF>& boxes, const QRawFont& raw, quint32 glyph, double em) {
     auto found = boxes.constFind(glyph);
     if (found == boxes.constEnd()) {
         const QRectF r = raw.boundingRect(glyph);
@@ -230,10 +234,14 @@ std::shared_ptr<const CMyTextLayout> CMyTextLayout::Of(const CMyObjFont& item,
 
 bool CMyTextLayout::Inside() const {
     if (!framed_ || !fits_) return false;
-    // The box lies up and right of the reference point for horizontal items, left of it for
-    // vertical ones.
-    const QRectF ink = Ink();
-    return ink.isEmpty() || box_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink);
+    // Asked again for every card that prints the layout (the sender's items): measured once.
+    if (inside_ < 0) {
+        // The box lies up and right of the reference point for horizontal items, left of it
+        // for vertical ones.
+        const QRectF ink = Ink();
+        inside_ = ink.isEmpty() || box_.adjusted(-0.01, -0.01, 0.01, 0.01).contains(ink) ? 1 : 0;
+    }
+    return inside_ == 1;
 }
 
 QRectF CMyTextLayout::Ink() const {
@@ -256,8 +264,10 @@ QRectF CMyTextLayout::Ink() const {
                 at.translate(piece.acrossOrigin.x(), piece.acrossOrigin.y());
                 at.scale(piece.across, 1.0);
             }
+            const QRawFont& raw = FontOf(piece);
+            QHash<quint32, QRectF>& boxes = GlyphBoxes(raw);
             for (qsizetype g = 0; g < piece.glyphs.size(); ++g) {
-                const QRectF r = GlyphBox(FontOf(piece), piece.glyphs[g], em_);
+                const QRectF r = GlyphBox(boxes, raw, piece.glyphs[g], em_);
                 if (!r.isEmpty()) ink |= at.mapRect(r.translated(piece.positions[g]));
             }
         }
@@ -380,7 +390,113 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
     line.length = pen;
 }
 
-void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
+namespace {
+
+// A face at another size, made once: making it costs a font engine, and the same few faces
+// and sizes come back on every card.
+QRawFont Sized(const QRawFont& font, double size) {
+    struct Key {
+        QRawFont font;
+        double size;
+        bool operator==(const Key& o) const { return size == o.size && font == o.font; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const { return qHash(k.font) ^ qHash(k.size); }
+    };
+    static std::unordered_map<Key, QRawFont, Hash> made;
+    const Key key{font, size};
+    if (const auto found = made.find(key); found != made.end()) return found->second;
+    QRawFont sized = font;
+    sized.setPixelSize(size);
+    if (made.size() >= 256) made.clear();
+    made.emplace(key, sized);
+    return sized;
+}
+
+}  // namespace
+
+bool CMyGlyphBatch::Takes(const QTransform& at) {
+    const double s = at.m11();
+    return at.type() <= QTransform::TxScale && s > 0 && std::abs(at.m22() - s) <= 1e-9 * s;
+}
+
+void CMyGlyphBatch::Add(const QRawFont& font, const QList<quint32>& glyphs,
+                        const QList<QPointF>& positions, const QList<char32_t>& wide,
+                        const QTransform& at, const QTransform& world, bool hidden) {
+    if (glyphs.isEmpty()) return;
+    // Glyphs are placed in the painter's units (a PDF: the device's pixels) to a 64th of one,
+    // and never more coarsely than to a 64th of a 1,200-dpi pixel: on a coarser device the
+    // units are a half, a quarter ... of its pixel, so that the PDF writes the transform's
+    // scale exactly. s is the device's pixels a 1/100 mm.
+    const double s = at.m11();
+    double fine = 1;
+    while (fine < 512 && s * fine < 1200 / 2540.0 - 1e-9) fine *= 2;
+    const QRawFont sized = Sized(font, font.pixelSize() * s * fine);
+    const QTransform transform = QTransform::fromScale(1 / fine, 1 / fine) * world;
+    Run* run = nullptr;
+    if (hidden) {
+        for (Run& h : hidden_)
+            if (h.font == sized && h.transform == transform) run = &h;
+        if (run == nullptr) run = &hidden_.emplace_back(Run{sized, transform, {}, {}, {}});
+    } else {
+        if (sized != visible_.font || painter_.pen() != pen_ || transform != visible_.transform) {
+            Flush();
+            visible_.font = sized;
+            visible_.transform = transform;
+            pen_ = painter_.pen();
+        }
+        run = &visible_;
+    }
+    if (!wide.isEmpty()) {
+        run->wide.resize(run->glyphs.size(), 0);
+        run->wide.append(wide);
+    }
+    run->glyphs.append(glyphs);
+    for (const QPointF& p : positions) run->positions.append(at.map(p) * fine);
+}
+
+void CMyGlyphBatch::DrawRun(const Run& run) {
+    if (painter_.transform() != run.transform) painter_.setTransform(run.transform);
+    // Noted as drawn, in the order drawn (CMyPdfWideText).
+    CMyPdfWideText::Note(painter_.device(), run.font, run.glyphs, run.wide);
+    QGlyphRun glyphs;
+    glyphs.setRawFont(run.font);
+    glyphs.setGlyphIndexes(run.glyphs);
+    glyphs.setPositions(run.positions);
+    painter_.drawGlyphRun(QPointF(0, 0), glyphs);
+}
+
+void CMyGlyphBatch::Flush() {
+    if (visible_.glyphs.isEmpty()) return;
+    // Whoever draws next finds the painter as it was.
+    const QPen pen = painter_.pen();
+    const QTransform transform = painter_.transform();
+    if (pen != pen_) painter_.setPen(pen_);
+    DrawRun(visible_);
+    if (pen != pen_) painter_.setPen(pen);
+    if (painter_.transform() != transform) painter_.setTransform(transform);
+    visible_.glyphs.clear();
+    visible_.positions.clear();
+    visible_.wide.clear();
+}
+
+void CMyGlyphBatch::Finish() {
+    Flush();
+    if (hidden_.empty()) return;
+    // Clipped to a speck, so that no output device shows them (a printer's PostScript, which
+    // knows no transparency, included); text extraction ignores the clip.
+    const QTransform transform = painter_.transform();
+    painter_.save();
+    painter_.setTransform(hidden_.front().transform);
+    painter_.setClipRect(QRectF(hidden_.front().positions.front(), QSizeF(0.01, 0.01)),
+                         Qt::IntersectClip);
+    for (const Run& run : hidden_) DrawRun(run);
+    painter_.restore();
+    if (painter_.transform() != transform) painter_.setTransform(transform);
+    hidden_.clear();
+}
+
+void CMyTextLayout::Draw(QPainter& painter, const QTransform& place, CMyGlyphBatch* batch) const {
     if (!raw_.isValid()) return;
     // The painter's transform is changed only where a run needs it (a condensed or turned
     // line): the PDF engine writes a graphics state of its own for every change of it, and
@@ -395,6 +511,11 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
     auto drawRun = [&](const QRawFont& font, const QList<quint32>& glyphs,
                        const QList<QPointF>& positions, const QList<char32_t>& wide,
                        const QTransform& at, bool hidden) {
+        if (batch != nullptr && CMyGlyphBatch::Takes(at)) {
+            batch->Add(font, glyphs, positions, wide, at, world, hidden);
+            return;
+        }
+        if (batch != nullptr) batch->Flush();
         CMyPdfWideText::Note(painter.device(), font, glyphs, wide);
         QGlyphRun run;
         run.setGlyphIndexes(glyphs);
@@ -423,6 +544,7 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
         }
         atLine *= base;
         if (opaque_ && line.length > 0) {
+            if (batch != nullptr) batch->Flush();
             use(atLine);
             painter.fillRect(vertical_ ? QRectF(-cell_, 0, cell_, line.length)
                                        : QRectF(0, 0, line.length, cell_),
@@ -443,6 +565,7 @@ void CMyTextLayout::Draw(QPainter& painter, const QTransform& place) const {
                 drawRun(FontOf(piece), piece.glyphs, piece.positions, piece.wide, at, false);
         }
         if (underline_ || strikeOut_) {
+            if (batch != nullptr) batch->Flush();
             use(atLine);
             DrawDecorations(painter, line);
         }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QRawFont>
 #include <QRectF>
@@ -25,6 +26,51 @@
 
 class CMyObjFont;
 class QPainter;
+
+// CMyGlyphBatch: the glyphs of consecutive items that share a face, a size and a pen, drawn
+// as one run once something else is to be drawn (Flush) or the batch ends. A PDF writes a
+// text object with its colour and graphics state for every run drawn, and a saved state with
+// a matrix for every change of the painter's transform: batched, the seven postal-code boxes
+// of a card are one run, and no item changes the transform. Only glyphs placed by a
+// translation and one scale for both axes are batched (the caller draws the others itself);
+// they are drawn in the painter's own units, with the face at the size the scale gives it.
+// The hidden glyphs beneath vertical forms are kept to the end of the batch and drawn under
+// one clip, whatever came between: nothing shows them.
+class CMyGlyphBatch {
+  public:
+    explicit CMyGlyphBatch(QPainter& painter) : painter_(painter) {}
+    ~CMyGlyphBatch() { Finish(); }
+    CMyGlyphBatch(const CMyGlyphBatch&) = delete;
+    CMyGlyphBatch& operator=(const CMyGlyphBatch&) = delete;
+
+    // True when glyphs placed by at (onto the painter's world) can be batched.
+    static bool Takes(const QTransform& at);
+    // Glyphs of font at positions in its units, placed by at onto world, drawn with the
+    // painter's present pen; wide as for CMyPdfWideText::Note. Hidden glyphs are drawn
+    // clipped out of sight.
+    void Add(const QRawFont& font, const QList<quint32>& glyphs, const QList<QPointF>& positions,
+             const QList<char32_t>& wide, const QTransform& at, const QTransform& world,
+             bool hidden);
+    // Draws the visible glyphs taken so far.
+    void Flush();
+    // Draws all that was taken, the hidden glyphs too.
+    void Finish();
+
+  private:
+    struct Run {
+        QRawFont font;
+        QTransform transform;  // the painter's while the run is drawn
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+        QList<char32_t> wide;
+    };
+    void DrawRun(const Run& run);
+
+    QPainter& painter_;
+    Run visible_;
+    QPen pen_;
+    std::vector<Run> hidden_;
+};
 
 class CMyTextLayout {
   public:
@@ -51,7 +97,10 @@ class CMyTextLayout {
 
     // Draws with place mapping the layout's units (1/100 mm, origin at the item's reference
     // point) onto the painter's.
-    void Draw(QPainter& painter, const QTransform& place = QTransform()) const;
+    // With batch, runs that it takes are left to it to draw, and it is flushed before anything
+    // else is drawn.
+    void Draw(QPainter& painter, const QTransform& place = QTransform(),
+              CMyGlyphBatch* batch = nullptr) const;
 
   private:
     // Glyphs drawn together, positioned in the line's own coordinates; hidden glyphs carry the
@@ -106,4 +155,5 @@ class CMyTextLayout {
     bool fits_ = true;
     bool framed_ = false;
     QRectF box_;
+    mutable int inside_ = -1;  // Inside(), -1 until measured
 };

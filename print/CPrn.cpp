@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -252,6 +253,10 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         }
     }
     std::string text;
+    // On paper, the items' glyphs are drawn in runs of one face and size (CMyGlyphBatch); the
+    // preview draws each item by itself.
+    std::optional<CMyGlyphBatch> batch;
+    if (printing && dc.Painter() != nullptr) batch.emplace(*dc.Painter());
     for (int i = 0; i < kLayoutItemCount; ++i) {
         LayoutItem& item = layout.Items[i];
         if (item.Enabled != 1 || !CMyReplyCard::OnSide(layout, i, CardSide)) continue;
@@ -259,6 +264,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
         if (i < 48) item.Font.SetText(text);
         item.Font.TwoDigitsAcross = layout.Reserved == 1 ? 1 : 0;
         if (PrintsNameBlock(i)) {
+            if (batch) batch->Flush();
             // Shrunk as a whole to its box, so it never needs the red frame.
             CMyNameBlock(item.Font, Value(Records.GetValue(FieldName(BookField::kName))),
                          Value(Records.GetValue(FieldName(BookField::kHonorific))), JointNames(),
@@ -266,7 +272,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
                 .Draw(dc, offsetX, offsetY, printing);
             continue;
         }
-        item.Font.Draw(dc, offsetX, offsetY, printing);
+        item.Font.Draw(dc, offsetX, offsetY, printing, batch ? &*batch : nullptr);
         // On screen, a text that is cut shows where: its box in red.
         if (!printing && dc.Painter() != nullptr && !ItemFits(i)) {
             const CMyObjFont& f = item.Font;
@@ -284,6 +290,7 @@ void CPrn::DrawPage(CPageView* window, CMyDC& dc, int offsetX, int offsetY) {
             p.restore();
         }
     }
+    if (batch) batch->Flush();
     if (dc.Painter() != nullptr && CMyReplyCard::BarcodeOnSide(layout, CardSide))
         Barcode.Draw(*dc.Painter(), Records, offsetX, offsetY, layout.Items[0].Font.ScaleX,
                      layout.Items[0].Font.ScaleY);

@@ -1,7 +1,6 @@
 #include "CMyDB.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -172,7 +171,6 @@ uint64_t CMyDB::FieldStamp(int field) const {
 }
 
 void CMyDB::ReleaseFields() {
-    fieldsGeneration_ = NextFieldsGeneration();
     RecordsChanged();
     fieldStamps_.clear();
     DropSortKeys();
@@ -180,6 +178,7 @@ void CMyDB::ReleaseFields() {
     fields_ = nullptr;
     fieldCount_ = 0;
     computedSource_ = -2;
+    fieldIndexOf_.clear();
 }
 
 int CMyDB::SetFields(const CMyField& fields) {
@@ -262,35 +261,23 @@ int CMyDB::AppendFields(const CMyField& more) {
     return 0;
 }
 
-uint64_t CMyDB::NextFieldsGeneration() {
-    static std::atomic<uint64_t> last{0};
-    return ++last;
-}
-
 int CMyDB::FieldIndex(const char* name) const {
     if (!name) return -1;
     const size_t len = std::strlen(name);
-    // Cards and lists look their fields up by name for every record they draw, and the
-    // comparison ignoring case converts both names each time: each thread keeps its last
-    // answers, for this table's present fields only (every field list has its own number).
-    struct Known {
-        uint64_t generation = 0;
-        std::string name;
-        int index = -1;
-    };
-    constexpr size_t kKnown = 64;
-    thread_local Known known[kKnown];
-    const std::string_view text(name, len);
-    Known& k = known[std::hash<std::string_view>{}(text) % kKnown];
-    if (k.generation == fieldsGeneration_ && k.name == text) return k.index;
-    int found = -1;
-    for (int i = 0; i < fieldCount_ && found < 0; ++i) {
-        if (SameName(name, len, fields_[i].name)) found = i;
+    // Collating a name against every field costs microseconds, and printing asks for the same
+    // few names for every item of every card (a field the book lacks, such as 差出人名 before
+    // any 連名 was typed, the most often of all).
+    const std::string_view asked(name, len);
+    if (const auto found = fieldIndexOf_.find(asked); found != fieldIndexOf_.end())
+        return found->second;
+    int index = -1;
+    for (int i = 0; i < fieldCount_ && index < 0; ++i) {
+        if (SameName(name, len, fields_[i].name)) index = i;
     }
-    k.generation = fieldsGeneration_;
-    k.name.assign(text);
-    k.index = found;
-    return found;
+    // Names come from layouts, conditions and files as well as from the program: keep few.
+    if (fieldIndexOf_.size() >= 256) fieldIndexOf_.clear();
+    fieldIndexOf_.emplace(asked, index);
+    return index;
 }
 
 int CMyDB::ValueIndex(const char* name) const {

@@ -221,11 +221,11 @@ class CMyDB {
 
     const char* ComputedValue(int field, int record) const;
 
-    static uint64_t NextFieldsGeneration();
-    uint64_t fieldsGeneration_ = NextFieldsGeneration();  // a new number for every field list
     int fieldCount_ = 0;
     FieldDef* fields_ = nullptr;
     mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet
+    // FieldIndex's answers (-1 included) for the names asked so far, until the fields change.
+    mutable std::unordered_map<std::string, int, ValueHash, std::equal_to<>> fieldIndexOf_;
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;

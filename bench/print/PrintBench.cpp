@@ -62,18 +62,26 @@ struct PeerText {
 std::vector<std::vector<PeerText>> g_cards;
 
 // Bytes a page without the embedded fonts (each font program is written once per document, so
-// it says nothing about a page): the file less every stream that is a font program.
+// it says nothing about a page): the file less every stream that is a font program. A stream's
+// length is written in its dictionary or, as Qt writes it, as an object of its own.
 double KBPerPage(const std::string& path, int pages) {
     QFile file(ToQString(path));
     if (!file.open(QIODevice::ReadOnly) || pages <= 0) return 0;
     const QByteArray pdf = file.readAll();
-    qint64 fonts = 0;
-    static const QRegularExpression fontFile(
-        QStringLiteral(R"(/Length (\d+)[^>]*/Length1|/Length1[^>]*/Length (\d+))"));
     const QString text = QString::fromLatin1(pdf);
-    for (auto m = fontFile.globalMatch(text); m.hasNext();) {
-        const QRegularExpressionMatch hit = m.next();
-        fonts += (hit.captured(1) + hit.captured(2)).toLongLong();
+    static const QRegularExpression fontDictionary(QStringLiteral(R"(<<[^>]*/Length1[^>]*>>)"));
+    static const QRegularExpression length(QStringLiteral(R"(/Length (\d+)( 0 R)?\s)"));
+    qint64 fonts = 0;
+    for (auto d = fontDictionary.globalMatch(text); d.hasNext();) {
+        const QRegularExpressionMatch l = length.match(d.next().captured(0));
+        if (!l.hasMatch()) continue;
+        if (l.captured(2).isEmpty()) {
+            fonts += l.captured(1).toLongLong();
+            continue;
+        }
+        const QRegularExpression object(QStringLiteral("\n") + l.captured(1) +
+                                        QStringLiteral(R"( 0 obj\s+(\d+))"));
+        fonts += object.match(text).captured(1).toLongLong();
     }
     return static_cast<double>(pdf.size() - fonts) / 1024.0 / pages;
 }
@@ -163,7 +171,8 @@ void RenderPdf(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove(request.pdfPath);  // render asks before it replaces a file
         state.ResumeTiming();
-        if (job.Run(g_db, request) != 0) state.SkipWithError("render failed");
+        if (job.Run(g_db, request, ShowRequest, AskThroughMessages) != 0)
+            state.SkipWithError("render failed");
     }
     state.counters["pages"] = job.Pages();
     state.counters["KB/page"] = KBPerPage(request.pdfPath, job.Pages());

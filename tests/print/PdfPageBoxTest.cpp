@@ -9,6 +9,7 @@
 #include "CMyPdfDC.h"
 #include "CMyPdfPageBox.h"
 #include "CMyPrinterDC.h"
+#include "FileSystem.h"
 #include "PrintFixtures.h"
 
 namespace {
@@ -95,6 +96,54 @@ TEST(PdfPageBox, PagesHaveThePapersExactSizeAndTheDrawingStays) {
     std::string other = "%PDF-1.4\nno boxes here\n";
     EXPECT_FALSE(CMyPdfPageBox::SetExact(other, 100, 148));
     EXPECT_EQ(other, "%PDF-1.4\nno boxes here\n");
+}
+
+// Qt's objects of every page: pages of the same resources share one dictionary, a page of
+// other resources (a second face) keeps its own, and the table stays sound (every page
+// draws, every word is found).
+TEST(PdfPageBox, PagesShareTheirResourcesAndTheTableStaysSound) {
+    EnsureGuiApp();
+    TempDir dir;
+    const std::string path = dir.File("shared.pdf");
+    {
+        CMyPdfDC dc(path, 100, 148, 600);
+        ASSERT_TRUE(dc.StartDoc("t"));
+        const char* const faces[] = {"IPAGothic", "IPAMincho", "IPAGothic"};
+        for (int page = 0; page < 3; ++page) {
+            ASSERT_TRUE(dc.StartPage());
+            QFont font(QString::fromLatin1(faces[page]));
+            font.setPixelSize(200);
+            dc.Painter()->setFont(font);
+            dc.Painter()->drawText(QPointF(300, 600), QStringLiteral("page%1").arg(page + 1));
+            dc.EndPage();
+        }
+        ASSERT_TRUE(dc.EndDoc());
+    }
+    std::string pdf;
+    ASSERT_TRUE(ReadWholeFile(path, pdf));
+    std::vector<std::string> resources;
+    for (size_t at = pdf.find("/Resources "); at != std::string::npos;
+         at = pdf.find("/Resources ", at + 1))
+        resources.push_back(pdf.substr(at, pdf.find('R', at + 11) - at));
+    ASSERT_EQ(resources.size(), 3u);
+    EXPECT_EQ(resources[0], resources[2]);
+    EXPECT_NE(resources[0], resources[1]);
+    EXPECT_EQ(pdf.find("/Annots"), std::string::npos);
+    EXPECT_EQ(MediaBox(path).errors, "");
+    const std::vector<PdfWord> words = PdfWords(path);
+    ASSERT_EQ(words.size(), 3u);
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_EQ(words[page].text, "page" + std::to_string(page + 1));
+        EXPECT_EQ(words[page].page, page + 1);
+    }
+    const std::string render = "pdftoppm -r 30 '" + path + "' '" + dir.File("p") + "' 2>&1";
+    std::string said;
+    if (FILE* p = popen(render.c_str(), "r")) {
+        char buffer[256];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p)) said.append(buffer, n);
+        EXPECT_EQ(pclose(p), 0);
+    }
+    EXPECT_EQ(said, "") << "poppler finds the file sound";
 }
 
 }  // namespace

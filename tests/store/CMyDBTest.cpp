@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 
 #include "CMyDB.h"
 #include "FileSystem.h"
@@ -91,6 +90,34 @@ TEST(CMyDB, SetValueLimitsAreBytes) {
     EXPECT_EQ(db.SetValue(0, "toolong"), 100);
     EXPECT_EQ(U8(db.BufferValue(0)), Utf8(u8"山田")) << "a refused value leaves the old one";
     EXPECT_EQ(db.SetValueByName(SJ(u8"なし"), "x"), 50);
+}
+
+// Lookups by name are remembered, misses too: each answer must follow the field list as it
+// changes (appended, replaced, loaded from a file).
+TEST(CMyDB, FieldNamesFollowTheFieldList) {
+    CMyDB db;
+    MakeTable(db, {{u8"名前", 30}, {u8"Mail", 30}});
+    EXPECT_EQ(db.FieldIndex("MAIL"), 1) << "case is ignored";
+    EXPECT_EQ(db.FieldIndex("mail"), 1);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), -1);
+    EXPECT_EQ(db.GetValueByName(SJ(u8"差出人名"), 0), nullptr);
+
+    CMyField more;
+    more.Add(MakeFieldDef(SJ(u8"差出人名"), 30));
+    ASSERT_EQ(db.AppendFields(more), 0);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), 2) << "a field added after a miss is found";
+
+    MakeTable(db, {{u8"Mail", 30}, {u8"名前", 30}});
+    EXPECT_EQ(db.FieldIndex("mail"), 0) << "a new field list answers afresh";
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), -1);
+
+    TempDir dir;
+    CMyDB other;
+    MakeTable(other, {{u8"差出人名", 30}});
+    ASSERT_EQ(other.Save(dir.File("t.ndb")), 0);
+    ASSERT_EQ(db.Load(dir.File("t.ndb")), 0);
+    EXPECT_EQ(db.FieldIndex(SJ(u8"差出人名")), 0) << "and so does a loaded book";
+    EXPECT_EQ(db.FieldIndex("Mail"), -1);
 }
 
 TEST(CMyDB, RecordLifecycle) {
@@ -317,24 +344,4 @@ TEST(CMyDB, RecordsLoadedInPlaceCanBeRewrittenAndSaved) {
         {u8"一二三四五六七八", u8"ｲﾁ"}, {u8"", u8""}, {u8"三", u8"ｲﾁ"}, {u8"四", u8"ﾖﾝ"}};
     for (int r = 0; r < 4; ++r)
         for (int f = 0; f < 2; ++f) EXPECT_EQ(U8(back.GetValue(f, r)), Utf8(want[r][f])) << r;
-}
-
-// Lookups by name are kept per field list: a table given other fields, or another table (even
-// one made where a destroyed one was), answers from its own fields.
-TEST(CMyDB, FieldsFoundByNameFollowTheTablesOwnFieldList) {
-    auto db = std::make_unique<CMyDB>();
-    MakeTable(*db, {{u8"名前", 10}, {u8"Kana", 10}});
-    EXPECT_EQ(db->FieldIndex(SJ(u8"kana")), 1);
-    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), -1);
-    MakeTable(*db, {{u8"住所", 10}, {u8"KANA", 10}, {u8"名前", 10}});
-    EXPECT_EQ(db->FieldIndex(SJ(u8"kana")), 1);
-    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), 0);
-    EXPECT_EQ(db->FieldIndex(SJ(u8"名前")), 2);
-    CMyDB other;
-    MakeTable(other, {{u8"名前", 10}});
-    EXPECT_EQ(other.FieldIndex(SJ(u8"住所")), -1);
-    EXPECT_EQ(db->FieldIndex(SJ(u8"住所")), 0);
-    db.reset();
-    db = std::make_unique<CMyDB>();
-    EXPECT_EQ(db->FieldIndex(SJ(u8"名前")), -1) << "a new table has no fields yet";
 }
