@@ -96,28 +96,51 @@ const char* CMyDB::SortKey(int field, int record) const {
         slots.resize(static_cast<size_t>(RecordCount()), nullptr);
     const char*& slot = slots[static_cast<size_t>(record)];
     if (slot) return slot;
-    auto& keys = keyOfValue_[static_cast<size_t>(field)];
-    const std::string_view bytes(value);
-    auto it = keys.find(bytes);
-    if (it == keys.end()) {
-        it = keys.emplace(std::string(bytes), nullptr).first;
-        thread_local std::string key;
-        key.clear();
-        AppendSortKey(key, value, bytes.size(), true);
-        if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
-            KeyChunk c;
-            c.size = std::max<size_t>(1 << 20, key.size());
-            c.bytes.reset(new char[c.size]);
-            keyChunks_.push_back(std::move(c));
-        }
-        KeyChunk& c = keyChunks_.back();
-        char* at = c.bytes.get() + c.used;
-        std::memcpy(at, key.data(), key.size());
-        c.used += key.size();
-        it->second = at;
+    ValueKeys& keys = keyOfValue_[static_cast<size_t>(field)];
+    const size_t length = std::strlen(value);
+    const size_t hash = std::hash<std::string_view>{}(std::string_view(value, length));
+    if (keys.places.empty()) keys.places.resize(64);
+    const auto placeOf = [](const std::vector<ValueKey>& places, size_t h, const char* v,
+                            size_t n) {
+        const size_t mask = places.size() - 1;
+        size_t at = h & mask;
+        while (places[at].value && !(places[at].hash == h && places[at].length == n &&
+                                     std::memcmp(places[at].value, v, n) == 0))
+            at = (at + 1) & mask;
+        return at;
+    };
+    const size_t at = placeOf(keys.places, hash, value, length);
+    if (keys.places[at].value) {
+        slot = keys.places[at].key;
+        return slot;
     }
-    slot = it->second;
+    thread_local std::string key;
+    key.clear();
+    AppendSortKey(key, value, length, true);
+    const char* made = KeepBytes(key.data(), key.size());
+    keys.places[at] = {hash, KeepBytes(value, length), length, made};
+    if (++keys.used * 2 > keys.places.size()) {
+        std::vector<ValueKey> grown(keys.places.size() * 2);
+        for (const ValueKey& k : keys.places)
+            if (k.value) grown[placeOf(grown, k.hash, k.value, k.length)] = k;
+        keys.places.swap(grown);
+    }
+    slot = made;
     return slot;
+}
+
+const char* CMyDB::KeepBytes(const char* bytes, size_t size) const {
+    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < size) {
+        KeyChunk c;
+        c.size = std::max<size_t>(1 << 20, size);
+        c.bytes.reset(new char[c.size]);
+        keyChunks_.push_back(std::move(c));
+    }
+    KeyChunk& c = keyChunks_.back();
+    char* at = c.bytes.get() + c.used;
+    if (size > 0) std::memcpy(at, bytes, size);
+    c.used += size;
+    return at;
 }
 
 void CMyDB::RecordsChanged() {

@@ -195,14 +195,23 @@ class CMyDB {
         size_t size = 0;
     };
     mutable std::vector<std::vector<const char*>> keyOf_;
-    // Looked up by the stored value's bytes in place: no copy of the value per record.
-    struct ValueHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    // Looked up by the stored value's bytes in place: no copy of the value per record. An
+    // open table of a field's distinct values (a copy of each, in the chunks): a first sort of
+    // a million contacts looks a value up twice per contact.
+    struct ValueKey {
+        size_t hash = 0;
+        const char* value = nullptr;  // null: a free place
+        size_t length = 0;
+        const char* key = nullptr;
     };
-    mutable std::vector<std::unordered_map<std::string, const char*, ValueHash, std::equal_to<>>>
-        keyOfValue_;
+    struct ValueKeys {
+        std::vector<ValueKey> places;  // a power of two in size, at most half used
+        size_t used = 0;
+    };
+    mutable std::vector<ValueKeys> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
+    // A copy of bytes in the chunks.
+    const char* KeepBytes(const char* bytes, size_t size) const;
 
     void Synced(const std::string& path) const;
     bool StillSynced(const std::string& path) const;
@@ -225,7 +234,11 @@ class CMyDB {
     FieldDef* fields_ = nullptr;
     mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet
     // FieldIndex's answers (-1 included) for the names asked so far, until the fields change.
-    mutable std::unordered_map<std::string, int, ValueHash, std::equal_to<>> fieldIndexOf_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> fieldIndexOf_;
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;
