@@ -63,26 +63,15 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn
         postal.SelectPostalFolder();
         prn.Barcode.SetPostal(&postal);
     }
-    prn.LoadSender();
-    prn.Records.Bind(&table);
-    auto tellRecordWarnings = [&] {
-        for (const std::string& w : prn.Records.Warnings()) Tell(tell, WarningRequest(w));
+    // The records, the layout and the steps of a print run, so the files show the cards a run
+    // would print; a text that does not fit is drawn cut and listed, never asked about.
+    prn.ConfirmOverflow = [this](const std::vector<TextOverflow>& found) {
+        overflows_ = found;
+        return true;
     };
-    prn.Records.SetSort(request.sortKeys, 1);
-    tellRecordWarnings();
-    const int filtered = prn.Records.SetFilter(request.condition);
-    tellRecordWarnings();
-    if (filtered != 0 || prn.Records.Count() == 0) {
-        Tell(tell, WarningRequest(Sjis(u8"印刷データがありません。")));
+    if (!prn.PrepareRun(request.layoutName, LayoutKind(request.layoutName), request.condition,
+                        request.sortKeys))
         return -1;
-    }
-    // The same cards as a print run: no 年賀状 to a household in mourning.
-    if (!prn.LeaveOutMourning(request.layoutName, LayoutKind(request.layoutName))) return -1;
-    if (const std::string unknown = prn.UnknownSendersWarning(); !unknown.empty())
-        Tell(tell, WarningRequest(unknown));
-    prn.LoadLayout(request.layoutName, LayoutKind(request.layoutName));
-    SetDrawInFrame(layout, 1);
-    overflows_ = prn.FindOverflows();
     const bool labels = layout.LabelSheet == 1;
     const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
     const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;

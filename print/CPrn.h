@@ -92,9 +92,6 @@ class CPrn {
     // texts that do not fit.
     bool PrepareRun(const std::string& name, int kind, const std::string& condition,
                     const std::string& sortKeys);
-    // On a 年賀状 layout (name, kind), takes the households in mourning in PrintYear out of
-    // Records and tells how many; false, after "印刷データがありません。", when none is left.
-    bool LeaveOutMourning(const std::string& name, int kind);
 
     // The table records the last run drew, in print order, and whether it went into a file.
     std::vector<int> PrintedRecords;
@@ -187,6 +184,9 @@ class CPrn {
     // Sheet of Records — its record, or its labels from the start label on — for window (null:
     // a printer); the cursor is left where it was. False when the run has no such sheet.
     bool DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY);
+    // On a 年賀状 layout (name, kind), takes the households in mourning in PrintYear out of
+    // Records and tells how many; false, after "印刷データがありません。", when none is left.
+    bool LeaveOutMourning(const std::string& name, int kind);
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 

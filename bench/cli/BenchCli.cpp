@@ -64,6 +64,14 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/norvela-bench-cli-XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
+    // Whichever way the run ends, its scratch folder goes with it.
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } cleanup{dir};
     // A small table file: the field count, the reserved words and the end mark.
     const std::string book = dir + "/kiv.ndb";
     if (FILE* f = std::fopen(book.c_str(), "wb")) {
@@ -78,7 +86,6 @@ int main(int argc, char** argv) {
                                            {"/usr/bin/grep", "-q", "x", book}},
                                           runs);
     const double version = m[0], count = m[1], list = m[2], peer = m[3], grep = m[4];
-    std::filesystem::remove_all(dir);
     std::printf("medians of %d starts\n", runs);
     std::printf(
         "norvela-cli version:            %7.2f ms  %5.2f x the SQLite process, %5.2f x grep\n",
