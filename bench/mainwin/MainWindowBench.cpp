@@ -166,7 +166,7 @@ TfrmInput& Form(int n) {
     auto& postal = postals[n];
     postal = std::make_unique<CMyPostal>(w.Global().Path().DataFolder(),
                                          w.Global().Path().ProgramFolder());
-    f = std::make_unique<TfrmInput>(w.Global(), *postal, w.Rec(), &w);
+    f = std::make_unique<TfrmInput>(w.Book(), *postal, &w);
     TfrmInput::Hooks hooks;
     hooks.refreshList = [&w] { w.RefreshList(); };
     f->SetHooks(std::move(hooks));

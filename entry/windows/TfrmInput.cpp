@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
 #include "CMyAddressText.h"
 #include "CMyCategoryList.h"
 #include "CMyDB.h"
@@ -80,8 +81,8 @@ std::vector<std::string> LoadInto(QComboBox* box, const std::string& path) {
 
 }  // namespace
 
-TfrmInput::TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent)
-    : QDialog(parent), global_(global), postal_(postal), rec_(rec) {
+TfrmInput::TfrmInput(CMyAddressBook& book, CMyPostal& postal, QWidget* parent)
+    : QDialog(parent), global_(book.Global()), postal_(postal), rec_(book.Rec()) {
     CreateControls();
     ConnectHandlers();
     hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
