@@ -183,6 +183,7 @@ void TfrmMain::ShowEmptyHint() {
 }
 
 void TfrmMain::SaveState() {
+    book_->FinishMonthlyCopies();  // the program ends with its safety copies whole
     ShowRequest(book_->SaveBook().message);
     // The widths at 100 %: stored zoomed, they would shrink a pixel at every zoom and back.
     const int columns = std::min(global_->ListColumns().Count(), model_->columnCount() - 1);
