@@ -60,6 +60,7 @@ NorvelaProgram::~NorvelaProgram() {
     input_.reset();
     printing_.reset();
     printDialogs_.reset();
+    bookCodes_.reset();
     main_.reset();
 }
 
@@ -106,6 +107,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     // Items made fresh (a new layout's, the designer's) take the real screen's scales.
     CMyObjFont::TakeScreenScale();
     main_ = std::make_unique<TfrmMain>(programFolder);
+    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(main_->Table());
     // The printing objects live beside the settings and the book the main window owns.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
                                                   AskThroughMessages);

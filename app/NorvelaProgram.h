@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "CMyGaijiUse.h"
+
 class QApplication;
 class QWidget;
 class SingleInstanceLock;
@@ -70,6 +72,8 @@ class NorvelaProgram {
                                                                     QWidget* parent);
 
     std::unique_ptr<TfrmMain> main_;
+    // The codes of the open book, which registering a new 外字 passes over.
+    std::unique_ptr<CMyGaijiUse::BookCodes> bookCodes_;
     std::unique_ptr<CMyPrintContext> printing_;
     std::unique_ptr<CMyPrintDialogs> printDialogs_;
     std::unique_ptr<CMyPostal> postal_;  // outlives the entry form

@@ -14,6 +14,7 @@
 #include "CMyCsvMapping.h"
 #include "CMyCsvText.h"
 #include "CMyDB.h"
+#include "CMyGaijiUse.h"
 #include "CMyGlobal.h"
 #include "CMyGlobalCsvHost.h"
 #include "CMyRec.h"
@@ -96,6 +97,7 @@ int Import(ICsvHost& host, const std::string& file, const CliArgs& args) {
     CMyDB book;
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
+    const CMyGaijiUse::BookCodes inUse(book);
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     importer.encoding = encoding;
@@ -220,6 +222,7 @@ int VCardImport(ICsvHost& host, const std::string& file, const CliArgs& args) {
     CMyDB book;
     std::string bookPath;
     if (!OpenBook(host, book, bookPath)) return 1;
+    const CMyGaijiUse::BookCodes inUse(book);
     CMyVCardImport importer(host, book);
     importer.Rows().setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     const bool replace = CliFlag(args, "replace-unmappable");

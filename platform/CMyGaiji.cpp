@@ -162,11 +162,28 @@ bool CMyGaiji::CanRegister() const {
     return !damaged_ && !path_.empty();
 }
 
+void CMyGaiji::SetCodesInUse(CodesInUseFn codesInUse) {
+    const std::lock_guard lock(codesInUseMutex_);
+    codesInUse_ = std::move(codesInUse);
+}
+
+std::set<unsigned> CMyGaiji::CodesInUse() const {
+    const std::lock_guard lock(codesInUseMutex_);
+    return codesInUse_ ? codesInUse_() : std::set<unsigned>{};
+}
+
+unsigned CMyGaiji::NextFreeLocked(const std::set<unsigned>& inUse) const {
+    unsigned code = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    while (code != 0 && inUse.count(code)) code = NextCode(code);
+    return code;
+}
+
 unsigned CMyGaiji::Propose(char32_t c) {
+    const std::set<unsigned> inUse = CodesInUse();
     std::unique_lock lock(mutex_);
     proposedCode_ = 0;
     if (damaged_ || path_.empty() || !Mappable(c) || byChar_.count(c)) return 0;
-    proposedCode_ = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    proposedCode_ = NextFreeLocked(inUse);
     proposedChar_ = proposedCode_ ? c : 0;
     return proposedCode_;
 }
@@ -178,6 +195,8 @@ void CMyGaiji::Withdraw() {
 }
 
 unsigned CMyGaiji::Register(char32_t c, std::string* message) {
+    if (CodeOf(c) != 0) return CodeOf(c);
+    const std::set<unsigned> inUse = CodesInUse();
     std::unique_lock lock(mutex_);
     proposedCode_ = 0;
     proposedChar_ = 0;
@@ -189,7 +208,7 @@ unsigned CMyGaiji::Register(char32_t c, std::string* message) {
     if (damaged_) return fail(error_);
     if (path_.empty()) return fail(Sjis(u8"外字の表がありません。"));
     if (!Mappable(c)) return fail(Sjis(u8"この文字は外字として登録できません。"));
-    const unsigned code = byCode_.empty() ? kFirstCode : NextCode(byCode_.rbegin()->first);
+    const unsigned code = NextFreeLocked(inUse);
     if (code == 0) return fail(Sjis(u8"外字の表がいっぱいです。"));
     byCode_[code] = c;
     byChar_[c] = code;

@@ -13,7 +13,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -48,6 +51,13 @@ class CMyGaiji {
     unsigned CodeOf(char32_t c) const;
     size_t Size() const;
     std::map<unsigned, char32_t> Entries() const;
+
+    // The codes the open books hold, asked for before a code is handed out: one a book holds
+    // without an entry (a book from another installation, shown as 〓) is passed over, so its
+    // contacts do not take a character nobody chose for them. Unset (nothing to ask), or set
+    // to nothing again when the book goes, by its owner. Called without any lock held.
+    using CodesInUseFn = std::function<std::set<unsigned>()>;
+    void SetCodesInUse(CodesInUseFn codesInUse);
 
     // Registers c under the next free code and writes the table; the code, or 0 with message
     // set (Shift-JIS) when the table is damaged, full or cannot be written. A character
@@ -95,6 +105,9 @@ class CMyGaiji {
 
   private:
     bool SaveLocked() const;
+    // The code after the table's highest that no book holds, 0 when the area is full.
+    unsigned NextFreeLocked(const std::set<unsigned>& inUse) const;
+    std::set<unsigned> CodesInUse() const;
 
     mutable std::shared_mutex mutex_;
     std::map<unsigned, char32_t> byCode_;
@@ -105,6 +118,8 @@ class CMyGaiji {
     int damagedLine_ = 0;
     unsigned proposedCode_ = 0;
     char32_t proposedChar_ = 0;
+    CodesInUseFn codesInUse_;
+    mutable std::mutex codesInUseMutex_;
 };
 
 // The table of this installation, loaded at start from the data folder.

@@ -1,7 +1,6 @@
 #include "CMyPdfWideText.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QPainter>
 #include <QSet>
 #include <QString>
@@ -306,17 +305,19 @@ void CMyPdfWideText::Note(const QPaintDevice* device, const QRawFont& font,
     const std::lock_guard lock(Lock());
     const auto notes = Notes().find(device);
     if (notes == Notes().end() || glyphs.isEmpty()) return;
-    static QHash<QString, std::string> names;
-    const QString key = font.familyName() + QLatin1Char('/') + font.styleName();
-    auto name = names.constFind(key);
-    if (name == names.constEnd()) name = names.insert(key, PostScriptName(font));
-    FaceNotes& face = notes->second[*name];
+    // Every glyph run on every page comes here: the face is found by its engine, which costs
+    // no text, among the few a document uses.
+    static std::vector<std::pair<QRawFont, std::string>> names;
+    auto name = std::find_if(names.begin(), names.end(),
+                             [&font](const auto& known) { return known.first == font; });
+    if (name == names.end()) name = names.insert(names.end(), {font, PostScriptName(font)});
+    FaceNotes& face = notes->second[name->second];
     const QSet<quint32>* reached = nullptr;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
         const quint32 g = glyphs[i];
         if (g == 0 || face.seen.contains(g)) continue;
         face.seen.insert(g);
-        if (!reached) reached = &Reached(font, *name);
+        if (!reached) reached = &Reached(font, name->second);
         if (reached->contains(g)) continue;
         face.unmapped.emplace_back(g, i < wide.size() ? wide[i] : 0);
     }

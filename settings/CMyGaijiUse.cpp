@@ -30,6 +30,18 @@ std::map<unsigned, int> CMyGaijiUse::Count(const CMyDB& book) {
     return uses;
 }
 
+CMyGaijiUse::BookCodes::BookCodes(const CMyDB& book) {
+    Gaiji().SetCodesInUse([&book] {
+        std::set<unsigned> codes;
+        for (const auto& use : Count(book)) codes.insert(use.first);
+        return codes;
+    });
+}
+
+CMyGaijiUse::BookCodes::~BookCodes() {
+    Gaiji().SetCodesInUse(nullptr);
+}
+
 bool CMyGaijiUse::Import(CMyGaiji& table, const std::string& path, std::string& text, int* added) {
     if (added) *added = 0;
     auto fail = [&](std::string why) {

@@ -14,6 +14,16 @@ class CMyGaijiUse {
     // counted once per code. Codes without an entry in the table count too.
     static std::map<unsigned, int> Count(const CMyDB& book);
 
+    // While it lives, the installation's table passes over every code book holds when it hands
+    // one out (CMyGaiji::SetCodesInUse): the program's open book, a command's book.
+    class BookCodes {
+      public:
+        explicit BookCodes(const CMyDB& book);
+        ~BookCodes();
+        BookCodes(const BookCodes&) = delete;
+        BookCodes& operator=(const BookCodes&) = delete;
+    };
+
     // Reads the table file at path (Shift-JIS path) and adds its entries to table where they
     // fit (CMyGaiji::Merge). text receives what to show, Shift-JIS: how many were added and
     // which clashed ("N件の外字を取り込みました。"), or, with false, why nothing was: a file

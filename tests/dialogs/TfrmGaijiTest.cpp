@@ -11,6 +11,7 @@
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyGaiji.h"
+#include "CMyGaijiUse.h"
 #include "DialogTestEnv.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -59,6 +60,19 @@ TEST_F(GaijiListTest, ListsEachEntryWithItsCharacterInIpamjMinchoAndItsUses) {
     EXPECT_EQ(Row(w, 1), (std::vector<std::string>{"F041", Utf8(u8"鷗"), "U+9DD7", "1"}));
     EXPECT_EQ(w.grd_List->item(0, 1)->font().family(), QU(u8"IPAmj明朝"));
     EXPECT_TRUE(w.cmd_Import->isEnabled());
+}
+
+// The open book holds F042 from another installation: registering passes over it, and over
+// nothing once the book is let go.
+TEST_F(GaijiListTest, RegisteringPassesOverTheCodesTheOpenBookHolds) {
+    Add({{u8"名前", "\xF0\x42" + SJ(u8"山")}});
+    ASSERT_TRUE(Gaiji().Load(path_));
+    {
+        const CMyGaijiUse::BookCodes inUse(book_);
+        EXPECT_EQ(Gaiji().Register(0x525D), 0xF043u);  // 剝
+    }
+    EXPECT_EQ(Gaiji().Register(0x2123D), 0xF044u);  // 𡈽, after the highest as ever
+    Gaiji().Clear();
 }
 
 TEST_F(GaijiListTest, AnImportAddsWhatFitsNamesTheClashesAndRefusesADamagedFile) {

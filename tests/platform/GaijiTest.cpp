@@ -35,6 +35,20 @@ TEST_F(GaijiTest, CodesAreHandedOutInOrderAndSurviveAReload) {
     EXPECT_EQ(again.Register(0x525D), 0xF042u);  // 剝
 }
 
+// A book from another installation holds F040 and F042 without entries here: a new character
+// must not take either, or those contacts would show it as their own.
+TEST_F(GaijiTest, CodesABookHoldsAreNotHandedOut) {
+    CMyGaiji table;
+    ASSERT_TRUE(table.Load(path_));
+    table.SetCodesInUse([] { return std::set<unsigned>{0xF040, 0xF042}; });
+    EXPECT_EQ(table.Propose(kYoshi), 0xF041u) << "the question shows the code it will take";
+    EXPECT_EQ(table.Register(kYoshi), 0xF041u);
+    EXPECT_EQ(table.Register(kOu), 0xF043u);
+    EXPECT_EQ(table.CharOf(0xF040), 0u);
+    table.SetCodesInUse(nullptr);
+    EXPECT_EQ(table.Register(0x525D), 0xF044u) << "still after the highest";
+}
+
 TEST_F(GaijiTest, CodesSkipTheTrailBytesShiftJisLeavesOut) {
     ASSERT_TRUE(WriteFileAtomic(path_, "F07E\tU+20BB7\nF0FC\tU+9DD7\n"));
     CMyGaiji table;
