@@ -1,6 +1,8 @@
 #include "CMyAddressBook.h"
 
 #include <algorithm>
+#include <memory>
+#include <system_error>
 
 #include "AddressBookFields.h"
 #include "CMyGlobal.h"
@@ -36,7 +38,9 @@ CMyAddressBook::CMyAddressBook(CMyGlobal& global) : global_(global) {
     rec_.Bind(&table_);
 }
 
-CMyAddressBook::~CMyAddressBook() = default;
+CMyAddressBook::~CMyAddressBook() {
+    FinishMonthlyCopies();
+}
 
 std::string CMyAddressBook::BookPath() const {
     return global_.Path().UserFile("kiv.ndb");
@@ -110,11 +114,26 @@ bool CMyAddressBook::MonthlyCopies(const LocalDateTime& now) {
     const int ym = now.year * 100 + now.month;
     if (ym <= global_.BackYm()) return false;
     global_.SetBackYm(ym);
+    FinishMonthlyCopies();
     // Either copy may fail (no earlier copy, no book yet); the start goes on regardless.
-    CopyFileReplacing(global_.Path().UserFile("kiv_ndb.bak"),
-                      global_.Path().UserFile("kiv_ndb.bk1"));
-    CopyFileReplacing(BookPath(), global_.Path().UserFile("kiv_ndb.bak"));
+    std::shared_ptr<IFile> lastCopy = Fs().OpenRead(global_.Path().UserFile("kiv_ndb.bak"));
+    std::shared_ptr<IFile> book = Fs().OpenRead(BookPath());
+    if (!lastCopy && !book) return true;
+    auto copy = [lastCopy, book, older = global_.Path().UserFile("kiv_ndb.bk1"),
+                 last = global_.Path().UserFile("kiv_ndb.bak")] {
+        if (lastCopy) CopyFileReplacing(*lastCopy, older);
+        if (book) CopyFileReplacing(*book, last);
+    };
+    try {
+        copier_ = std::thread(copy);
+    } catch (const std::system_error&) {
+        copy();  // no thread to be had: the start waits for the copies instead
+    }
     return true;
+}
+
+void CMyAddressBook::FinishMonthlyCopies() {
+    if (copier_.joinable()) copier_.join();
 }
 
 CMyAddressBook::Result CMyAddressBook::SaveBook() {

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,12 @@ class CMyAddressBook : public IOpenBook {
     // Once a month, after an Open that was whole (or new): kiv_ndb.bak moves on to
     // kiv_ndb.bk1 and kiv.ndb becomes kiv_ndb.bak, and the month is noted in the settings
     // ([BACK] YM, written with them). True when the month was due.
+    // Both files are opened here, so the copies hold them as they are now; the copying itself
+    // (a quarter of a gigabyte for a million contacts) goes on beside the caller until
+    // FinishMonthlyCopies, which whatever reads or replaces the user's files calls first.
     bool MonthlyCopies(const LocalDateTime& now);
+    // Waits for the copies MonthlyCopies started (at once when none are under way).
+    void FinishMonthlyCopies();
     // Saves a book that holds contacts to kiv.ndb (the user's folder is made first); an empty
     // book is not written. The save is atomic: a failure leaves the file as it was.
     Result SaveBook();
@@ -133,6 +139,7 @@ class CMyAddressBook : public IOpenBook {
     CMyDB table_;
     CMyRec rec_;
     bool openedWhole_ = true;
+    std::thread copier_;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
 };

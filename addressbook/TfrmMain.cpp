@@ -75,16 +75,24 @@ std::unique_ptr<CMyGlobal> MakeGlobal(const std::string& programFolder) {
 }  // namespace
 
 TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent)
+    : TfrmMain(nullptr, MakeGlobal(programFolder), parent) {}
+
+TfrmMain::TfrmMain(CMyAddressBook& book, QWidget* parent) : TfrmMain(&book, nullptr, parent) {}
+
+TfrmMain::TfrmMain(CMyAddressBook* lent, std::unique_ptr<CMyGlobal> own, QWidget* parent)
     : QMainWindow(parent),
-      global_(MakeGlobal(programFolder)),
-      book_(std::make_unique<CMyAddressBook>(*global_)),
+      ownGlobal_(std::move(own)),
+      ownBook_(lent ? nullptr : std::make_unique<CMyAddressBook>(*ownGlobal_)),
+      global_(lent ? &lent->Global() : ownGlobal_.get()),
+      book_(lent ? lent : ownBook_.get()),
       table_(book_->Table()),
       rec_(book_->Rec()) {
     setObjectName(QStringLiteral("frmMain"));
     setMinimumSize(100, 100);
     resize(980, 640);  // until the window's place has been stored
-    model_ = new CMyListModel(&rec_, global_.get(), this);
-    book_->AddListener([this](CMyAddressBook::Change change) { BookChange(change); });
+    model_ = new CMyListModel(&rec_, global_, this);
+    bookListener_ =
+        book_->AddListener([this](CMyAddressBook::Change change) { BookChange(change); });
     CreateControls();
     CreateMenus();
     CreateToolBar();
@@ -93,6 +101,7 @@ TfrmMain::TfrmMain(const std::string& programFolder, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    book_->RemoveListener(bookListener_);
     // The grid still asks its model for rows while the window's children are hidden and
     // deleted, after the book is gone.
     griMain->setModel(nullptr);
@@ -174,6 +183,7 @@ void TfrmMain::ShowEmptyHint() {
 }
 
 void TfrmMain::SaveState() {
+    book_->FinishMonthlyCopies();  // the program ends with its safety copies whole
     ShowRequest(book_->SaveBook().message);
     // The widths at 100 %: stored zoomed, they would shrink a pixel at every zoom and back.
     const int columns = std::min(global_->ListColumns().Count(), model_->columnCount() - 1);

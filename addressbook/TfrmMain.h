@@ -1,11 +1,13 @@
-// TfrmMain: the main window, a view of the open address book (CMyAddressBook). It owns the
-// process-wide objects (CMyGlobal and the book with its table and main record set), lists the
-// current view of the book in griMain, and carries every command of the tool bar, the menus
+// TfrmMain: the main window, a view of the open address book (CMyAddressBook). The program
+// makes the settings (CMyGlobal) and the book with its table and main record set and lends them
+// to the window (a window opened alone makes its own); it lists the current view of the book in
+// griMain, and carries every command of the tool bar, the menus
 // and the grid's pop-up menu. The list follows every replacement of the book through the
 // book's change signal, whoever makes it.
 //
 // What a caller may rely on:
-// - Global(), Book(), Table() and Rec() live as long as the window; other windows borrow them.
+// - Global(), Book(), Table() and Rec() live at least as long as the window; other windows
+//   borrow them.
 // - Grid rows are counted as the user sees them: row 1 is the first record of the view, row
 //   Rec().Count() + 1 the new-record row at the end ("(新規)"); 0 means no current row. The
 //   header is not a row of the model, so model row r is grid row r + 1.
@@ -93,8 +95,11 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
         std::function<void(int percent)> entryZoom;
     };
 
-    // programFolder: where the program's own files lie (ending in '/'); empty for the folder
-    // of the running executable.
+    // A view of book, which must outlive the window; the window reads the settings and opens
+    // the book as the program's start.
+    explicit TfrmMain(CMyAddressBook& book, QWidget* parent = nullptr);
+    // A window alone, with settings and a book of its own. programFolder: where the program's
+    // own files lie (ending in '/'); empty for the folder of the running executable.
     explicit TfrmMain(const std::string& programFolder = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
@@ -277,6 +282,8 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Either lent or own is set.
+    TfrmMain(CMyAddressBook* lent, std::unique_ptr<CMyGlobal> own, QWidget* parent);
     void CreateControls();
     void CreateMenus();
     void CreateToolBar();
@@ -293,8 +300,13 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     int ListColumnWidth(int index) const;
     void SetListColumnWidth(int index, int width);
 
-    std::unique_ptr<CMyGlobal> global_;
-    std::unique_ptr<CMyAddressBook> book_;
+    // Set only for a window alone; before the borrowed pointers, which may point at them.
+    std::unique_ptr<CMyGlobal> ownGlobal_;
+    std::unique_ptr<CMyAddressBook> ownBook_;
+    CMyGlobal* global_;
+    CMyAddressBook* book_;
+    // The window's listener on the book, removed with the window: a lent book outlives it.
+    int bookListener_ = 0;
     // Short names for the book's table and record set, which live as long as the book.
     CMyDB& table_;
     CMyRec& rec_;

@@ -24,6 +24,7 @@ void CMyUserCommands::AfterUserChange(TfrmMain& main) {
 
 void CMyUserCommands::OpenUser(TfrmMain& main) {
     CMyAddressBook& book = main.Book();
+    book.FinishMonthlyCopies();
     TfrmUserSelect dialog(main.Global(), book, &main);
     dialog.exec();
     if (!dialog.Result()) return;
@@ -34,6 +35,7 @@ void CMyUserCommands::OpenUser(TfrmMain& main) {
 void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
     CMyGlobal& global = main.Global();
     CMyAddressBook& book = main.Book();
+    book.FinishMonthlyCopies();
     const std::string previous = global.Path().UserName();
     TfrmNew dialog(global, book, &main);
     dialog.SetMode(tag == 1 ? 1 : 0);
@@ -70,6 +72,7 @@ void CMyUserCommands::NewUser(TfrmMain& main, int tag) {
 }
 
 void CMyUserCommands::RunBackup(TfrmMain& main, const std::string& folder) {
+    main.Book().FinishMonthlyCopies();  // a set holds no half-made safety copy
     TfrmDataBack dialog(main.Global(), &main);
     dialog.SetJob(1, main.Global().Path().UserFile(""), folder);
     // A backup that ended without a word left the user guessing where the set went.

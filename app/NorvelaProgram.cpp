@@ -8,6 +8,8 @@
 #include <QTranslator>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
+#include "CMyGlobal.h"
 #include "CMyLabelStart.h"
 #include "CMyListPrint.h"
 #include "CMyNewYearRun.h"
@@ -106,9 +108,14 @@ void NorvelaProgram::SetupApplication(QApplication& app) {
 void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     // Items made fresh (a new layout's, the designer's) take the real screen's scales.
     CMyObjFont::TakeScreenScale();
-    main_ = std::make_unique<TfrmMain>(programFolder);
-    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(main_->Table());
-    // The printing objects live beside the settings and the book the main window owns.
+    global_ = programFolder.empty() ? std::make_unique<CMyGlobal>()
+                                    : std::make_unique<CMyGlobal>(programFolder);
+    global_->SetReport(ShowRequest);
+    book_ = std::make_unique<CMyAddressBook>(*global_);
+    // The main window reads the settings and opens the book as it is made.
+    main_ = std::make_unique<TfrmMain>(*book_);
+    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(book_->Table());
+    // The printing objects live beside the settings and the book.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
                                                   AskThroughMessages);
     // The print dialogs of [OPT] PRINT_KIND 0 and 1 are windows; without them every way of
@@ -122,7 +129,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     postal_->SelectPostalFolder();
     // The customer barcode takes the town of the recipient's code from the same dictionary.
     printing_->Renderer().Barcode.SetPostal(postal_.get());
-    input_ = std::make_unique<TfrmInput>(main_->Global(), *postal_, main_->Rec(), main_.get());
+    input_ = std::make_unique<TfrmInput>(*book_, *postal_, main_.get());
     search_ = new TfrmSearch(main_->Rec(), main_->Global(), *main_, main_.get());
     mailSend_ = std::make_unique<TfrmMailSend>(main_.get());
     // A running mail job walks the book: it is canceled and joined before the book is saved,

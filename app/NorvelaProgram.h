@@ -3,8 +3,10 @@
 // their order, main window first, and wires the main window to the windows of the other
 // subsystems; the main window's close ends the message loop.
 //
-// The windows made here live until the object is destroyed; the main window goes last, since
-// the others borrow its objects.
+// The settings (CMyGlobal) and the open book (CMyAddressBook) are made here before any window
+// and outlive them all: the main window is a view of the book, and the other windows borrow
+// both. The windows live until the object is destroyed; the main window goes last, since the
+// others also borrow its list and its peers.
 #pragma once
 
 #include <QString>
@@ -25,6 +27,8 @@ class TfrmMailSend;
 class CMyPrintContext;
 class CMyPrintDialogs;
 class CMyPostal;
+class CMyGlobal;
+class CMyAddressBook;
 class IMessageService;
 
 class NorvelaProgram {
@@ -71,6 +75,8 @@ class NorvelaProgram {
     std::vector<std::pair<std::string, std::string>> EditCategories(TfrmMain& main, int list,
                                                                     QWidget* parent);
 
+    std::unique_ptr<CMyGlobal> global_;
+    std::unique_ptr<CMyAddressBook> book_;
     std::unique_ptr<TfrmMain> main_;
     // The codes of the open book, which registering a new 外字 passes over.
     std::unique_ptr<CMyGaijiUse::BookCodes> bookCodes_;

@@ -43,6 +43,11 @@ bool CliToSjisPath(const std::string& utf8, std::string& sjis, const char* what)
 // True when the Shift-JIS condition compiles against table's fields; otherwise prints
 // "condition refused (MakeSql code N): reason" on stderr (the caller exits 2).
 bool CliConditionCompiles(const CMyDB& table, const std::string& where);
+class CMyAddressBook;
+// Reads the current user's book into book; true when it loaded whole. Otherwise (missing,
+// damaged or unreadable) prints "norvela-cli COMMAND: the address book PATH ...; nothing was
+// written" on stderr and the caller exits 1.
+bool CliReadWholeBook(CMyAddressBook& book, const char* command);
 
 struct TextOverflow;
 // One warning line on stderr per record whose text is cut at an item's box (the run goes on).

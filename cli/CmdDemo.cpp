@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "BookLoad.h"
-#include "CMyDB.h"
+#include "CMyAddressBook.h"
 #include "CMyGlobal.h"
 #include "CliCommands.h"
 #include "DemoBook.h"
@@ -24,8 +24,8 @@ int CmdDemo(const CliArgs& args) {
     // A damaged book still holds contacts the program can recover: it is never filled with
     // samples. (A file without a field list holds nothing, and is filled as a new book.)
     {
-        CMyDB db;
-        const BookLoad load = LoadBook(db, path);
+        CMyAddressBook book(global);
+        const BookLoad load = book.Read();
         if (load.state == BookLoad::kDamaged ||
             (load.state == BookLoad::kUnreadable && load.code != 0)) {
             std::fprintf(stderr, "norvela-cli demo: %s %s; it was left unchanged\n", shown.c_str(),

@@ -7,8 +7,7 @@
 #include <cstdlib>
 
 #include "AddressBookFields.h"
-#include "BookLoad.h"
-#include "CMyDB.h"
+#include "CMyAddressBook.h"
 #include "CMyGlobal.h"
 #include "CMyListPrint.h"
 #include "CMyRec.h"
@@ -76,23 +75,14 @@ int CmdListPrint(const CliArgs& args) {
     CMyGlobal global;
     global.SetReport(ShowRequest);
     global.ReadSettings(true);
-    CMyDB db;
-    const std::string book = global.Path().UserFile("kiv.ndb");
-    // A list of a book that did not load whole would silently leave out its other contacts.
-    if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
-        std::fprintf(
-            stderr, "norvela-cli list-print: the address book %s %s; nothing was written\n",
-            ToUtf8(book).c_str(),
-            load.state == BookLoad::kMissing ? "cannot be opened" : load.Problem().c_str());
-        return 1;
-    }
-    CMyRec rec;
-    rec.Bind(&db);
+    CMyAddressBook book(global);
+    if (!CliReadWholeBook(book, "list-print")) return 1;
+    CMyRec& rec = book.Rec();
     if (const int src = rec.SetSort(keys, 0); src != 0) {
         std::fprintf(stderr, "norvela-cli list-print: sort keys refused (code %d)\n", src);
         return 2;
     }
-    if (!CliConditionCompiles(db, condition)) return 2;
+    if (!CliConditionCompiles(book.Table(), condition)) return 2;
     // The condition compiles, so a negative result is the table's: a damaged record.
     const int frc = rec.SetFilter(condition);
     ShowWarnings(rec.Warnings());

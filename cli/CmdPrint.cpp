@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "CMyAddressBook.h"
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyLabelStart.h"
@@ -146,13 +147,9 @@ int CmdPrint(const CliArgs& args) {
 
     // Recording writes the book: no other writer may work on it meanwhile.
     if (recordYear > 0 && !CliTakeProgramLock()) return 1;
-    CMyDB db;
-    const std::string book = global.Path().UserFile("kiv.ndb");
-    if (const int rc = db.Load(book); rc != 0) {
-        std::fprintf(stderr, "norvela-cli print: %s cannot be read as an address book (%d)\n",
-                     ToUtf8(book).c_str(), rc);
-        return 1;
-    }
+    CMyAddressBook book(global);
+    if (!CliReadWholeBook(book, "print")) return 1;
+    CMyDB& db = book.Table();
     // A malformed condition is the user's typing, not an empty selection.
     if (!CliConditionCompiles(db, condition)) return 2;
 
@@ -245,8 +242,8 @@ int CmdPrint(const CliArgs& args) {
         const CMyNewYearBook::Result marked =
             CMyNewYearBook::Mark(db, prn.PrintedRecords, recordYear, mark, true);
         if (!marked.message.empty()) ShowWarning(marked.message);
-        if (marked.code != 0 || (marked.changed > 0 && db.Save(book) != 0)) {
-            ShowWarning(Sjis(u8"データの保存に失敗しました。") + "\n" + book);
+        if (marked.code != 0 || (marked.changed > 0 && !book.SaveBook().Ok())) {
+            ShowWarning(Sjis(u8"データの保存に失敗しました。") + "\n" + book.BookPath());
             return 1;
         }
         std::printf("%d contact%s recorded for %d\n", marked.changed,

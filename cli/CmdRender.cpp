@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BookLoad.h"
-#include "CMyDB.h"
+#include "CMyAddressBook.h"
 #include "CMyGlobal.h"
 #include "CMyRenderJob.h"
 #include "CMyReplyCard.h"
@@ -77,18 +76,10 @@ int CmdRender(const CliArgs& args) {
     request.programFolder = global.Path().ProgramFolder();
     request.dataFolder = global.Path().DataFolder();
 
-    CMyDB db;
-    const std::string book = global.Path().UserFile("kiv.ndb");
-    // Pages of a book that did not load whole would silently leave out its other contacts.
-    if (const BookLoad load = LoadBook(db, book); load.state != BookLoad::kWhole) {
-        std::fprintf(
-            stderr, "norvela-cli render: the address book %s %s; nothing was written\n",
-            ToUtf8(book).c_str(),
-            load.state == BookLoad::kMissing ? "cannot be opened" : load.Problem().c_str());
-        return 1;
-    }
+    CMyAddressBook book(global);
+    if (!CliReadWholeBook(book, "render")) return 1;
     CMyRenderJob job;
-    const int rc = job.Run(db, request, ShowRequest, AskThroughMessages);
+    const int rc = job.Run(book.Table(), request, ShowRequest, AskThroughMessages);
     CliReportOverflows("render", job.Overflows());
     if (rc != 0) return 1;
     std::printf("%d page%s written to %s\n", job.Pages(), job.Pages() == 1 ? "" : "s",

@@ -303,15 +303,20 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
     auto in = Fs().OpenRead(from);
-    if (!in) return false;
+    return in && CopyFileReplacing(*in, to);
+}
+
+bool CopyFileReplacing(IFile& in, const std::string& to) {
     AtomicFile out(to);
     if (!out.Open()) return false;
-    char buf[65536];
+    // Large steps: a book of a million contacts is a quarter of a gigabyte.
+    constexpr size_t kStep = size_t{1} << 20;
+    const std::unique_ptr<char[]> buf(new char[kStep]);
     for (;;) {
-        const int64_t n = in->Read(buf, sizeof buf);
+        const int64_t n = in.Read(buf.get(), kStep);
         if (n < 0) return false;
         if (n == 0) break;
-        if (!out.Write(buf, static_cast<size_t>(n))) return false;
+        if (!out.Write(buf.get(), static_cast<size_t>(n))) return false;
     }
     return out.Commit();
 }

@@ -119,6 +119,9 @@ IFileSystem& RealFileSystem();
 bool ReadWholeFile(const std::string& path, std::string& contents);
 // Copies with overwrite, through a temporary file so the target is never half-written.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
+// The same from a file already open for reading, from its present position: the copy holds
+// the bytes the file had when it was opened, whatever replaces its name meanwhile.
+bool CopyFileReplacing(IFile& from, const std::string& to);
 // Creates the folder and any missing parents (0700, as every folder the program makes).
 bool MakeDirectories(const std::string& path);
 // True when path names a regular file, following a symbolic link (the real file system: a

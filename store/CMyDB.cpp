@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
+
+#include <sys/mman.h>
 
 #include "ByteOrder.h"
 #include "CMyComputedFields.h"
@@ -93,28 +96,51 @@ const char* CMyDB::SortKey(int field, int record) const {
         slots.resize(static_cast<size_t>(RecordCount()), nullptr);
     const char*& slot = slots[static_cast<size_t>(record)];
     if (slot) return slot;
-    auto& keys = keyOfValue_[static_cast<size_t>(field)];
-    const std::string_view bytes(value);
-    auto it = keys.find(bytes);
-    if (it == keys.end()) {
-        it = keys.emplace(std::string(bytes), nullptr).first;
-        thread_local std::string key;
-        key.clear();
-        AppendSortKey(key, value, bytes.size(), true);
-        if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < key.size()) {
-            KeyChunk c;
-            c.size = std::max<size_t>(1 << 20, key.size());
-            c.bytes.reset(new char[c.size]);
-            keyChunks_.push_back(std::move(c));
-        }
-        KeyChunk& c = keyChunks_.back();
-        char* at = c.bytes.get() + c.used;
-        std::memcpy(at, key.data(), key.size());
-        c.used += key.size();
-        it->second = at;
+    ValueKeys& keys = keyOfValue_[static_cast<size_t>(field)];
+    const size_t length = std::strlen(value);
+    const size_t hash = std::hash<std::string_view>{}(std::string_view(value, length));
+    if (keys.places.empty()) keys.places.resize(64);
+    const auto placeOf = [](const std::vector<ValueKey>& places, size_t h, const char* v,
+                            size_t n) {
+        const size_t mask = places.size() - 1;
+        size_t at = h & mask;
+        while (places[at].value && !(places[at].hash == h && places[at].length == n &&
+                                     std::memcmp(places[at].value, v, n) == 0))
+            at = (at + 1) & mask;
+        return at;
+    };
+    const size_t at = placeOf(keys.places, hash, value, length);
+    if (keys.places[at].value) {
+        slot = keys.places[at].key;
+        return slot;
     }
-    slot = it->second;
+    thread_local std::string key;
+    key.clear();
+    AppendSortKey(key, value, length, true);
+    const char* made = KeepBytes(key.data(), key.size());
+    keys.places[at] = {hash, KeepBytes(value, length), length, made};
+    if (++keys.used * 2 > keys.places.size()) {
+        std::vector<ValueKey> grown(keys.places.size() * 2);
+        for (const ValueKey& k : keys.places)
+            if (k.value) grown[placeOf(grown, k.hash, k.value, k.length)] = k;
+        keys.places.swap(grown);
+    }
+    slot = made;
     return slot;
+}
+
+const char* CMyDB::KeepBytes(const char* bytes, size_t size) const {
+    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < size) {
+        KeyChunk c;
+        c.size = std::max<size_t>(1 << 20, size);
+        c.bytes.reset(new char[c.size]);
+        keyChunks_.push_back(std::move(c));
+    }
+    KeyChunk& c = keyChunks_.back();
+    char* at = c.bytes.get() + c.used;
+    if (size > 0) std::memcpy(at, bytes, size);
+    c.used += size;
+    return at;
 }
 
 void CMyDB::RecordsChanged() {
@@ -467,13 +493,30 @@ class FileWindow {
 // instead of being copied into memory grown piece by piece.
 class FileBytes {
   public:
+    // Memory for a book, freed with std::free. A large book stays in memory as read, and
+    // every list walks all of it: in pages of 2 MiB the walk is not held up looking up where
+    // each small page lies (a million contacts span some 56,000 of them).
+    static char* Allocate(size_t size) {
+        constexpr size_t kLargePage = size_t{2} << 20;
+#ifdef MADV_HUGEPAGE
+        if (size >= 2 * kLargePage) {
+            const size_t whole = (size + kLargePage - 1) / kLargePage * kLargePage;
+            if (void* m = std::aligned_alloc(kLargePage, whole)) {
+                ::madvise(m, whole, MADV_HUGEPAGE);  // a hint: without it, small pages
+                return static_cast<char*>(m);
+            }
+        }
+#endif
+        return static_cast<char*>(std::malloc(size));
+    }
+
     // False when the file's size is not known, too large for one block, or it cannot be read
     // whole; the caller then reads through a window.
     bool Read(IFile& file) {
         const int64_t size = file.Size();
         if (size < 0 || size > int64_t{1} << 40) return false;
         size_ = static_cast<size_t>(size);
-        memory_ = static_cast<char*>(std::malloc(size_ + 1));
+        memory_ = Allocate(size_ + 1);
         if (!memory_) return false;
         size_t got = 0;
         while (got < size_) {
@@ -486,22 +529,34 @@ class FileBytes {
         memory_[size_] = '\0';
         return true;
     }
-    ~FileBytes() { std::free(memory_); }
+    ~FileBytes() {
+        std::free(memory_);
+    }
     // Hands the memory to the records; the reader then must not free it.
     char* Release() {
         char* m = memory_;
         memory_ = nullptr;
         return m;
     }
-    size_t Size() const { return size_; }
+    size_t Size() const {
+        return size_;
+    }
 
-    bool Need(size_t n) const { return size_ - at_ >= n; }
+    bool Need(size_t n) const {
+        return size_ - at_ >= n;
+    }
     const unsigned char* Data() const {
         return reinterpret_cast<const unsigned char*>(base_ ? base_ : memory_) + at_;
     }
-    void Skip(size_t n) { at_ += n; }
-    int64_t Offset() const { return static_cast<int64_t>(at_); }
-    void Rebase(const char* base) { base_ = base; }
+    void Skip(size_t n) {
+        at_ += n;
+    }
+    int64_t Offset() const {
+        return static_cast<int64_t>(at_);
+    }
+    void Rebase(const char* base) {
+        base_ = base;
+    }
 
   private:
     char* memory_ = nullptr;

@@ -128,8 +128,17 @@ class CMyDB {
     // kept until the record is written again or the records are cleared or reloaded, so that
     // repeated filters and sorts over a large book compare keys instead of collating. Null
     // when the value does not exist. The pointer stays valid until that record is written or
-    // the table's records change as a whole. Equal values share one key (the same pointer).
+    // the table's records change as a whole. Equal values share one key (the same pointer),
+    // and different values never do, so the pointer stands for the value's bytes.
     const char* SortKey(int field, int record) const;
+    // The key SortKey has made for the value, or null when it has made none yet (none is made
+    // here).
+    const char* MadeSortKey(int field, int record) const {
+        if (field < 0 || static_cast<size_t>(field) >= keyOf_.size() || record < 0) return nullptr;
+        const auto& made = keyOf_[static_cast<size_t>(field)];
+        return static_cast<size_t>(record) < made.size() ? made[static_cast<size_t>(record)]
+                                                         : nullptr;
+    }
 
     // Change counters for the record sets that keep a sorted order of the whole table:
     // RecordsStamp moves on when records are added or the records change as a whole,
@@ -186,14 +195,23 @@ class CMyDB {
         size_t size = 0;
     };
     mutable std::vector<std::vector<const char*>> keyOf_;
-    // Looked up by the stored value's bytes in place: no copy of the value per record.
-    struct ValueHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    // Looked up by the stored value's bytes in place: no copy of the value per record. An
+    // open table of a field's distinct values (a copy of each, in the chunks): a first sort of
+    // a million contacts looks a value up twice per contact.
+    struct ValueKey {
+        size_t hash = 0;
+        const char* value = nullptr;  // null: a free place
+        size_t length = 0;
+        const char* key = nullptr;
     };
-    mutable std::vector<std::unordered_map<std::string, const char*, ValueHash, std::equal_to<>>>
-        keyOfValue_;
+    struct ValueKeys {
+        std::vector<ValueKey> places;  // a power of two in size, at most half used
+        size_t used = 0;
+    };
+    mutable std::vector<ValueKeys> keyOfValue_;
     mutable std::vector<KeyChunk> keyChunks_;
+    // A copy of bytes in the chunks.
+    const char* KeepBytes(const char* bytes, size_t size) const;
 
     void Synced(const std::string& path) const;
     bool StillSynced(const std::string& path) const;
@@ -216,7 +234,11 @@ class CMyDB {
     FieldDef* fields_ = nullptr;
     mutable int computedSource_ = -2;  // the computed fields' source; -2 not looked up yet
     // FieldIndex's answers (-1 included) for the names asked so far, until the fields change.
-    mutable std::unordered_map<std::string, int, ValueHash, std::equal_to<>> fieldIndexOf_;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    mutable std::unordered_map<std::string, int, NameHash, std::equal_to<>> fieldIndexOf_;
     CMyLine records_{2048};
     CMyLine buffer_{2048};
     int current_ = -1;

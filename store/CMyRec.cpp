@@ -14,6 +14,24 @@
 
 namespace {
 
+// Where text first occurs in bytes, or null. The last byte of a Japanese character is the
+// one that rarely repeats nearby (its first byte is shared by hundreds of kanji), so the scan
+// looks for it and checks the bytes before it.
+const char* FindBytes(const char* bytes, size_t size, const std::string& text) {
+    const size_t n = text.size();
+    if (n == 0) return bytes;
+    if (n > size) return nullptr;
+    const char last = text[n - 1];
+    const char* end = bytes + size;
+    for (const char* p = bytes + n - 1; p < end;) {
+        p = static_cast<const char*>(std::memchr(p, last, static_cast<size_t>(end - p)));
+        if (!p) return nullptr;
+        if (std::memcmp(p - (n - 1), text.data(), n - 1) == 0) return p - (n - 1);
+        ++p;
+    }
+    return nullptr;
+}
+
 std::string DamagedRecordWarning() {
     return Sjis(u8"PG_Err:不正なデータが混入しています。");
 }
@@ -111,40 +129,9 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
             term = r == 1;
             i = groupEnd;
         } else {
-            const char* v = table_->GetValue(c.field, record);
-            if (!v) return -1;
-            int64_t d = 0;
-            const char o0 = c.op0;
-            const char o1 = c.op1;
-            if (c.type == 1) {
-                d = CMyCondition::ReadNumber(v) - c.number;
-            } else if (c.needle >= 0 && !RecordHas(c, record)) {
-                d = 1;
-            } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
-                d = TextMatches(c, v) ? 0 : 1;
-            } else if (c.field >= CMyComputedFields::kFirstIndex) {
-                // Computed values are a few static texts: each is compared once, by address.
-                int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
-                if (slot < 0) {
-                    slot = c.seen[0] ? 1 : 0;
-                    c.seen[slot] = v;
-                    c.seenD[slot] =
-                        CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
-                }
-                d = c.seenD[slot];
-            } else {
-                // Equal keys mean the comparison ignoring case finds the texts equal, and key
-                // order is its order: the stored value's key is made once and kept.
-                const char* vk = table_->SortKey(c.field, record);
-                d = std::strcmp(vk ? vk : "", c.key.c_str());
-            }
-            if ((o0 == '=' || o1 == '=') && d == 0) term = true;
-            if (o0 == '<' && o1 == '>') {
-                term = term || d != 0;
-            } else if (o0 == '<') {
-                term = term || d < 0;
-            }
-            if (o0 == '>') term = term || d > 0;
+            const int held = TermHolds(c, record);
+            if (held < 0) return -1;
+            term = held == 1;
             if (term && noted < 0) noted = c.field;
             ++i;
         }
@@ -152,6 +139,47 @@ int CMyRec::EvalRange(const std::vector<Prepared>& list, int begin, int end, int
     }
     if (chain && matched_ < 0) matched_ = noted;
     return chain ? 1 : 0;
+}
+
+int CMyRec::TermHolds(const Prepared& c, int record) {
+    // A needle missing from the record rules the term out before its value is looked up
+    // (an extraction over every field asks this of twenty terms per record).
+    if (c.needle >= 0 && c.field < table_->FieldCount() && !RecordHas(c, record))
+        return table_->RecordBytes(record) ? 0 : -1;
+    const char* v = table_->GetValue(c.field, record);
+    if (!v) return -1;
+    int64_t d = 0;
+    const char o0 = c.op0;
+    const char o1 = c.op1;
+    if (c.type == 1) {
+        d = CMyCondition::ReadNumber(v) - c.number;
+    } else if (o0 == '=' && o1 >= '1' && o1 <= '7') {
+        // A needle's bytes must be in this value too: most values of a record lack them.
+        const bool possible = c.needle < 0 || FindBytes(v, std::strlen(v), c.text) != nullptr;
+        d = possible && TextMatches(c, v) ? 0 : 1;
+    } else if (c.field >= CMyComputedFields::kFirstIndex) {
+        // Computed values are a few static texts: each is compared once, by address.
+        int slot = c.seen[0] == v ? 0 : c.seen[1] == v ? 1 : -1;
+        if (slot < 0) {
+            slot = c.seen[0] ? 1 : 0;
+            c.seen[slot] = v;
+            c.seenD[slot] = CompareTextIgnoreCase(v, std::strlen(v), c.text.data(), c.text.size());
+        }
+        d = c.seenD[slot];
+    } else {
+        // Equal keys mean the comparison ignoring case finds the texts equal, and key
+        // order is its order: the stored value's key is made once and kept.
+        const char* vk = table_->SortKey(c.field, record);
+        d = std::strcmp(vk ? vk : "", c.key.c_str());
+    }
+    bool term = (o0 == '=' || o1 == '=') && d == 0;
+    if (o0 == '<' && o1 == '>') {
+        term = term || d != 0;
+    } else if (o0 == '<') {
+        term = term || d < 0;
+    }
+    if (o0 == '>') term = term || d > 0;
+    return term ? 1 : 0;
 }
 
 bool CMyRec::TextMatches(const Prepared& c, const char* v) {
@@ -182,8 +210,7 @@ bool CMyRec::RecordHas(const Prepared& c, int record) {
     if (recordHas_[n] < 0) {
         const char* bytes = table_->RecordBytes(record);
         const auto len = static_cast<size_t>(table_->RecordLength(record));
-        recordHas_[n] =
-            bytes && memmem(bytes, len, c.text.data(), c.text.size()) != nullptr ? 1 : 0;
+        recordHas_[n] = bytes && FindBytes(bytes, len, c.text) != nullptr ? 1 : 0;
     }
     return recordHas_[n] == 1;
 }
@@ -218,7 +245,7 @@ int CMyRec::Refresh() {
     if (!table_) return 202;
     const int n = table_->RecordCount();
     try {
-        for (int r = 0; r < n; ++r) {
+        for (int r = RefreshChain(n) ? n : 0; r < n; ++r) {
             // A large book does not stay in the cache, and its records lie in blocks the
             // hardware does not follow: asking for records a few steps ahead keeps the pass
             // from waiting on memory at every record.
@@ -256,6 +283,207 @@ int CMyRec::Refresh() {
         return 0;
     }
     return 202;
+}
+
+bool CMyRec::FieldsHolding(const std::vector<Prepared>& list, const std::vector<int>& needles,
+                           int record, uint64_t& fields) const {
+    // A record as this program writes it: its values one after the other in field order, each
+    // ending in a NUL just before the next begins. Any other layout is left to the full
+    // evaluation.
+    const int count = table_->FieldCount();
+    const char* bytes = table_->RecordBytes(record);
+    const int length = table_->RecordLength(record);
+    if (!bytes || count < 1 || count > 64 || length < 1 + 2 * count) return false;
+    uint32_t offsets[64];
+    for (int f = 0; f < count; ++f) {
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes + 1 + 2 * f);
+        offsets[f] = at[0] | (uint32_t{at[1]} << 8);
+        if (offsets[f] >= static_cast<uint32_t>(length)) return false;
+        if (f == 0 ? offsets[f] < static_cast<uint32_t>(1 + 2 * count)
+                   : offsets[f] <= offsets[f - 1] || bytes[offsets[f] - 1] != '\0')
+            return false;
+    }
+    fields = 0;
+    for (const int n : needles) {
+        const std::string& text = list[static_cast<size_t>(n)].text;
+        const char* end = bytes + length;
+        for (const char* p =
+                 FindBytes(bytes + offsets[0], static_cast<size_t>(end - bytes) - offsets[0], text);
+             p; p = FindBytes(p + 1, static_cast<size_t>(end - p - 1), text)) {
+            const auto at = static_cast<uint32_t>(p - bytes);
+            const int f =
+                static_cast<int>(std::upper_bound(offsets, offsets + count, at) - offsets) - 1;
+            fields |= uint64_t{1} << f;
+        }
+    }
+    return true;
+}
+
+bool CMyRec::RefreshChain(int count) {
+    constexpr int kAhead = 32;
+    const std::vector<Prepared>& list = PreparedFor(filter_);
+    // The chain's links: a term, or a group (an extraction over every field is one) that is
+    // evaluated as a whole. In a group of terms joined by "or", a term that needs bytes the
+    // record does not hold cannot hold: on a record without any of them only the other terms
+    // (the computed fields of an extraction over every field) are asked.
+    struct Link {
+        int at = 0;
+        int end = 0;               // past the group's last term; at + 1 for a term
+        std::vector<int> needles;  // a term of each needle of such a group
+        std::vector<int> others;   // its terms without a needle
+    };
+    std::vector<Link> links;
+    const int size = static_cast<int>(list.size());
+    for (int i = 0; i < size;) {
+        const Prepared& c = list[static_cast<size_t>(i)];
+        if (c.kind == 0 || (i > 0 && (c.kind == 'o' || c.kind == '('))) return false;
+        Link link{i, i + 1, {}, {}};
+        if (c.kind == '(' || c.kind == '{') {
+            if (c.field <= i + 1 || c.field > size) return false;
+            link.end = c.field;
+            for (int t = i + 1; t < link.end; ++t) {
+                const Prepared& term = list[static_cast<size_t>(t)];
+                if (term.kind != 'o') {
+                    link.needles.clear();
+                    break;
+                }
+                if (term.needle < 0) {
+                    link.others.push_back(t);
+                    continue;
+                }
+                bool known = false;
+                for (const int n : link.needles)
+                    known = known || list[static_cast<size_t>(n)].needle == term.needle;
+                if (!known) link.needles.push_back(t);
+            }
+        } else if (c.field < 0 || c.field >= table_->FieldCount()) {
+            return false;
+        }
+        links.push_back(std::move(link));
+        i = links.back().end;
+    }
+    // A term on a field of the table reads -1 only on a record that is not there, which this
+    // pass leaves out, so a record one term refused needs none of the later terms: the rows
+    // and marks come out as from the pass record by record. Bit 0 of a record's entry is its
+    // mark as it is, bit 1 the mark it gets.
+    std::vector<unsigned char> marks(static_cast<size_t>(count), 0);
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        if (r + kAhead < count) __builtin_prefetch(table_->RecordBytes(r + kAhead));
+        const char* bytes = table_->RecordBytes(r);
+        if (!bytes) continue;
+        const auto flag = static_cast<unsigned char>(bytes[0]);
+        if (flag & kRecordDeleted) continue;
+        marks[static_cast<size_t>(r)] = (flag & kRecordSelected) ? 1 : 0;
+        rows.push_back(r);
+    }
+    const int last = rows.empty() ? -1 : rows.back();
+    // A term's outcome depends on the value's bytes alone, for which the value's key stands
+    // once it is made: values repeat (a category, a reading), so most records are settled by
+    // one look into a table of the outcomes so far, by the key's address.
+    struct Seen {
+        const char* key = nullptr;
+        int held = 0;
+    };
+    // Where key is in seen (a power of two in size, never full), or the free place for it.
+    const auto SlotOf = [](const std::vector<Seen>& seen, const char* key) {
+        const size_t mask = seen.size() - 1;
+        size_t at =
+            static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
+            mask;
+        while (seen[at].key && seen[at].key != key) at = (at + 1) & mask;
+        return at;
+    };
+    constexpr size_t kMostSeen = size_t{1} << 20;  // a field of all-different values
+    std::vector<Seen> seen;
+    for (const Link& link : links) {
+        size_t kept = 0;
+        if (link.end > link.at + 1) {
+            for (const int r : rows) {
+                std::fill(recordHas_.begin(), recordHas_.end(), static_cast<signed char>(-1));
+                bool needed = link.needles.empty();
+                for (const int n : link.needles)
+                    needed = needed || RecordHas(list[static_cast<size_t>(n)], r);
+                int held = 0;
+                uint64_t holding = 0;
+                if (needed && !link.needles.empty() &&
+                    FieldsHolding(list, link.needles, r, holding)) {
+                    // Only a field that holds a needle's bytes can satisfy that needle's terms.
+                    for (int t = link.at + 1; t < link.end && held == 0; ++t) {
+                        const Prepared& term = list[static_cast<size_t>(t)];
+                        if (term.needle < 0 || term.field >= 64 ||
+                            ((holding >> term.field) & 1) != 0)
+                            held = TermHolds(term, r);
+                    }
+                } else if (needed) {
+                    int noted = -1;
+                    held = EvalRange(list, link.at + 1, link.end, r, noted);
+                } else {
+                    for (const int t : link.others) {
+                        held = TermHolds(list[static_cast<size_t>(t)], r);
+                        if (held != 0) break;
+                    }
+                }
+                if (held < 0) return false;
+                if (held == 1) rows[kept++] = r;
+            }
+            rows.resize(kept);
+            continue;
+        }
+        const Prepared& c = list[static_cast<size_t>(link.at)];
+        seen.assign(1024, Seen{});
+        size_t seenCount = 0;
+        for (const int r : rows) {
+            if (c.needle >= 0 && static_cast<size_t>(c.needle) < recordHas_.size())
+                recordHas_[static_cast<size_t>(c.needle)] = -1;
+            const char* key = table_->MadeSortKey(c.field, r);
+            if (!key) {
+                const int held = TermHolds(c, r);
+                if (held < 0) return false;  // the pass record by record says where and how
+                if (held == 1) rows[kept++] = r;
+                continue;
+            }
+            size_t at = SlotOf(seen, key);
+            int held = 0;
+            if (seen[at].key) {
+                held = seen[at].held;
+            } else {
+                held = TermHolds(c, r);
+                if (held < 0) return false;
+                if (seenCount < kMostSeen) {
+                    seen[at] = {key, held};
+                    if (++seenCount * 2 > seen.size()) {
+                        // Grown to twice the size, every outcome placed again.
+                        std::vector<Seen> old(seen.size() * 2, Seen{});
+                        old.swap(seen);
+                        for (const Seen& e : old)
+                            if (e.key) seen[SlotOf(seen, e.key)] = e;
+                    }
+                }
+            }
+            if (held == 1) rows[kept++] = r;
+        }
+        rows.resize(kept);
+    }
+    for (const int r : rows) marks[static_cast<size_t>(r)] |= 2;
+    // The marks that change lie scattered over the book: asked for ahead, their records are
+    // fetched side by side instead of one after the other.
+    std::vector<int> changed;
+    for (int r = 0; r < count; ++r) {
+        const unsigned char m = marks[static_cast<size_t>(r)];
+        if ((m & 1) != (m >> 1)) changed.push_back(r);
+    }
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (i + kAhead < changed.size())
+            __builtin_prefetch(table_->RecordBytes(changed[i + kAhead]), 1);
+        const int r = changed[i];
+        table_->SetRecordFlag(r, kRecordSelected, (marks[static_cast<size_t>(r)] >> 1) != 0);
+    }
+    rows_.swap(rows);
+    // The field the last record's evaluation matched on, as the pass record by record leaves it.
+    if (last >= 0) Matches(filter_, last);
+    return true;
 }
 
 void CMyRec::Keep(const std::function<bool(int record)>& keep) {

@@ -135,6 +135,17 @@ class CMyRec {
     static void Prepare(const CMyLine& list, std::vector<Prepared>& out);
     const std::vector<Prepared>& PreparedFor(const CMyLine& list);
     int EvalRange(const std::vector<Prepared>& list, int begin, int end, int record, int& noted);
+    // One term (no group) on one record: 1 holds, 0 does not, -1 unreadable.
+    int TermHolds(const Prepared& c, int record);
+    // Refresh's rows and marks for a filter that is one chain of terms joined by "and", the
+    // form of every list the main window shows: each term over the records the terms before
+    // it kept. False, with nothing changed, for any other filter.
+    bool RefreshChain(int count);
+    // The fields (bit per field) whose values hold the text of one of the needles' terms, read
+    // from where the texts occur in the record; false for a record not laid out as this
+    // program writes records, or a table of more than 64 fields.
+    bool FieldsHolding(const std::vector<Prepared>& list, const std::vector<int>& needles,
+                       int record, uint64_t& fields) const;
     int SearchFrom(int start, int step);
     bool RecordHas(const Prepared& c, int record);
     static bool TextMatches(const Prepared& c, const char* v);

@@ -77,8 +77,7 @@ Opened& Open(bool withRecord) {
     QApplication::processEvents();
     o.postal = std::make_unique<CMyPostal>(o.window->Global().Path().DataFolder(),
                                            o.window->Global().Path().ProgramFolder());
-    o.form =
-        std::make_unique<TfrmInput>(o.window->Global(), *o.postal, o.window->Rec(), o.window.get());
+    o.form = std::make_unique<TfrmInput>(o.window->Book(), *o.postal, o.window.get());
     TfrmInput::Hooks hooks;
     TfrmMain* w = o.window.get();
     hooks.refreshList = [w] { w->RefreshList(); };

@@ -20,7 +20,6 @@
 #include <QTableView>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,9 +28,14 @@
 #include <string>
 #include "AddressBookFields.h"
 #include "CMyPostal.h"
+#include "CMyPrintContext.h"
 #include "CMyTabRows.h"
+#include "CPrn.h"
+#include "Clock.h"
 #include "Collation.h"
+#include "FileSystem.h"
 #include "QtText.h"
+#include "TfrmPreview.h"
 
 #include "BookGenerator.h"
 #include "CMyCategoryList.h"
@@ -162,7 +166,7 @@ TfrmInput& Form(int n) {
     auto& postal = postals[n];
     postal = std::make_unique<CMyPostal>(w.Global().Path().DataFolder(),
                                          w.Global().Path().ProgramFolder());
-    f = std::make_unique<TfrmInput>(w.Global(), *postal, w.Rec(), &w);
+    f = std::make_unique<TfrmInput>(w.Book(), *postal, &w);
     TfrmInput::Hooks hooks;
     hooks.refreshList = [&w] { w.RefreshList(); };
     f->SetHooks(std::move(hooks));
@@ -192,6 +196,7 @@ void BM_EntryOpenRecord(benchmark::State& state) {
 void BM_EntrySaveAndRefresh(benchmark::State& state) {
     TfrmMain& w = Window(static_cast<int>(state.range(0)));
     TfrmInput& f = Form(static_cast<int>(state.range(0)));
+    w.cmd_KanaAll->click();  // the whole list, as its peer shows
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -455,6 +460,35 @@ void BM_PeerEntrySaveAndRefresh(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(p.model.view.size());
 }
 
+// Opening the preview from the window (プレビュー, the layout chosen): the run's contacts
+// filtered and sorted over the whole book as the list shows them, the layout loaded and the
+// first page drawn and painted. The layouts are the program's own, beside the benchmark.
+void BM_OpenPreview(benchmark::State& state) {
+    TfrmMain& w = Window(static_cast<int>(state.range(0)));
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    CMyPrintContext printing(global, &w.Table(), ShowRequest, AskThroughMessages);
+    CPrn& prn = printing.Renderer();
+    const std::string layout = Sjis(u8"年賀状");
+    int records = 0;
+    for (auto _ : state) {
+        if (!prn.PrepareRun(layout, 1, w.PrintCondition(), w.SortText())) {
+            state.SkipWithError("no preview");
+            break;
+        }
+        TfrmPreview window(printing, layout);
+        window.resize(800, 1000);
+        window.show();
+        QApplication::processEvents();
+        window.repaint();
+        records = prn.Records.Count();
+        state.PauseTiming();
+        window.close();
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = records;
+}
+
 // Start-up over the book on disk: the window made as the program makes it (settings, the
 // book loaded, the first list with its sort order made), shown and painted; then its close,
 // reported as a counter. The peer reads the same file into fresh memory and shows Qt's table
@@ -464,14 +498,27 @@ std::string BookPathOf(int n) {
     return g_books[n];
 }
 
-void BM_StartUp(benchmark::State& state) {
+// The month of the last safety copies, as the window's close writes it: 0 makes the next
+// start the first of a month, which copies the book beside the start.
+void SetCopiedMonth(int n, int ym) {
+    CMyGlobal global(g_root + "/" + std::to_string(n) + "/prog/");
+    global.ReadSettings(true);
+    global.SetBackYm(ym);
+    global.WriteSettings();
+}
+
+void StartUp(benchmark::State& state, bool firstOfMonth) {
     const int n = static_cast<int>(state.range(0));
     Window(n);  // writes the book once
     const std::string home = g_root + "/" + std::to_string(n);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    const LocalDateTime now = Now();
     double closeMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        SetCopiedMonth(n, firstOfMonth ? 0 : now.year * 100 + now.month);
+        state.ResumeTiming();
         auto w = std::make_unique<TfrmMain>(home + "/prog/");
         w->resize(1200, 800);
         w->show();
@@ -489,22 +536,32 @@ void BM_StartUp(benchmark::State& state) {
     state.counters["close_ms"] = closeMs / static_cast<double>(state.iterations());
 }
 
+// Every start but the first of a month.
+void BM_StartUp(benchmark::State& state) {
+    StartUp(state, false);
+}
+
+// The first start of a month: the same, while the book's safety copies are made beside it;
+// a close straight after waits for what is left of them.
+void BM_StartUpFirstOfMonth(benchmark::State& state) {
+    StartUp(state, true);
+}
+
 void BM_PeerStartUp(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = BookPathOf(n);
     Peer& p = PeerOf(n);
     p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
     for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        // The program's own file layer: the path is Shift-JIS, the file system's name UTF-8.
+        std::unique_ptr<IFile> f = Fs().OpenRead(path);
         if (!f) {
             state.SkipWithError("book not readable");
             break;
         }
-        std::fseek(f, 0, SEEK_END);
-        std::vector<char> bytes(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        std::vector<char> bytes(static_cast<size_t>(f->Size()));
+        const int64_t got = f->Read(bytes.data(), bytes.size());
+        f->Close();
         benchmark::DoNotOptimize(got);
         QTableView table;
         table.setModel(&p.model);
@@ -531,7 +588,9 @@ BENCHMARK(BM_PeerEntryOpenRecord)->SIZES;
 BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_PeerEntrySaveAndRefresh)->SIZES;
 BENCHMARK(BM_RenameCategory)->SIZES;
+BENCHMARK(BM_OpenPreview)->SIZES;
 BENCHMARK(BM_StartUp)->SIZES;
+BENCHMARK(BM_StartUpFirstOfMonth)->SIZES;
 BENCHMARK(BM_PeerStartUp)->SIZES;
 
 }  // namespace

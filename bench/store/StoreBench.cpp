@@ -7,10 +7,12 @@
 // beside "SortRefreshCold", the first sort after loading, which makes every key.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -182,6 +184,26 @@ void ReadFileLoad(benchmark::State& state) {
         std::fclose(in);
     }
 }
+// The same into memory of 2 MiB pages, as the store reads a large book: the floor of the load
+// as the store does it, for a comparison of like with like.
+void ReadFileLargePagesLoad(benchmark::State& state) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    constexpr size_t kLargePage = size_t{2} << 20;
+    for (auto _ : state) {
+        FILE* in = std::fopen(f.ndbPath.c_str(), "rb");
+        if (!in) break;
+        std::fseek(in, 0, SEEK_END);
+        const auto size = static_cast<size_t>(std::ftell(in));
+        std::fseek(in, 0, SEEK_SET);
+        const size_t whole = (size + kLargePage) / kLargePage * kLargePage;
+        char* bytes = static_cast<char*>(std::aligned_alloc(kLargePage, whole));
+        if (!bytes) break;
+        ::madvise(bytes, whole, MADV_HUGEPAGE);
+        benchmark::DoNotOptimize(std::fread(bytes, 1, size, in));
+        std::fclose(in);
+        std::free(bytes);
+    }
+}
 void SqliteLoad(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -328,6 +350,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFileLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFileLargePagesLoad)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSaveUnchanged)
@@ -394,6 +421,10 @@ int main(int argc, char** argv) {
         if (a == reporter.times.end() || b == reporter.times.end()) continue;
         std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n,
                     a->second / 1e6, b->second / 1e6, a->second / b->second);
+        const auto c = reporter.times.find("ReadFileLargePages" + suffix);
+        if (c == reporter.times.end()) continue;
+        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n,
+                    a->second / 1e6, c->second / 1e6, a->second / c->second);
     }
     benchmark::Shutdown();
     return 0;

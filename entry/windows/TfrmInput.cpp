@@ -14,8 +14,11 @@
 #include <QSignalBlocker>
 #include <QUrl>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "AddressBookFields.h"
+#include "CMyAddressBook.h"
 #include "CMyAddressText.h"
 #include "CMyCategoryList.h"
 #include "CMyDB.h"
@@ -78,8 +81,8 @@ std::vector<std::string> LoadInto(QComboBox* box, const std::string& path) {
 
 }  // namespace
 
-TfrmInput::TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent)
-    : QDialog(parent), global_(global), postal_(postal), rec_(rec) {
+TfrmInput::TfrmInput(CMyAddressBook& book, CMyPostal& postal, QWidget* parent)
+    : QDialog(parent), global_(book.Global()), postal_(postal), rec_(book.Rec()) {
     CreateControls();
     ConnectHandlers();
     hooks_.browseAddress = [this](int prefecture, const std::string& name, AddressPick& pick) {
@@ -293,14 +296,17 @@ void TfrmInput::LoadSenderNames(const std::string& current) {
     const CMyDB* table = rec_.Table();
     const int sender = table ? table->FieldIndex(FieldName(BookField::kSender)) : -1;
     const int name = table ? table->FieldIndex(FieldName(BookField::kName)) : -1;
+    // Names already listed are looked up here rather than in the combo, whose search is a
+    // pass over its items: a book of many senders would pay their square at every opening.
+    std::unordered_set<std::string_view> listed;
     for (int r = 0; table && sender >= 0 && name >= 0 && r < table->RecordCount(); ++r) {
         const char* flag = table->GetValue(sender, r);
+        if (!flag || flag[0] != '1') continue;
         const char* n = table->GetValue(name, r);
         const char* bytes = table->RecordBytes(r);
-        if (!flag || flag[0] != '1' || !n || !*n || !bytes ||
-            (static_cast<unsigned char>(bytes[0]) & kRecordDeleted))
+        if (!n || !*n || !bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted))
             continue;
-        if (cbo_SenderName->findData(QByteArray(n)) >= 0) continue;
+        if (!listed.insert(n).second) continue;
         cbo_SenderName->addItem(ToQString(std::string(n)), QByteArray(n));
         if (current == n) chosen = cbo_SenderName->count() - 1;
     }

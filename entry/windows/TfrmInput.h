@@ -3,7 +3,8 @@
 // its check boxes and its prefecture text carry over from one showing to the next.
 //
 // What a caller may rely on:
-// - The form works on the main window's record set and the settings object, which outlive it.
+// - The form works on the open book's record set and settings (CMyAddressBook), which outlive
+//   it.
 //   Execute opens it on a row of the record set (-1 new) from a tab of the main window (-1
 //   the senders tab); EditIndex follows the record the form shows from then on.
 // - The form remembers the table record it shows, so a save after the list was re-sorted or
@@ -25,6 +26,7 @@
 
 #include "CMyEntry.h"
 
+class CMyAddressBook;
 class CMyGlobal;
 class CMyNewYearGrid;
 class CMyPostal;
@@ -71,9 +73,9 @@ class TfrmInput : public QDialog {
         std::function<void()> importPostal;
     };
 
-    // postal: the lookups of the postal-code button and the address browser; it must outlive
-    // the form.
-    TfrmInput(CMyGlobal& global, CMyPostal& postal, CMyRec& rec, QWidget* parent = nullptr);
+    // The form edits the records of book's record set, with book's settings. book and postal
+    // (the lookups of the postal-code button and the address browser) must outlive the form.
+    TfrmInput(CMyAddressBook& book, CMyPostal& postal, QWidget* parent = nullptr);
     ~TfrmInput() override;
 
     void SetHooks(Hooks hooks);

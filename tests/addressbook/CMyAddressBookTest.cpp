@@ -159,18 +159,26 @@ TEST_F(AddressBookTest, ClearAsksKeepsTheBookAsItStandsAndWithoutThatCopyDeletes
     EXPECT_THAT(seen_, ElementsAre("before:3", "after:0"));
 }
 
-TEST_F(AddressBookTest, MonthlyCopiesAreMadeOnceAMonth) {
+// The copies go on beside the start, and hold the files as they were when the month came
+// round: a save straight after the start does not reach them.
+TEST_F(AddressBookTest, MonthlyCopiesAreMadeOnceAMonthOfTheFilesAsTheyWere) {
     WriteBook({u8"五月"});
     book_->Open();
     const std::string may = ReadFileBytes(File("kiv.ndb"));
     EXPECT_TRUE(book_->MonthlyCopies({2024, 6, 1}));
-    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), may);
     WriteBook({u8"六月"});
+    const std::string june = ReadFileBytes(File("kiv.ndb"));
+    book_->FinishMonthlyCopies();
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), may);
     EXPECT_FALSE(book_->MonthlyCopies({2024, 6, 30}));
+    book_->FinishMonthlyCopies();
     EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), may);
     EXPECT_FALSE(std::filesystem::exists(File("kiv_ndb.bk1")));
     EXPECT_TRUE(book_->MonthlyCopies({2024, 7, 1}));
+    WriteBook({u8"七月"});
+    book_.reset();  // the program ends: the copies are finished first
     EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), may);
+    EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), june);
     EXPECT_EQ(global_->BackYm(), 202407);
 }
 

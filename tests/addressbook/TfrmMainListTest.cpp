@@ -116,6 +116,25 @@ TEST_F(MainListTest, ClosingSavesTheBookEvenWhenEveryRecordWasDeleted) {
     EXPECT_TRUE(messages_.recorder.boxes.empty());
 }
 
+// The program lends its book to the main window: the window lists that book and opens it from
+// the user's file, and a replacement of the book after the window is gone reaches no window.
+TEST_F(MainListTest, TheWindowIsAViewOfALentBookThatOutlivesIt) {
+    WriteBook({{{BookField::kName, u8"青木"}}, {{BookField::kName, u8"井上"}}});
+    CMyGlobal global(Program());
+    CMyAddressBook book(global);
+    {
+        TfrmMain w(book);
+        EXPECT_EQ(&w.Book(), &book);
+        EXPECT_EQ(&w.Global(), &global);
+        EXPECT_EQ(book.Rec().Count(), 2);
+        EXPECT_EQ(w.GridRowCount(), 3);  // and the new-record row
+        book.ClearRecords();
+        EXPECT_EQ(w.GridRowCount(), 1);
+    }
+    book.SetStandardFields();
+    EXPECT_EQ(book.RecordCount(), 0);
+}
+
 TEST_F(MainListTest, AFailedSaveAtExitIsReportedAndTheOldBookStays) {
     WriteBook({{{BookField::kName, u8"青木"}}});
     const std::string before = ReadFileBytes(UserFileUtf8("kiv.ndb"));

@@ -35,7 +35,7 @@ class EntryFormFixture : public MainWindowFixture {
         postal_ = std::make_unique<CMyPostal>(W().Global().Path().DataFolder(),
                                               W().Global().Path().ProgramFolder());
         postal_->SelectPostalFolder();
-        form_ = std::make_unique<TfrmInput>(W().Global(), *postal_, W().Rec(), &W());
+        form_ = std::make_unique<TfrmInput>(W().Book(), *postal_, &W());
         TfrmInput::Hooks hooks;
         hooks.refreshList = [this] {
             ++refreshes_;

@@ -32,7 +32,8 @@ def same(a, b):
 
 home, env = scratch_user()
 try:
-    run("demo", env=env)
+    out, _ = run("demo", env=env)
+    book = out.split(" written to ", 1)[1].strip()
     printed = os.path.join(home, "print.pdf")
     rendered = os.path.join(home, "render.pdf")
     out, _ = run("print", "--layout", "年賀状", "--pdf", printed, env=env)
@@ -91,6 +92,24 @@ try:
     run("print", "--layout", "年賀状", "--where", "住所１='外字町'", "--pdf", card, env=env)
     text = subprocess.run(["pdftotext", card, "-"], capture_output=True).stdout.decode()
     check("\U00020BB7田" in "".join(text.split()), text)
+
+    # A book that did not load whole is refused by every command that draws it, as by the
+    # program's other commands: pages of part of it would leave out the other contacts, and a
+    # 年賀状 record would be saved over the contacts after the damage.
+    with open(book, "rb") as f:
+        whole = f.read()
+    for name, bytes_ in [("cut inside its last record", whole[:-3]),
+                         ("cut inside its fields", b"\x05\x00")]:
+        with open(book, "wb") as f:
+            f.write(bytes_)
+        bad = os.path.join(home, "bad.pdf")
+        for args in (["print", "--layout", "年賀状", "--record-sent", "2027"],
+                     ["render", "--layout", "年賀状"], ["list-print"]):
+            _, err = run(*args, "--pdf", bad, expect=1, env=env)
+            check("nothing was written" in err and not os.path.exists(bad),
+                  "%s: %s refused: %s" % (name, args[0], err))
+            with open(book, "rb") as f:
+                check(f.read() == bytes_, "%s: %s leaves the book as it was" % (name, args[0]))
 finally:
     shutil.rmtree(home)
 print("ok")

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CMyRec.h"
 #include "Messages.h"
 #include "StoreFixtures.h"
@@ -373,4 +375,80 @@ TEST_F(RecTest, ValuesEqualIgnoringCaseTieAndTheNextKeyDecides) {
         ASSERT_EQ(rec.SetSort(SJ(u8"名前, 番号 NU"), 1), 0);
         EXPECT_EQ(Names(), (std::vector<std::string>{"Abe", "yamada", "YAMADA"})) << pass;
     }
+}
+
+// A chain of "and" terms (or groups) is evaluated link by link over the records the earlier
+// links kept, each term's outcome kept per value; the same condition joined by "or" to a term
+// that never holds takes the pass record by record. Both
+// must give the same rows, marks and matched field, over values that repeat, differ only in
+// case, carry marks from before, are deleted or rewritten, and once their keys are made.
+TEST_F(RecTest, AChainOfAndTermsFindsWhatTheRecordByRecordPassFinds) {
+    const char8_t* names[] = {u8"abc",  u8"ABC",  u8"Abc", u8"abd",
+                              u8"山田", u8"小山", u8"",    u8"c山田"};
+    const char8_t* kana[] = {u8"ｱｲ", u8"ｶﾄｳ", u8"ｻﾄｳ", u8"ﾀﾅｶ", u8"ｶﾞﾄｳ", u8""};
+    const char8_t* numbers[] = {u8"5", u8"12", u8"", u8"100", u8"-3"};
+    for (int i = 0; i < 300; ++i)
+        Add(i % 7 == 0 ? u8"1" : u8"0", names[i * 5 % 8], kana[i * 7 % 6], numbers[i % 5],
+            i % 3 ? u8"" : u8"x@example.jp");
+    for (int r = 0; r < 300; r += 11) db.SetRecordFlag(r, kRecordSelected, true);
+    for (int r = 5; r < 300; r += 37) db.DeleteRecord(r);
+    const char8_t* conditions[] = {
+        u8"",
+        u8"宛名区分='0'",
+        u8"宛名区分='0' and 名前='abc'",
+        u8"宛名区分='0' and 名前=='abc'",
+        u8"名前='ab*' and カナ>='ｶ' and カナ<'ｻ'",
+        u8"名前=='*c' and 番号>10",
+        u8"名前='*山*' and 番号<>12",
+        u8"カナ<>'' and メール='*@*' and 番号<=5",
+        u8"宛名区分='1' and 名前<'b'",
+        u8"宛名区分='0' and (名前='*山*' or カナ='*山*' or メール='*山*' )",
+        u8"宛名区分='0' and (名前='*b*' or 番号>10 ) and カナ<>''",
+        u8"(名前=='*c' or メール=='*jp' ) and 番号<50",
+        // 田 ends in the byte of "c": the search passes over a "c" to the whole text.
+        u8"名前='*山田*' and 宛名区分='0'",
+        u8"(名前='*山田*' or メール='*@*' or カナ='*ﾄｳ*' ) and 番号>0",
+    };
+    CMyRec grouped;
+    grouped.Bind(&db);
+    const auto marks = [this] {
+        std::vector<int> marked;
+        for (int r = 0; r < db.RecordCount(); ++r)
+            if (db.RecordBytes(r)[0] & kRecordSelected) marked.push_back(r);
+        return marked;
+    };
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) rec.SetSort(SJ(u8"名前, カナ, 番号"), 1);  // makes the keys
+        if (round == 2) {
+            db.ReadRecord(14);
+            db.SetValue(1, SJ(u8"ABD"));
+            db.WriteRecord();
+        }
+        for (const char8_t* c : conditions) {
+            const std::string cond = SJ(c);
+            const std::string trace = U8(cond) + " round " + std::to_string(round);
+            // An "or" at the top takes the pass record by record; 宛名区分 is never 9.
+            const std::string other = cond.empty() ? cond : cond + SJ(u8" or 宛名区分='9'");
+            ASSERT_GE(grouped.SetFilter(other), 0) << trace;
+            const std::vector<int> groupedMarks = marks();
+            ASSERT_GE(rec.SetFilter(cond), 0) << trace;
+            ASSERT_EQ(rec.Count(), grouped.Count()) << trace;
+            std::vector<int> a, b;
+            for (int r = 0; r < rec.Count(); ++r) a.push_back(rec.RecordAt(r));
+            for (int r = 0; r < grouped.Count(); ++r) b.push_back(grouped.RecordAt(r));
+            std::sort(a.begin(), a.end());  // the two sets sort differently (rec has keys)
+            EXPECT_EQ(a, b) << trace;
+            EXPECT_EQ(marks(), groupedMarks) << trace;
+            EXPECT_EQ(rec.MatchedFieldIndex(), grouped.MatchedFieldIndex()) << trace;
+        }
+    }
+    // Both passes look for a needle's bytes alike: the count is checked against a plain search.
+    rec.SetFilter(SJ(u8"名前='*山田*'"));
+    int holding = 0;
+    for (int r = 0; r < db.RecordCount(); ++r)
+        if (!(db.RecordBytes(r)[0] & kRecordDeleted) &&
+            std::string(db.GetValue(1, r)).find(SJ(u8"山田")) != std::string::npos)
+            ++holding;
+    EXPECT_EQ(rec.Count(), holding);
+    EXPECT_GT(holding, 0);
 }
