@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <cstdio>
 #include <cstring>
 
@@ -191,6 +192,34 @@ void CMyPrint::TakeNames(const CMyPrinterSettings& settings) {
     port_ = settings.Port();
 }
 
+QString CMyPrint::SuggestedPdfFile(const QString& folder, const std::string& title) {
+    QString name = ToQString(title).trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+        name = ToQString(u8"宛名印刷");
+    return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+}
+
+bool CMyPrint::NameOutputFile(QWidget* owner) {
+    QPrinter& printer = dc_->Printer();
+    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+        return true;
+    // Qt's PDF engine would only say "No file name specified" at the start of the job.
+    QString file;
+    if (dialogs_ != nullptr) {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        file = dialogs_->PdfFileName(owner, SuggestedPdfFile(documents, title_));
+    } else {
+        Tell(notice_, WarningRequest(Sjis(u8"PDFファイル名が指定されていません。")));
+    }
+    if (file.isEmpty()) {
+        dc_.reset();
+        return false;
+    }
+    printer.setOutputFileName(file);
+    return true;
+}
+
 CMyPrinterDC* CMyPrint::CreateContext(const CMyPrinterSettings& settings) {
     dc_.reset();
     auto dc = std::make_unique<CMyPrinterDC>();
@@ -203,6 +232,7 @@ CMyPrinterDC* CMyPrint::OpenPrinter(QWidget* owner, int currentPage, const std::
                                     int ignoreLayout) {
     changedInDialog_ = false;
     dialogSettings_ = CMyPrinterSettings();
+    title_ = title;
     switch (printKind_) {
         case 1:
             return OpenWithCommonDialog(owner, ignoreLayout);
@@ -245,7 +275,9 @@ CMyPrinterDC* CMyPrint::OpenWithPrintDialog(QWidget* owner, int currentPage,
     firstPage_ = record_.fromPage;
     lastPage_ = record_.toPage;
     TakeNames(record_.settings);
-    if (CMyPrinterDC* dc = CreateContext(record_.settings)) return dc;
+    // The file is the job's alone: the settings kept for the layout go on asking for one.
+    if (CMyPrinterDC* dc = CreateContext(record_.settings))
+        return NameOutputFile(owner) ? dc : nullptr;
     if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
     // The user pressed 印刷: a job that cannot start says so instead of doing nothing.
     Tell(notice_, {Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning});
@@ -271,7 +303,7 @@ CMyPrinterDC* CMyPrint::OpenWithCommonDialog(QWidget* owner, int ignoreLayout) {
     lastPage_ = record_.pageNumbersChosen ? record_.toPage : 99999;
     dc->Printer().setFullPage(true);
     dc_ = std::move(dc);
-    return dc_.get();
+    return NameOutputFile(owner) ? dc_.get() : nullptr;
 }
 
 CMyPrinterDC* CMyPrint::OpenWithoutDialog(QWidget* owner, int ignoreLayout) {
@@ -283,7 +315,7 @@ CMyPrinterDC* CMyPrint::OpenWithoutDialog(QWidget* owner, int ignoreLayout) {
     if (CMyPrinterDC* dc = CreateContext(chosen)) {
         firstPage_ = 1;
         lastPage_ = 9999;
-        return dc;
+        return NameOutputFile(owner) ? dc : nullptr;
     }
     if (CMyPrinterDC* dc = OpenDefault(owner)) return dc;
     Tell(notice_, {Sjis(u8"印刷に失敗しました。"), "Print", MsgIcon::Warning});

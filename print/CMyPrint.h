@@ -14,6 +14,7 @@
 // until EndDocument or the next open.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +55,13 @@ class IPrintDialogs {
     virtual bool SystemPrintDialog(QWidget* owner, QPrinter& printer, PrintRecord& record) = 0;
     // The system's print-setup dialog on printer. False on cancel.
     virtual bool PrintSetupDialog(QWidget* owner, QPrinter& printer) = 0;
+    // The file a job for a PDF file that names none is written to, asked of the user and
+    // starting from suggested; "" when they cancel. Whoever cannot ask prints no such job.
+    virtual QString PdfFileName(QWidget* owner, const QString& suggested) {
+        (void)owner;
+        (void)suggested;
+        return QString();
+    }
 };
 
 class CMyPrint {
@@ -103,6 +111,10 @@ class CMyPrint {
     CMyPrinterDC* OpenWithoutDialog(QWidget* owner, int ignoreLayout);
     CMyPrinterDC* OpenDefault(QWidget* owner);
 
+    // Where a PDF of the job named title is first offered: folder/title.pdf, a title that
+    // cannot name a file (empty, or with a slash) giving way to 宛名印刷.pdf.
+    static QString SuggestedPdfFile(const QString& folder, const std::string& title);
+
     int StartDocument(const std::string& name);
     // Ends the document started (handing a queue's job to CUPS) and releases the context.
     // 1, or 0 after telling the user (caption "注意") that the job failed at its end — the
@@ -141,10 +153,14 @@ class CMyPrint {
     void ResetPrintRecord(const CMyPrinterSettings& chosen, int maxPage);
     void TakeNames(const CMyPrinterSettings& settings);
     CMyPrinterDC* CreateContext(const CMyPrinterSettings& settings);
+    // A context that prints to a PDF file of no name gets one from the user; false, with the
+    // context dropped, when they cancel or nobody can ask.
+    bool NameOutputFile(QWidget* owner);
 
     PrintLayout* layout_ = nullptr;
     CMyPrinterSettings override_;
     std::string senderCaption_;
+    std::string title_;  // the job's, for the name of a PDF file asked for
     bool offerCardSide_ = false;
     int printKind_ = 0;
     IPrintDialogs* dialogs_ = nullptr;

@@ -1,8 +1,10 @@
 #include "CMyPrintDialogs.h"
 
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "QtText.h"
 #include "TfrmPrnDlg.h"
 #include "TfrmPrnSetup.h"
 
@@ -32,4 +34,17 @@ bool CMyPrintDialogs::PrintSetupDialog(QWidget* owner, QPrinter& printer) {
     // dialog, whose 印刷 button would promise a page here.
     TfrmPrnSetup dialog(printer, owner);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString CMyPrintDialogs::PdfFileName(QWidget* owner, const QString& suggested) {
+    QFileDialog dialog(owner, ToQString(u8"PDFファイルに印刷"));
+    // The program's own dialog, the same on every desktop (and drivable in tests).
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ToQString(u8"PDFファイル(*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
 }

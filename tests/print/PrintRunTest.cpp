@@ -3,6 +3,7 @@
 // scales given back, and the calibration that PDF files never get.
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
 #include <filesystem>
 #include <regex>
 
@@ -42,7 +43,15 @@ class ScriptedDialogs : public IPrintDialogs {
     }
     bool SystemPrintDialog(QWidget*, QPrinter&, PrintRecord&) override { return false; }
     bool PrintSetupDialog(QWidget*, QPrinter&) override { return false; }
+    QString PdfFileName(QWidget*, const QString& suggested) override {
+        ++pdfAsks;
+        suggestedPdf = suggested;
+        return pdfAnswer;
+    }
     int from = 1, to = 9999, calls = 0, lastCurrentPage = -99;
+    int pdfAsks = 0;
+    QString suggestedPdf;
+    QString pdfAnswer;  // the file a PDF job without one is given; "" cancels
     std::string lastTitle;
     std::string lastSenderCaption;  // UTF-8
     int offeredPaper = -1;          // the paper number the dialog opened with
@@ -179,6 +188,50 @@ TEST_F(PrintRunTest, APaperChosenInTheDialogIsKeptForTheLayout) {
               CMyPrintRun::kPrinted);
     EXPECT_EQ(dialogs.offeredPaper, 11);
     EXPECT_EQ(layout.HasPrinter, 1);
+}
+
+// The PDF printer of the setup dialog names no file: every job asks for one, offered in the
+// documents folder under the job's name, and the layout keeps the printer, never the file (the
+// next job would overwrite it unasked). A cancelled choice prints nothing and says nothing;
+// with nobody to ask, the run says why in Japanese instead of Qt's "No file name specified".
+TEST_F(PrintRunTest, APdfPrinterWithoutAFileAsksEveryJobForOne) {
+    AddRecords(2);
+    const std::string name = SaveLayout(u8"はがき", 2);
+    print.SetPrinterOverride(CMyPrinterSettings());
+    dialogs.choose = CMyPrinterSettings::PdfFile("", 100, 148);
+    dialogs.pdfAnswer = QString::fromStdString(pdf);
+    ASSERT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kPrinted)
+        << messages.recorder.LastTextUtf8();
+    EXPECT_EQ(dialogs.pdfAsks, 1);
+    EXPECT_EQ(dialogs.suggestedPdf,
+              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                  QString::fromUtf8("/はがき.pdf"));
+    EXPECT_EQ(Pages(), (Names{{"R01"}, {"R02"}}));
+    EXPECT_EQ(print.LayoutSettings().DeviceName(), "PDF");
+    EXPECT_EQ(print.LayoutSettings().Port(), "");
+
+    std::filesystem::remove(pdf);
+    dialogs.choose = CMyPrinterSettings();
+    dialogs.pdfAnswer.clear();
+    const size_t boxes = messages.recorder.boxes.size();
+    EXPECT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kNotOpened);
+    EXPECT_EQ(dialogs.pdfAsks, 2);
+    EXPECT_EQ(messages.recorder.boxes.size(), boxes);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    print.SetDialogs(nullptr);
+    EXPECT_EQ(run.Print(nullptr, name, 2, Condition(), Sort()), CMyPrintRun::kNotOpened);
+    EXPECT_EQ(messages.recorder.LastTextUtf8(), "PDFファイル名が指定されていません。");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+TEST(PrintRunPdfName, TheSuggestedFileIsTheJobsNameInTheFolder) {
+    EXPECT_EQ(CMyPrint::SuggestedPdfFile(QStringLiteral("/d"), SJ(u8"一覧印刷")),
+              QString::fromUtf8("/d/一覧印刷.pdf"));
+    for (const std::string& unfit : {std::string(), std::string(" "), SJ(u8"a/b"), SJ(u8"..")})
+        EXPECT_EQ(CMyPrint::SuggestedPdfFile(QStringLiteral("/d"), unfit),
+                  QString::fromUtf8("/d/宛名印刷.pdf"))
+            << unfit;
 }
 
 TEST_F(PrintRunTest, RangeOverALabelSheetPrintsItsTwelveRecords) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +206,39 @@ TEST_F(TfrmPrnDlgTest, PrinterSetupIsASetupDialogOfPaperAndOrientation) {
     cancelled.rdo_Portrait->setChecked(true);
     cancelled.cmd_Cancel->click();
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+}
+
+// The file a PDF job is printed to: a save dialog on the suggested name, which adds .pdf to a
+// name typed without it; cancel gives no file.
+TEST_F(TfrmPrnDlgTest, APdfJobAsksForItsFileInASaveDialog) {
+    const QString folder = QString::fromStdString(dir.path());
+    QString typed = QStringLiteral("card");
+    QString shownName;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("PDFファイルに印刷"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(dialog->directory().absolutePath(), folder);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        shownName = name->text();
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        name->setText(typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    driver.start(10);
+    CMyPrintDialogs dialogs;
+    const QString file = dialogs.PdfFileName(nullptr, folder + QString::fromUtf8("/はがき.pdf"));
+    EXPECT_EQ(shownName, QString::fromUtf8("はがき.pdf"));
+    EXPECT_EQ(file, folder + QStringLiteral("/card.pdf"));
+    typed.clear();
+    EXPECT_EQ(dialogs.PdfFileName(nullptr, folder + QStringLiteral("/x.pdf")), QString());
+    driver.stop();
 }
 
 }  // namespace
