@@ -92,7 +92,7 @@ TfrmPrnSetup::TfrmPrnSetup(QPrinter& printer, QWidget* owner) : QDialog(owner), 
 
 void TfrmPrnSetup::FillPapers(const QPageSize& select) {
     const QString printer = cbo_Printer->currentText();
-    const bool toFile = !fileEntry_.isEmpty() && printer == fileEntry_;
+    const bool toFile = FileChosen();
     papers_ = toFile ? FilePapers() : QPrinterInfo::printerInfo(printer).supportedPageSizes();
     const QSizeF mm = select.size(QPageSize::Millimeter);
     int at = -1;
@@ -111,16 +111,20 @@ void TfrmPrnSetup::FillPapers(const QPageSize& select) {
     cbo_Paper->setCurrentIndex(at >= 0 ? at : (papers_.isEmpty() ? -1 : 0));
 }
 
+bool TfrmPrnSetup::FileChosen() const {
+    // By place, not by name: a CUPS queue may be called PDF too (cups-pdf's is).
+    return !fileEntry_.isEmpty() && cbo_Printer->currentIndex() == 0;
+}
+
 void TfrmPrnSetup::cbo_PrinterChange() {
     const int at = cbo_Paper->currentIndex();
     FillPapers(at >= 0 && at < papers_.size() ? papers_[at] : QPageSize());
 }
 
 void TfrmPrnSetup::cmd_OkClick() {
-    const QString printer = cbo_Printer->currentText();
-    if (fileEntry_.isEmpty() || printer != fileEntry_) {
+    if (!FileChosen()) {
         printer_.setOutputFormat(QPrinter::NativeFormat);
-        printer_.setPrinterName(printer);
+        printer_.setPrinterName(cbo_Printer->currentText());
     }
     const int at = cbo_Paper->currentIndex();
     if (at >= 0 && at < papers_.size()) printer_.setPageSize(papers_[at]);

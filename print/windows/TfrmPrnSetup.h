@@ -33,8 +33,10 @@ class TfrmPrnSetup : public QDialog {
   private:
     // The papers of the printer chosen, with the one to select (matched by size).
     void FillPapers(const QPageSize& select);
+    // Whether the entry chosen is the PDF file (always the first, when offered).
+    bool FileChosen() const;
 
     QPrinter& printer_;
-    QString fileEntry_;  // the entry that stands for a PDF file, "" when printing to a queue
+    QString fileEntry_;  // the first entry, standing for a PDF file; "" when printing to a queue
     QList<QPageSize> papers_;
 };
