@@ -71,7 +71,7 @@ int CMyPrint::CheckLayoutPrinter() {
     const std::string device =
         layoutSettings_.Device().empty() ? layoutSettings_.DeviceName() : layoutSettings_.Device();
     // Printing to a file needs no printer; a queue must exist on this machine.
-    if (device == "PDF" ||
+    if (layoutSettings_.ToFile() ||
         (!device.empty() && !QPrinterInfo::printerInfo(ToQString(device)).isNull()))
         return 1;
     Tell(notice_, WarningRequest(Sjis(

@@ -184,7 +184,8 @@ CMyPrinterSettings CMyPrinterSettings::PdfFile(const std::string& path, double w
                                                double heightMm, int resolution) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(ToQString(path));
+    // Qt takes an empty name for "print on the default queue"; a file not yet named stays one.
+    if (!path.empty()) printer.setOutputFileName(ToQString(path));
     printer.setResolution(resolution);
     QPageSize size(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(),
                    QPageSize::ExactMatch);
@@ -200,15 +201,26 @@ CMyPrinterSettings CMyPrinterSettings::PdfFile(const std::string& path, double w
     return FromPrinter(printer);
 }
 
+bool CMyPrinterSettings::ToFile() const {
+    const std::string device = Device().empty() ? DeviceName() : Device();
+    return device == "PDF" && TailValue(Tail(DevMode), "queue").isEmpty();
+}
+
 bool CMyPrinterSettings::ApplyTo(QPrinter& printer) const {
     const std::string device = Device().empty() ? DeviceName() : Device();
     if (device.empty()) return false;
     const std::string tail = Tail(DevMode);
-    if (device == "PDF") {
+    const bool toFile = ToFile();
+    if (toFile) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         QString file = ToQString(Port());
         if (file.isEmpty()) file = TailValue(tail, "output");
-        printer.setOutputFileName(file);
+        // An empty name would switch Qt back to the default queue: the file is asked for
+        // when the job starts instead.
+        if (!file.isEmpty() || !printer.outputFileName().isEmpty()) {
+            printer.setOutputFileName(file);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+        }
     } else {
         printer.setOutputFormat(QPrinter::NativeFormat);
         bool found = false;
@@ -251,7 +263,7 @@ bool CMyPrinterSettings::ApplyTo(QPrinter& printer) const {
     printer.setCollateCopies(TailValue(tail, "collate").toInt() == 1);
     const int color = TailValue(tail, "color").toInt(&ok);
     if (ok) printer.setColorMode(color == QPrinter::Color ? QPrinter::Color : QPrinter::GrayScale);
-    if (device != "PDF" && printer.printEngine() != nullptr) {
+    if (!toFile && printer.printEngine() != nullptr) {
         QStringList options;
         const QStringList lines =
             QString::fromUtf8(tail.data(), static_cast<qsizetype>(tail.size()))

@@ -32,6 +32,10 @@ class CMyPrinterSettings {
     // blocks name no printer.
     bool ApplyTo(QPrinter& printer) const;
 
+    // Whether the blocks print to a PDF file rather than a queue. A CUPS queue may itself be
+    // named PDF (cups-pdf's is): the tail's queue line tells the two apart.
+    bool ToFile() const;
+
     // Printing to a PDF file of one page size (millimetres), at resolution dpi.
     static CMyPrinterSettings PdfFile(const std::string& path, double widthMm, double heightMm,
                                       int resolution = 1200);

@@ -67,20 +67,21 @@ TfrmPrnSetup::TfrmPrnSetup(QPrinter& printer, QWidget* owner) : QDialog(owner), 
     main->addWidget(orientation);
     main->addLayout(buttons);
 
+    // A PDF file is always on offer, first; its name is asked for when a job prints to it.
     const bool toFile = printer_.outputFormat() == QPrinter::PdfFormat;
+    cbo_Printer->addItem(QStringLiteral("PDF"));
     for (const QString& queue : QPrinterInfo::availablePrinterNames()) cbo_Printer->addItem(queue);
-    if (toFile) {
-        fileEntry_ = QStringLiteral("PDF");
-        cbo_Printer->insertItem(0, fileEntry_);
-        cbo_Printer->setCurrentIndex(0);
-    } else {
-        int at = cbo_Printer->findText(printer_.printerName());
+    int at = 0;
+    if (!toFile) {
+        at = -1;
+        for (int i = 1; i < cbo_Printer->count() && at < 0; ++i)
+            if (cbo_Printer->itemText(i) == printer_.printerName()) at = i;
         if (at < 0 && !printer_.printerName().isEmpty()) {
-            cbo_Printer->insertItem(0, printer_.printerName());
-            at = 0;
+            cbo_Printer->insertItem(1, printer_.printerName());
+            at = 1;
         }
-        cbo_Printer->setCurrentIndex(at);
     }
+    cbo_Printer->setCurrentIndex(at);
     const QPageLayout page = printer_.pageLayout();
     FillPapers(page.pageSize());
     (page.orientation() == QPageLayout::Landscape ? rdo_Landscape : rdo_Portrait)->setChecked(true);
@@ -92,7 +93,7 @@ TfrmPrnSetup::TfrmPrnSetup(QPrinter& printer, QWidget* owner) : QDialog(owner), 
 
 void TfrmPrnSetup::FillPapers(const QPageSize& select) {
     const QString printer = cbo_Printer->currentText();
-    const bool toFile = !fileEntry_.isEmpty() && printer == fileEntry_;
+    const bool toFile = FileChosen();
     papers_ = toFile ? FilePapers() : QPrinterInfo::printerInfo(printer).supportedPageSizes();
     const QSizeF mm = select.size(QPageSize::Millimeter);
     int at = -1;
@@ -111,16 +112,22 @@ void TfrmPrnSetup::FillPapers(const QPageSize& select) {
     cbo_Paper->setCurrentIndex(at >= 0 ? at : (papers_.isEmpty() ? -1 : 0));
 }
 
+bool TfrmPrnSetup::FileChosen() const {
+    // By place, not by name: a CUPS queue may be called PDF too (cups-pdf's is).
+    return cbo_Printer->currentIndex() == 0;
+}
+
 void TfrmPrnSetup::cbo_PrinterChange() {
     const int at = cbo_Paper->currentIndex();
     FillPapers(at >= 0 && at < papers_.size() ? papers_[at] : QPageSize());
 }
 
 void TfrmPrnSetup::cmd_OkClick() {
-    const QString printer = cbo_Printer->currentText();
-    if (fileEntry_.isEmpty() || printer != fileEntry_) {
+    if (!FileChosen()) {
         printer_.setOutputFormat(QPrinter::NativeFormat);
-        printer_.setPrinterName(printer);
+        printer_.setPrinterName(cbo_Printer->currentText());
+    } else if (printer_.outputFormat() != QPrinter::PdfFormat) {
+        printer_.setOutputFormat(QPrinter::PdfFormat);
     }
     const int at = cbo_Paper->currentIndex();
     if (at >= 0 && at < papers_.size()) printer_.setPageSize(papers_[at]);

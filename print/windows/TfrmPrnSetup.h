@@ -1,6 +1,7 @@
 // TfrmPrnSetup: the print-setup dialog ("プリンタの設定") behind プリンタ設定... of the print
 // dialog and of 印字設定: the printer, its paper and the orientation, nothing else — it prints
-// nothing. The papers offered are the chosen queue's own (a file gets the common sizes); a
+// nothing. The first printer offered is "PDF", a file (named when a job prints to it), then the
+// CUPS queues. The papers offered are the chosen queue's own (a file gets the common sizes); a
 // paper the printer was set to that the list lacks is offered too, so OK at once changes
 // nothing.
 //
@@ -33,8 +34,9 @@ class TfrmPrnSetup : public QDialog {
   private:
     // The papers of the printer chosen, with the one to select (matched by size).
     void FillPapers(const QPageSize& select);
+    // Whether the entry chosen is the PDF file (always the first).
+    bool FileChosen() const;
 
     QPrinter& printer_;
-    QString fileEntry_;  // the entry that stands for a PDF file, "" when printing to a queue
     QList<QPageSize> papers_;
 };

@@ -240,4 +240,28 @@ TEST_F(CupsPrint, ListOf250ContactsArrivesWithItsPageCount) {
               0);
 }
 
+// cups-pdf names its queue PDF, the name the program gives a PDF file: the queue stays a queue
+// through its settings (a layout's printer file), while a file stays a file even where Qt
+// would take a nameless one for the default queue.
+TEST_F(CupsPrint, AQueueNamedPdfIsNotTakenForAFile) {
+    StartQueue("PDF");
+    if (IsSkipped() || HasFatalFailure()) return;
+    QPrinter chosen(QPrinterInfo::printerInfo(QStringLiteral("PDF")), QPrinter::HighResolution);
+    ASSERT_EQ(chosen.outputFormat(), QPrinter::NativeFormat);
+    const CMyPrinterSettings queue = CMyPrinterSettings::FromPrinter(chosen);
+    EXPECT_FALSE(queue.ToFile());
+    QPrinter printer(QPrinter::HighResolution);
+    ASSERT_TRUE(queue.ApplyTo(printer));
+    EXPECT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    EXPECT_EQ(printer.printerName(), QStringLiteral("PDF"));
+    EXPECT_TRUE(CMyPrinterSettings::PdfFile(dir.File("x.pdf"), 100, 148).ToFile());
+    // A file not yet named is asked for when the job starts, never sent to a queue.
+    const CMyPrinterSettings unnamed = CMyPrinterSettings::PdfFile("", 100, 148);
+    EXPECT_TRUE(unnamed.ToFile());
+    QPrinter file(QPrinter::HighResolution);
+    ASSERT_TRUE(unnamed.ApplyTo(file));
+    EXPECT_EQ(file.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(file.outputFileName(), QString());
+}
+
 }  // namespace

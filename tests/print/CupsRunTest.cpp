@@ -481,6 +481,37 @@ TEST_F(CupsRunTest, ThePrinterSetupOffersTheQueuesAndTheirPapers) {
     EXPECT_EQ(printer.pageLayout().pageSize().key(), QStringLiteral("Hagaki"));
 }
 
+// A PDF file is offered first beside the queues, even a queue called PDF (cups-pdf's name), and
+// choosing it leaves a file to be named when the job prints.
+TEST_F(CupsRunTest, ThePrinterSetupOffersAPdfFileBesideAQueueCalledPdf) {
+    ASSERT_EQ(Shell("lpadmin -p PDF -E -v file:///dev/null -P "
+                    "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+              0)
+        << cups_->ErrorLog();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(QStringLiteral("PDF"));
+    ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    TfrmPrnSetup onQueue(printer);
+    EXPECT_EQ(onQueue.cbo_Printer->itemText(0), QStringLiteral("PDF"));
+    EXPECT_GT(onQueue.cbo_Printer->currentIndex(), 0);
+    EXPECT_EQ(onQueue.cbo_Printer->currentText(), QStringLiteral("PDF"));
+    onQueue.cmd_OkClick();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
+    EXPECT_EQ(printer.printerName(), QStringLiteral("PDF"));
+
+    printer.setPrinterName(QStringLiteral("RawQ"));
+    TfrmPrnSetup toFile(printer);
+    EXPECT_EQ(toFile.cbo_Printer->currentText(), QStringLiteral("RawQ"));
+    toFile.cbo_Printer->setCurrentIndex(0);
+    toFile.cbo_PrinterChange();
+    toFile.cbo_Paper->setCurrentIndex(toFile.cbo_Paper->findText(QString::fromUtf8("はがき")));
+    toFile.cmd_OkClick();
+    EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer.outputFileName(), QString());
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Postcard);
+    EXPECT_TRUE(CMyPrinterSettings::FromPrinter(printer).ToFile());
+}
+
 TEST_F(CupsRunTest, CalibrationDialogPrintsItsPageAndStoresTheOffset) {
     CMyPrintCalibration calibration(dir_.File("KivUser.ini"));
     ASSERT_TRUE(calibration.SetOffset("RawQ", {-3, 4}));
