@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "ScratchFolder.h"
+
 extern char** environ;
 
 namespace {
@@ -61,17 +63,9 @@ int main(int argc, char** argv) {
     int runs = 101;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[++i]));
-    char tmpl[] = "/tmp/norvela-bench-cli-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    // Whichever way the run ends, its scratch folder goes with it.
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{dir};
+    const ScratchFolder scratch("norvela-bench-cli");
+    if (!scratch.Made()) return 1;
+    const std::string& dir = scratch.Path();
     // A small table file: the field count, the reserved words and the end mark.
     const std::string book = dir + "/kiv.ndb";
     if (FILE* f = std::fopen(book.c_str(), "wb")) {

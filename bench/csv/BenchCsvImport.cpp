@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BookGenerator.h"
+#include "ScratchFolder.h"
 #include "Sjis.h"
 
 extern char** environ;
@@ -115,17 +116,9 @@ int main(int argc, char** argv) {
             writeCsv = argv[++i];
     }
     if (!writeCsv.empty()) return WriteCsv(contacts, writeCsv) ? 0 : 1;
-    char tmpl[] = "/tmp/norvela-bench-csv-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    // Whichever way the run ends, its scratch folder goes with it.
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{dir};
+    const ScratchFolder scratch("norvela-bench-csv");
+    if (!scratch.Made()) return 1;
+    const std::string& dir = scratch.Path();
     const std::string csvPath = dir + "/contacts.csv";
 
     const Child written =

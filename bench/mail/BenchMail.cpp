@@ -30,6 +30,7 @@
 #include "CMyMailTemplate.h"
 #include "CMyRec.h"
 #include "Messages.h"
+#include "ScratchFolder.h"
 #include "Sjis.h"
 
 extern char** environ;
@@ -82,17 +83,9 @@ int main(int argc, char** argv) {
     int n = 10000;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--recipients") == 0) n = std::atoi(argv[i + 1]);
-    char tmpl[] = "/tmp/bench_mail_XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    // Whichever way the run ends, its scratch folder goes with it.
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{dir};
+    const ScratchFolder scratch("norvela-bench-mail");
+    if (!scratch.Made()) return 1;
+    const std::string& dir = scratch.Path();
 
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return 1;

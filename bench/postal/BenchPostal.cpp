@@ -19,6 +19,7 @@
 
 #include "CMyPostal.h"
 #include "CMyPostalImport.h"
+#include "ScratchFolder.h"
 #include "Sjis.h"
 
 namespace {
@@ -147,17 +148,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    char tmpl[] = "/tmp/norvela-bench-postal-XXXXXX";
-    if (!::mkdtemp(tmpl)) return 1;
-    const std::string dir = tmpl;
-    // Whichever way the run ends, its scratch folder goes with it.
-    struct Cleanup {
-        std::string folder;
-        ~Cleanup() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } cleanup{dir};
+    const ScratchFolder scratch("norvela-bench-postal");
+    if (!scratch.Made()) return 1;
+    const std::string& dir = scratch.Path();
     const std::string csvPath = dir + "/KEN_ALL.CSV";
     {
         FILE* f = std::fopen(csvPath.c_str(), "wb");

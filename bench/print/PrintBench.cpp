@@ -32,6 +32,7 @@
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "QtText.h"
+#include "ScratchFolder.h"
 #include "Sjis.h"
 #include "TfrmPreview.h"
 
@@ -226,9 +227,9 @@ BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/norvela-bench-print-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_root = tmpl;
+    const ScratchFolder scratch("norvela-bench-print");
+    if (!scratch.Made()) return 1;
+    g_root = scratch.Path();
     std::filesystem::create_directories(g_root + "/user");
     for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
         setenv(v, (g_root + "/home").c_str(), 1);
@@ -251,6 +252,5 @@ int main(int argc, char** argv) {
         std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p->second, r->second,
                     p->second / r->second);
     SetMessageService(nullptr);
-    std::filesystem::remove_all(g_root);
     return 0;
 }
