@@ -294,6 +294,18 @@ std::vector<CMyTextLayout::Run> CMyTextLayout::Runs(const QString& text) const {
     return runs;
 }
 
+void CMyTextLayout::AddGlyph(const QRawFont& raw, const QString& text, unsigned cluster,
+                             quint32 glyph, const QPointF& at, Piece& piece) {
+    const qsizetype hiddenBefore = piece.hidden.size();
+    piece.glyphs.append(glyph);
+    piece.positions.append(at);
+    AddHidden(raw, text, cluster, glyph, at, piece.hidden, piece.hiddenPositions);
+    if (const char32_t c = WideAt(text, cluster)) {
+        MarkWide(piece.wide, piece.glyphs.size(), c);
+        if (piece.hidden.size() > hiddenBefore) MarkWide(piece.hiddenWide, piece.hidden.size(), c);
+    }
+}
+
 void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
     if (text.isEmpty()) return;
     double pen = 0;
@@ -307,16 +319,7 @@ void CMyTextLayout::LayOutHorizontal(const QString& text, Line& line) const {
         for (unsigned i = 0; i < s.count; ++i) {
             const QPointF at(pen + s.positions[i].x_offset * scale,
                              ascent_ - s.positions[i].y_offset * scale);
-            const qsizetype hiddenBefore = piece.hidden.size();
-            piece.glyphs.append(s.infos[i].codepoint);
-            piece.positions.append(at);
-            AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
-                      piece.hiddenPositions);
-            if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
-                MarkWide(piece.wide, piece.glyphs.size(), c);
-                if (piece.hidden.size() > hiddenBefore)
-                    MarkWide(piece.hiddenWide, piece.hidden.size(), c);
-            }
+            AddGlyph(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece);
             pen += s.positions[i].x_advance * scale;
         }
         line.pieces.push_back(std::move(piece));
@@ -342,16 +345,7 @@ void CMyTextLayout::LayOutColumn(const QString& text, Line& line, bool twoDigits
                 // glyph's horizontal origin, in font units with y up.
                 const QPointF at(centre + s.positions[i].x_offset * runScale,
                                  pen - s.positions[i].y_offset * runScale);
-                const qsizetype hiddenBefore = piece.hidden.size();
-                piece.glyphs.append(s.infos[i].codepoint);
-                piece.positions.append(at);
-                AddHidden(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece.hidden,
-                          piece.hiddenPositions);
-                if (const char32_t c = WideAt(run.text, s.infos[i].cluster)) {
-                    MarkWide(piece.wide, piece.glyphs.size(), c);
-                    if (piece.hidden.size() > hiddenBefore)
-                        MarkWide(piece.hiddenWide, piece.hidden.size(), c);
-                }
+                AddGlyph(raw, run.text, s.infos[i].cluster, s.infos[i].codepoint, at, piece);
                 pen -= s.positions[i].y_advance * runScale;
             }
             line.pieces.push_back(std::move(piece));

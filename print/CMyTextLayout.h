@@ -138,6 +138,10 @@ class CMyTextLayout {
     const QRawFont& FontOf(const Piece& piece) const {
         return piece.font.isValid() ? piece.font : raw_;
     }
+    // Adds a shaped glyph of text's cluster at at, with the glyph beneath it that carries its
+    // character and, beyond U+FFFF, the character itself.
+    static void AddGlyph(const QRawFont& raw, const QString& text, unsigned cluster, quint32 glyph,
+                         const QPointF& at, Piece& piece);
     void LayOutHorizontal(const QString& text, Line& line) const;
     void LayOutColumn(const QString& text, Line& line, bool twoDigitsAcross) const;
     void DrawDecorations(QPainter& painter, const Line& line) const;

@@ -23,7 +23,9 @@
 #include "CMyGlobal.h"
 #include "CMyNewYearRecord.h"
 #include "CMyPostal.h"
+#include "MedianReporter.h"
 #include "Messages.h"
+#include "ScratchFolder.h"
 #include "TfrmInput.h"
 #include "TfrmMain.h"
 
@@ -106,30 +108,6 @@ void BM_EntryOpenPlain(benchmark::State& s) {
     Run(s, false);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0) continue;
-            const std::string name = r.run_name.str();
-            const double ms = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") medians[name] = ms;
-            } else if (!medians.count(name)) {
-                times[name] = ms;
-            }
-        }
-    }
-    double Time(const std::string& name) const {
-        const auto m = medians.find(name);
-        if (m != medians.end()) return m->second;
-        const auto t = times.find(name);
-        return t == times.end() ? 0 : t->second;
-    }
-    std::map<std::string, double> times, medians;
-};
-
 }  // namespace
 
 BENCHMARK(BM_EntryOpenWithRecord)->Unit(benchmark::kMillisecond);
@@ -137,9 +115,9 @@ BENCHMARK(BM_EntryOpenPlain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/norvela-bench-newyear-entry-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_root = tmpl;
+    const ScratchFolder scratch("norvela-bench-newyear-entry");
+    if (!scratch.Made()) return 1;
+    g_root = scratch.Path();
     QApplication app(argc, argv);
     QFont font(QStringLiteral("IPAPGothic"));  // the program's own face, as at start-up
     font.setPixelSize(12);
@@ -147,10 +125,10 @@ int main(int argc, char** argv) {
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double a = reporter.Time("BM_EntryOpenWithRecord");
-    const double b = reporter.Time("BM_EntryOpenPlain");
+    const double a = reporter.Ms("BM_EntryOpenWithRecord");
+    const double b = reporter.Ms("BM_EntryOpenPlain");
     if (a > 0 && b > 0)
         std::printf("\n%-40s %10s %10s %7s\n%-40s %10.2f %10.2f %7.2f\n",
                     "entry form open (100,000 contacts)", "record ms", "plain ms", "ratio",
@@ -158,6 +136,5 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     g_opened.clear();
     SetMessageService(nullptr);
-    std::filesystem::remove_all(g_root);
     return 0;
 }

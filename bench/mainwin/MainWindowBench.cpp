@@ -35,6 +35,7 @@
 #include "Collation.h"
 #include "FileSystem.h"
 #include "QtText.h"
+#include "ScratchFolder.h"
 #include "TfrmPreview.h"
 
 #include "BookGenerator.h"
@@ -597,9 +598,9 @@ BENCHMARK(BM_PeerStartUp)->SIZES;
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char tmpl[] = "/tmp/norvela-bench-mainwin-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_root = tmpl;
+    const ScratchFolder scratch("norvela-bench-mainwin");
+    if (!scratch.Made()) return 1;
+    g_root = scratch.Path();
     QApplication app(argc, argv);
     QFont font(QStringLiteral("IPAPGothic"));  // the program's own face, as at start-up
     font.setPixelSize(12);
@@ -614,6 +615,5 @@ int main(int argc, char** argv) {
     g_peerForms.clear();
     g_peers.clear();
     SetMessageService(nullptr);
-    std::filesystem::remove_all(g_root);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "CMyPrintRun.h"
 #include "CMyRenderJob.h"
 #include "CPrn.h"
+#include "MedianReporter.h"
 #include "Messages.h"
 #include "PrintLayout.h"
 #include "QtText.h"
@@ -206,18 +207,6 @@ void PreviewPageTurn200(benchmark::State& state) {
     state.counters["pixels"] = window.PageImage().width() * window.PageImage().height();
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0)
-                ms[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-    }
-    std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -238,19 +227,18 @@ int main(int argc, char** argv) {
     SetMessageService(&quiet);
     MakeBook();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto p = reporter.ms.find("PrintPdf/min_time:2.000");
-    const auto w = reporter.ms.find("PlainPdfWriter/min_time:2.000");
-    const auto r = reporter.ms.find("RenderPdf/min_time:2.000");
-    if (p != reporter.ms.end() && w != reporter.ms.end() && g_peerKB > 0)
+    const double p = reporter.Ms("PrintPdf/min_time:2.000");
+    const double w = reporter.Ms("PlainPdfWriter/min_time:2.000");
+    const double r = reporter.Ms("RenderPdf/min_time:2.000");
+    if (p > 0 && w > 0 && g_peerKB > 0)
         std::printf(
             "\nprint --pdf of 1,000 cards against a plain QPdfWriter loop: time %.2f×, "
             "bytes a page %.2f×\n",
-            p->second / w->second, g_printKB / g_peerKB);
-    if (p != reporter.ms.end() && r != reporter.ms.end())
-        std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p->second, r->second,
-                    p->second / r->second);
+            p / w, g_printKB / g_peerKB);
+    if (p > 0 && r > 0)
+        std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p, r, p / r);
     SetMessageService(nullptr);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "CMyDB.h"
 #include "CMyNewYearRecord.h"
 #include "CMyRec.h"
+#include "MedianReporter.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -81,31 +82,6 @@ void StoredReplyDue(benchmark::State& s) {
     Run(s, u8"小分類２='1' and 性別='0'");
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0) continue;
-            const std::string name = r.run_name.str();
-            const double ms =
-                r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond ? 1.0 : 1e-6);
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") medians[name] = ms;
-            } else if (!medians.count(name)) {
-                times[name] = ms;
-            }
-        }
-    }
-    double Time(const std::string& name) const {
-        const auto m = medians.find(name);
-        if (m != medians.end()) return m->second;
-        const auto t = times.find(name);
-        return t == times.end() ? 0 : t->second;
-    }
-    std::map<std::string, double> times, medians;
-};
-
 }  // namespace
 
 BENCHMARK(ComputedReceived)->Unit(benchmark::kMillisecond);
@@ -117,7 +93,7 @@ int main(int argc, char** argv) {
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-34s %12s %12s %8s\n", "condition (100,000 contacts)", "record ms", "stored ms",
                 "ratio");
@@ -130,8 +106,8 @@ int main(int argc, char** argv) {
         {"receive2027='1' and sent2027='0'", "ComputedReplyDue", "StoredReplyDue"},
     };
     for (const auto& p : pairs) {
-        const double a = reporter.Time(p.computed);
-        const double b = reporter.Time(p.stored);
+        const double a = reporter.Ms(p.computed);
+        const double b = reporter.Ms(p.stored);
         if (a > 0 && b > 0) std::printf("%-34s %12.2f %12.2f %8.2f\n", p.label, a, b, a / b);
     }
     benchmark::Shutdown();

@@ -23,6 +23,7 @@
 #include "CMyDB.h"
 #include "CMyRec.h"
 #include "Collation.h"
+#include "MedianReporter.h"
 #include "Messages.h"
 #include "Sjis.h"
 
@@ -308,44 +309,6 @@ void SqliteSearch(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(f.Query(q));
 }
 
-// Keeps the mean real time of each run, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred || r.iterations <= 0) continue;
-            const double ns = r.GetAdjustedRealTime() * Scale(r.time_unit);
-            const std::string name = r.run_name.str();
-            // With repetitions the median stands for the benchmark; without, its one run.
-            if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") {
-                    times[name] = ns;
-                    medians.insert(name);
-                }
-            } else if (!medians.count(name)) {
-                times[name] = ns;
-            }
-        }
-    }
-    std::map<std::string, double> times;  // ns
-    std::set<std::string> medians;
-
-  private:
-    static double Scale(benchmark::TimeUnit u) {
-        switch (u) {
-            case benchmark::kMillisecond:
-                return 1e6;
-            case benchmark::kMicrosecond:
-                return 1e3;
-            case benchmark::kSecond:
-                return 1e9;
-            default:
-                return 1.0;
-        }
-    }
-};
-
 }  // namespace
 
 BENCHMARK(NorvelaLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -384,7 +347,7 @@ int main(int argc, char** argv) {
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
                 "ratio");
@@ -405,26 +368,24 @@ int main(int argc, char** argv) {
     for (const auto& [op, peer, label] : ops) {
         for (int n : {10000, 100000, 1000000}) {
             const std::string size = "/" + std::to_string(n);
-            const auto a = reporter.times.find("Norvela" + std::string(op) + size);
-            const auto b = reporter.times.find("Sqlite" + std::string(peer) + size);
-            if (a == reporter.times.end() || b == reporter.times.end()) continue;
-            std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a->second / 1e6,
-                        b->second / 1e6, a->second / b->second);
+            const double a = reporter.Ms("Norvela" + std::string(op) + size);
+            const double b = reporter.Ms("Sqlite" + std::string(peer) + size);
+            if (a <= 0 || b <= 0) continue;
+            std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a, b, a / b);
         }
     }
     std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
                 "ratio");
     for (int n : {10000, 100000, 1000000}) {
         const std::string suffix = "Load/" + std::to_string(n);
-        const auto a = reporter.times.find("Norvela" + suffix);
-        const auto b = reporter.times.find("ReadFile" + suffix);
-        if (a == reporter.times.end() || b == reporter.times.end()) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n,
-                    a->second / 1e6, b->second / 1e6, a->second / b->second);
-        const auto c = reporter.times.find("ReadFileLargePages" + suffix);
-        if (c == reporter.times.end()) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n,
-                    a->second / 1e6, c->second / 1e6, a->second / c->second);
+        const double a = reporter.Ms("Norvela" + suffix);
+        const double b = reporter.Ms("ReadFile" + suffix);
+        if (a <= 0 || b <= 0) continue;
+        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n, a, b,
+                    a / b);
+        const double c = reporter.Ms("ReadFileLargePages" + suffix);
+        if (c <= 0) continue;
+        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n, a, c, a / c);
     }
     benchmark::Shutdown();
     return 0;
