@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "SideBySide.h"
 #include "Sjis.h"
@@ -127,14 +129,30 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
-    // The waits for the journal overlap, where one step after another waits for a commit each.
-    bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) override {
+    bool WriteFileSet(
+        const std::string& folder, size_t count,
+        const std::function<bool(size_t, std::string&, std::string&)>& make) override {
+        std::vector<std::unique_ptr<IFile>> files(count);
         std::atomic<bool> ok{true};
-        SideBySide(files.size(), kWaiters, [&](size_t i) {
-            IFile* file = files[i].first;
-            const std::string_view bytes = files[i].second;
-            if (!file->Write(bytes.data(), bytes.size()) || !file->Sync()) ok = false;
+        SideBySide(count, std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+            std::string name;
+            std::string bytes;
+            if (!ok || !make(i, name, bytes)) return;
+            auto file = Create(folder + "/" + name);
+            if (!file || !file->Write(bytes.data(), bytes.size())) {
+                ok = false;
+                return;
+            }
+            file->StartSync();
+            files[i] = std::move(file);
         });
+        if (ok) {
+            SideBySide(count, kWaiters, [&](size_t i) {
+                if (files[i] && !files[i]->Sync()) ok = false;
+            });
+        }
+        for (auto& file : files)
+            if (file && !file->Close()) ok = false;
         return ok;
     }
     bool RemoveFiles(const std::vector<std::string>& paths) override {
@@ -285,6 +303,29 @@ IFileSystem* SetFileSystem(IFileSystem* fs) {
     IFileSystem* previous = g_fs;
     g_fs = fs;
     return previous;
+}
+
+bool IFileSystem::WriteFileSet(
+    const std::string& folder, size_t count,
+    const std::function<bool(size_t, std::string&, std::string&)>& make) {
+    std::vector<std::unique_ptr<IFile>> files;
+    bool ok = true;
+    for (size_t i = 0; ok && i < count; ++i) {
+        std::string name;
+        std::string bytes;
+        if (!make(i, name, bytes)) continue;
+        auto file = Create(folder + "/" + name);
+        if (!file) {
+            ok = false;
+            break;
+        }
+        ok = file->Write(bytes.data(), bytes.size());
+        file->StartSync();
+        files.push_back(std::move(file));
+    }
+    for (auto& file : files) ok = ok && file->Sync();
+    for (auto& file : files) ok = file->Close() && ok;
+    return ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,18 +88,17 @@ class IFileSystem {
         (void)path;
         return true;
     }
-    // Writes each file's bytes and syncs them all: the files of a set that becomes lasting
-    // together; false when any write or sync failed. The real file system does the files side
-    // by side: a journaling file system then commits the set in a few journal writes, where
-    // one sync after another waits for a commit each.
-    virtual bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) {
-        bool ok = true;
-        for (const auto& [file, bytes] : files) ok = ok && file->Write(bytes.data(), bytes.size());
-        if (!ok) return false;
-        for (const auto& file : files) file.first->StartSync();
-        for (const auto& file : files) ok = file.first->Sync() && ok;
-        return ok;
-    }
+    // Makes a set of files in folder that becomes lasting together. make(i, name, bytes) gives
+    // the name and the bytes of file i (name and bytes come empty; false: there is no file i),
+    // which is created, written, and its writing to the disk started; once every file is
+    // written, all are synced. False when a create, write or sync failed; what was made stays
+    // for the caller to remove. An exception of make is passed on.
+    // The real file system makes the files side by side, and the syncs wait for the disk
+    // together: written first, the whole set goes to the journal in one commit, where a sync
+    // after each file waits for a commit each.
+    virtual bool WriteFileSet(
+        const std::string& folder, size_t count,
+        const std::function<bool(size_t i, std::string& name, std::string& bytes)>& make);
     // Removes every file of a set (side by side on the real file system, for the same
     // reason); false when any stays.
     virtual bool RemoveFiles(const std::vector<std::string>& paths) {
