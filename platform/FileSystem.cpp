@@ -129,25 +129,24 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
-    bool WriteFileSet(
-        const std::string& folder, size_t count,
-        const std::function<bool(size_t, std::string&, std::string&)>& make) override {
-        std::vector<std::unique_ptr<IFile>> files(count);
+    bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                      const std::function<void(size_t, std::string&)>& make) override {
+        std::vector<std::unique_ptr<IFile>> files(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].empty()) continue;
+            files[i] = Create(folder + "/" + names[i]);
+            if (!files[i]) return false;
+        }
         std::atomic<bool> ok{true};
-        SideBySide(count, std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
-            std::string name;
+        SideBySide(files.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+            if (!files[i] || !ok) return;
             std::string bytes;
-            if (!ok || !make(i, name, bytes)) return;
-            auto file = Create(folder + "/" + name);
-            if (!file || !file->Write(bytes.data(), bytes.size())) {
-                ok = false;
-                return;
-            }
-            file->StartSync();
-            files[i] = std::move(file);
+            make(i, bytes);
+            if (!files[i]->Write(bytes.data(), bytes.size())) ok = false;
+            files[i]->StartSync();
         });
         if (ok) {
-            SideBySide(count, kWaiters, [&](size_t i) {
+            SideBySide(files.size(), kWaiters, [&](size_t i) {
                 if (files[i] && !files[i]->Sync()) ok = false;
             });
         }
@@ -305,20 +304,16 @@ IFileSystem* SetFileSystem(IFileSystem* fs) {
     return previous;
 }
 
-bool IFileSystem::WriteFileSet(
-    const std::string& folder, size_t count,
-    const std::function<bool(size_t, std::string&, std::string&)>& make) {
+bool IFileSystem::WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                               const std::function<void(size_t, std::string&)>& make) {
     std::vector<std::unique_ptr<IFile>> files;
     bool ok = true;
-    for (size_t i = 0; ok && i < count; ++i) {
-        std::string name;
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        auto file = Create(folder + "/" + names[i]);
+        if (!file) return false;
         std::string bytes;
-        if (!make(i, name, bytes)) continue;
-        auto file = Create(folder + "/" + name);
-        if (!file) {
-            ok = false;
-            break;
-        }
+        make(i, bytes);
         ok = file->Write(bytes.data(), bytes.size());
         file->StartSync();
         files.push_back(std::move(file));

@@ -88,17 +88,17 @@ class IFileSystem {
         (void)path;
         return true;
     }
-    // Makes a set of files in folder that becomes lasting together. make(i, name, bytes) gives
-    // the name and the bytes of file i (name and bytes come empty; false: there is no file i),
-    // which is created, written, and its writing to the disk started; once every file is
-    // written, all are synced. False when a create, write or sync failed; what was made stays
-    // for the caller to remove. An exception of make is passed on.
-    // The real file system makes the files side by side, and the syncs wait for the disk
-    // together: written first, the whole set goes to the journal in one commit, where a sync
-    // after each file waits for a commit each.
-    virtual bool WriteFileSet(
-        const std::string& folder, size_t count,
-        const std::function<bool(size_t i, std::string& name, std::string& bytes)>& make);
+    // Makes a set of files in folder that becomes lasting together: file i is named names[i]
+    // (none when empty) and holds the bytes make(i, bytes) puts in bytes (which comes empty).
+    // Each is written and its writing to the disk started as soon as it is made; once all
+    // are written, all are synced. False when a create, write or sync failed; what was made
+    // stays for the caller to remove. An exception of make is passed on.
+    // The real file system creates the files first, one after another (creating them side by
+    // side only makes them wait for the folder), then makes and writes them side by side, and
+    // their syncs wait for the disk together: the whole set goes to the journal in one
+    // commit, where a sync after each file would wait for a commit each.
+    virtual bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                              const std::function<void(size_t i, std::string& bytes)>& make);
     // Removes every file of a set (side by side on the real file system, for the same
     // reason); false when any stays.
     virtual bool RemoveFiles(const std::vector<std::string>& paths) {

@@ -4,8 +4,10 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -132,6 +134,15 @@ size_t FindNonSjis(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
+        // Runs of ASCII (the digits, commas and quotes of a CSV) are passed 8 bytes at a time.
+        if (n - i >= 8) {
+            uint64_t word = 0;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = s[i];
         if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
             ++i;

@@ -285,6 +285,8 @@ int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) 
     order_.clear();
     errorLine_ = 0;
     try {
+        // The table of the readings' keys is made while the file is read and split.
+        std::jthread keysReady(PrepareReadingSortKeys);
         if (!ReadPool(csvPath)) {
             pool_.reset();
             return kPostalImportReadFailed;
@@ -297,6 +299,7 @@ int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) 
         }
         if (rows_.empty()) return kPostalImportNoData;
         if (progress) progress(Stage::Sorting, RowCount());
+        keysReady.join();
         SortRows();
     } catch (const std::bad_alloc&) {
         pool_.reset();
@@ -609,83 +612,74 @@ void CMyPostalImport::SortRows() {
     prefs.Order();
     cities.Order();
 
-    // The town keys, made side by side in a few slices of the rows (a collator each).
-    const size_t count = rows_.size();
-    const size_t slices = std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
-                                             std::max<size_t>(count / 4096, 1));
-    struct Slice {
-        std::string keys;
-        std::vector<uint32_t> start;
-    };
-    std::vector<Slice> made(std::min<size_t>(slices, 8));
-    auto make = [&](size_t s) {
-        const size_t from = count * s / made.size();
-        const size_t to = count * (s + 1) / made.size();
-        Slice& slice = made[s];
-        slice.keys.reserve((to - from) * 24);
-        slice.start.reserve(to - from + 1);
-        for (size_t i = from; i < to; ++i) {
-            slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
-            const std::string_view town = Get(rows_[i], kTownReading);
-            AppendSortKey(slice.keys, town.data(), town.size(), true);
-        }
-        slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
-    };
-    SideBySide(made.size(), made.size(), make);
-
-    struct Item {
+    // The file holds a city's rows together: runs of rows of one prefecture and city reading
+    // (a group), a few thousand of them.
+    struct Run {
         uint64_t group;  // prefecture rank, then city rank
-        std::string_view town;
-        uint32_t row;
+        uint32_t from;
+        uint32_t to;
     };
-    std::vector<Item> items(count);
-    for (size_t s = 0, i = 0; s < made.size(); ++s) {
-        const Slice& slice = made[s];
-        for (size_t j = 0; j + 1 < slice.start.size(); ++j, ++i) {
-            items[i].group = uint64_t{prefs.RankOfRow(i)} << 32 | cities.RankOfRow(i);
-            items[i].town = std::string_view(slice.keys)
-                                .substr(slice.start[j], slice.start[j + 1] - slice.start[j]);
-            items[i].row = static_cast<uint32_t>(i);
-        }
-    }
-    // A few thousand cities: the rows are dealt to their city in file order, and only each
-    // city's rows are sorted by town.
-    std::unordered_map<uint64_t, uint32_t> cityOf;
-    std::vector<uint64_t> groups;
-    std::vector<uint32_t> cityOfItem(count);
+    const size_t count = rows_.size();
+    std::vector<Run> runs;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && items[i].group == items[i - 1].group) {
-            cityOfItem[i] = cityOfItem[i - 1];
-            continue;
-        }
-        const auto [it, fresh] =
-            cityOf.emplace(items[i].group, static_cast<uint32_t>(groups.size()));
-        if (fresh) groups.push_back(items[i].group);
-        cityOfItem[i] = it->second;
+        const uint64_t group = uint64_t{prefs.RankOfRow(i)} << 32 | cities.RankOfRow(i);
+        if (runs.empty() || runs.back().group != group)
+            runs.push_back({group, static_cast<uint32_t>(i), static_cast<uint32_t>(i)});
+        ++runs.back().to;
     }
-    std::vector<uint32_t> byRank(groups.size());
-    for (uint32_t c = 0; c < byRank.size(); ++c) byRank[c] = c;
-    std::sort(byRank.begin(), byRank.end(),
-              [&](uint32_t a, uint32_t b) { return groups[a] < groups[b]; });
-    std::vector<size_t> start(groups.size() + 1, 0);
-    for (size_t i = 0; i < count; ++i) ++start[cityOfItem[i] + 1];
-    std::vector<size_t> first(groups.size());
+    // Stable, so the runs of one group keep the order of the file.
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.group < b.group; });
+    std::vector<size_t> firstRun;  // of each group, and the end
+    std::vector<size_t> firstRow;  // its place in the order
     size_t at = 0;
-    for (const uint32_t c : byRank) {
-        first[c] = at;
-        at += start[c + 1];
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (r == 0 || runs[r].group != runs[r - 1].group) {
+            firstRun.push_back(r);
+            firstRow.push_back(at);
+        }
+        at += runs[r].to - runs[r].from;
     }
-    std::vector<Item> sorted(count);
-    std::vector<size_t> next = first;
-    for (size_t i = 0; i < count; ++i) sorted[next[cityOfItem[i]]++] = items[i];
-    for (const uint32_t c : byRank) {
-        const auto from = sorted.begin() + static_cast<ptrdiff_t>(first[c]);
-        // Stable, so rows that compare equal keep the order of the file.
-        std::stable_sort(from, sorted.begin() + static_cast<ptrdiff_t>(next[c]),
-                         [](const Item& a, const Item& b) { return a.town < b.town; });
-    }
+    firstRun.push_back(runs.size());
     order_.resize(count);
-    for (size_t i = 0; i < count; ++i) order_[i] = sorted[i].row;
+    // Each group's rows are sorted by their town keys (bytes, made once per row), the groups
+    // side by side (a collator each).
+    SideBySide(firstRow.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t g) {
+        uint32_t* out = order_.data() + firstRow[g];
+        size_t n = 0;
+        for (size_t r = firstRun[g]; r < firstRun[g + 1]; ++r)
+            for (uint32_t row = runs[r].from; row < runs[r].to; ++row) out[n++] = row;
+        if (n < 2) return;
+        // The readings of the file are half-width kana, which have keys of their own made
+        // without the collator; a group with any other reading is keyed by the collator
+        // throughout, as the two kinds of key do not compare with each other.
+        std::string keys;
+        std::vector<uint32_t> start(n + 1);
+        for (bool collator : {false, true}) {
+            keys.clear();
+            size_t j = 0;
+            for (; j < n; ++j) {
+                start[j] = static_cast<uint32_t>(keys.size());
+                // No reading sorts first, as its key would.
+                const std::string_view town = Get(rows_[out[j]], kTownReading);
+                if (town.empty()) continue;
+                if (collator) {
+                    AppendSortKey(keys, town.data(), town.size(), true);
+                } else if (!AppendReadingSortKey(keys, town.data(), town.size(), true)) {
+                    break;
+                }
+            }
+            if (j == n) break;
+        }
+        start[n] = static_cast<uint32_t>(keys.size());
+        std::vector<std::pair<std::string_view, uint32_t>> keyed(n);
+        for (size_t j = 0; j < n; ++j)
+            keyed[j] = {std::string_view(keys).substr(start[j], start[j + 1] - start[j]), out[j]};
+        // Stable, so rows that compare equal keep the order of the file.
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t j = 0; j < n; ++j) out[j] = keyed[j].second;
+    });
 }
 
 int CMyPostalImport::Write(const std::string& dataFolder) {
@@ -732,29 +726,33 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
 
     auto makeDat = [&](std::string& dat) {
         dat.resize(at[count]);
-        char* out = dat.data();
-        auto put = [&out](std::string_view text) {
-            std::memcpy(out, text.data(), text.size());
-            out += text.size();
-        };
-        auto putInt = [&out](size_t v) {
-            for (int b = 0; b < 4; ++b) *out++ = static_cast<char>((v >> (8 * b)) & 0xFF);
-        };
-        for (size_t i = 0; i < count; ++i) {
-            const Row& row = rows_[order_[i]];
-            putInt(at[i + 1] - at[i]);
-            putInt(8 + row.length[kPref] + 1 + row.length[kCity] + row.length[kTown] + 1);
-            put(Get(row, kPref));
-            *out++ = ' ';
-            put(Get(row, kCity));
-            put(Get(row, kTown));
-            *out++ = '\0';
-            put(Get(row, kPrefReading));
-            *out++ = ' ';
-            put(Get(row, kCityReading));
-            put(Get(row, kTownReading));
-            *out++ = '\0';
-        }
+        // The records are put in place in a few slices side by side: this is the largest file.
+        const size_t slices = std::clamp<size_t>(count / 16384, 1, 4);
+        SideBySide(slices, slices, [&](size_t slice) {
+            char* out = dat.data() + at[count * slice / slices];
+            auto put = [&out](std::string_view text) {
+                std::memcpy(out, text.data(), text.size());
+                out += text.size();
+            };
+            auto putInt = [&out](size_t v) {
+                for (int b = 0; b < 4; ++b) *out++ = static_cast<char>((v >> (8 * b)) & 0xFF);
+            };
+            for (size_t i = count * slice / slices; i < count * (slice + 1) / slices; ++i) {
+                const Row& row = rows_[order_[i]];
+                putInt(at[i + 1] - at[i]);
+                putInt(8 + row.length[kPref] + 1 + row.length[kCity] + row.length[kTown] + 1);
+                put(Get(row, kPref));
+                *out++ = ' ';
+                put(Get(row, kCity));
+                put(Get(row, kTown));
+                *out++ = '\0';
+                put(Get(row, kPrefReading));
+                *out++ = ' ';
+                put(Get(row, kCityReading));
+                put(Get(row, kTownReading));
+                *out++ = '\0';
+            }
+        });
     };
     // The code index: every record's code and offset, in the order of the codes (as strncmp
     // over 8 bytes gives it), records of one code in sorted order.
@@ -763,13 +761,17 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             uint64_t code;  // the 8 bytes as one big-endian number (zeros after a short code)
             uint32_t record;
         };
+        // Filled in the order of the file, where the codes lie one after another, each at
+        // its record's place in the sorted order.
+        std::vector<uint32_t> place(count);
+        for (size_t i = 0; i < count; ++i) place[order_[i]] = static_cast<uint32_t>(i);
         std::vector<Entry> entries(count);
-        for (size_t i = 0; i < count; ++i) {
-            const std::string_view code = Get(rows_[order_[i]], kCode);
+        for (size_t r = 0; r < count; ++r) {
+            const std::string_view code = Get(rows_[r], kCode);
             uint64_t v = 0;
             for (size_t b = 0; b < 8; ++b)
                 v = v << 8 | (b < code.size() ? static_cast<unsigned char>(code[b]) : 0u);
-            entries[i] = {v, static_cast<uint32_t>(i)};
+            entries[place[r]] = {v, place[r]};
         }
         // A byte at a time from the last, each pass stable, so equal codes keep their order;
         // a byte that is the same in every code (the last, most of the leading digits) needs
@@ -849,35 +851,38 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
         }
     };
 
+    // The files of the set, the largest first.
+    enum Kind { kDat, kIdx, kTodo, kBrowseFiles };
+    std::vector<std::string> names = {"YubinS.dat", "YubinS.idx", "todo.dat"};
+    for (size_t n = 0; n < kPrefectureCount; ++n) {
+        const bool some = !byPrefecture[n].empty();
+        for (const char* name : {"sityo%zu.dat", "tyo%zu.idx", "tyo%zu.dat"}) {
+            char text[32];
+            std::snprintf(text, sizeof text, name, n);
+            names.emplace_back(some ? text : "");
+        }
+    }
+    auto make = [&](size_t i, std::string& bytes) {
+        switch (i) {
+            case kDat:
+                makeDat(bytes);
+                break;
+            case kIdx:
+                makeIdx(bytes);
+                break;
+            case kTodo:
+                makeTodo(bytes);
+                break;
+            default:
+                makeBrowse(byPrefecture[(i - kBrowseFiles) / 3],
+                           static_cast<Browse>((i - kBrowseFiles) % 3), bytes);
+        }
+    };
     // The new set goes beside the old one and takes its place only once it is complete.
     if (!RemoveTree(fresh) || !MakeDirectories(fresh)) return kPostalImportWriteFailed;
-    // The files are made side by side, the largest first.
     bool written = false;
     try {
-        written = Fs().WriteFileSet(fresh, 3 + 3 * kPrefectureCount,
-                                    [&](size_t i, std::string& name, std::string& bytes) {
-                                        if (i == 0) {
-                                            name = "YubinS.dat";
-                                            makeDat(bytes);
-                                        } else if (i == 1) {
-                                            name = "YubinS.idx";
-                                            makeIdx(bytes);
-                                        } else if (i == 2) {
-                                            name = "todo.dat";
-                                            makeTodo(bytes);
-                                        } else {
-                                            const size_t n = (i - 3) / 3;
-                                            const auto kind = static_cast<Browse>((i - 3) % 3);
-                                            if (byPrefecture[n].empty()) return false;
-                                            static const char* const kNames[] = {
-                                                "sityo%zu.dat", "tyo%zu.idx", "tyo%zu.dat"};
-                                            char text[32];
-                                            std::snprintf(text, sizeof text, kNames[kind], n);
-                                            name = text;
-                                            makeBrowse(byPrefecture[n], kind, bytes);
-                                        }
-                                        return true;
-                                    });
+        written = Fs().WriteFileSet(fresh, names, make);
     } catch (const std::bad_alloc&) {
         written = false;
     }
