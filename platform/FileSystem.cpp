@@ -260,10 +260,7 @@ class BudgetFile : public IFile {
         ++owner_.fileSyncs;
         return !owner_.failSync && !owner_.Stopped() && base_->Sync();
     }
-    void StartSync() override {
-        ++owner_.startedSyncs;
-        base_->StartSync();
-    }
+    void StartSync() override { base_->StartSync(); }
     bool Close() override {
         const bool ok = base_->Close();
         return ok && !owner_.failClose;
@@ -387,12 +384,8 @@ bool AtomicFile::Commit() {
     }
     // Looked at again now: what the target is may have changed while the file was written.
     const FileKind kind = Fs().Kind(target_);
-    bool synced = true;
-    if (lasting_ == Lasting::kSynced || kind == FileKind::kRegular) {
-        synced = file_->Sync();
-    } else {
-        file_->StartSync();
-    }
+    const bool synced =
+        (lasting_ == Lasting::kOldOrNew && kind != FileKind::kRegular) || file_->Sync();
     const bool closed = file_->Close();
     file_.reset();
     const bool replaceable = kind == FileKind::kMissing || kind == FileKind::kRegular;

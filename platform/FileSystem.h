@@ -146,8 +146,8 @@ class AtomicFile {
         kSynced,
         // For a file made again at will (a print-out): the file is synced only when it
         // replaces one, so that a power cut leaves the old contents or the new ones whole; a new
-        // file has its writing started only, and the folder is not synced (a rename a power cut
-        // undoes leaves the old file).
+        // file is left to the system's own writing, and the folder is not synced (a rename a
+        // power cut undoes leaves the old file).
         kOldOrNew,
     };
     explicit AtomicFile(std::string path, Lasting lasting = Lasting::kSynced);
@@ -215,7 +215,6 @@ class FaultyFileSystem : public IFileSystem {
     int steps = 0;
     int directorySyncs = 0;
     int fileSyncs = 0;
-    int startedSyncs = 0;  // writing started (IFile::StartSync), not waited for
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;

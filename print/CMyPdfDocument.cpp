@@ -1,5 +1,7 @@
 #include "CMyPdfDocument.h"
 
+#include <malloc.h>
+
 #include <QPageLayout>
 #include <cerrno>
 #include <cstring>
@@ -65,4 +67,11 @@ bool CMyPdfDocument::WriteJobFile(const std::string& path, std::string_view pdf)
     if (!file) return false;
     const bool written = file->Write(pdf.data(), pdf.size());
     return file->Close() && written;
+}
+
+void CMyPdfDocument::KeepPageBuffers() {
+    // The largest block the library would slide its threshold to by itself (32 MB), and twice
+    // that as the freed top it keeps, as it would set them after freeing such a block.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 }

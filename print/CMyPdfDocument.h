@@ -11,8 +11,8 @@
 // or is killed never leaves half a PDF in place of the earlier file. A print-out is made again
 // from the book at will, so it is not kept as the user's data is (AtomicFile::Lasting::
 // kOldOrNew): its data is synced before it replaces an earlier file, so a power cut leaves the
-// earlier file or the new one whole; a new file has its writing only started, and the folder
-// is not synced (a rename a power cut undoes leaves the earlier file).
+// earlier file or the new one whole; a new file is left to the system's own writing, and the
+// folder is not synced (a rename a power cut undoes leaves the earlier file).
 #pragma once
 
 #include <QBuffer>
@@ -52,6 +52,15 @@ class CMyPdfDocument {
 
     // Writes a job's file (a queue's spool, nobody's earlier file): no rename, no sync.
     static bool WriteJobFile(const std::string& path, std::string_view pdf);
+
+    // Sets the C library's allocator up for a program whose work is printing many pages (the
+    // drawing commands). Qt's PDF engine takes two 10 MB buffers and a compressor for every
+    // page it writes and frees them at once; with the library's sliding thresholds the heap
+    // is grown for them and trimmed back on every page, five system calls and fresh zeroed
+    // pages each time, which was a quarter of a print run. Fixed thresholds keep up to 64 MB
+    // of freed heap for the next page instead (only the pages touched stay resident). It is
+    // process-wide, for a program to call once at its start.
+    static void KeepPageBuffers();
 
   private:
     const QPaintDevice* device_ = nullptr;

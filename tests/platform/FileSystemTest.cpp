@@ -167,12 +167,11 @@ TEST(FileSystem, AFileMadeAgainAtWillWaitsForTheDiskOnlyToReplaceAnother) {
         bool failSync;
         bool written;
         int fileSyncs;
-        int startedSyncs;
     } cases[] = {
-        {"new file", false, false, true, 0, 1},
-        {"new file, sync would fail", false, true, true, 0, 1},
-        {"replacing", true, false, true, 1, 0},
-        {"replacing, sync fails", true, true, false, 1, 0},
+        {"new file", false, false, true, 0},
+        {"new file, sync would fail", false, true, true, 0},
+        {"replacing", true, false, true, 1},
+        {"replacing, sync fails", true, true, false, 1},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -183,7 +182,6 @@ TEST(FileSystem, AFileMadeAgainAtWillWaitsForTheDiskOnlyToReplaceAnother) {
         EXPECT_EQ(WriteFileAtomic(path, "new", AtomicFile::Lasting::kOldOrNew), c.written)
             << c.what;
         EXPECT_EQ(faulty.fs.fileSyncs, c.fileSyncs) << c.what;
-        EXPECT_EQ(faulty.fs.startedSyncs, c.startedSyncs) << c.what;
         EXPECT_EQ(faulty.fs.directorySyncs, 0) << c.what;
         EXPECT_EQ(ReadFileBytes(path), c.written ? "new" : "old") << c.what;
         std::vector<DirEntry> entries;
