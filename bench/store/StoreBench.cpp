@@ -3,8 +3,9 @@
 // directly on the UTF-8 bytes), over generated books of 10,000, 100,000 and 1,000,000 records.
 // Prints Google Benchmark's table, then one line per operation with the ratio
 // norvela / sqlite (below 1: faster than SQLite); with --benchmark_repetitions the ratios are
-// of the medians. "SortRefresh" repeats a sort whose order the record set keeps; it is shown
-// beside "SortRefreshCold", the first sort after loading, which makes every key.
+// of the medians. "SortRefresh" repeats a sort whose order the record set keeps, against SQLite
+// walking an index on that order; it is shown beside "SortRefreshCold", the first sort after
+// loading, which makes every key, against SQLite sorting without an index.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -50,7 +51,12 @@ struct Fixture {
         static UCollator* c = [] {
             UErrorCode status = U_ZERO_ERROR;
             UCollator* made = ucol_open("ja", &status);
-            return U_SUCCESS(status) ? made : nullptr;
+            if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+            // The attributes the program's own collator is set to, so that both sides ask
+            // ICU for the same work.
+            ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_OFF, &status);
+            ucol_setAttribute(made, UCOL_STRENGTH, UCOL_TERTIARY, &status);
+            return made;
         }();
         return c;
     }
@@ -285,11 +291,16 @@ void SqliteSortRefreshCold(benchmark::State& state) {
         benchmark::DoNotOptimize(
             f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
 }
+// SQLite's way of keeping an order: an index on it, made before the timing, walked by the
+// query instead of a sort.
 void SqliteSortRefresh(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
+    sqlite3_exec(f.sql, "CREATE INDEX kept ON t(c3 COLLATE JA, c2 COLLATE JA)", nullptr, nullptr,
+                 nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
+    sqlite3_exec(f.sql, "DROP INDEX kept", nullptr, nullptr, nullptr);
 }
 void NorvelaSearch(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
@@ -349,7 +360,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
+    std::printf("\n%-32s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
                 "ratio");
     // Each operation of the store, the SQLite operation it is set against, and its label.
     const struct {
@@ -361,7 +372,7 @@ int main(int argc, char** argv) {
         {"Save", "Save", "Save"},
         {"SaveUnchanged", "Save", "Save, book unchanged"},
         {"Filter", "Filter", "Filter"},
-        {"SortRefresh", "SortRefresh", "SortRefresh (order kept)"},
+        {"SortRefresh", "SortRefresh", "SortRefresh (kept; SQLite index)"},
         {"SortRefreshCold", "SortRefreshCold", "SortRefreshCold (first sort)"},
         {"Search", "Search", "Search"},
     };
@@ -371,21 +382,21 @@ int main(int argc, char** argv) {
             const double a = reporter.Ms("Norvela" + std::string(op) + size);
             const double b = reporter.Ms("Sqlite" + std::string(peer) + size);
             if (a <= 0 || b <= 0) continue;
-            std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a, b, a / b);
+            std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", label, n, a, b, a / b);
         }
     }
-    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
+    std::printf("\n%-32s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
                 "ratio");
     for (int n : {10000, 100000, 1000000}) {
         const std::string suffix = "Load/" + std::to_string(n);
         const double a = reporter.Ms("Norvela" + suffix);
         const double b = reporter.Ms("ReadFile" + suffix);
         if (a <= 0 || b <= 0) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n, a, b,
+        std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n, a, b,
                     a / b);
         const double c = reporter.Ms("ReadFileLargePages" + suffix);
         if (c <= 0) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n, a, c, a / c);
+        std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n, a, c, a / c);
     }
     benchmark::Shutdown();
     return 0;
