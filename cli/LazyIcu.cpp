@@ -131,6 +131,12 @@ UCollationElements* ucol_openElements(const UCollator* coll, const UChar* text, 
     return real(coll, text, textLength, status);
 }
 
+void ucol_setText(UCollationElements* elems, const UChar* text, int32_t textLength,
+                  UErrorCode* status) {
+    NORVELA_REAL(i18n, ucol_setText);
+    real(elems, text, textLength, status);
+}
+
 int32_t ucol_next(UCollationElements* elems, UErrorCode* status) {
     NORVELA_REAL(i18n, ucol_next);
     return real(elems, status);

@@ -886,7 +886,8 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
     } catch (const std::bad_alloc&) {
         written = false;
     }
-    if (!written) {
+    // The folder's entries go to the disk before the folder is swapped in.
+    if (!written || !Fs().SyncDirectory(fresh)) {
         RemoveTree(fresh);
         return kPostalImportWriteFailed;
     }

@@ -481,9 +481,11 @@ TEST_F(PostalImportTest, WriteFailureKeepsTheEarlierSetUsable) {
         EXPECT_EQ(result, kPostalImportWriteFailed);
         EXPECT_EQ(U8(import.Message(result)), Utf8(u8"郵便データ作成に失敗しました。"));
     }
-    {
+    // A set whose files or folder entries cannot be made lasting is not swapped in either.
+    for (const auto fail : {&FaultyFileSystem::failRename, &FaultyFileSystem::failSync,
+                            &FaultyFileSystem::failSyncDirectory}) {
         ScopedFaultyFileSystem faulty;
-        faulty.fs.failRename = true;
+        faulty.fs.*fail = true;
         CMyPostalImport import;
         EXPECT_EQ(import.Run(csv, Data()), kPostalImportWriteFailed);
     }
