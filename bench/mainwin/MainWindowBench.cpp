@@ -525,6 +525,10 @@ void BM_OpenPreview(benchmark::State& state) {
         records = prn.Records.Count();
         state.PauseTiming();
         window.close();
+        // Back to the list as the user left it: its filter marks the records it shows again,
+        // so every opening re-marks the run's records as the first one does.
+        w.RefreshList();
+        QApplication::processEvents();  // its paint, not the preview's
         state.ResumeTiming();
     }
     state.counters["cards"] = records;
