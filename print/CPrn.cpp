@@ -10,6 +10,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
+#include "CMyBookOrder.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyNewYearFields.h"
@@ -87,8 +88,11 @@ int CPrn::UnknownSenders() const {
     const int field = table_->FieldIndex(FieldName(BookField::kSenderName));
     if (field < 0) return 0;
     int unknown = 0;
-    for (int row = 0; row < Records.Count(); ++row) {
-        const char* own = table_->GetValue(field, Records.RecordAt(row));
+    const std::vector<int> records = CMyBookOrder::Of(Records);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + CMyBookOrder::kAhead < records.size())
+            CMyBookOrder::Prefetch(*table_, records[i + CMyBookOrder::kAhead]);
+        const char* own = table_->GetValue(field, records[i]);
         if (own && *own && !senders_.Knows(own)) ++unknown;
     }
     return unknown;
