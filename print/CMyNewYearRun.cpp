@@ -1,5 +1,10 @@
 #include "CMyNewYearRun.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "CMyBookOrder.h"
+#include "CMyComputedFields.h"
 #include "CMyDB.h"
 #include "CMyNewYearBook.h"
 #include "CMyNewYearFields.h"
@@ -26,7 +31,31 @@ int CMyNewYearRun::SkipMourning(CMyRec& records, int year) {
     const CMyDB* db = records.Table();
     if (!db) return 0;
     const int before = records.Count();
-    records.Keep([&](int record) { return !Mourns(*db, record, year); });
+    int field = db->ValueIndex(CMyNewYearFields::Name(CMyNewYearRecord::kMourning, year));
+    // A book without the field the New Year record is kept in has nobody in mourning: no
+    // record need be read.
+    const CMyComputedFields* computed = CMyComputedFields::Installed();
+    if (field >= CMyComputedFields::kFirstIndex &&
+        (!computed || db->FieldIndex(computed->SourceField()) < 0))
+        field = -1;
+    if (field < 0) {
+        records.Keep([](int) { return true; });
+        return 0;
+    }
+    const std::vector<int> inBookOrder = CMyBookOrder::Of(records);
+    const auto total = static_cast<size_t>(db->RecordCount());
+    std::vector<uint64_t> mourns((total + 63) / 64, 0);
+    for (size_t i = 0; i < inBookOrder.size(); ++i) {
+        if (i + CMyBookOrder::kAhead < inBookOrder.size())
+            CMyBookOrder::Prefetch(*db, inBookOrder[i + CMyBookOrder::kAhead]);
+        const int r = inBookOrder[i];
+        const char* v = db->GetValue(field, r);
+        if (v && v[0] == '1') mourns[static_cast<size_t>(r) / 64] |= uint64_t{1} << (r % 64);
+    }
+    records.Keep([&](int record) {
+        const auto r = static_cast<size_t>(record);
+        return r >= total || ((mourns[r / 64] >> (r % 64)) & 1) == 0;
+    });
     return before - records.Count();
 }
 

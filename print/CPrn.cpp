@@ -10,6 +10,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
+#include "CMyBookOrder.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyNewYearFields.h"
@@ -87,8 +88,11 @@ int CPrn::UnknownSenders() const {
     const int field = table_->FieldIndex(FieldName(BookField::kSenderName));
     if (field < 0) return 0;
     int unknown = 0;
-    for (int row = 0; row < Records.Count(); ++row) {
-        const char* own = table_->GetValue(field, Records.RecordAt(row));
+    const std::vector<int> records = CMyBookOrder::Of(Records);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + CMyBookOrder::kAhead < records.size())
+            CMyBookOrder::Prefetch(*table_, records[i + CMyBookOrder::kAhead]);
+        const char* own = table_->GetValue(field, records[i]);
         if (own && *own && !senders_.Knows(own)) ++unknown;
     }
     return unknown;
@@ -304,17 +308,22 @@ bool CPrn::ItemFits(int item) const {
     return CMyTextLayout::Of(f, layout_->Reserved == 1)->Fits();
 }
 
-std::vector<TextOverflow> CPrn::FindOverflows() {
+std::vector<TextOverflow> CPrn::FindOverflows(int first, int end) {
     std::vector<TextOverflow> found;
     PrintLayout& layout = *layout_;
     const int remembered = Records.Position();
+    end = std::min(end, Records.Count());
     std::string text;
-    if (Records.GoTo(0) >= 0) {
-        for (; Records.Eof() == 0; Records.Next()) {
+    // Every card's text is laid out: a long run takes seconds.
+    WaitCursor wait;
+    if (first < end && Records.GoTo(std::max(first, 0)) >= 0) {
+        for (; Records.Eof() == 0 && Records.Position() < end; Records.Next()) {
             TextOverflow o;
             for (int i = 0; i < kLayoutItemCount; ++i) {
                 LayoutItem& item = layout.Items[i];
-                if (item.Enabled != 1 || !ItemText(i, text)) continue;
+                if (item.Enabled != 1 || !CMyReplyCard::OnSide(layout, i, CardSide) ||
+                    !ItemText(i, text))
+                    continue;
                 if (i < 48) item.Font.SetText(text);
                 if (!ItemFits(i)) o.items.push_back(i);
             }
@@ -326,6 +335,16 @@ std::vector<TextOverflow> CPrn::FindOverflows() {
     }
     Records.GoTo(remembered);
     return found;
+}
+
+bool CPrn::ConfirmCutTexts(int first, int last) {
+    first = std::max(first, 1);
+    if (first > last || first > SheetCount()) return true;
+    const std::vector<TextOverflow> overflows =
+        FindOverflows(FirstRowOfSheet(first - 1), FirstRowOfSheet(std::min(last, SheetCount())));
+    if (overflows.empty()) return true;
+    if (ConfirmOverflow) return ConfirmOverflow(overflows);
+    return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
 }
 
 std::string CPrn::OverflowQuestion(const std::vector<TextOverflow>& overflows) {
@@ -504,14 +523,7 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);
     startLabel_ = 0;
-    if (layout_->LabelSheet == 1 && ChooseStart && !ChooseStart()) return false;
-    // A text cut at its box would print a wrong address: never without the user's word.
-    const std::vector<TextOverflow> overflows = FindOverflows();
-    if (!overflows.empty()) {
-        if (ConfirmOverflow) return ConfirmOverflow(overflows);
-        return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
-    }
-    return true;
+    return layout_->LabelSheet != 1 || !ChooseStart || ChooseStart();
 }
 
 bool CPrn::LeaveOutMourning(const std::string& name, int kind) {

@@ -12,6 +12,7 @@
 #include "CMyImageDC.h"
 #include "CMyPrintRun.h"
 #include "CMyPrinterDC.h"
+#include "CMySender.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
 
@@ -540,6 +541,37 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
 
 // Each card carries the sender its recipient names, else the run's marked sender; names no
 // sender record carries are counted in one warning.
+// The run's marked sender is the one the mail and the print dialog name (CMySender), however
+// the book's flags lie: a deleted marked sender, marks on recipients, flags that are not "1".
+TEST_F(RenderTest, TheRunsMarkedSenderIsTheOneCMySenderNames) {
+    struct Contact {
+        const char8_t* sender;
+        const char8_t* print;
+        bool deleted;
+    };
+    const std::vector<std::vector<Contact>> books = {
+        {{u8"1", u8"1", true}, {u8"0", u8"1", false}, {u8"1", u8"0", false}, {u8"1", u8"1", false}},
+        {{u8"1", u8"", false}, {u8"", u8"1", false}, {u8"0", u8"0", false}, {u8"1", u8"1", false}},
+        {{u8"1", u8"0", false}, {u8"0", u8"1", false}, {u8"1", u8"0", false}},
+    };
+    for (size_t b = 0; b < books.size(); ++b) {
+        SCOPED_TRACE(b);
+        db.ClearRecords();
+        for (size_t i = 0; i < books[b].size(); ++i) {
+            const Contact& c = books[b][i];
+            const std::string n = "S" + std::to_string(i);
+            AddContact(db, {{BookField::kSender, c.sender},
+                            {BookField::kPrint, c.print},
+                            {BookField::kName, std::u8string(n.begin(), n.end())}});
+            if (c.deleted) db.DeleteRecord(db.RecordCount() - 1);
+        }
+        const std::string expected = CMySender::Name(&db);
+        EXPECT_EQ(prn.LoadSender(), expected.empty() ? 202 : 0);
+        EXPECT_EQ(prn.Sender().Name, expected);
+        EXPECT_EQ(prn.Records.Count(), 0);
+    }
+}
+
 TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
     ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
     AddContact(db, {{BookField::kSender, u8"1"},
