@@ -256,7 +256,10 @@ class BudgetFile : public IFile {
         owner_.writeBudget = 0;
         return false;
     }
-    bool Sync() override { return !owner_.failSync && !owner_.Stopped() && base_->Sync(); }
+    bool Sync() override {
+        ++owner_.fileSyncs;
+        return !owner_.failSync && !owner_.Stopped() && base_->Sync();
+    }
     void StartSync() override { base_->StartSync(); }
     bool Close() override {
         const bool ok = base_->Close();
@@ -340,7 +343,8 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+AtomicFile::AtomicFile(std::string path, Lasting lasting)
+    : path_(std::move(path)), lasting_(lasting) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed_) Abort();
@@ -378,11 +382,12 @@ bool AtomicFile::Commit() {
         Abort();
         return false;
     }
-    const bool synced = file_->Sync();
-    const bool closed = file_->Close();
-    file_.reset();
     // Looked at again now: what the target is may have changed while the file was written.
     const FileKind kind = Fs().Kind(target_);
+    const bool synced =
+        (lasting_ == Lasting::kOldOrNew && kind != FileKind::kRegular) || file_->Sync();
+    const bool closed = file_->Close();
+    file_.reset();
     const bool replaceable = kind == FileKind::kMissing || kind == FileKind::kRegular;
     const bool attributes = kind != FileKind::kRegular || Fs().CopyAttributes(target_, tempPath_);
     if (!synced || !closed || !replaceable || !attributes || !Fs().Rename(tempPath_, target_)) {
@@ -392,6 +397,7 @@ bool AtomicFile::Commit() {
     }
     committed_ = true;
     tempPath_.clear();
+    if (lasting_ == Lasting::kOldOrNew) return true;
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
@@ -415,8 +421,9 @@ void AtomicFile::Abort() {
     ok_ = false;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view contents) {
-    AtomicFile f(path);
+bool WriteFileAtomic(const std::string& path, std::string_view contents,
+                     AtomicFile::Lasting lasting) {
+    AtomicFile f(path, lasting);
     return f.Open() && f.Write(contents) && f.Commit();
 }
 

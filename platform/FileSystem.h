@@ -139,7 +139,18 @@ bool IsRegularFile(const std::string& path);
 // rename the folder is synced, so the new name survives a power cut.
 class AtomicFile {
   public:
-    explicit AtomicFile(std::string path);
+    // How lasting Commit makes the new contents.
+    enum class Lasting {
+        // The file is synced, renamed and its folder synced: once Commit returns, the new
+        // contents survive a power cut. For the files that hold the user's data.
+        kSynced,
+        // For a file made again at will (a print-out): the file is synced only when it
+        // replaces one, so that a power cut leaves the old contents or the new ones whole; a new
+        // file is left to the system's own writing, and the folder is not synced (a rename a
+        // power cut undoes leaves the old file).
+        kOldOrNew,
+    };
+    explicit AtomicFile(std::string path, Lasting lasting = Lasting::kSynced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -163,6 +174,7 @@ class AtomicFile {
     std::string target_;  // path_ with its links followed
     std::string tempPath_;
     std::unique_ptr<IFile> file_;
+    Lasting lasting_;
     bool ok_ = false;
     bool committed_ = false;
 };
@@ -173,7 +185,8 @@ class AtomicFile {
 std::string TemporaryPathFor(const std::string& target);
 
 // Writes a whole file atomically (AtomicFile in one call).
-bool WriteFileAtomic(const std::string& path, std::string_view contents);
+bool WriteFileAtomic(const std::string& path, std::string_view contents,
+                     AtomicFile::Lasting lasting = AtomicFile::Lasting::kSynced);
 
 // For tests: passes everything to a base file system, failing on command.
 class FaultyFileSystem : public IFileSystem {
@@ -201,6 +214,7 @@ class FaultyFileSystem : public IFileSystem {
     int stopAfterSteps = -1;
     int steps = 0;
     int directorySyncs = 0;
+    int fileSyncs = 0;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;

@@ -24,6 +24,7 @@
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyGlobal.h"
+#include "CMyPdfDocument.h"
 #include "CMyPrint.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintRun.h"
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(g_root + "/user");
     for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
         setenv(v, (g_root + "/home").c_str(), 1);
+    // The allocator as the drawing commands set it, for both sides alike.
+    CMyPdfDocument::KeepPageBuffers();
     QApplication app(argc, argv);
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
