@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "SideBySide.h"
 #include "Sjis.h"
@@ -127,14 +129,29 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
-    // The waits for the journal overlap, where one step after another waits for a commit each.
-    bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) override {
+    bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                      const std::function<void(size_t, std::string&)>& make) override {
+        std::vector<std::unique_ptr<IFile>> files(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].empty()) continue;
+            files[i] = Create(folder + "/" + names[i]);
+            if (!files[i]) return false;
+        }
         std::atomic<bool> ok{true};
-        SideBySide(files.size(), kWaiters, [&](size_t i) {
-            IFile* file = files[i].first;
-            const std::string_view bytes = files[i].second;
-            if (!file->Write(bytes.data(), bytes.size()) || !file->Sync()) ok = false;
+        SideBySide(files.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+            if (!files[i] || !ok) return;
+            std::string bytes;
+            make(i, bytes);
+            if (!files[i]->Write(bytes.data(), bytes.size())) ok = false;
+            files[i]->StartSync();
         });
+        if (ok) {
+            SideBySide(files.size(), kWaiters, [&](size_t i) {
+                if (files[i] && !files[i]->Sync()) ok = false;
+            });
+        }
+        for (auto& file : files)
+            if (file && !file->Close()) ok = false;
         return ok;
     }
     bool RemoveFiles(const std::vector<std::string>& paths) override {
@@ -288,6 +305,25 @@ IFileSystem* SetFileSystem(IFileSystem* fs) {
     IFileSystem* previous = g_fs;
     g_fs = fs;
     return previous;
+}
+
+bool IFileSystem::WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                               const std::function<void(size_t, std::string&)>& make) {
+    std::vector<std::unique_ptr<IFile>> files;
+    bool ok = true;
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        auto file = Create(folder + "/" + names[i]);
+        if (!file) return false;
+        std::string bytes;
+        make(i, bytes);
+        ok = file->Write(bytes.data(), bytes.size());
+        file->StartSync();
+        files.push_back(std::move(file));
+    }
+    for (auto& file : files) ok = ok && file->Sync();
+    for (auto& file : files) ok = file->Close() && ok;
+    return ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {

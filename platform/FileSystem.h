@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,18 +88,17 @@ class IFileSystem {
         (void)path;
         return true;
     }
-    // Writes each file's bytes and syncs them all: the files of a set that becomes lasting
-    // together; false when any write or sync failed. The real file system does the files side
-    // by side: a journaling file system then commits the set in a few journal writes, where
-    // one sync after another waits for a commit each.
-    virtual bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) {
-        bool ok = true;
-        for (const auto& [file, bytes] : files) ok = ok && file->Write(bytes.data(), bytes.size());
-        if (!ok) return false;
-        for (const auto& file : files) file.first->StartSync();
-        for (const auto& file : files) ok = file.first->Sync() && ok;
-        return ok;
-    }
+    // Makes a set of files in folder that becomes lasting together: file i is named names[i]
+    // (none when empty) and holds the bytes make(i, bytes) puts in bytes (which comes empty).
+    // Each is written and its writing to the disk started as soon as it is made; once all
+    // are written, all are synced. False when a create, write or sync failed; what was made
+    // stays for the caller to remove. An exception of make is passed on.
+    // The real file system creates the files first, one after another (creating them side by
+    // side only makes them wait for the folder), then makes and writes them side by side, and
+    // their syncs wait for the disk together: the whole set goes to the journal in one
+    // commit, where a sync after each file would wait for a commit each.
+    virtual bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                              const std::function<void(size_t i, std::string& bytes)>& make);
     // Removes every file of a set (side by side on the real file system, for the same
     // reason); false when any stays.
     virtual bool RemoveFiles(const std::vector<std::string>& paths) {
