@@ -121,6 +121,9 @@ void TfrmMain::Startup() {
     view_.ClearExtraction();
     global_->ReadSettings(true);
     BuildColumns();
+    // Before the book: a zoom resizes every row of the grid, which costs nothing while the
+    // list is empty and tens of milliseconds over a million rows.
+    SelectZoomAtStart();
 
     // The user hears of a damaged book before anything can be saved over it.
     const CMyAddressBook::OpenResult opened = book_->Open();
@@ -139,7 +142,6 @@ void TfrmMain::Startup() {
     FillMinorCategories();
     book_->MonthlyCopies(Now());
     global_->PlaceForm(0, this);
-    SelectZoomAtStart();
     SetSortText(FieldList({BookField::kKana, BookField::kName}, ", "));
     mnuSortKana->setChecked(true);
     if (global_->Full()) setWindowState(windowState() | Qt::WindowMaximized);
