@@ -194,8 +194,9 @@ void PrintPdfOverAFile(benchmark::State& state) {
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v.size() % 2 == 1 ? v[v.size() / 2]
-                                             : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    return v.empty()           ? 0
+           : v.size() % 2 == 1 ? v[v.size() / 2]
+                               : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 double g_inTurnRatio = 0;
