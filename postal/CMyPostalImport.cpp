@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -286,7 +287,12 @@ int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) 
     errorLine_ = 0;
     try {
         // The table of the readings' keys is made while the file is read and split.
-        std::jthread keysReady(PrepareReadingSortKeys);
+        std::jthread keysReady;
+        try {
+            keysReady = std::jthread(PrepareReadingSortKeys);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first key makes the table.
+        }
         if (!ReadPool(csvPath)) {
             pool_.reset();
             return kPostalImportReadFailed;
@@ -299,7 +305,7 @@ int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) 
         }
         if (rows_.empty()) return kPostalImportNoData;
         if (progress) progress(Stage::Sorting, RowCount());
-        keysReady.join();
+        if (keysReady.joinable()) keysReady.join();
         SortRows();
     } catch (const std::bad_alloc&) {
         pool_.reset();
