@@ -59,26 +59,32 @@ void CMyAddressBook::Notify(Change change) {
     for (const auto& [id, listener] : listeners_) listener(change);
 }
 
-int CMyAddressBook::ChangeTable(const std::function<int(CMyDB&)>& change) {
+int CMyAddressBook::ChangeTable(const std::function<int(CMyDB&)>& change, Rows rows) {
     Notify(Change::kAboutToChange);
     const int rc = change(table_);
-    rec_.Refresh();
+    if (rows == Rows::kRefreshed) {
+        rec_.Refresh();
+    } else {
+        rec_.Keep([](int) { return false; });  // no row may name a record of the old table
+    }
     Notify(Change::kChanged);
     return rc;
 }
 
-BookLoad CMyAddressBook::Read() {
+BookLoad CMyAddressBook::Read(Rows rows) {
     BookLoad load;
-    ChangeTable([&](CMyDB& table) {
-        load = LoadBook(table, BookPath());
-        return load.code;
-    });
+    ChangeTable(
+        [&](CMyDB& table) {
+            load = LoadBook(table, BookPath());
+            return load.code;
+        },
+        rows);
     return load;
 }
 
-CMyAddressBook::OpenResult CMyAddressBook::Open() {
+CMyAddressBook::OpenResult CMyAddressBook::Open(Rows rows) {
     OpenResult result;
-    result.load = Read();
+    result.load = Read(rows);
     const BookLoad& load = result.load;
     openedWhole_ = load.Writable();
     const std::string book = BookPath();

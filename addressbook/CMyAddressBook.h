@@ -85,15 +85,19 @@ class CMyAddressBook : public IOpenBook {
     int AddListener(Listener listener);
     void RemoveListener(int id);
 
+    // What the record set holds once the table is replaced: the rows of its filter as it
+    // stands, or none, for a caller that sets its own filter straight after and would throw
+    // that pass over every record away (the main window at its start).
+    enum class Rows { kRefreshed, kLeftEmpty };
     // Reads the current user's book as LoadBook judges it and changes no file: a damaged book
     // keeps the records before its damage, an unreadable one leaves the table without fields.
     // For callers that refuse a book that is not whole (norvela-cli).
-    BookLoad Read();
+    BookLoad Read(Rows rows = Rows::kRefreshed);
     // The program's start: Read, then a book that did not open whole is recovered. A damaged
     // book keeps the contacts before the damage, an unreadable or missing one starts empty
     // with the standard fields; the original of either is kept aside as kiv_ndb.err first,
     // and the warning says what happened.
-    OpenResult Open();
+    OpenResult Open(Rows rows = Rows::kRefreshed);
     // False after an Open that found the book damaged or unreadable: nothing may write over
     // the last good copies then.
     bool OpenedWhole() const { return openedWhole_; }
@@ -123,7 +127,7 @@ class CMyAddressBook : public IOpenBook {
     void SetStandardFields();
     // Runs change on the table as a replacement of the book (announced to the listeners);
     // change's result.
-    int ChangeTable(const std::function<int(CMyDB&)>& change);
+    int ChangeTable(const std::function<int(CMyDB&)>& change, Rows rows = Rows::kRefreshed);
 
     // IOpenBook, for the user and backup steps.
     int RecordCount() const override { return table_.RecordCount(); }

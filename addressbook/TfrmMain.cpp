@@ -126,7 +126,8 @@ void TfrmMain::Startup() {
     SelectZoomAtStart();
 
     // The user hears of a damaged book before anything can be saved over it.
-    const CMyAddressBook::OpenResult opened = book_->Open();
+    // The list is filtered and sorted below, once the tabs are known.
+    const CMyAddressBook::OpenResult opened = book_->Open(CMyAddressBook::Rows::kLeftEmpty);
     if (opened.load.code == 51) ShowWarning(CMyLine::MemoryWarning());
     ShowRequest(opened.message);
     ShowTitle();

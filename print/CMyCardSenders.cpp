@@ -40,7 +40,7 @@ std::string Text(const char* v) {
 }  // namespace
 
 int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
-    constexpr int kAhead = 16;
+    constexpr size_t kAhead = 16;
     marked_ = SenderData();
     all_.clear();
     byName_.clear();
@@ -75,29 +75,39 @@ int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
     // The sender flags whose records are neither sender records nor could be the marked
     // sender, by their collation key: the table's key stands for the value's bytes, and the
     // list's filter has made one for every record. Most of the book is ruled out by its key
-    // alone, without reading the record, deleted or not.
-    std::vector<const char*> recipientKeys;
-    constexpr size_t kMostKeys = 8;
-    const auto ruledOut = [&](int r) {
-        const char* key = table->MadeSortKey(flag, r);
-        return key &&
-               std::find(recipientKeys.begin(), recipientKeys.end(), key) != recipientKeys.end();
+    // alone, without reading the record, deleted or not; the rest are read after, in order.
+    struct KeyOutcome {
+        const char* key;
+        bool ruledOut;
     };
-    const int count = table->RecordCount();
-    for (int r = 0; flag >= 0 && print >= 0 && r < count; ++r) {
-        if (r + kAhead < count && !ruledOut(r + kAhead)) {
-            const char* ahead = table->RecordBytes(r + kAhead);
+    constexpr size_t kMostKeys = 8;
+    std::vector<KeyOutcome> keys;
+    std::vector<int> candidates;
+    const int count = flag >= 0 && print >= 0 ? table->RecordCount() : 0;
+    for (int r = 0; r < count; ++r) {
+        const char* key = table->MadeSortKey(flag, r);
+        if (key) {
+            auto known = std::find_if(keys.begin(), keys.end(),
+                                      [&](const KeyOutcome& k) { return k.key == key; });
+            if (known == keys.end() && keys.size() < kMostKeys) {
+                const char* f = table->GetValue(flag, r);
+                keys.push_back({key, f && f[0] != '1' && rows.Matches(senderTerm, r) == 0});
+                known = keys.end() - 1;
+            }
+            if (known != keys.end() && known->ruledOut) continue;
+        }
+        candidates.push_back(r);
+    }
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (i + kAhead < candidates.size()) {
+            const char* ahead = table->RecordBytes(candidates[i + kAhead]);
             __builtin_prefetch(ahead);
             __builtin_prefetch(ahead + 64);
         }
-        if (ruledOut(r)) continue;
+        const int r = candidates[i];
         const char* bytes = table->RecordBytes(r);
         if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted)) continue;
         const char* f = table->GetValue(flag, r);
-        if (const char* key = table->MadeSortKey(flag, r); key && f && f[0] != '1' &&
-                                                           recipientKeys.size() < kMostKeys &&
-                                                           rows.Matches(senderTerm, r) == 0)
-            recipientKeys.push_back(key);
         if (f && f[0] == '1') {
             SenderData d = senderAt(r);
             if (!d.Name.empty()) all_.push_back(std::move(d));

@@ -83,23 +83,33 @@ const SenderData& CPrn::CardSender() const {
     return senders_.For(Records.GetValue(FieldName(BookField::kSenderName)));
 }
 
+int CPrn::OwnSenderField() const {
+    return table_ ? table_->FieldIndex(FieldName(BookField::kSenderName)) : -1;
+}
+
+bool CPrn::NamesUnknownSender(int field, int record) const {
+    const char* own = table_->GetValue(field, record);
+    return own && *own && !senders_.Knows(own);
+}
+
 int CPrn::UnknownSenders() const {
-    if (table_ == nullptr) return 0;
-    const int field = table_->FieldIndex(FieldName(BookField::kSenderName));
+    const int field = OwnSenderField();
     if (field < 0) return 0;
-    int unknown = 0;
     const std::vector<int> records = CMyBookOrder::Of(Records);
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i + CMyBookOrder::kAhead < records.size())
-            CMyBookOrder::Prefetch(*table_, records[i + CMyBookOrder::kAhead]);
-        const char* own = table_->GetValue(field, records[i]);
-        if (own && *own && !senders_.Knows(own)) ++unknown;
-    }
-    return unknown;
+    std::vector<int> unknown(CMyBookOrder::Parts(records.size()), 0);
+    CMyBookOrder::Read(*table_, records, field, [&](unsigned part, int record) {
+        if (NamesUnknownSender(field, record)) ++unknown[part];
+    });
+    int n = 0;
+    for (const int u : unknown) n += u;
+    return n;
 }
 
 std::string CPrn::UnknownSendersWarning() const {
-    const int n = UnknownSenders();
+    return UnknownSendersText(UnknownSenders());
+}
+
+std::string CPrn::UnknownSendersText(int n) {
     if (n == 0) return {};
     return Sjis(u8"差出人が見つからない宛名が") + std::to_string(n) + Sjis(u8"件あります。");
 }
@@ -515,10 +525,12 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
         return false;
     }
-    if (!LeaveOutMourning(name, kind)) return false;
+    int unknown = -1;
+    if (!LeaveOutMourning(name, kind, unknown)) return false;
     // Those cards print the run's sender instead; said once, before the run.
-    if (const std::string unknown = UnknownSendersWarning(); !unknown.empty())
-        Tell(Notice, WarningRequest(unknown));
+    if (unknown < 0) unknown = UnknownSenders();
+    if (const std::string text = UnknownSendersText(unknown); !text.empty())
+        Tell(Notice, WarningRequest(text));
     LoadLayout(name, kind);
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);
@@ -526,11 +538,16 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
     return layout_->LabelSheet != 1 || !ChooseStart || ChooseStart();
 }
 
-bool CPrn::LeaveOutMourning(const std::string& name, int kind) {
+bool CPrn::LeaveOutMourning(const std::string& name, int kind, int& unknown) {
     // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
     // 寒中見舞い instead, so only 年賀状 layouts skip them).
     if (!CMyNewYearRun::IsNewYearLayout(name, kind)) return true;
-    const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear());
+    // 差出人名 lies beside the New Year record at the end of a record: the cards naming a
+    // sender no sender record has are counted in the same pass.
+    const int field = OwnSenderField();
+    std::function<bool(int)> names;
+    if (field >= 0) names = [&](int record) { return NamesUnknownSender(field, record); };
+    const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear(), names, field, &unknown);
     if (skipped == 0) return true;
     Tell(Notice, {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
     if (Records.Count() > 0) return true;

@@ -193,7 +193,14 @@ class CPrn {
     bool DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY);
     // On a 年賀状 layout (name, kind), takes the households in mourning in PrintYear out of
     // Records and tells how many; false, after "印刷データがありません。", when none is left.
-    bool LeaveOutMourning(const std::string& name, int kind);
+    // unknown becomes UnknownSenders of the records left, counted in the same pass; it is left
+    // as it was on other layouts.
+    bool LeaveOutMourning(const std::string& name, int kind, int& unknown);
+    // 差出人名's field in the table, or -1.
+    int OwnSenderField() const;
+    // Whether record names (in field, OwnSenderField) a sender no sender record has.
+    bool NamesUnknownSender(int field, int record) const;
+    static std::string UnknownSendersText(int n);
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 

@@ -72,75 +72,42 @@ CMyDB::~CMyDB() {
 }
 
 void CMyDB::DropSortKeys() const {
-    keyOf_.clear();
-    keyOfValue_.clear();
-    keyChunks_.clear();
+    keys_.clear();
 }
 
 void CMyDB::DropSortKeys(int record) const {
-    for (auto& perField : keyOf_)
-        if (record >= 0 && static_cast<size_t>(record) < perField.size())
-            perField[static_cast<size_t>(record)] = nullptr;
+    for (auto& keys : keys_)
+        if (keys) keys->Forget(record);
+}
+
+CMyFieldKeys& CMyDB::KeysOf(int field) const {
+    if (keys_.size() < static_cast<size_t>(fieldCount_))
+        keys_.resize(static_cast<size_t>(fieldCount_));
+    auto& keys = keys_[static_cast<size_t>(field)];
+    if (!keys) keys = std::make_unique<CMyFieldKeys>();
+    keys->Grow(RecordCount());
+    return *keys;
 }
 
 const char* CMyDB::SortKey(int field, int record) const {
     if (field < 0 || field >= fieldCount_) return nullptr;
     const char* value = GetValue(field, record);
     if (!value) return nullptr;
-    if (keyOf_.size() < static_cast<size_t>(fieldCount_)) {
-        keyOf_.resize(static_cast<size_t>(fieldCount_));
-        keyOfValue_.resize(static_cast<size_t>(fieldCount_));
-    }
-    auto& slots = keyOf_[static_cast<size_t>(field)];
-    if (slots.size() <= static_cast<size_t>(record))
-        slots.resize(static_cast<size_t>(RecordCount()), nullptr);
-    const char*& slot = slots[static_cast<size_t>(record)];
-    if (slot) return slot;
-    ValueKeys& keys = keyOfValue_[static_cast<size_t>(field)];
-    const size_t length = std::strlen(value);
-    const size_t hash = std::hash<std::string_view>{}(std::string_view(value, length));
-    if (keys.places.empty()) keys.places.resize(64);
-    const auto placeOf = [](const std::vector<ValueKey>& places, size_t h, const char* v,
-                            size_t n) {
-        const size_t mask = places.size() - 1;
-        size_t at = h & mask;
-        while (places[at].value && !(places[at].hash == h && places[at].length == n &&
-                                     std::memcmp(places[at].value, v, n) == 0))
-            at = (at + 1) & mask;
-        return at;
-    };
-    const size_t at = placeOf(keys.places, hash, value, length);
-    if (keys.places[at].value) {
-        slot = keys.places[at].key;
-        return slot;
-    }
-    thread_local std::string key;
-    key.clear();
-    AppendSortKey(key, value, length, true);
-    const char* made = KeepBytes(key.data(), key.size());
-    keys.places[at] = {hash, KeepBytes(value, length), length, made};
-    if (++keys.used * 2 > keys.places.size()) {
-        std::vector<ValueKey> grown(keys.places.size() * 2);
-        for (const ValueKey& k : keys.places)
-            if (k.value) grown[placeOf(grown, k.hash, k.value, k.length)] = k;
-        keys.places.swap(grown);
-    }
-    slot = made;
-    return slot;
+    return KeysOf(field).Key(record, value);
 }
 
-const char* CMyDB::KeepBytes(const char* bytes, size_t size) const {
-    if (keyChunks_.empty() || keyChunks_.back().size - keyChunks_.back().used < size) {
-        KeyChunk c;
-        c.size = std::max<size_t>(1 << 20, size);
-        c.bytes.reset(new char[c.size]);
-        keyChunks_.push_back(std::move(c));
+void CMyDB::MakeSortKeys(const std::vector<int>& fields) const {
+    std::vector<int> stored;
+    std::vector<CMyFieldKeys*> keys;
+    for (const int f : fields) {
+        if (f < 0 || f >= fieldCount_ || std::find(stored.begin(), stored.end(), f) != stored.end())
+            continue;
+        stored.push_back(f);
+        keys.push_back(&KeysOf(f));
     }
-    KeyChunk& c = keyChunks_.back();
-    char* at = c.bytes.get() + c.used;
-    if (size > 0) std::memcpy(at, bytes, size);
-    c.used += size;
-    return at;
+    if (keys.empty()) return;
+    CMyFieldKeys::MakeAll(keys, RecordCount(),
+                          [&](size_t i, int record) { return GetValue(stored[i], record); });
 }
 
 void CMyDB::RecordsChanged() {

@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CMyFieldKeys.h"
 #include "CMyLine.h"
 
 // The 116-byte field definition, the same in memory and in the file.
@@ -134,10 +135,20 @@ class CMyDB {
     // The key SortKey has made for the value, or null when it has made none yet (none is made
     // here).
     const char* MadeSortKey(int field, int record) const {
-        if (field < 0 || static_cast<size_t>(field) >= keyOf_.size() || record < 0) return nullptr;
-        const auto& made = keyOf_[static_cast<size_t>(field)];
-        return static_cast<size_t>(record) < made.size() ? made[static_cast<size_t>(record)]
-                                                         : nullptr;
+        const CMyFieldKeys* keys = SortKeys(field);
+        return keys ? keys->Made(record) : nullptr;
+    }
+    // Makes SortKey's key of every record's value of each stored field listed, all at once
+    // and on a few threads when the table is large: the first sort or filter of a large book
+    // reads each record once for its fields and collates the values side by side. Indices
+    // that are no stored field are passed over.
+    void MakeSortKeys(const std::vector<int>& fields) const;
+    // The keys SortKey has made for a field's values, with their ids; null when it has made
+    // none for that field.
+    const CMyFieldKeys* SortKeys(int field) const {
+        return field >= 0 && static_cast<size_t>(field) < keys_.size()
+                   ? keys_[static_cast<size_t>(field)].get()
+                   : nullptr;
     }
 
     // Change counters for the record sets that keep a sorted order of the whole table:
@@ -185,33 +196,9 @@ class CMyDB {
     void DropSortKeys() const;
     void DropSortKeys(int record) const;
 
-    // Keys live in chunks that never move, so a pointer handed out stays valid while more keys
-    // are made. keyOf_[field][record] is the record's key or null; keyOfValue_[field] shares
-    // one key among equal values, so a book that repeats readings and names collates each
-    // distinct value once, and the sort can rank keys by their address.
-    struct KeyChunk {
-        std::unique_ptr<char[]> bytes;
-        size_t used = 0;
-        size_t size = 0;
-    };
-    mutable std::vector<std::vector<const char*>> keyOf_;
-    // Looked up by the stored value's bytes in place: no copy of the value per record. An
-    // open table of a field's distinct values (a copy of each, in the chunks): a first sort of
-    // a million contacts looks a value up twice per contact.
-    struct ValueKey {
-        size_t hash = 0;
-        const char* value = nullptr;  // null: a free place
-        size_t length = 0;
-        const char* key = nullptr;
-    };
-    struct ValueKeys {
-        std::vector<ValueKey> places;  // a power of two in size, at most half used
-        size_t used = 0;
-    };
-    mutable std::vector<ValueKeys> keyOfValue_;
-    mutable std::vector<KeyChunk> keyChunks_;
-    // A copy of bytes in the chunks.
-    const char* KeepBytes(const char* bytes, size_t size) const;
+    // The sort keys of each field, made on first use.
+    mutable std::vector<std::unique_ptr<CMyFieldKeys>> keys_;
+    CMyFieldKeys& KeysOf(int field) const;
 
     void Synced(const std::string& path) const;
     bool StillSynced(const std::string& path) const;

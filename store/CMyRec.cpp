@@ -10,7 +10,9 @@
 #include "CMyComputedFields.h"
 #include "CMyCondition.h"
 #include "Collation.h"
+#include "SideBySide.h"
 #include "Sjis.h"
+#include "Slices.h"
 
 namespace {
 
@@ -366,17 +368,37 @@ bool CMyRec::RefreshChain(int count) {
     // pass leaves out, so a record one term refused needs none of the later terms: the rows
     // and marks come out as from the pass record by record. Bit 0 of a record's entry is its
     // mark as it is, bit 1 the mark it gets.
+    // The flags lie one a record all over the book, so this pass and the last one, which
+    // writes the marks that change, wait on memory: slices of the book are taken side by side.
     std::vector<unsigned char> marks(static_cast<size_t>(count), 0);
+    const std::vector<size_t> bounds = SliceBounds(static_cast<size_t>(count));
+    const size_t slices = bounds.size() - 1;
+    std::vector<std::vector<int>> sliceRows(slices);
+    SideBySide(slices, PassThreads(), [&](size_t s) {
+        const int end = static_cast<int>(bounds[s + 1]);
+        std::vector<int>& out = sliceRows[s];
+        out.reserve(bounds[s + 1] - bounds[s]);
+        for (int r = static_cast<int>(bounds[s]); r < end; ++r) {
+            if (r + kAhead < end) __builtin_prefetch(table_->RecordBytes(r + kAhead));
+            const char* bytes = table_->RecordBytes(r);
+            if (!bytes) continue;
+            const auto flag = static_cast<unsigned char>(bytes[0]);
+            if (flag & kRecordDeleted) continue;
+            marks[static_cast<size_t>(r)] = (flag & kRecordSelected) ? 1 : 0;
+            out.push_back(r);
+        }
+    });
     std::vector<int> rows;
-    rows.reserve(static_cast<size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        if (r + kAhead < count) __builtin_prefetch(table_->RecordBytes(r + kAhead));
-        const char* bytes = table_->RecordBytes(r);
-        if (!bytes) continue;
-        const auto flag = static_cast<unsigned char>(bytes[0]);
-        if (flag & kRecordDeleted) continue;
-        marks[static_cast<size_t>(r)] = (flag & kRecordSelected) ? 1 : 0;
-        rows.push_back(r);
+    if (slices == 1) {
+        rows.swap(sliceRows[0]);
+    } else {
+        size_t total = 0;
+        for (const auto& part : sliceRows) total += part.size();
+        rows.reserve(total);
+        for (auto& part : sliceRows) {
+            rows.insert(rows.end(), part.begin(), part.end());
+            std::vector<int>().swap(part);
+        }
     }
     const int last = rows.empty() ? -1 : rows.back();
     // A term's outcome depends on the value's bytes alone, for which the value's key stands
@@ -432,6 +454,15 @@ bool CMyRec::RefreshChain(int count) {
             continue;
         }
         const Prepared& c = list[static_cast<size_t>(link.at)];
+        // A term that compares keys makes the key of every value it reads: over many rows
+        // they are made for the whole field at once, side by side, with those the sort right
+        // after will make, in the same reading of each record.
+        if (rows.size() >= (size_t{1} << 16) && c.type != 1 &&
+            !(c.op0 == '=' && c.op1 >= '1' && c.op1 <= '7') && c.field < table_->FieldCount()) {
+            std::vector<int> fields = FieldsToRank();
+            fields.push_back(c.field);
+            table_->MakeSortKeys(fields);
+        }
         seen.assign(1024, Seen{});
         size_t seenCount = 0;
         for (const int r : rows) {
@@ -469,17 +500,19 @@ bool CMyRec::RefreshChain(int count) {
     for (const int r : rows) marks[static_cast<size_t>(r)] |= 2;
     // The marks that change lie scattered over the book: asked for ahead, their records are
     // fetched side by side instead of one after the other.
-    std::vector<int> changed;
-    for (int r = 0; r < count; ++r) {
-        const unsigned char m = marks[static_cast<size_t>(r)];
-        if ((m & 1) != (m >> 1)) changed.push_back(r);
-    }
-    for (size_t i = 0; i < changed.size(); ++i) {
-        if (i + kAhead < changed.size())
-            __builtin_prefetch(table_->RecordBytes(changed[i + kAhead]), 1);
-        const int r = changed[i];
-        table_->SetRecordFlag(r, kRecordSelected, (marks[static_cast<size_t>(r)] >> 1) != 0);
-    }
+    SideBySide(slices, PassThreads(), [&](size_t s) {
+        std::vector<int> changed;
+        for (size_t r = bounds[s]; r < bounds[s + 1]; ++r) {
+            const unsigned char m = marks[r];
+            if ((m & 1) != (m >> 1)) changed.push_back(static_cast<int>(r));
+        }
+        for (size_t i = 0; i < changed.size(); ++i) {
+            if (i + kAhead < changed.size())
+                __builtin_prefetch(table_->RecordBytes(changed[i + kAhead]), 1);
+            const int r = changed[i];
+            table_->SetRecordFlag(r, kRecordSelected, (marks[static_cast<size_t>(r)] >> 1) != 0);
+        }
+    });
     rows_.swap(rows);
     // The field the last record's evaluation matched on, as the pass record by record leaves it.
     if (last >= 0) Matches(filter_, last);

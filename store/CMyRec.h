@@ -124,9 +124,16 @@ class CMyRec {
     };
     // The rank of each of a list of records under the sort keys: equal ranks for rows the
     // comparison finds equal, and rank order is the comparison's order (descending keys
-    // included). Ranks run from 0 without gaps; the number of ranks is returned.
-    uint32_t RankRecords(const int* records, size_t n, int nkeys,
-                         std::vector<uint32_t>& rank) const;
+    // included). Ranks run from 0 without gaps; the number of ranks is returned. whole: the
+    // records are every record of the table, in record order.
+    uint32_t RankRecords(const int* records, size_t n, int nkeys, std::vector<uint32_t>& rank,
+                         bool whole) const;
+    uint32_t RankWholeField(int field, std::vector<uint32_t>& keyRank) const;
+    // The fields whose keys a whole-table order of the first nkeys sort keys collates.
+    std::vector<int> WholeKeyFields(int nkeys) const;
+    // Those fields when the order of the present sort keys is not at hand, else none: what the
+    // sort after a refresh will collate if the view is large.
+    std::vector<int> FieldsToRank();
     // The whole table in sort order, made once per key list and kept while no record is
     // added and no sorted value changes, so that a new filter derives its rows from it.
     bool OrderFresh(int nkeys);

@@ -9,7 +9,9 @@
 #include "CMyRec.h"
 #include "Collation.h"
 #include "RankSort.h"
+#include "SideBySide.h"
 #include "Sjis.h"
+#include "Slices.h"
 
 namespace {
 
@@ -86,10 +88,80 @@ void OrderBy(const std::vector<uint32_t>& key, uint32_t range, const std::vector
     for (uint32_t p : from) to[start[key[p]]++] = p;
 }
 
+// Sorts v by less: slices sorted side by side, then merged a pair at a time, also side by
+// side. Equal items may come out in any order.
+template <class Less>
+void SortSideBySide(std::vector<uint32_t>& v, Less less) {
+    const size_t threads = PassThreads();
+    if (v.size() < (size_t{1} << 16) || threads < 2) {
+        std::sort(v.begin(), v.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t s = 0; s <= threads; ++s) bounds.push_back(v.size() * s / threads);
+    SideBySide(threads, threads, [&](size_t s) {
+        std::sort(v.begin() + static_cast<ptrdiff_t>(bounds[s]),
+                  v.begin() + static_cast<ptrdiff_t>(bounds[s + 1]), less);
+    });
+    std::vector<uint32_t> merged(v.size());
+    while (bounds.size() > 2) {
+        std::vector<size_t> next;
+        const size_t pairs = (bounds.size() - 1) / 2;
+        SideBySide((bounds.size()) / 2, threads, [&](size_t p) {
+            const auto at = [&](size_t b) { return static_cast<ptrdiff_t>(bounds[b]); };
+            if (p < pairs) {
+                std::merge(v.begin() + at(2 * p), v.begin() + at(2 * p + 1),
+                           v.begin() + at(2 * p + 1), v.begin() + at(2 * p + 2),
+                           merged.begin() + at(2 * p), less);
+            } else {  // an odd slice out moves over as it is
+                std::copy(v.begin() + at(2 * p), v.begin() + at(2 * p + 1),
+                          merged.begin() + at(2 * p));
+            }
+        });
+        for (size_t b = 0; b < bounds.size(); b += 2) next.push_back(bounds[b]);
+        if (next.back() != v.size()) next.push_back(v.size());
+        bounds.swap(next);
+        v.swap(merged);
+    }
+}
+
 }  // namespace
 
-uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
-                             std::vector<uint32_t>& rank) const {
+// The ranks of every record's value of a stored text field, cut at no prefix: the keys are
+// made for the whole field at once, side by side, and each record's key is found by its id,
+// so ranking costs no lookup per record.
+uint32_t CMyRec::RankWholeField(int field, std::vector<uint32_t>& keyRank) const {
+    const CMyFieldKeys* made = table_->SortKeys(field);
+    const size_t n = keyRank.size();
+    // A record without a value ranks as the empty text, below every key, as the sort of a
+    // list of records has it.
+    const uint32_t none = made ? made->IdRange() : 0;
+    constexpr uint32_t kUnused = UINT32_MAX;
+    std::vector<uint32_t> idRank(static_cast<size_t>(none) + 1, kUnused);
+    for (size_t p = 0; p < n; ++p) {
+        uint32_t id = made ? made->Id(static_cast<int>(p)) : CMyFieldKeys::kNoId;
+        if (id == CMyFieldKeys::kNoId) id = none;
+        keyRank[p] = id;
+        idRank[id] = 0;
+    }
+    std::vector<uint32_t> used;
+    for (uint32_t id = 0; id <= none; ++id)
+        if (idRank[id] != kUnused) used.push_back(id);
+    const auto keyOf = [&](uint32_t id) { return id == none ? "" : made->KeyOfId(id); };
+    SortSideBySide(used,
+                   [&](uint32_t x, uint32_t y) { return std::strcmp(keyOf(x), keyOf(y)) < 0; });
+    uint32_t distinctCount = 0;
+    for (size_t r = 0; r < used.size(); ++r) {
+        if (r > 0 && std::strcmp(keyOf(used[r]), keyOf(used[r - 1])) != 0) ++distinctCount;
+        idRank[used[r]] = distinctCount;
+    }
+    if (!used.empty()) ++distinctCount;
+    for (size_t p = 0; p < n; ++p) keyRank[p] = idRank[keyRank[p]];
+    return distinctCount;
+}
+
+uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys, std::vector<uint32_t>& rank,
+                             bool whole) const {
     // Each key is turned into a rank per position first: text keys rank their distinct
     // collation keys (the table keeps one key per distinct value, so most duplicates are
     // found by address; equal keys at different addresses, such as values differing only in
@@ -104,6 +176,7 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
     std::vector<uint32_t> byKey;
     std::vector<uint32_t> byBoth;
     std::vector<uint32_t> folded(n);
+    if (whole) table_->MakeSortKeys(WholeKeyFields(nkeys));
     for (int k = nkeys - 1; k >= 0; --k) {
         const SortKey& key = keys_[k];
         uint32_t distinctCount = 0;
@@ -124,6 +197,8 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
                 keyRank[numbers[i].second] = distinctCount;
             }
             if (n > 0) ++distinctCount;
+        } else if (whole && key.prefix == 0 && key.field < table_->FieldCount()) {
+            distinctCount = RankWholeField(key.field, keyRank);
         } else {
             std::deque<std::string> cutKeys;  // keys of cut values, which the table does not keep
             std::unordered_map<const char*, uint32_t> ids;
@@ -165,7 +240,24 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
             ranks = distinctCount;
             continue;
         }
-        // Fold: order by the ranks so far, then stably by this key, and number the pairs.
+        // Fold: the pairs of this key's rank and the ranks so far, numbered in the order of
+        // this key first. When the pairs that could arise are few, each pair's number is its
+        // place among the pairs that do; else the rows are ordered by the ranks so far, then
+        // stably by this key, and the pairs numbered in that order.
+        const uint64_t pairs = uint64_t{distinctCount} * ranks;
+        if (pairs <= std::max<uint64_t>(4 * uint64_t{n}, uint64_t{1} << 20)) {
+            std::vector<uint32_t> number(static_cast<size_t>(pairs), 0);
+            const auto pairOf = [&](size_t p) {
+                return static_cast<size_t>(uint64_t{keyRank[p]} * ranks + rank[p]);
+            };
+            for (size_t p = 0; p < n; ++p) number[pairOf(p)] = 1;
+            uint32_t next = 0;
+            for (uint32_t& x : number) x = x ? next++ : 0;
+            for (size_t p = 0; p < n; ++p) folded[p] = number[pairOf(p)];
+            rank.swap(folded);
+            ranks = next;
+            continue;
+        }
         OrderBy(rank, ranks, all, byKey);
         OrderBy(keyRank, distinctCount, byKey, byBoth);
         uint32_t next = 0;
@@ -181,6 +273,20 @@ uint32_t CMyRec::RankRecords(const int* records, size_t n, int nkeys,
         ranks = n > 0 ? next + 1 : 0;
     }
     return ranks;
+}
+
+std::vector<int> CMyRec::WholeKeyFields(int nkeys) const {
+    std::vector<int> fields;
+    for (int k = 0; k < nkeys; ++k)
+        if (!(keys_[k].flags & 2) && keys_[k].prefix == 0) fields.push_back(keys_[k].field);
+    return fields;
+}
+
+std::vector<int> CMyRec::FieldsToRank() {
+    int nkeys = 0;
+    while (nkeys < 10 && keys_[nkeys].field >= 0) ++nkeys;
+    if (!table_ || nkeys == 0 || OrderFresh(nkeys)) return {};
+    return WholeKeyFields(nkeys);
 }
 
 std::vector<int> CMyRec::KeySignature(int nkeys) const {
@@ -219,7 +325,7 @@ void CMyRec::MakeOrder(int nkeys) {
     for (int r = 0; r < total; ++r) all[static_cast<size_t>(r)] = r;
     auto order = std::make_shared<CMyDB::SortOrder>();
     order->keys = KeySignature(nkeys);
-    order->ranks = RankRecords(all.data(), all.size(), nkeys, order->rank);
+    order->ranks = RankRecords(all.data(), all.size(), nkeys, order->rank, true);
     std::vector<uint32_t> positions(all.size());
     for (size_t p = 0; p < positions.size(); ++p) positions[p] = static_cast<uint32_t>(p);
     std::vector<uint32_t> sorted;
@@ -286,7 +392,7 @@ void CMyRec::Sort() {
             return;
         }
     } else {
-        ranks = RankRecords(rows_.data(), n, nkeys, slotRank);
+        ranks = RankRecords(rows_.data(), n, nkeys, slotRank, false);
     }
 
     // The procedure runs on (rank, row slot) pairs in the rows' present order; it only ever

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "SideBySide.h"
+#include "Slices.h"
+
 namespace {
 
 inline uint32_t RankOf(uint64_t item) {
@@ -74,18 +77,18 @@ void Partition(uint64_t* rows, int lo, int hi, uint32_t pivot, int& iOut, int& j
     jOut = j;
 }
 
-}  // namespace
-
-void SortByRank(uint64_t* rows, int count, uint32_t ranks) {
-    // Partition phase: ranges of more than 11 rows, a stack of at most 32 pending ranges.
+// The partition phase from one range on, as the loop reaches it: popped says it came off the
+// stack, which partitions a range of 11 rows too, where the side the loop goes on with must
+// have 12. Each range's rows end as they would wherever the loop takes the range up, since no
+// range touches another's rows.
+void PartitionFrom(uint64_t* rows, int lo, int hi, bool popped) {
+    // A stack of at most 32 pending ranges: the larger side is pushed and the smaller taken
+    // on, so the stack never holds more than log2 of the rows.
     struct Range {
         int lo, hi;
     };
     Range stack[32];
     int depth = 0;
-    int lo = 0;
-    int hi = count - 1;
-    bool popped = false;
     for (;;) {
         if (!popped && hi - lo <= 10) {
             if (depth == 0) break;
@@ -114,6 +117,56 @@ void SortByRank(uint64_t* rows, int count, uint32_t ranks) {
             hi = i - 1;
         }
         if (full) break;
+    }
+}
+
+// A range the partition phase has yet to take up, and how it reaches it.
+struct Pending {
+    int lo, hi;
+    bool popped;
+};
+
+// One partition of a pending range, as the loop makes it, and the ranges it leaves pending.
+void SplitOnce(uint64_t* rows, const Pending& range, std::vector<Pending>& out) {
+    const int lo = range.lo;
+    const int hi = range.hi;
+    if (!range.popped && hi - lo <= 10) return;
+    int i = lo;
+    int j = hi;
+    Partition(rows, lo, hi, RankOf(rows[(lo + hi) / 2]), i, j);
+    if (i - lo > hi - j) {
+        if (i - lo > 10) out.push_back({lo, i - 1, true});
+        out.push_back({j + 1, hi, false});
+    } else {
+        if (hi - j > 10) out.push_back({j + 1, hi, true});
+        out.push_back({lo, i - 1, false});
+    }
+}
+
+}  // namespace
+
+void SortByRank(uint64_t* rows, int count, uint32_t ranks) {
+    // Partition phase: ranges of more than 11 rows. Over many rows the first partitions are
+    // made a level at a time, the ranges of a level side by side, and the ranges left are then
+    // taken side by side to their end.
+    const size_t threads = PassThreads();
+    if (count < (1 << 16) || threads < 2) {
+        PartitionFrom(rows, 0, count - 1, false);
+    } else {
+        std::vector<Pending> pending{{0, count - 1, false}};
+        // A few levels: a range that splits badly is left whole to one thread.
+        for (int depth = 0; depth < 8 && pending.size() < threads * 4; ++depth) {
+            std::vector<std::vector<Pending>> next(pending.size());
+            SideBySide(pending.size(), threads,
+                       [&](size_t r) { SplitOnce(rows, pending[r], next[r]); });
+            std::vector<Pending> level;
+            for (const auto& part : next) level.insert(level.end(), part.begin(), part.end());
+            if (level.empty()) break;
+            pending.swap(level);
+        }
+        SideBySide(pending.size(), threads, [&](size_t r) {
+            PartitionFrom(rows, pending[r].lo, pending[r].hi, pending[r].popped);
+        });
     }
     // Insertion phase over all rows: row k moves to the front past every preceding row that
     // does not compare below it, so it comes to rest in front of all its equals that came

@@ -4,6 +4,7 @@
 // filters, made stale by writes and appends, and bypassed for small views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -92,6 +93,69 @@ std::vector<int> ReferenceSort(const CMyDB& db, const std::vector<Key>& keys,
         for (int m = k;
              m > 0 && cmp(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]) >= 0; --m)
             std::swap(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]);
+    return rows;
+}
+
+// The same procedure over many rows, comparing collation keys made beforehand, with the
+// insertion pass in its quick form (see RankSortTest): the literal one takes hours over the
+// ties of a large book.
+std::vector<int> ReferenceSortOfMany(const CMyDB& db, const std::vector<Key>& keys,
+                                     std::vector<int> rows) {
+    std::vector<std::vector<std::string>> keyOf(static_cast<size_t>(db.RecordCount()));
+    for (const int r : rows)
+        for (const Key& k : keys) {
+            const char* v = db.GetValue(k.field, r);
+            std::string key;
+            AppendSortKey(key, v, std::strlen(v), true);
+            keyOf[static_cast<size_t>(r)].push_back(key);
+        }
+    const auto cmp = [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const int d = std::strcmp(keyOf[static_cast<size_t>(a)][k].c_str(),
+                                      keyOf[static_cast<size_t>(b)][k].c_str());
+            if (d != 0) return (d < 0) != keys[k].descending ? -1 : 1;
+        }
+        return 0;
+    };
+    const int count = static_cast<int>(rows.size());
+    struct Range {
+        int lo, hi;
+    };
+    std::vector<Range> stack;
+    int lo = 0;
+    int hi = count - 1;
+    bool popped = false;
+    for (;;) {
+        if (!popped && hi - lo <= 10) {
+            if (stack.empty()) break;
+            lo = stack.back().lo;
+            hi = stack.back().hi;
+            stack.pop_back();
+            popped = true;
+            continue;
+        }
+        popped = false;
+        const int pivot = rows[static_cast<size_t>((lo + hi) / 2)];
+        int i = lo;
+        int j = hi;
+        for (;;) {
+            while (i < hi && cmp(rows[static_cast<size_t>(i)], pivot) < 0) ++i;
+            while (j > lo && cmp(rows[static_cast<size_t>(j)], pivot) > 0) --j;
+            if (i >= j) break;
+            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
+            ++i;
+            --j;
+        }
+        if (i - lo > hi - j) {
+            if (i - lo > 10) stack.push_back({lo, i - 1});
+            lo = j + 1;
+        } else {
+            if (hi - j > 10) stack.push_back({j + 1, hi});
+            hi = i - 1;
+        }
+    }
+    std::reverse(rows.begin(), rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return cmp(a, b) < 0; });
     return rows;
 }
 
@@ -206,4 +270,74 @@ TEST_F(RecOrderTest, AnUnsortedFieldWrittenKeepsTheOrderAndASortedOneRenewsIt) {
     rec.Refresh();
     Check({{3, true, true, 0}}, "after the number changed");
     EXPECT_EQ(rec.RecordAt(0), last);
+}
+
+// A book large enough that its keys, filters and sorts are made on several threads: a first
+// filter and sort after loading, then others reusing the keys, then after records changed.
+// Names are mostly distinct, readings few, so the keys spread over every shard and most
+// rows tie on the reading.
+TEST(RecOrderManyTest, ALargeBooksViewsMatchTheSortOfTheirRows) {
+    ScopedMessageRecorder messages;
+    std::mt19937 random{27};
+    CMyDB db;
+    MakeTable(db, {{u8"宛名区分", 1}, {u8"名前", 30}, {u8"カナ", 30}});
+    static const char8_t* kana[] = {u8"ｱ", u8"ｱｵ", u8"ｶ", u8"ｶﾞﾄｳ", u8"ｻ", u8"ﾔﾏﾀﾞ", u8""};
+    const auto fill = [&](int i) {
+        db.SetValue(0, i % 5 == 0 ? "1" : "0");
+        const int name = std::uniform_int_distribution<int>(0, 40000)(random);
+        db.SetValue(1, name % 7 == 0 ? SJ(u8"ﾔﾏﾀﾞ") : "n" + std::to_string(name));
+        db.SetValue(2, SJ(kana[std::uniform_int_distribution<size_t>(0, 6)(random)]));
+    };
+    for (int i = 0; i < 70000; ++i) {
+        db.NewRecord();
+        fill(i);
+        db.WriteRecord();
+    }
+    const struct {
+        const char8_t* text;
+        std::vector<Key> keys;
+    } sorts[] = {
+        {u8"カナ, 名前", {{2, false, false, 0}, {1, false, false, 0}}},
+        {u8"名前 D, カナ", {{1, true, false, 0}, {2, false, false, 0}}},
+    };
+    const char8_t* filters[] = {u8"宛名区分='0'", u8"", u8"カナ>='ｱ' and カナ<'ｻ'"};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& s : sorts) {
+            CMyRec rec;
+            rec.Bind(&db);
+            ASSERT_EQ(rec.SetSort(SJ(s.text), 0), 0);
+            for (const char8_t* f : filters) {
+                const std::string what =
+                    U8(SJ(s.text)) + " / " + U8(SJ(f)) + " / round " + std::to_string(round);
+                ASSERT_GE(rec.SetFilter(SJ(f)), 0) << what;
+                std::vector<int> got;
+                for (int r = 0; r < rec.Count(); ++r) got.push_back(rec.RecordAt(r));
+                // The marks are those of the filter: set on the rows shown and no others.
+                std::vector<int> marked;
+                for (int r = 0; r < db.RecordCount(); ++r)
+                    if (db.RecordBytes(r)[0] & kRecordSelected) marked.push_back(r);
+                std::vector<int> input = got;
+                std::sort(input.begin(), input.end());
+                ASSERT_EQ(marked, input) << what;
+                ASSERT_EQ(got, ReferenceSortOfMany(db, s.keys, input)) << what;
+            }
+        }
+        // Every key made is the key of the value it stands for.
+        for (int r = 0; r < db.RecordCount(); r += 97)
+            for (const int field : {0, 1, 2}) {
+                const char* made = db.MadeSortKey(field, r);
+                ASSERT_NE(made, nullptr) << r;
+                std::string key;
+                const char* v = db.GetValue(field, r);
+                AppendSortKey(key, v, std::strlen(v), true);
+                ASSERT_STREQ(made, key.c_str()) << r;
+            }
+        // Changed records get their keys and places afresh.
+        for (int i = 0; i < 500; ++i) {
+            const int r = std::uniform_int_distribution<int>(0, db.RecordCount() - 1)(random);
+            db.ReadRecord(r);
+            fill(r);
+            db.WriteRecord();
+        }
+    }
 }

@@ -2,6 +2,7 @@
 // end in the very same order, whatever the mix of ties, sizes and presorted runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -11,7 +12,7 @@
 
 namespace {
 
-std::vector<uint64_t> Reference(std::vector<uint64_t> rows) {
+std::vector<uint64_t> Reference(std::vector<uint64_t> rows, bool quickInsertion = false) {
     const auto key = [](uint64_t v) { return v >> 32; };
     struct Range {
         int lo, hi;
@@ -50,7 +51,16 @@ std::vector<uint64_t> Reference(std::vector<uint64_t> rows) {
         }
         if (stack.size() == 32) break;
     }
-    // Insertion, one move at a time: a row passes every earlier row not below it.
+    // Insertion, one move at a time: a row passes every earlier row not below it. Over many
+    // tied rows that takes hours: there each row comes to rest before the equals it passed,
+    // so the rows end sorted by rank, equals in the reverse of their order, which a stable
+    // sort of the reversed rows gives.
+    if (quickInsertion) {
+        std::reverse(rows.begin(), rows.end());
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](uint64_t a, uint64_t b) { return key(a) < key(b); });
+        return rows;
+    }
     for (size_t k = 1; k < rows.size(); ++k)
         for (size_t m = k; m > 0 && key(rows[m - 1]) >= key(rows[m]); --m)
             std::swap(rows[m - 1], rows[m]);
@@ -90,6 +100,37 @@ TEST(RankSort, MakesTheSameMovesAsTheProcedure) {
             std::vector<uint64_t> got = rows;
             SortByRank(got.data(), n, ranks);
             ASSERT_EQ(got, Reference(rows)) << s.shape << ", " << n << " rows";
+        }
+    }
+}
+
+// Over many rows the first partitions are made level by level and the ranges left sorted side
+// by side: the moves must stay those of the one loop.
+TEST(RankSort, ManyRowsSortedSideBySideMakeTheSameMoves) {
+    std::mt19937 random(26);
+    const struct {
+        const char* shape;
+        uint32_t ranks;
+        bool ascending;
+    } shapes[] = {
+        {"all equal", 1, false},    {"few ranks", 5, false},
+        {"many ties", 3000, false}, {"nearly distinct", 1000000, false},
+        {"ascending", 0, true},
+    };
+    for (const auto& s : shapes) {
+        for (const int n : {70000, 300001}) {
+            std::vector<uint64_t> rows(static_cast<size_t>(n));
+            uint32_t ranks = 0;
+            for (int k = 0; k < n; ++k) {
+                const uint32_t rank =
+                    s.ascending ? static_cast<uint32_t>(k / 3)
+                                : std::uniform_int_distribution<uint32_t>(0, s.ranks - 1)(random);
+                ranks = std::max(ranks, rank + 1);
+                rows[static_cast<size_t>(k)] = uint64_t{rank} << 32 | static_cast<uint32_t>(k);
+            }
+            std::vector<uint64_t> got = rows;
+            SortByRank(got.data(), n, ranks);
+            ASSERT_EQ(got, Reference(rows, true)) << s.shape << ", " << n << " rows";
         }
     }
 }
