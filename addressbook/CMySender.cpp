@@ -8,11 +8,18 @@ int CMySender::Select(CMyRec& rows, CMyDB* table) {
     rows.Bind(table);
     // A sort left from an earlier run would pick another of several marked senders.
     rows.SetSort("", 0);
-    const int rc = rows.SetFilter(FieldIs(BookField::kSender, "1") + " and " +
-                                  FieldIs(BookField::kPrint, "1"));
+    const int rc = rows.SetFilter(Condition());
     if (rc != 0) return rc;
     rows.GoTo(0);
     return 0;
+}
+
+std::string CMySender::Condition() {
+    return SenderTerm() + " and " + FieldIs(BookField::kPrint, "1");
+}
+
+std::string CMySender::SenderTerm() {
+    return FieldIs(BookField::kSender, "1");
 }
 
 std::string CMySender::Name(CMyDB* table) {

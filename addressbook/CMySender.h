@@ -16,6 +16,9 @@ class CMySender {
     // Binds rows to table and narrows it to the marked senders in record order, the sender's
     // row current. 0, or the record set's code (202 when no sender is marked).
     static int Select(CMyRec& rows, CMyDB* table);
+    // The condition Select narrows rows with: SenderTerm and the print mark.
+    static std::string Condition();
+    static std::string SenderTerm();
     // The marked sender's 名前 (Shift-JIS); "" when none is marked.
     static std::string Name(CMyDB* table);
     // What the print dialog and the mail composer show: "差出人: " and the name.

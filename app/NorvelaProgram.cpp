@@ -114,7 +114,7 @@ void NorvelaProgram::CreateWindows(const std::string& programFolder) {
     book_ = std::make_unique<CMyAddressBook>(*global_);
     // The main window reads the settings and opens the book as it is made.
     main_ = std::make_unique<TfrmMain>(*book_);
-    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(book_->Table());
+    bookCodes_ = std::make_unique<CMyGaijiUse::BookCodes>(book_->Table(), global_->Path());
     // The printing objects live beside the settings and the book.
     printing_ = std::make_unique<CMyPrintContext>(main_->Global(), &main_->Table(), ShowRequest,
                                                   AskThroughMessages);

@@ -98,7 +98,7 @@ int Import(CMyAddressBook& userBook, ICsvHost& host, const std::string& file, co
     std::string bookPath;
     if (!OpenBook(userBook, bookPath)) return 1;
     CMyDB& book = userBook.Table();
-    const CMyGaijiUse::BookCodes inUse(book);
+    const CMyGaijiUse::BookCodes inUse(book, userBook.Global().Path());
     CMyCsvImport importer(host, book);
     importer.setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     importer.encoding = encoding;
@@ -224,7 +224,7 @@ int VCardImport(CMyAddressBook& userBook, ICsvHost& host, const std::string& fil
     std::string bookPath;
     if (!OpenBook(userBook, bookPath)) return 1;
     CMyDB& book = userBook.Table();
-    const CMyGaijiUse::BookCodes inUse(book);
+    const CMyGaijiUse::BookCodes inUse(book, userBook.Global().Path());
     CMyVCardImport importer(host, book);
     importer.Rows().setAddressBookFields = [](CMyDB& table) { SetAddressBookFields(table); };
     const bool replace = CliFlag(args, "replace-unmappable");

@@ -195,15 +195,15 @@ int CmdPrint(const CliArgs& args) {
     };
 
     // The page the layout prints on, for a queue or a file given here.
-    const std::string partPath = pdfPath + ".part.pdf";
     if (hasPdf || hasPrinter) {
         prn.LoadLayout(name, LayoutKind(name));
         const bool labels = layout.LabelSheet == 1;
         const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;
         const double heightMm = (labels ? layout.SheetHeight : layout.PaperHeight) / 100.0;
         if (hasPdf) {
-            // Written beside the file and renamed over it: a failed run leaves the old file.
-            print.SetPrinterOverride(CMyPrinterSettings::PdfFile(partPath, widthMm, heightMm));
+            // Written beside the file and renamed over it when the run ends: a failed run leaves
+            // the old file.
+            print.SetPrinterOverride(CMyPrinterSettings::PdfFile(pdfPath, widthMm, heightMm));
         } else {
             QPrinter printer(QPrinter::HighResolution);
             printer.setPrinterName(QString::fromStdString(queue));
@@ -216,7 +216,6 @@ int CmdPrint(const CliArgs& args) {
 
     const int rc = run.Print(nullptr, name, LayoutKind(name), condition, sortKeys);
     if (rc != CMyPrintRun::kPrinted || run.PagesPrinted() == 0) {
-        if (hasPdf) Fs().Remove(partPath);
         // Pages beyond the run: nothing was printed, and an earlier file stays as it was.
         if (rc == CMyPrintRun::kPrinted || rc == CMyPrintRun::kNoPages) {
             const int total = prn.SheetCount();
@@ -225,16 +224,6 @@ int CmdPrint(const CliArgs& args) {
                          pages.c_str(), total, total == 1 ? "" : "s");
         }
         return 1;
-    }
-    if (hasPdf) {
-        // Replaced atomically through the file layer, which follows a link to its file.
-        std::string bytes;
-        const bool written = ReadWholeFile(partPath, bytes) && WriteFileAtomic(pdfPath, bytes);
-        Fs().Remove(partPath);
-        if (!written) {
-            ShowWarning(Sjis(u8"保存に失敗しました。") + "\n" + pdfPath);
-            return 1;
-        }
     }
     const int n = run.PagesPrinted();
     if (recordYear > 0) {

@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
 #include <unicode/uvernum.h>
@@ -122,4 +123,26 @@ UCollationResult ucol_strcoll(const UCollator* coll, const UChar* source, int32_
                               const UChar* target, int32_t targetLength) {
     NORVELA_REAL(i18n, ucol_strcoll);
     return real(coll, source, sourceLength, target, targetLength);
+}
+
+UCollationElements* ucol_openElements(const UCollator* coll, const UChar* text, int32_t textLength,
+                                      UErrorCode* status) {
+    NORVELA_REAL(i18n, ucol_openElements);
+    return real(coll, text, textLength, status);
+}
+
+void ucol_setText(UCollationElements* elems, const UChar* text, int32_t textLength,
+                  UErrorCode* status) {
+    NORVELA_REAL(i18n, ucol_setText);
+    real(elems, text, textLength, status);
+}
+
+int32_t ucol_next(UCollationElements* elems, UErrorCode* status) {
+    NORVELA_REAL(i18n, ucol_next);
+    return real(elems, status);
+}
+
+void ucol_closeElements(UCollationElements* elems) {
+    NORVELA_REAL(i18n, ucol_closeElements);
+    real(elems);
 }

@@ -3,8 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +181,79 @@ class Wide {
     int32_t size_ = 0;
 };
 
+// The weights of the characters a reading of half-width kana, ASCII digits, letters and
+// punctuation becomes once widened (Wide): ASCII and the CJK symbols and kana block. They come
+// from the collator's elements of each character in its 32-bit form (a primary's 16 bits, a
+// secondary and a tertiary byte; a longer primary goes on in a second element). A character
+// is taken only when it stands for elements of its own whatever stands beside it, at most
+// two; the Japanese rules weigh the long-vowel mark and the iteration marks by the kana before
+// them, so those are left to the collator.
+class ReadingWeights {
+  public:
+    struct Weights {
+        uint8_t primaries = 0;  // 0: the character is left to the collator
+        uint8_t secondaries = 0;
+        uint8_t tertiaries = 0;
+        uint8_t primary[4] = {};
+        uint8_t secondary[2] = {};
+        uint8_t tertiary[2] = {};
+        bool taken = false;
+    };
+
+    ReadingWeights() {
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar first[1] = {u' '};
+        UCollationElements* it = ucol_openElements(Collator(), first, 1, &status);
+        if (U_FAILURE(status) || !it) return;
+        for (char16_t c = 0x20; c < 0x7F; ++c) Take(it, c);
+        for (char16_t c = 0x3000; c < 0x3100; ++c) {
+            if (c == 0x30FC || c == 0x30FD || c == 0x30FE || c == 0x309D || c == 0x309E) continue;
+            Take(it, c);
+        }
+        ucol_closeElements(it);
+    }
+    // The weights of c; not taken for a character left to the collator.
+    const Weights& Of(char16_t c) const {
+        static const Weights none;
+        if (c >= 0x20 && c < 0x7F) return weights_[c];
+        return c >= 0x3000 && c < 0x3100 ? weights_[0x80 + (c - 0x3000)] : none;
+    }
+
+  private:
+    void Take(UCollationElements* it, char16_t c) {
+        UErrorCode status = U_ZERO_ERROR;
+        const UChar text[1] = {c};
+        ucol_setText(it, text, 1, &status);
+        Weights w;
+        int n = 0;
+        for (int32_t e = ucol_next(it, &status); e != UCOL_NULLORDER && U_SUCCESS(status);
+             e = ucol_next(it, &status)) {
+            if (++n > 2) return;
+            const auto ce = static_cast<uint32_t>(e);
+            if (ce >> 16 != 0) {
+                w.primary[w.primaries++] = static_cast<uint8_t>(ce >> 24);
+                w.primary[w.primaries++] = static_cast<uint8_t>(ce >> 16);
+            }
+            if (const auto secondary = static_cast<uint8_t>(ce >> 8); secondary != 0)
+                w.secondary[w.secondaries++] = secondary;
+            // The tertiary weight without its case bits, which the strength in use ignores.
+            if (const auto tertiary = static_cast<uint8_t>(ce & 0x3F); tertiary != 0)
+                w.tertiary[w.tertiaries++] = tertiary;
+        }
+        if (U_FAILURE(status) || n == 0) return;
+        w.taken = true;
+        weights_[c < 0x80 ? c : 0x80 + (c - 0x3000)] = w;
+    }
+
+    Weights weights_[0x180];
+};
+
+// Made once a process; the collator takes some milliseconds to give its first elements.
+const ReadingWeights& Weights() {
+    static const ReadingWeights table;
+    return table;
+}
+
 int Compare(const char* a, size_t alen, const char* b, size_t blen, bool ignoreCase) {
     const Wide wa(a, alen, ignoreCase);
     const Wide wb(b, blen, ignoreCase);
@@ -218,4 +293,44 @@ void AppendSortKey(std::string& out, const char* text, size_t len, bool ignoreCa
     std::vector<uint8_t> big(static_cast<size_t>(n));
     n = ucol_getSortKey(Collator(), w.data(), w.size(), big.data(), n);
     out.append(reinterpret_cast<const char*>(big.data()), static_cast<size_t>(n));
+}
+
+void PrepareReadingSortKeys() {
+    Weights();
+}
+
+bool AppendReadingSortKey(std::string& out, const char* text, size_t len, bool ignoreCase) {
+    for (size_t i = 0; i < len && text[i] != '\0'; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!((c >= 0x20 && c < 0x7F) || (c >= 0xA1 && c <= 0xDF))) return false;
+    }
+    const ReadingWeights& table = Weights();
+    constexpr int32_t kMost = 256;
+    const Wide w(text, len, ignoreCase);
+    if (w.size() > kMost) return false;
+    // The weights of each level one after another, each level closed by zeros below every
+    // weight (the primaries are two bytes each): the order of the collator's own keys.
+    uint8_t primaries[4 * kMost + 2];
+    uint8_t secondaries[2 * kMost + 1];
+    uint8_t tertiaries[2 * kMost];
+    uint8_t* p = primaries;
+    uint8_t* s = secondaries;
+    uint8_t* t = tertiaries;
+    for (int32_t i = 0; i < w.size(); ++i) {
+        const ReadingWeights::Weights& weights = table.Of(w.data()[i]);
+        if (!weights.taken) return false;
+        std::memcpy(p, weights.primary, 4);
+        p += weights.primaries;
+        std::memcpy(s, weights.secondary, 2);
+        s += weights.secondaries;
+        std::memcpy(t, weights.tertiary, 2);
+        t += weights.tertiaries;
+    }
+    *p++ = 0;
+    *p++ = 0;
+    *s++ = 0;
+    out.append(reinterpret_cast<const char*>(primaries), static_cast<size_t>(p - primaries));
+    out.append(reinterpret_cast<const char*>(secondaries), static_cast<size_t>(s - secondaries));
+    out.append(reinterpret_cast<const char*>(tertiaries), static_cast<size_t>(t - tertiaries));
+    return true;
 }

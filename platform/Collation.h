@@ -21,6 +21,18 @@ int CompareText(const char* a, size_t alen, const char* b, size_t blen);
 // Compare function. Sorting many rows by precomputed keys avoids collating every pair afresh.
 void AppendSortKey(std::string& out, const char* text, size_t len, bool ignoreCase);
 
+// The same order for a text of single-byte characters alone (half-width kana, ASCII digits,
+// letters, punctuation: a reading as the national postal file writes them), by a key made from
+// a table of collation elements instead of by the collator, several times faster. False, with
+// nothing appended, for any other text and for texts with a long-vowel or iteration mark,
+// which the collator weighs by the kana before them. These keys compare with each other only,
+// never with AppendSortKey's: a set is keyed by one of the two throughout.
+bool AppendReadingSortKey(std::string& out, const char* text, size_t len, bool ignoreCase);
+// Makes the table AppendReadingSortKey keys from, once a process (the collator takes some
+// milliseconds to give it): a caller about to key many readings can have it made on another
+// thread while it does other work.
+void PrepareReadingSortKeys();
+
 // The UTF-16 code unit of one Shift-JIS character (1 or 2 bytes); U+FFFD for bytes that
 // code page 932 does not map. Exposed for fast scanners that decode without ICU calls.
 char16_t DecodeSjisChar(unsigned char lead, unsigned char trail);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "SideBySide.h"
 #include "Sjis.h"
@@ -127,14 +129,29 @@ class PosixFileSystem : public IFileSystem {
                            RENAME_EXCHANGE) == 0;
     }
     bool Remove(const std::string& path) override { return ::unlink(ToUtf8(path).c_str()) == 0; }
-    // The waits for the journal overlap, where one step after another waits for a commit each.
-    bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) override {
+    bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                      const std::function<void(size_t, std::string&)>& make) override {
+        std::vector<std::unique_ptr<IFile>> files(names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (names[i].empty()) continue;
+            files[i] = Create(folder + "/" + names[i]);
+            if (!files[i]) return false;
+        }
         std::atomic<bool> ok{true};
-        SideBySide(files.size(), kWaiters, [&](size_t i) {
-            IFile* file = files[i].first;
-            const std::string_view bytes = files[i].second;
-            if (!file->Write(bytes.data(), bytes.size()) || !file->Sync()) ok = false;
+        SideBySide(files.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t i) {
+            if (!files[i] || !ok) return;
+            std::string bytes;
+            make(i, bytes);
+            if (!files[i]->Write(bytes.data(), bytes.size())) ok = false;
+            files[i]->StartSync();
         });
+        if (ok) {
+            SideBySide(files.size(), kWaiters, [&](size_t i) {
+                if (files[i] && !files[i]->Sync()) ok = false;
+            });
+        }
+        for (auto& file : files)
+            if (file && !file->Close()) ok = false;
         return ok;
     }
     bool RemoveFiles(const std::vector<std::string>& paths) override {
@@ -256,7 +273,10 @@ class BudgetFile : public IFile {
         owner_.writeBudget = 0;
         return false;
     }
-    bool Sync() override { return !owner_.failSync && !owner_.Stopped() && base_->Sync(); }
+    bool Sync() override {
+        ++owner_.fileSyncs;
+        return !owner_.failSync && !owner_.Stopped() && base_->Sync();
+    }
     void StartSync() override { base_->StartSync(); }
     bool Close() override {
         const bool ok = base_->Close();
@@ -285,6 +305,25 @@ IFileSystem* SetFileSystem(IFileSystem* fs) {
     IFileSystem* previous = g_fs;
     g_fs = fs;
     return previous;
+}
+
+bool IFileSystem::WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                               const std::function<void(size_t, std::string&)>& make) {
+    std::vector<std::unique_ptr<IFile>> files;
+    bool ok = true;
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        auto file = Create(folder + "/" + names[i]);
+        if (!file) return false;
+        std::string bytes;
+        make(i, bytes);
+        ok = file->Write(bytes.data(), bytes.size());
+        file->StartSync();
+        files.push_back(std::move(file));
+    }
+    for (auto& file : files) ok = ok && file->Sync();
+    for (auto& file : files) ok = file->Close() && ok;
+    return ok;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
@@ -340,7 +379,8 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+AtomicFile::AtomicFile(std::string path, Lasting lasting)
+    : path_(std::move(path)), lasting_(lasting) {}
 
 AtomicFile::~AtomicFile() {
     if (!committed_) Abort();
@@ -378,11 +418,12 @@ bool AtomicFile::Commit() {
         Abort();
         return false;
     }
-    const bool synced = file_->Sync();
-    const bool closed = file_->Close();
-    file_.reset();
     // Looked at again now: what the target is may have changed while the file was written.
     const FileKind kind = Fs().Kind(target_);
+    const bool synced =
+        (lasting_ == Lasting::kOldOrNew && kind != FileKind::kRegular) || file_->Sync();
+    const bool closed = file_->Close();
+    file_.reset();
     const bool replaceable = kind == FileKind::kMissing || kind == FileKind::kRegular;
     const bool attributes = kind != FileKind::kRegular || Fs().CopyAttributes(target_, tempPath_);
     if (!synced || !closed || !replaceable || !attributes || !Fs().Rename(tempPath_, target_)) {
@@ -392,6 +433,7 @@ bool AtomicFile::Commit() {
     }
     committed_ = true;
     tempPath_.clear();
+    if (lasting_ == Lasting::kOldOrNew) return true;
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
                                : slash == 0               ? std::string("/")
@@ -415,8 +457,9 @@ void AtomicFile::Abort() {
     ok_ = false;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view contents) {
-    AtomicFile f(path);
+bool WriteFileAtomic(const std::string& path, std::string_view contents,
+                     AtomicFile::Lasting lasting) {
+    AtomicFile f(path, lasting);
     return f.Open() && f.Write(contents) && f.Commit();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,18 +88,17 @@ class IFileSystem {
         (void)path;
         return true;
     }
-    // Writes each file's bytes and syncs them all: the files of a set that becomes lasting
-    // together; false when any write or sync failed. The real file system does the files side
-    // by side: a journaling file system then commits the set in a few journal writes, where
-    // one sync after another waits for a commit each.
-    virtual bool WriteAndSyncFiles(const std::vector<std::pair<IFile*, std::string_view>>& files) {
-        bool ok = true;
-        for (const auto& [file, bytes] : files) ok = ok && file->Write(bytes.data(), bytes.size());
-        if (!ok) return false;
-        for (const auto& file : files) file.first->StartSync();
-        for (const auto& file : files) ok = file.first->Sync() && ok;
-        return ok;
-    }
+    // Makes a set of files in folder that becomes lasting together: file i is named names[i]
+    // (none when empty) and holds the bytes make(i, bytes) puts in bytes (which comes empty).
+    // Each is written and its writing to the disk started as soon as it is made; once all
+    // are written, all are synced. False when a create, write or sync failed; what was made
+    // stays for the caller to remove. An exception of make is passed on.
+    // The real file system creates the files first, one after another (creating them side by
+    // side only makes them wait for the folder), then makes and writes them side by side, and
+    // their syncs wait for the disk together: the whole set goes to the journal in one
+    // commit, where a sync after each file would wait for a commit each.
+    virtual bool WriteFileSet(const std::string& folder, const std::vector<std::string>& names,
+                              const std::function<void(size_t i, std::string& bytes)>& make);
     // Removes every file of a set (side by side on the real file system, for the same
     // reason); false when any stays.
     virtual bool RemoveFiles(const std::vector<std::string>& paths) {
@@ -139,7 +139,18 @@ bool IsRegularFile(const std::string& path);
 // rename the folder is synced, so the new name survives a power cut.
 class AtomicFile {
   public:
-    explicit AtomicFile(std::string path);
+    // How lasting Commit makes the new contents.
+    enum class Lasting {
+        // The file is synced, renamed and its folder synced: once Commit returns, the new
+        // contents survive a power cut. For the files that hold the user's data.
+        kSynced,
+        // For a file made again at will (a print-out): the file is synced only when it
+        // replaces one, so that a power cut leaves the old contents or the new ones whole; a new
+        // file is left to the system's own writing, and the folder is not synced (a rename a
+        // power cut undoes leaves the old file).
+        kOldOrNew,
+    };
+    explicit AtomicFile(std::string path, Lasting lasting = Lasting::kSynced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -163,6 +174,7 @@ class AtomicFile {
     std::string target_;  // path_ with its links followed
     std::string tempPath_;
     std::unique_ptr<IFile> file_;
+    Lasting lasting_;
     bool ok_ = false;
     bool committed_ = false;
 };
@@ -173,7 +185,8 @@ class AtomicFile {
 std::string TemporaryPathFor(const std::string& target);
 
 // Writes a whole file atomically (AtomicFile in one call).
-bool WriteFileAtomic(const std::string& path, std::string_view contents);
+bool WriteFileAtomic(const std::string& path, std::string_view contents,
+                     AtomicFile::Lasting lasting = AtomicFile::Lasting::kSynced);
 
 // For tests: passes everything to a base file system, failing on command.
 class FaultyFileSystem : public IFileSystem {
@@ -201,6 +214,7 @@ class FaultyFileSystem : public IFileSystem {
     int stopAfterSteps = -1;
     int steps = 0;
     int directorySyncs = 0;
+    int fileSyncs = 0;
 
     std::unique_ptr<IFile> OpenRead(const std::string& path) override;
     std::unique_ptr<IFile> Create(const std::string& path) override;

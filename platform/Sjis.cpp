@@ -4,8 +4,10 @@
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -107,8 +109,8 @@ std::string Sjis(std::string_view utf8) {
 size_t FindNonSjis(std::string_view text) {
     // Which double-byte codes code page 932 assigns, asked of ICU once: the same table the
     // conversions use, so a text that passes here never turns into substitutes later.
-    static const std::vector<bool> assigned = [] {
-        std::vector<bool> table(65536, false);
+    static const std::vector<unsigned char> assigned = [] {
+        std::vector<unsigned char> table(65536, 0);
         UErrorCode status = U_ZERO_ERROR;
         Converter conv(ucnv_open("windows-31j", &status));
         if (U_FAILURE(status) || !conv) return table;
@@ -133,7 +135,19 @@ size_t FindNonSjis(std::string_view text) {
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
         const unsigned char c = s[i];
-        if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
+        if (c < 0x80) {
+            // Runs of ASCII (the digits, commas and quotes of a CSV) are passed 8 bytes at a
+            // time.
+            ++i;
+            while (n - i >= 8) {
+                uint64_t word = 0;
+                std::memcpy(&word, s + i, 8);
+                if ((word & 0x8080808080808080u) != 0) break;
+                i += 8;
+            }
+            continue;
+        }
+        if (c >= 0xA1 && c <= 0xDF) {
             ++i;
             continue;
         }

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -55,7 +55,7 @@ void AppendText(std::string& out, std::string_view text) {
 }
 
 // More "（" than "）": the town name goes on in the next line of the file.
-bool HasUnclosedParenthesis(const std::string& town) {
+bool HasUnclosedParenthesis(std::string_view town) {
     int depth = 0;
     for (size_t i = 0; i < town.size();) {
         const size_t len = CharLength(town.data() + i, town.size() - i);
@@ -70,10 +70,10 @@ bool HasUnclosedParenthesis(const std::string& town) {
 }
 
 // True when tail is what city ends with, cut at a character boundary of city.
-bool IsCityEnding(const std::string& city, std::string_view tail) {
+bool IsCityEnding(std::string_view city, std::string_view tail) {
     if (tail.empty() || tail.size() > city.size()) return false;
     for (size_t i = 0; i <= city.size() - tail.size();) {
-        if (i == city.size() - tail.size()) return std::string_view(city).substr(i) == tail;
+        if (i == city.size() - tail.size()) return city.substr(i) == tail;
         i += CharLength(city.data() + i, city.size() - i);
     }
     return false;
@@ -81,48 +81,28 @@ bool IsCityEnding(const std::string& city, std::string_view tail) {
 
 // The national file's notes in the town column: "以下に掲載がない場合" (no town listed) and
 // "<city>の次に番地がくる場合" (the number follows the city). They are not part of an address.
-bool IsTownPlaceholder(const std::string& town, const std::string& city) {
+bool IsTownPlaceholder(std::string_view town, std::string_view city) {
     static const std::string none = Sjis(u8"以下に掲載がない場合");
     static const std::string follows = Sjis(u8"の次に番地がくる場合");
     if (town == none) return true;
-    if (town.size() <= follows.size() ||
-        town.compare(town.size() - follows.size(), follows.size(), follows) != 0) {
+    if (town.size() <= follows.size() || town.substr(town.size() - follows.size()) != follows)
         return false;
-    }
-    const std::string_view head(town.data(), town.size() - follows.size());
+    const std::string_view head = town.substr(0, town.size() - follows.size());
     // The note ends on a character boundary of the town text, never inside a character.
     size_t i = 0;
     while (i < head.size()) i += CharLength(town.data() + i, town.size() - i);
     return i == head.size() && IsCityEnding(city, head);
 }
 
-size_t RecordPartSize(const std::string* f) {
-    using F = size_t;
-    return F{f[4].size()} + 1 + f[5].size() + f[6].size() + 1 + f[1].size() + 1 + f[2].size() +
-           f[3].size() + 1;
+// Equal texts. Rows of one city share their city's bytes, so most texts compared are the same
+// bytes, which needs no reading of them.
+bool SameText(std::string_view a, std::string_view b) {
+    return (a.data() == b.data() && a.size() == b.size()) || a == b;
 }
 
-// Writes every file of the set into folder and makes them lasting together (side by side,
-// so the disk takes them in a few journal commits instead of one wait per file), then syncs
-// the folder once, so that its entries are on the disk before it is swapped in.
-bool WriteSet(const std::string& folder,
-              const std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::unique_ptr<IFile>> open;
-    open.reserve(files.size());
-    std::vector<std::pair<IFile*, std::string_view>> set;
-    bool ok = true;
-    for (const auto& [name, data] : files) {
-        auto file = Fs().Create(folder + "/" + name);
-        if (!file) {
-            ok = false;
-            break;
-        }
-        set.emplace_back(file.get(), data);
-        open.push_back(std::move(file));
-    }
-    ok = ok && Fs().WriteAndSyncFiles(set);
-    for (auto& file : open) ok = file->Close() && ok;
-    return ok && Fs().SyncDirectory(folder);
+size_t RecordPartSize(const std::string_view* f) {
+    return f[4].size() + 1 + f[5].size() + f[6].size() + 1 + f[1].size() + 1 + f[2].size() +
+           f[3].size() + 1;
 }
 
 // The 3rd to the 9th comma-separated field of a line into fields (the rest of the line is
@@ -183,71 +163,43 @@ bool SplitPlainLine(std::string_view line, std::string_view* fields, int& lineLe
     return true;
 }
 
-// FindNonSjis of the whole file, asked of slices side by side. A slice begins after an LF,
-// which no double-byte character holds, so each begins on a character.
-size_t FirstNonSjis(const std::string& contents) {
-    const size_t slices = std::clamp<size_t>(contents.size() >> 20, 1, 8);
+// The first byte of text that is not Shift-JIS or is a NUL, asked of slices side by side; npos
+// when there is none. A slice begins after an LF, which no double-byte character holds, so
+// each begins on a character.
+size_t FirstNonSjis(std::string_view text) {
+    const size_t slices = std::clamp<size_t>(text.size() >> 20, 1, 8);
     std::vector<size_t> cut = {0};
     for (size_t s = 1; s < slices; ++s) {
-        const size_t lf = contents.find('\n', contents.size() * s / slices);
-        if (lf == std::string::npos) break;
+        const size_t lf = text.find('\n', text.size() * s / slices);
+        if (lf == std::string_view::npos) break;
         if (lf + 1 > cut.back()) cut.push_back(lf + 1);
     }
-    cut.push_back(contents.size());
-    std::vector<size_t> found(cut.size() - 1, std::string::npos);
+    cut.push_back(text.size());
+    std::vector<size_t> found(cut.size() - 1, std::string_view::npos);
     SideBySide(found.size(), found.size(), [&](size_t i) {
-        const size_t at =
-            FindNonSjis(std::string_view(contents.data() + cut[i], cut[i + 1] - cut[i]));
+        const std::string_view slice = text.substr(cut[i], cut[i + 1] - cut[i]);
+        const size_t at = std::min(FindNonSjis(slice), slice.find('\0'));
         if (at != std::string_view::npos) found[i] = cut[i] + at;
     });
     return *std::min_element(found.begin(), found.end());
 }
 
-// A line of the file split into the fields the import takes.
-struct SplitFields {
+// A line of the file split into the fields the import takes: views of the line, or of the
+// caller's scratch texts for a line SplitPlainLine leaves to SplitLine (owned).
+struct LineFields {
     std::string_view field[7];
     int length = 0;  // bytes other than LF
     bool tooLong = false;
+    bool owned = false;
 };
 
-// The lines of contents[from, to) (to just after a CR, or the end), split side by side in
-// slices that each begin after a CR, which no double-byte character holds. The fields are
-// views of contents, or of owned for the lines SplitPlainLine leaves to SplitLine.
-std::vector<SplitFields> SplitLines(const std::string& contents, size_t from, size_t to,
-                                    std::vector<std::deque<std::string>>& owned) {
-    const size_t slices = std::clamp<size_t>((to - from) >> 19, 1, 8);
-    std::vector<size_t> cut = {from};
-    for (size_t s = 1; s < slices; ++s) {
-        const size_t cr = contents.find('\r', from + (to - from) * s / slices);
-        if (cr == std::string::npos || cr + 1 >= to) break;
-        if (cr + 1 > cut.back()) cut.push_back(cr + 1);
-    }
-    cut.push_back(to);
-    std::vector<std::vector<SplitFields>> lines(cut.size() - 1);
-    std::vector<std::deque<std::string>> kept(cut.size() - 1);
-    SideBySide(lines.size(), lines.size(), [&](size_t i) {
-        lines[i].reserve((cut[i + 1] - cut[i]) / 96 + 16);
-        for (size_t pos = cut[i];;) {
-            // Bytes after the last CR do not make a line.
-            const size_t cr = contents.find('\r', pos);
-            if (cr == std::string::npos || cr >= cut[i + 1]) break;
-            const std::string_view text(contents.data() + pos, cr - pos);
-            pos = cr + 1;
-            SplitFields& line = lines[i].emplace_back();
-            if (SplitPlainLine(text, line.field, line.length, line.tooLong)) continue;
-            line = SplitFields();
-            std::string fields[7];
-            SplitLine(text, fields, line.length, line.tooLong);
-            for (int k = 0; k < 7; ++k) line.field[k] = kept[i].emplace_back(std::move(fields[k]));
-        }
-    });
-    std::vector<SplitFields> all;
-    size_t count = 0;
-    for (const auto& slice : lines) count += slice.size();
-    all.reserve(count);
-    for (auto& slice : lines) all.insert(all.end(), slice.begin(), slice.end());
-    owned = std::move(kept);  // the texts stay where they are
-    return all;
+void SplitAnyLine(std::string_view text, LineFields& line, std::string* scratch) {
+    line = LineFields();
+    if (SplitPlainLine(text, line.field, line.length, line.tooLong)) return;
+    line = LineFields();
+    SplitLine(text, scratch, line.length, line.tooLong);
+    for (int k = 0; k < 7; ++k) line.field[k] = scratch[k];
+    line.owned = true;
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -328,25 +280,35 @@ int CMyPostalImport::Run(const std::string& csvPath, const std::string& dataFold
 }
 
 int CMyPostalImport::Load(const std::string& csvPath, const Progress& progress) {
-    pool_.clear();
+    pool_.reset();
+    fileSize_ = 0;
     rows_.clear();
     order_.clear();
     errorLine_ = 0;
-    loadResult_ = kPostalImportOk;
     try {
-        std::string contents;
-        if (!ReadWholeFile(csvPath, contents)) return kPostalImportReadFailed;
-        if (!Parse(contents)) {
-            pool_.clear();
-            rows_.clear();
-            return loadResult_;
+        // The table of the readings' keys is made while the file is read and split.
+        std::jthread keysReady;
+        try {
+            keysReady = std::jthread(PrepareReadingSortKeys);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first key makes the table.
         }
-        contents = std::string();
+        if (!ReadPool(csvPath)) {
+            pool_.reset();
+            return kPostalImportReadFailed;
+        }
+        const int parsed = Parse();
+        if (parsed != kPostalImportOk) {
+            pool_.reset();
+            rows_.clear();
+            return parsed;
+        }
         if (rows_.empty()) return kPostalImportNoData;
         if (progress) progress(Stage::Sorting, RowCount());
+        if (keysReady.joinable()) keysReady.join();
         SortRows();
     } catch (const std::bad_alloc&) {
-        pool_.clear();
+        pool_.reset();
         rows_.clear();
         order_.clear();
         return kPostalImportReadFailed;
@@ -377,91 +339,236 @@ std::string CMyPostalImport::ShrinkQuestion(int currentRows) const {
            Sjis(u8"件のデータです。置き換えますか？");
 }
 
-bool CMyPostalImport::Parse(const std::string& contents) {
-    // A file in another encoding (UTF-8) would install addresses no lookup can show; it is
-    // refused before a single row is taken.
-    const size_t bad = FirstNonSjis(contents);
-    if (bad != std::string::npos || contents.find('\0') != std::string::npos) {
-        const size_t at = std::min(bad, contents.find('\0'));
-        errorLine_ =
-            1 + static_cast<int>(std::count(contents.begin(),
-                                            contents.begin() + static_cast<ptrdiff_t>(at), '\r'));
-        loadResult_ = kPostalImportNotSjis;
-        return false;
+bool CMyPostalImport::ReadPool(const std::string& csvPath) {
+    auto file = Fs().OpenRead(csvPath);
+    if (!file) return false;
+    const int64_t size = file->Size();
+    // Rows point into the pool with 32-bit offsets, and the room is twice the file.
+    if (size < 0 || size > (int64_t{UINT32_MAX} - 64) / 3) return false;
+    const auto n = static_cast<size_t>(size);
+    // One block, read at once: the file is neither copied nor grown step by step. The room's
+    // pages are only touched where a text is put.
+    pool_.reset(new char[3 * n + 1]);
+    size_t got = 0;
+    while (got < n) {
+        const int64_t read = file->Read(pool_.get() + got, n - got);
+        if (read < 0) return false;
+        if (read == 0) break;
+        got += static_cast<size_t>(read);
     }
-    pool_.reserve(contents.size());
-    rows_.reserve(contents.size() / 96 + 16);
-    std::string pending[7];
-    std::string pendingFirstReading;
-    bool havePending = false;
-    int line = 0;
-    // A window of the file at a time is split (side by side), so the split lines never hold
-    // much beside the file; joining continued lines and taking the rows goes in order.
-    constexpr size_t kWindow = size_t{8} << 20;
-    for (size_t pos = 0; pos < contents.size();) {
-        size_t end = contents.size();
-        if (end - pos > kWindow) {
-            const size_t cr = contents.find('\r', pos + kWindow);
-            if (cr != std::string::npos) end = cr + 1;
-        }
-        std::vector<std::deque<std::string>> owned;
-        const std::vector<SplitFields> lines = SplitLines(contents, pos, end, owned);
-        pos = end;
-        for (const SplitFields& split : lines) {
-            ++line;
-            if (split.length == 0) return !havePending || AddRow(pending);
-            if (split.tooLong || split.length > kMaxLine) {
-                errorLine_ = line;
-                loadResult_ = kPostalImportLineTooLong;
-                return false;
-            }
-            const std::string_view* fields = split.field;
-            if (havePending && fields[kCode] == pending[kCode] && fields[kCity] == pending[kCity] &&
-                fields[kPref] == pending[kPref] && HasUnclosedParenthesis(pending[kTown])) {
-                std::string town = pending[kTown];
-                town += fields[kTown];
-                // Some editions repeat the whole reading on each continued line, others
-                // continue it like the name.
-                std::string reading = pending[kTownReading];
-                if (fields[kTownReading] != pendingFirstReading) reading += fields[kTownReading];
-                std::string joined[7];
-                for (int k = 0; k < 7; ++k) joined[k] = pending[k];
-                joined[kTown] = town;
-                joined[kTownReading] = reading;
-                // A name too long for the browser or the lookup stays split as the file has it.
-                if (town.size() <= static_cast<size_t>(kMaxField) &&
-                    reading.size() <= static_cast<size_t>(kMaxField) &&
-                    RecordPartSize(joined) <= kMaxRecordPart) {
-                    pending[kTown].swap(town);
-                    pending[kTownReading].swap(reading);
-                    continue;
-                }
-            }
-            if (havePending && !AddRow(pending)) return false;
-            for (int k = 0; k < 7; ++k) pending[k].assign(fields[k]);
-            pendingFirstReading = pending[kTownReading];
-            havePending = true;
-        }
-    }
-    return !havePending || AddRow(pending);
+    char probe = 0;
+    if (got == n && file->Read(&probe, 1) != 0) return false;  // grew while read
+    fileSize_ = got;
+    return true;
 }
 
-bool CMyPostalImport::AddRow(const std::string* fields) {
-    if (rows_.size() >= static_cast<size_t>(kMaxRows)) {
-        loadResult_ = kPostalImportTooManyRows;
-        return false;
+// What one slice of the file gave, for Parse to join in the order of the file.
+struct CMyPostalImport::SliceRows {
+    std::vector<Row> rows;  // taken, in the order of the file
+    // The slice's last row, taken when the next line after the slice is read.
+    bool hasPending = false;
+    Row pending;
+    int lines = 0;                  // lines read
+    int stop = kPostalImportOk;     // the result that stopped the slice, if any
+    int errorLine = 0;              // its line in the slice, 1-based
+    bool endedByEmptyLine = false;  // an empty line ends the reading of the file
+};
+
+void CMyPostalImport::ParseSlice(size_t from, size_t to, char* room, SliceRows& out) const {
+    const char* base = pool_.get();
+    // Texts that are not in the file as the row takes them are put in the slice's room: at
+    // most a line's bytes for the fields of a line quoted another way, and once more for the
+    // joined name of a row, so the room of twice the slice's bytes never runs out.
+    auto keep = [&room](std::string_view text) {
+        if (!text.empty()) std::memcpy(room, text.data(), text.size());
+        const std::string_view kept(room, text.size());
+        room += text.size();
+        return kept;
+    };
+    struct Pending {
+        std::string_view field[7];
+        std::string_view firstReading;
+        std::string town;  // once joined, the town and its reading are these
+        std::string reading;
+        bool joined = false;
+    } pending;
+    bool havePending = false;
+    // The row before's prefecture and city, whose bytes a row of the same city takes instead
+    // of its own: the sort and the files then see one city's rows as one text without reading
+    // it again.
+    std::string_view before[7];
+    auto toRow = [&]() {
+        std::string_view f[7];
+        for (int k = 0; k < 7; ++k) f[k] = pending.field[k];
+        if (pending.joined) {
+            f[kTown] = keep(pending.town);
+            f[kTownReading] = keep(pending.reading);
+        }
+        for (int k : {kPrefReading, kCityReading, kPref, kCity}) {
+            if (f[k] == before[k]) f[k] = before[k];
+            before[k] = f[k];
+        }
+        const bool placeholder = IsTownPlaceholder(f[kTown], f[kCity]);
+        Row row;
+        for (int k = 0; k < 7; ++k) {
+            if (f[k].empty() || (placeholder && (k == kTown || k == kTownReading))) continue;
+            row.offset[k] = static_cast<uint32_t>(f[k].data() - base);
+            row.length[k] = static_cast<uint16_t>(f[k].size());
+        }
+        return row;
+    };
+    auto take = [&] {
+        if (out.rows.size() >= static_cast<size_t>(kMaxRows)) {
+            out.stop = kPostalImportTooManyRows;
+            return false;
+        }
+        out.rows.push_back(toRow());
+        return true;
+    };
+    out.rows.reserve((to - from) / 96 + 16);
+    std::string scratch[7];
+    LineFields line;
+    for (size_t pos = from; pos < to;) {
+        // Bytes after the last CR do not make a line.
+        const auto* cr = static_cast<const char*>(std::memchr(base + pos, '\r', to - pos));
+        if (!cr) break;
+        const std::string_view text(base + pos, static_cast<size_t>(cr - (base + pos)));
+        pos = static_cast<size_t>(cr - base) + 1;
+        ++out.lines;
+        SplitAnyLine(text, line, scratch);
+        if (line.length == 0) {
+            if (havePending && !take()) return;
+            havePending = false;
+            out.endedByEmptyLine = true;
+            return;
+        }
+        if (line.tooLong || line.length > kMaxLine) {
+            out.stop = kPostalImportLineTooLong;
+            out.errorLine = out.lines;
+            return;
+        }
+        const std::string_view* fields = line.field;
+        const std::string_view town = pending.joined ? pending.town : pending.field[kTown];
+        if (havePending && fields[kCode] == pending.field[kCode] &&
+            fields[kCity] == pending.field[kCity] && fields[kPref] == pending.field[kPref] &&
+            HasUnclosedParenthesis(town)) {
+            std::string joinedTown(town);
+            joinedTown += fields[kTown];
+            // Some editions repeat the whole reading on each continued line, others
+            // continue it like the name.
+            std::string reading(pending.joined ? pending.reading : pending.field[kTownReading]);
+            if (fields[kTownReading] != pending.firstReading) reading += fields[kTownReading];
+            std::string_view joined[7];
+            for (int k = 0; k < 7; ++k) joined[k] = pending.field[k];
+            joined[kTown] = joinedTown;
+            joined[kTownReading] = reading;
+            // A name too long for the browser or the lookup stays split as the file has it.
+            if (joinedTown.size() <= static_cast<size_t>(kMaxField) &&
+                reading.size() <= static_cast<size_t>(kMaxField) &&
+                RecordPartSize(joined) <= kMaxRecordPart) {
+                pending.town.swap(joinedTown);
+                pending.reading.swap(reading);
+                pending.joined = true;
+                continue;
+            }
+        }
+        if (havePending && !take()) return;
+        for (int k = 0; k < 7; ++k) pending.field[k] = line.owned ? keep(fields[k]) : fields[k];
+        pending.firstReading = pending.field[kTownReading];
+        pending.joined = false;
+        havePending = true;
     }
-    const bool placeholder = IsTownPlaceholder(fields[kTown], fields[kCity]);
-    Row row;
-    for (int k = 0; k < 7; ++k) {
-        const bool empty = placeholder && (k == kTown || k == kTownReading);
-        row.offset[k] = static_cast<uint32_t>(pool_.size());
-        row.length[k] = empty ? 0 : static_cast<uint16_t>(fields[k].size());
-        if (!empty) pool_.append(fields[k]);
-        pool_.push_back('\0');
+    if (havePending) {
+        out.hasPending = true;
+        out.pending = toRow();
     }
-    rows_.push_back(row);
-    return true;
+}
+
+int CMyPostalImport::Parse() {
+    const char* base = pool_.get();
+    const size_t size = fileSize_;
+    // A file in another encoding (UTF-8) would install addresses no lookup can show; it is
+    // refused before a single row is taken.
+    const size_t bad = FirstNonSjis(std::string_view(base, size));
+    if (bad != std::string_view::npos) {
+        errorLine_ = 1 + static_cast<int>(std::count(base, base + bad, '\r'));
+        return kPostalImportNotSjis;
+    }
+    // The file is read in slices side by side. A slice ends after a CR, which no double-byte
+    // character holds, and only where the lines on either side have different codes: a town
+    // name continues only on lines of its own code, so no row spans two slices.
+    auto codeOf = [&](size_t from, size_t to) {
+        std::string scratch[7];
+        LineFields line;
+        SplitAnyLine(std::string_view(base + from, to - from), line, scratch);
+        return std::string(line.field[kCode]);
+    };
+    const size_t slices = std::clamp<size_t>(size >> 20, 1, 8);
+    std::vector<size_t> cut = {0};
+    for (size_t s = 1; s < slices; ++s) {
+        size_t at = std::max(cut.back(), size * s / slices);
+        size_t found = 0;
+        for (;;) {
+            const auto* cr = static_cast<const char*>(std::memchr(base + at, '\r', size - at));
+            if (!cr) break;
+            const size_t after = static_cast<size_t>(cr - base) + 1;
+            const auto* next =
+                static_cast<const char*>(std::memchr(base + after, '\r', size - after));
+            if (!next) break;
+            const auto* before =
+                static_cast<const char*>(::memrchr(base, '\r', static_cast<size_t>(cr - base)));
+            const size_t start = before ? static_cast<size_t>(before - base) + 1 : 0;
+            if (after > cut.back() && codeOf(start, static_cast<size_t>(cr - base)) !=
+                                          codeOf(after, static_cast<size_t>(next - base))) {
+                found = after;
+                break;
+            }
+            at = after;
+        }
+        if (found == 0) break;
+        cut.push_back(found);
+    }
+    cut.push_back(size);
+    std::vector<SliceRows> parts(cut.size() - 1);
+    char* room = pool_.get() + size;
+    SideBySide(parts.size(), parts.size(),
+               [&](size_t i) { ParseSlice(cut[i], cut[i + 1], room + 2 * cut[i], parts[i]); });
+
+    // The slices joined as one reading of the file in order would have taken them.
+    size_t total = 0;
+    for (const SliceRows& part : parts) total += part.rows.size() + 1;
+    rows_.reserve(std::min(total, static_cast<size_t>(kMaxRows) + 1));
+    const auto limit = static_cast<size_t>(kMaxRows);
+    int linesBefore = 0;
+    const Row* pending = nullptr;
+    for (const SliceRows& part : parts) {
+        if (part.lines == 0) continue;
+        if (pending) {
+            // The row before a slice is taken when its first line is read, unless that line
+            // is refused.
+            if (part.stop == kPostalImportLineTooLong && part.errorLine == 1) {
+                errorLine_ = linesBefore + 1;
+                return kPostalImportLineTooLong;
+            }
+            if (rows_.size() >= limit) return kPostalImportTooManyRows;
+            rows_.push_back(*pending);
+            pending = nullptr;
+        }
+        if (rows_.size() + part.rows.size() > limit) return kPostalImportTooManyRows;
+        rows_.insert(rows_.end(), part.rows.begin(), part.rows.end());
+        if (part.stop != kPostalImportOk) {
+            errorLine_ = linesBefore + part.errorLine;
+            return part.stop;
+        }
+        if (part.endedByEmptyLine) return kPostalImportOk;
+        if (part.hasPending) pending = &part.pending;
+        linesBefore += part.lines;
+    }
+    if (pending) {
+        if (rows_.size() >= limit) return kPostalImportTooManyRows;
+        rows_.push_back(*pending);
+    }
+    return kPostalImportOk;
 }
 
 void CMyPostalImport::SortRows() {
@@ -476,7 +583,7 @@ void CMyPostalImport::SortRows() {
         std::vector<uint32_t> idOfRow;
         // The file holds a city's rows together: the text of the row before is the likely one.
         void Add(std::string_view text) {
-            if (idOfRow.empty() || text != texts[idOfRow.back()]) {
+            if (idOfRow.empty() || !SameText(text, texts[idOfRow.back()])) {
                 const auto [it, fresh] = ids.emplace(text, static_cast<uint32_t>(texts.size()));
                 if (fresh) texts.push_back(text);
                 idOfRow.push_back(it->second);
@@ -511,83 +618,74 @@ void CMyPostalImport::SortRows() {
     prefs.Order();
     cities.Order();
 
-    // The town keys, made side by side in a few slices of the rows (a collator each).
-    const size_t count = rows_.size();
-    const size_t slices = std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
-                                             std::max<size_t>(count / 4096, 1));
-    struct Slice {
-        std::string keys;
-        std::vector<uint32_t> start;
-    };
-    std::vector<Slice> made(std::min<size_t>(slices, 8));
-    auto make = [&](size_t s) {
-        const size_t from = count * s / made.size();
-        const size_t to = count * (s + 1) / made.size();
-        Slice& slice = made[s];
-        slice.keys.reserve((to - from) * 24);
-        slice.start.reserve(to - from + 1);
-        for (size_t i = from; i < to; ++i) {
-            slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
-            const std::string_view town = Get(rows_[i], kTownReading);
-            AppendSortKey(slice.keys, town.data(), town.size(), true);
-        }
-        slice.start.push_back(static_cast<uint32_t>(slice.keys.size()));
-    };
-    SideBySide(made.size(), made.size(), make);
-
-    struct Item {
+    // The file holds a city's rows together: runs of rows of one prefecture and city reading
+    // (a group), a few thousand of them.
+    struct Run {
         uint64_t group;  // prefecture rank, then city rank
-        std::string_view town;
-        uint32_t row;
+        uint32_t from;
+        uint32_t to;
     };
-    std::vector<Item> items(count);
-    for (size_t s = 0, i = 0; s < made.size(); ++s) {
-        const Slice& slice = made[s];
-        for (size_t j = 0; j + 1 < slice.start.size(); ++j, ++i) {
-            items[i].group = uint64_t{prefs.RankOfRow(i)} << 32 | cities.RankOfRow(i);
-            items[i].town = std::string_view(slice.keys)
-                                .substr(slice.start[j], slice.start[j + 1] - slice.start[j]);
-            items[i].row = static_cast<uint32_t>(i);
-        }
-    }
-    // A few thousand cities: the rows are dealt to their city in file order, and only each
-    // city's rows are sorted by town.
-    std::unordered_map<uint64_t, uint32_t> cityOf;
-    std::vector<uint64_t> groups;
-    std::vector<uint32_t> cityOfItem(count);
+    const size_t count = rows_.size();
+    std::vector<Run> runs;
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0 && items[i].group == items[i - 1].group) {
-            cityOfItem[i] = cityOfItem[i - 1];
-            continue;
-        }
-        const auto [it, fresh] =
-            cityOf.emplace(items[i].group, static_cast<uint32_t>(groups.size()));
-        if (fresh) groups.push_back(items[i].group);
-        cityOfItem[i] = it->second;
+        const uint64_t group = uint64_t{prefs.RankOfRow(i)} << 32 | cities.RankOfRow(i);
+        if (runs.empty() || runs.back().group != group)
+            runs.push_back({group, static_cast<uint32_t>(i), static_cast<uint32_t>(i)});
+        ++runs.back().to;
     }
-    std::vector<uint32_t> byRank(groups.size());
-    for (uint32_t c = 0; c < byRank.size(); ++c) byRank[c] = c;
-    std::sort(byRank.begin(), byRank.end(),
-              [&](uint32_t a, uint32_t b) { return groups[a] < groups[b]; });
-    std::vector<size_t> start(groups.size() + 1, 0);
-    for (size_t i = 0; i < count; ++i) ++start[cityOfItem[i] + 1];
-    std::vector<size_t> first(groups.size());
+    // Stable, so the runs of one group keep the order of the file.
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.group < b.group; });
+    std::vector<size_t> firstRun;  // of each group, and the end
+    std::vector<size_t> firstRow;  // its place in the order
     size_t at = 0;
-    for (const uint32_t c : byRank) {
-        first[c] = at;
-        at += start[c + 1];
+    for (size_t r = 0; r < runs.size(); ++r) {
+        if (r == 0 || runs[r].group != runs[r - 1].group) {
+            firstRun.push_back(r);
+            firstRow.push_back(at);
+        }
+        at += runs[r].to - runs[r].from;
     }
-    std::vector<Item> sorted(count);
-    std::vector<size_t> next = first;
-    for (size_t i = 0; i < count; ++i) sorted[next[cityOfItem[i]]++] = items[i];
-    for (const uint32_t c : byRank) {
-        const auto from = sorted.begin() + static_cast<ptrdiff_t>(first[c]);
-        // Stable, so rows that compare equal keep the order of the file.
-        std::stable_sort(from, sorted.begin() + static_cast<ptrdiff_t>(next[c]),
-                         [](const Item& a, const Item& b) { return a.town < b.town; });
-    }
+    firstRun.push_back(runs.size());
     order_.resize(count);
-    for (size_t i = 0; i < count; ++i) order_[i] = sorted[i].row;
+    // Each group's rows are sorted by their town keys (bytes, made once per row), the groups
+    // side by side (a collator each).
+    SideBySide(firstRow.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t g) {
+        uint32_t* out = order_.data() + firstRow[g];
+        size_t n = 0;
+        for (size_t r = firstRun[g]; r < firstRun[g + 1]; ++r)
+            for (uint32_t row = runs[r].from; row < runs[r].to; ++row) out[n++] = row;
+        if (n < 2) return;
+        // The readings of the file are half-width kana, which have keys of their own made
+        // without the collator; a group with any other reading is keyed by the collator
+        // throughout, as the two kinds of key do not compare with each other.
+        std::string keys;
+        std::vector<uint32_t> start(n + 1);
+        for (bool collator : {false, true}) {
+            keys.clear();
+            size_t j = 0;
+            for (; j < n; ++j) {
+                start[j] = static_cast<uint32_t>(keys.size());
+                // No reading sorts first, as its key would.
+                const std::string_view town = Get(rows_[out[j]], kTownReading);
+                if (town.empty()) continue;
+                if (collator) {
+                    AppendSortKey(keys, town.data(), town.size(), true);
+                } else if (!AppendReadingSortKey(keys, town.data(), town.size(), true)) {
+                    break;
+                }
+            }
+            if (j == n) break;
+        }
+        start[n] = static_cast<uint32_t>(keys.size());
+        std::vector<std::pair<std::string_view, uint32_t>> keyed(n);
+        for (size_t j = 0; j < n; ++j)
+            keyed[j] = {std::string_view(keys).substr(start[j], start[j + 1] - start[j]), out[j]};
+        // Stable, so rows that compare equal keep the order of the file.
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t j = 0; j < n; ++j) out[j] = keyed[j].second;
+    });
 }
 
 int CMyPostalImport::Write(const std::string& dataFolder) {
@@ -597,19 +695,113 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
     const std::string old = target + ".old";
     if (dataFolder.size() + 32 >= kMaxPath) return kPostalImportWriteFailed;
 
-    std::vector<std::pair<std::string, std::string>> files;
+    const size_t count = order_.size();
+    std::vector<std::vector<uint32_t>> byPrefecture(kPrefectureCount);
+    std::vector<size_t> at(count + 1);
     try {
-        // Browse files: the rows of each of the 47 prefectures, in sorted order.
-        std::vector<std::vector<uint32_t>> byPrefecture(kPrefectureCount);
+        // Browse files: the rows of each of the 47 prefectures, in sorted order. Rows of one
+        // prefecture follow each other, so its name is looked up only where it changes.
         std::unordered_map<std::string_view, int> numbers;
-        for (uint32_t r : order_) {
+        std::string_view lastPref;
+        int lastNumber = -1;
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t r = order_[i];
             const std::string_view pref = Get(rows_[r], kPref);
-            auto it = numbers.find(pref);
-            if (it == numbers.end())
-                it = numbers.emplace(pref, PrefectureNumber(std::string(pref))).first;
-            if (it->second >= 0) byPrefecture[static_cast<size_t>(it->second)].push_back(r);
+            if (i == 0 || !SameText(pref, lastPref)) {
+                auto it = numbers.find(pref);
+                if (it == numbers.end())
+                    it = numbers.emplace(pref, PrefectureNumber(std::string(pref))).first;
+                lastPref = pref;
+                lastNumber = it->second;
+            }
+            if (lastNumber >= 0) byPrefecture[static_cast<size_t>(lastNumber)].push_back(r);
         }
-        std::string todo;
+        // Each record's place in YubinS.dat follows from the lengths alone.
+        for (size_t i = 0; i < count; ++i) {
+            const Row& row = rows_[order_[i]];
+            size_t size = 8 + 1 + 1 + 1 + 1;
+            for (int k : {kPref, kCity, kTown, kPrefReading, kCityReading, kTownReading})
+                size += row.length[k];
+            at[i + 1] = at[i] + size;
+        }
+    } catch (const std::bad_alloc&) {
+        return kPostalImportWriteFailed;
+    }
+    // Every record is found by its offset, a 32-bit number.
+    if (at[count - 1] > static_cast<size_t>(INT32_MAX)) return kPostalImportWriteFailed;
+
+    auto makeDat = [&](std::string& dat) {
+        dat.resize(at[count]);
+        // The records are put in place in a few slices side by side: this is the largest file.
+        const size_t slices = std::clamp<size_t>(count / 16384, 1, 4);
+        SideBySide(slices, slices, [&](size_t slice) {
+            char* out = dat.data() + at[count * slice / slices];
+            auto put = [&out](std::string_view text) {
+                std::memcpy(out, text.data(), text.size());
+                out += text.size();
+            };
+            auto putInt = [&out](size_t v) {
+                for (int b = 0; b < 4; ++b) *out++ = static_cast<char>((v >> (8 * b)) & 0xFF);
+            };
+            for (size_t i = count * slice / slices; i < count * (slice + 1) / slices; ++i) {
+                const Row& row = rows_[order_[i]];
+                putInt(at[i + 1] - at[i]);
+                putInt(8 + row.length[kPref] + 1 + row.length[kCity] + row.length[kTown] + 1);
+                put(Get(row, kPref));
+                *out++ = ' ';
+                put(Get(row, kCity));
+                put(Get(row, kTown));
+                *out++ = '\0';
+                put(Get(row, kPrefReading));
+                *out++ = ' ';
+                put(Get(row, kCityReading));
+                put(Get(row, kTownReading));
+                *out++ = '\0';
+            }
+        });
+    };
+    // The code index: every record's code and offset, in the order of the codes (as strncmp
+    // over 8 bytes gives it), records of one code in sorted order.
+    auto makeIdx = [&](std::string& idx) {
+        struct Entry {
+            uint64_t code;  // the 8 bytes as one big-endian number (zeros after a short code)
+            uint32_t record;
+        };
+        // Filled in the order of the file, where the codes lie one after another, each at
+        // its record's place in the sorted order.
+        std::vector<uint32_t> place(count);
+        for (size_t i = 0; i < count; ++i) place[order_[i]] = static_cast<uint32_t>(i);
+        std::vector<Entry> entries(count);
+        for (size_t r = 0; r < count; ++r) {
+            const std::string_view code = Get(rows_[r], kCode);
+            uint64_t v = 0;
+            for (size_t b = 0; b < 8; ++b)
+                v = v << 8 | (b < code.size() ? static_cast<unsigned char>(code[b]) : 0u);
+            entries[place[r]] = {v, place[r]};
+        }
+        // A byte at a time from the last, each pass stable, so equal codes keep their order;
+        // a byte that is the same in every code (the last, most of the leading digits) needs
+        // no pass.
+        std::vector<Entry> other(count);
+        for (int shift = 0; shift < 64; shift += 8) {
+            size_t place[257] = {};
+            for (const Entry& e : entries) ++place[((e.code >> shift) & 0xFF) + 1];
+            if (std::find(std::begin(place) + 1, std::end(place), count) != std::end(place))
+                continue;
+            for (size_t b = 1; b < 257; ++b) place[b] += place[b - 1];
+            for (const Entry& e : entries) other[place[(e.code >> shift) & 0xFF]++] = e;
+            entries.swap(other);
+        }
+        idx.reserve(4 + count * 12);
+        PutInt32(idx, static_cast<int32_t>(count));
+        for (const Entry& e : entries) {
+            char code[8];
+            for (int b = 0; b < 8; ++b) code[b] = static_cast<char>(e.code >> (56 - 8 * b));
+            idx.append(code, 8);
+            PutInt32(idx, static_cast<int32_t>(at[e.record]));
+        }
+    };
+    auto makeTodo = [&](std::string& todo) {
         for (int n = 0; n < kPrefectureCount; ++n) {
             const auto& rows = byPrefecture[static_cast<size_t>(n)];
             if (rows.empty()) continue;
@@ -620,150 +812,88 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
             AppendText(todo, Get(first, kPrefReading));
             todo += "\r\n";
         }
-
-        // The files are made side by side: YubinS.dat with its code index, and the three
-        // browse files of each prefecture, each in its place of the set.
-        std::vector<std::pair<std::string, std::string>> made(2 + 3 * kPrefectureCount);
-        std::atomic<bool> tooBig{false};
-        auto makeCodeFiles = [&] {
-            struct Entry {
-                char code[8];
-                int32_t offset;
-                // The code's bytes as one big-endian number, so that the sort compares numbers in
-                // the order strncmp gives (the bytes after a code's end are zero).
-                uint64_t order;
-            };
-            const size_t count = order_.size();
-            // Each record's place in YubinS.dat follows from the lengths alone, so the records
-            // are then written side by side.
-            std::vector<size_t> at(count + 1);
-            for (size_t i = 0; i < count; ++i) {
-                const Row& row = rows_[order_[i]];
-                size_t size = 8 + 1 + 1 + 1 + 1;
-                for (int k : {kPref, kCity, kTown, kPrefReading, kCityReading, kTownReading})
-                    size += row.length[k];
-                at[i + 1] = at[i] + size;
-            }
-            // Every record is found by its offset, a 32-bit number.
-            if (count > 0 && at[count - 1] > static_cast<size_t>(INT32_MAX)) {
-                tooBig = true;
-                return;
-            }
-            std::vector<Entry> entries(count);
-            std::string dat(at[count], '\0');
-            const size_t slices = std::clamp<size_t>(count / 8192, 1, 8);
-            SideBySide(slices, slices, [&](size_t slice) {
-                for (size_t i = count * slice / slices; i < count * (slice + 1) / slices; ++i) {
-                    const Row& row = rows_[order_[i]];
-                    const std::string_view code = Get(row, kCode);
-                    Entry& e = entries[i];
-                    std::memset(e.code, 0, 8);
-                    std::memcpy(e.code, code.data(), std::min<size_t>(code.size(), 8));
-                    e.order = 0;
-                    for (const char c : e.code)
-                        e.order = e.order << 8 | static_cast<unsigned char>(c);
-                    e.offset = static_cast<int32_t>(at[i]);
-                    char* out = dat.data() + at[i];
-                    auto put = [&](std::string_view text) {
-                        std::memcpy(out, text.data(), text.size());
-                        out += text.size();
-                    };
-                    auto putInt = [&](size_t v) {
-                        for (int b = 0; b < 4; ++b)
-                            *out++ = static_cast<char>((v >> (8 * b)) & 0xFF);
-                    };
-                    const size_t lenA = Get(row, kPref).size() + 1 + Get(row, kCity).size() +
-                                        Get(row, kTown).size();
-                    putInt(at[i + 1] - at[i]);
-                    putInt(8 + lenA + 1);
-                    put(Get(row, kPref));
-                    *out++ = ' ';
-                    put(Get(row, kCity));
-                    put(Get(row, kTown));
-                    *out++ = '\0';
-                    put(Get(row, kPrefReading));
-                    *out++ = ' ';
-                    put(Get(row, kCityReading));
-                    put(Get(row, kTownReading));
-                    *out++ = '\0';
+    };
+    // The three browse files of a prefecture: its cities (sityo), their towns (tyo.dat) and
+    // where each city's towns begin in tyo.dat and how many there are (tyo.idx).
+    enum Browse { kCities, kTownIndex, kTowns };
+    auto makeBrowse = [&](const std::vector<uint32_t>& rows, Browse kind, std::string& out) {
+        std::string_view lastCity;
+        int cityNumber = 0;
+        int32_t cityOffset = 0;
+        int32_t cityCount = 0;
+        int32_t townBytes = 0;
+        for (uint32_t r : rows) {
+            const Row& row = rows_[r];
+            const std::string_view city = Get(row, kCity);
+            if (!SameText(city, lastCity)) {
+                if (cityNumber > 0 && kind == kTownIndex) {
+                    PutInt32(out, cityOffset);
+                    PutInt32(out, cityCount);
                 }
-            });
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const Entry& a, const Entry& b) { return a.order < b.order; });
-            std::string idx;
-            idx.reserve(4 + entries.size() * 12);
-            PutInt32(idx, static_cast<int32_t>(entries.size()));
-            for (const Entry& e : entries) {
-                idx.append(e.code, 8);
-                PutInt32(idx, e.offset);
-            }
-            made[0] = {"YubinS.dat", std::move(dat)};
-            made[1] = {"YubinS.idx", std::move(idx)};
-        };
-        auto makeBrowseFiles = [&](int n) {
-            const auto& rows = byPrefecture[static_cast<size_t>(n)];
-            if (rows.empty()) return;
-            const size_t slot = 2 + 3 * static_cast<size_t>(n);
-
-            std::string sityo;
-            std::string tyo;
-            std::string tyoIdx;
-            std::string_view lastCity;
-            int cityNumber = 0;
-            int32_t cityOffset = 0;
-            int32_t cityCount = 0;
-            for (uint32_t r : rows) {
-                const Row& row = rows_[r];
-                const std::string_view city = Get(row, kCity);
-                if (city != lastCity) {
-                    if (cityNumber > 0) {
-                        PutInt32(tyoIdx, cityOffset);
-                        PutInt32(tyoIdx, cityCount);
-                    }
-                    cityOffset = static_cast<int32_t>(tyo.size());
-                    cityCount = 0;
-                    ++cityNumber;
-                    lastCity = city;
-                    AppendText(sityo, std::to_string(cityNumber));
-                    AppendText(sityo, Get(row, kCode));
-                    AppendText(sityo, city);
-                    AppendText(sityo, Get(row, kCityReading));
-                    sityo += "\r\n";
+                cityOffset = townBytes;
+                cityCount = 0;
+                ++cityNumber;
+                lastCity = city;
+                if (kind == kCities) {
+                    AppendText(out, std::to_string(cityNumber));
+                    AppendText(out, Get(row, kCode));
+                    AppendText(out, city);
+                    AppendText(out, Get(row, kCityReading));
+                    out += "\r\n";
                 }
-                AppendText(tyo, Get(row, kCode));
-                AppendText(tyo, Get(row, kTown));
-                AppendText(tyo, Get(row, kTownReading));
-                ++cityCount;
             }
-            if (cityNumber > 0) {
-                PutInt32(tyoIdx, cityOffset);
-                PutInt32(tyoIdx, cityCount);
+            if (kind == kTowns) {
+                AppendText(out, Get(row, kCode));
+                AppendText(out, Get(row, kTown));
+                AppendText(out, Get(row, kTownReading));
             }
-            char name[32];
-            std::snprintf(name, sizeof name, "sityo%d.dat", n);
-            made[slot] = {name, std::move(sityo)};
-            std::snprintf(name, sizeof name, "tyo%d.idx", n);
-            made[slot + 1] = {name, std::move(tyoIdx)};
-            std::snprintf(name, sizeof name, "tyo%d.dat", n);
-            made[slot + 2] = {name, std::move(tyo)};
-        };
-        SideBySide(1 + kPrefectureCount, std::thread::hardware_concurrency(), [&](size_t task) {
-            if (task == 0)
-                makeCodeFiles();
-            else
-                makeBrowseFiles(static_cast<int>(task) - 1);
-        });
-        if (tooBig) return kPostalImportWriteFailed;
-        for (auto& file : made)
-            if (!file.first.empty()) files.push_back(std::move(file));
-        files.emplace_back("todo.dat", std::move(todo));
-    } catch (const std::bad_alloc&) {
-        return kPostalImportWriteFailed;
+            townBytes += static_cast<int32_t>(row.length[kCode] + row.length[kTown] +
+                                              row.length[kTownReading] + 3);
+            ++cityCount;
+        }
+        if (cityNumber > 0 && kind == kTownIndex) {
+            PutInt32(out, cityOffset);
+            PutInt32(out, cityCount);
+        }
+    };
+
+    // The files of the set, the largest first.
+    enum Kind { kDat, kIdx, kTodo, kBrowseFiles };
+    std::vector<std::string> names = {"YubinS.dat", "YubinS.idx", "todo.dat"};
+    for (size_t n = 0; n < kPrefectureCount; ++n) {
+        const bool some = !byPrefecture[n].empty();
+        for (const char* name : {"sityo%zu.dat", "tyo%zu.idx", "tyo%zu.dat"}) {
+            char text[32];
+            std::snprintf(text, sizeof text, name, n);
+            names.emplace_back(some ? text : "");
+        }
     }
-
+    auto make = [&](size_t i, std::string& bytes) {
+        switch (i) {
+            case kDat:
+                makeDat(bytes);
+                break;
+            case kIdx:
+                makeIdx(bytes);
+                break;
+            case kTodo:
+                makeTodo(bytes);
+                break;
+            default:
+                makeBrowse(byPrefecture[(i - kBrowseFiles) / 3],
+                           static_cast<Browse>((i - kBrowseFiles) % 3), bytes);
+        }
+    };
     // The new set goes beside the old one and takes its place only once it is complete.
     if (!RemoveTree(fresh) || !MakeDirectories(fresh)) return kPostalImportWriteFailed;
-    if (!WriteSet(fresh, files)) {
+    bool written = false;
+    try {
+        written = Fs().WriteFileSet(fresh, names, make);
+    } catch (const std::bad_alloc&) {
+        written = false;
+    }
+    // The folder's entries go to the disk before the folder is swapped in.
+    if (!written || !Fs().SyncDirectory(fresh)) {
         RemoveTree(fresh);
         return kPostalImportWriteFailed;
     }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -99,15 +100,23 @@ class CMyPostalImport {
     enum Field { kCode, kPrefReading, kCityReading, kTownReading, kPref, kCity, kTown };
 
     std::string_view Get(const Row& row, int field) const {
-        return std::string_view(pool_.data() + row.offset[field], row.length[field]);
+        return std::string_view(pool_.get() + row.offset[field], row.length[field]);
     }
-    bool Parse(const std::string& contents);
-    bool AddRow(const std::string* fields);
+    struct SliceRows;
+    // Reads the file into pool_, with room after it for the texts the rows do not find in the
+    // file as they are (joined town names, fields of lines quoted in some other way).
+    bool ReadPool(const std::string& csvPath);
+    // The rows of the file, or the result that refuses it.
+    int Parse();
+    // The rows of the lines in pool_[from, to), where room is the slice's own part of the room
+    // after the file (twice the slice's bytes).
+    void ParseSlice(size_t from, size_t to, char* room, SliceRows& out) const;
     void SortRows();
 
-    std::string pool_;
+    // The file as read, then the room; rows point into both.
+    std::unique_ptr<char[]> pool_;
+    size_t fileSize_ = 0;
     std::vector<Row> rows_;
     std::vector<uint32_t> order_;
     int errorLine_ = 0;
-    int loadResult_ = kPostalImportOk;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CMyDB;
@@ -18,9 +19,10 @@ struct SenderData {
 
 class CMyCardSenders {
   public:
-    // Reads the senders of table; rows is bound to it to find the marked sender (its filter
-    // and cursor change). 0; the record set's code when no sender is marked (Marked is then
-    // empty); -1 without a table.
+    // Reads the senders of table in one pass over it; rows is bound to it to evaluate the
+    // marked sender's condition and is left without rows. 0; 202 when no sender is marked
+    // (Marked is then empty), -1 on a damaged record before the marked sender or without a
+    // table, or the condition's compile code.
     int Load(CMyDB* table, CMyRec& rows);
     const SenderData& Marked() const { return marked_; }
     // The sender of a card whose 差出人名 is own: the sender record of that name, else (own
@@ -32,4 +34,6 @@ class CMyCardSenders {
   private:
     SenderData marked_;
     std::vector<SenderData> all_;  // every sender record with a name, in record order
+    // The first of all_ with each name: a run asks for every card that names its sender.
+    std::unordered_map<std::string, size_t> byName_;
 };

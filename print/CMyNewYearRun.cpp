@@ -1,5 +1,11 @@
 #include "CMyNewYearRun.h"
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "CMyBookOrder.h"
+#include "CMyComputedFields.h"
 #include "CMyDB.h"
 #include "CMyNewYearBook.h"
 #include "CMyNewYearFields.h"
@@ -22,11 +28,52 @@ bool CMyNewYearRun::IsNewYearLayout(const std::string& name, int kind) {
     return kind == 1 || name.compare(0, prefix.size(), prefix) == 0;
 }
 
-int CMyNewYearRun::SkipMourning(CMyRec& records, int year) {
+int CMyNewYearRun::SkipMourning(CMyRec& records, int year, const std::function<bool(int)>& count,
+                                int countField, int* counted) {
+    if (counted) *counted = 0;
     const CMyDB* db = records.Table();
     if (!db) return 0;
     const int before = records.Count();
-    records.Keep([&](int record) { return !Mourns(*db, record, year); });
+    const int field = db->ValueIndex(CMyNewYearFields::Name(CMyNewYearRecord::kMourning, year));
+    // The value is read from the stored field it is made of. A book without the field the New
+    // Year record is kept in has nobody in mourning: only count reads the records then.
+    const CMyComputedFields* computed = CMyComputedFields::Installed();
+    const bool made = field >= CMyComputedFields::kFirstIndex;
+    const int stored = !made ? field : computed ? db->FieldIndex(computed->SourceField()) : -1;
+    if (stored < 0 && !count) {
+        records.Keep([](int) { return true; });
+        return 0;
+    }
+    const std::vector<int> inBookOrder = CMyBookOrder::Of(records);
+    const unsigned parts = CMyBookOrder::Parts(inBookOrder.size());
+    std::vector<std::vector<int>> mourning(parts);
+    std::vector<int> countedBy(parts, 0);
+    CMyBookOrder::Read(*db, inBookOrder, stored >= 0 ? stored : countField,
+                       [&](unsigned part, int r) {
+                           const char* v = nullptr;
+                           if (stored >= 0 && db->RecordBytes(r) != nullptr) {
+                               v = db->GetValue(stored, r);
+                               if (made)
+                                   v = computed->Value(field - CMyComputedFields::kFirstIndex, v);
+                           }
+                           if (v && v[0] == '1') {
+                               mourning[part].push_back(r);
+                           } else if (count && count(r)) {
+                               ++countedBy[part];
+                           }
+                       });
+
+    const auto total = static_cast<size_t>(db->RecordCount());
+    std::vector<uint64_t> mourns((total + 63) / 64, 0);
+    for (unsigned part = 0; part < parts; ++part) {
+        for (const int r : mourning[part])
+            mourns[static_cast<size_t>(r) / 64] |= uint64_t{1} << (r % 64);
+        if (counted) *counted += countedBy[part];
+    }
+    records.Keep([&](int record) {
+        const auto r = static_cast<size_t>(record);
+        return r >= total || ((mourns[r / 64] >> (r % 64)) & 1) == 0;
+    });
     return before - records.Count();
 }
 

@@ -8,6 +8,7 @@
 // - Nothing here shows a message; the texts are returned in the program's words.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,14 @@ class CMyNewYearRun {
   public:
     static bool IsNewYearLayout(const std::string& name, int kind);
     // Takes the rows whose contact mourns over New Year year (喪中) out of records; the count.
-    static int SkipMourning(CMyRec& records, int year);
+    // count, when given, is asked in the same pass about every record left (countField: the
+    // stored field it reads, asked for ahead), and counted gets how many it held for: a caller
+    // that reads every card's record needs no pass of its own. A large run is read on a few
+    // threads at once (CMyBookOrder::Read), so count must only read, and may be asked from any
+    // of them.
+    static int SkipMourning(CMyRec& records, int year,
+                            const std::function<bool(int record)>& count = {}, int countField = -1,
+                            int* counted = nullptr);
     // "喪中のN件を除きました。"
     static std::string SkippedMessage(int count);
     // "印刷したN件の宛名に2027年の年賀状送付を記録しますか？"

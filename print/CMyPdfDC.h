@@ -1,16 +1,15 @@
-// CMyPdfDC: a device context that draws pages into a PDF document in memory and writes it
-// through the file layer when the document ends, replacing the file atomically: a failed run
-// never leaves half a PDF, nor destroys the earlier one. Text stays text (searchable); fonts
-// are embedded. The origin is the paper's edge; the page box is the paper's exact size.
+// CMyPdfDC: a device context that draws pages of one size into a PDF document in memory and
+// puts it in place of its file when the document ends (CMyPdfDocument): a failed run never
+// leaves half a PDF, nor destroys the earlier one. Text stays text (searchable); fonts are
+// embedded. The origin is the paper's edge; the page box is the paper's exact size.
 #pragma once
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QPdfWriter>
 #include <memory>
 #include <string>
 
 #include "CMyPagedDC.h"
+
+class CMyPdfDocument;
 
 class CMyPdfDC : public CMyPagedDC {
   public:
@@ -24,9 +23,7 @@ class CMyPdfDC : public CMyPagedDC {
 
   private:
     std::string path_;
-    QByteArray bytes_;
-    QBuffer buffer_;
-    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<CMyPdfDocument> document_;
     double widthMm_ = 0;
     double heightMm_ = 0;
 };

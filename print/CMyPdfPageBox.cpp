@@ -87,17 +87,22 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
         const size_t p = entry + size_t{20} * i;
         if (pdf[p + 17] != 'n') continue;
         const size_t at = std::strtoull(pdf.c_str() + p, nullptr, 10);
-        const std::string head = std::to_string(i) + " 0 obj";
-        if (at >= xref || pdf.compare(at, head.size(), head) != 0) return false;
+        char head[24];
+        const int length = std::snprintf(head, sizeof head, "%u 0 obj", i);
+        if (at >= xref || pdf.compare(at, static_cast<size_t>(length), head) != 0) return false;
         objects.push_back({i, at, 0});
     }
     if (objects.empty()) return false;
-    std::sort(objects.begin(), objects.end(),
-              [](const Object& a, const Object& b) { return a.begin < b.begin; });
+    // Qt writes most objects in the order of their numbers.
+    const auto earlier = [](const Object& a, const Object& b) { return a.begin < b.begin; };
+    if (!std::is_sorted(objects.begin(), objects.end(), earlier))
+        std::sort(objects.begin(), objects.end(), earlier);
     for (size_t i = 0; i < objects.size(); ++i)
         objects[i].end = i + 1 < objects.size() ? objects[i + 1].begin : xref;
-    std::map<unsigned, const Object*> byNumber;
+    // The objects by number; null for a number without one.
+    std::vector<const Object*> byNumber(count, nullptr);
     for (const Object& o : objects) byNumber[o.number] = &o;
+    const auto known = [&](unsigned n) { return n < count && byNumber[n] != nullptr; };
 
     // Qt writes for every page a resource dictionary of its own, an empty annotation array
     // and the length of its content as an object apart: a tenth of a card's page. Pages of
@@ -107,6 +112,8 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
     std::map<std::string_view, unsigned> resources;  // a dictionary's text, its first object
     int boxes = 0;
     static const std::string kBox = "/MediaBox [";
+    std::string_view lastBox;  // as Qt wrote it
+    std::string exactBox;      // what it becomes
     for (size_t i = 0; i < objects.size(); ++i) {
         const std::string_view body = objects[i].Body(pdf);
         // Only the dictionary is read: a stream's bytes may hold anything.
@@ -118,20 +125,27 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
             const size_t open = box + kBox.size();
             const size_t close = dictionary.find(']', open);
             if (close == std::string_view::npos) return false;
-            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            const std::string numbers(body.substr(open, close - open));
-            if (std::sscanf(numbers.c_str(), "%lf %lf %lf %lf", &x0, &y0, &x1, &y1) != 4)
-                return false;
-            // The drawing hangs from the top edge y1: the paper's height is measured down
-            // from it.
-            text = std::string(body.substr(0, open)) + Short(x0) + " " + Short(y1 - height) + " " +
-                   Short(x0 + width) + " " + Short(y1) + std::string(body.substr(close));
+            // Every page of a run has the same box: it is worked out once.
+            const std::string_view numbers = body.substr(open, close - open);
+            if (numbers != lastBox) {
+                double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                if (std::sscanf(std::string(numbers).c_str(), "%lf %lf %lf %lf", &x0, &y0, &x1,
+                                &y1) != 4)
+                    return false;
+                // The drawing hangs from the top edge y1: the paper's height is measured down
+                // from it.
+                lastBox = numbers;
+                exactBox = Short(x0) + " " + Short(y1 - height) + " " + Short(x0 + width) + " " +
+                           Short(y1);
+            }
+            text.reserve(body.size() + exactBox.size());
+            text.append(body.substr(0, open)).append(exactBox).append(body.substr(close));
             changed = true;
             ++boxes;
             unsigned ref = 0;
             size_t from = 0, to = 0;
             if (text.find("/Type /Page\n") != std::string::npos) {
-                if (FindRef(text, "/Resources", ref, from, to) && byNumber.count(ref) != 0) {
+                if (FindRef(text, "/Resources", ref, from, to) && known(ref)) {
                     const auto [kept, fresh] =
                         resources.emplace(Inside(byNumber[ref]->Body(pdf)), ref);
                     if (!fresh && kept->second != ref) {
@@ -140,7 +154,7 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
                         dropped[ref] = true;
                     }
                 }
-                if (FindRef(text, "/Annots", ref, from, to) && byNumber.count(ref) != 0 &&
+                if (FindRef(text, "/Annots", ref, from, to) && known(ref) &&
                     Inside(byNumber[ref]->Body(pdf)) == "[ ]\n") {
                     text.erase(from, to - from);
                     dropped[ref] = true;
@@ -150,7 +164,7 @@ bool CMyPdfPageBox::SetExact(std::string& pdf, double widthMm, double heightMm) 
         unsigned length = 0;
         size_t from = 0, to = 0;
         if (stream != std::string_view::npos && FindRef(dictionary, "/Length", length, from, to) &&
-            byNumber.count(length) != 0) {
+            known(length)) {
             std::string_view value = Inside(byNumber[length]->Body(pdf));
             while (!value.empty() && (value.back() == '\n' || value.back() == ' '))
                 value.remove_suffix(1);

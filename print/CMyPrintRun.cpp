@@ -75,6 +75,12 @@ int CMyPrintRun::RunJob(QWidget* owner, int currentPage, const std::string& titl
         Tell(notice_, WarningRequest(Sjis(u8"印刷データがありません。")));
         return kNoPages;
     }
+    // A text cut at its box would print a wrong address: the cards of the pages chosen, on the
+    // face chosen, are looked at before the document starts, so No leaves nothing behind.
+    if (!prn_.ConfirmCutTexts(first, last)) {
+        print_.EndDocument();
+        return kNotOpened;
+    }
     // The user's calibration of a real printer; a PDF file is exact.
     PrintOffset offset;
     const std::string queue = dc->Queue();

@@ -26,7 +26,8 @@ class CMyPrintRun {
     enum Result {
         kPrinted = 0,
         kNoData = -1,      // nothing matches: "印刷データがありません。" was told
-        kNotOpened = -2,   // no printer, or the user cancelled a dialog (no message of its own)
+        kNotOpened = -2,   // no printer, or the user cancelled a dialog or said No to texts
+                           // cut at their boxes (no message of its own)
         kNotStarted = -3,  // the document start was refused (its message was told)
         kJobFailed = -4,   // the job failed at its end (its message was told)
         kNoPages = -5,  // the range holds no page: "印刷データがありません。", no document

@@ -10,8 +10,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 
-#include "CMyPdfPageBox.h"
-#include "CMyPdfWideText.h"
+#include "CMyPdfDocument.h"
 #include "CMyQueuePaper.h"
 #include "FileSystem.h"
 #include "QtText.h"
@@ -83,23 +82,6 @@ QStringList JobOptions(QPrinter& printer, const QString& media) {
     return o;
 }
 
-// Qt writes the PDF's page box in whole points; the paper is given its exact size.
-void ExactPageBox(const QPrinter& printer, const QString& file) {
-    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) return;
-    // The same file learns the characters beyond U+FFFF it shows (a 外字's 𠮷), which Qt
-    // leaves out of its text, for a reader's search and for what a PDF queue makes of it. It
-    // is read and written once for both.
-    std::string path;
-    std::string bytes;
-    if (!FromQStringPlain(file, path) || !ReadWholeFile(path, bytes)) return;
-    const bool wide = CMyPdfWideText::Complete(&printer, bytes);
-    const QPageLayout layout = printer.pageLayout();
-    QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
-    if (layout.orientation() == QPageLayout::Landscape) mm.transpose();
-    const bool exact = CMyPdfPageBox::SetExact(bytes, mm.width(), mm.height());
-    if (wide || exact) WriteFileAtomic(path, bytes);
-}
-
 }  // namespace
 
 CMyPrinterDC::CMyPrinterDC() : CMyPagedDC("The printer refused a new page.") {
@@ -108,10 +90,10 @@ CMyPrinterDC::CMyPrinterDC() : CMyPagedDC("The printer refused a new page.") {
 }
 
 CMyPrinterDC::~CMyPrinterDC() {
-    // A job left open is not sent half-done.
-    if (Painting()) printer_.abort();
+    // A job left open is not sent half-done, nor is its file written.
+    if (Painting() && (!document_ || document_->Writer() == nullptr)) printer_.abort();
     EndPainter();
-    CMyPdfWideText::End(&printer_);
+    document_.reset();
     if (!spoolFile_.isEmpty()) QFile::remove(spoolFile_);
 }
 
@@ -189,15 +171,21 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
         printer_.setCopyCount(1);  // CUPS makes the copies
     }
     TakeDeviceCaps();
-    CMyPdfWideText::Begin(&printer_);
-    if (!BeginPainter(printer_)) {
+    QPagedPaintDevice* device = &printer_;
+    if (printer_.outputFormat() == QPrinter::PdfFormat) {
+        device = StartPdf();
+        if (device == nullptr) {
+            if (!queue_.isEmpty()) RestoreQueue();
+            return false;
+        }
+    }
+    if (!BeginPainter(*device)) {
+        EndPdf();
         if (!queue_.isEmpty()) {
             FromQString(QStringLiteral("The printer %1 cannot start a job.").arg(queue_), error_);
             RestoreQueue();
         } else if (printer_.outputFormat() == QPrinter::PdfFormat) {
-            QFile probe(printer_.outputFileName());
-            probe.open(QIODevice::WriteOnly);
-            FromQString(probe.errorString() + QStringLiteral(": ") + printer_.outputFileName(),
+            FromQString(QStringLiteral("The PDF cannot be started: ") + printer_.outputFileName(),
                         error_);
         } else {
             FromQString(
@@ -209,12 +197,73 @@ bool CMyPrinterDC::StartDoc(const std::string& name) {
     return true;
 }
 
+QPagedPaintDevice* CMyPrinterDC::StartPdf() {
+    // The page box: a landscape page's paper is the portrait size turned.
+    const QPageLayout layout = printer_.pageLayout();
+    paperMm_ = layout.pageSize().size(QPageSize::Millimeter);
+    if (layout.orientation() == QPageLayout::Landscape) paperMm_.transpose();
+    QPagedPaintDevice* device = &printer_;
+    if (printer_.colorMode() != QPrinter::GrayScale) {
+        document_ = std::make_unique<CMyPdfDocument>(layout, printer_.resolution());
+        QPdfWriter& writer = *document_->Writer();
+        writer.setTitle(printer_.docName());
+        writer.setCreator(printer_.creator());
+        writer.setPdfVersion(printer_.pdfVersion());
+        device = &writer;
+    } else {
+        // Only the printer's own engine draws grey: it draws into a private file, read back
+        // when the document ends.
+        QTemporaryFile drawn(QDir::tempPath() + QStringLiteral("/norvela-pdf-XXXXXX.pdf"));
+        drawn.setAutoRemove(false);
+        std::string drawnPath;
+        if (!drawn.open() || !FromQStringPlain(drawn.fileName(), drawnPath)) {
+            FromQString(drawn.errorString(), error_);
+            drawn.remove();
+            return nullptr;
+        }
+        drawn.close();
+        document_ = std::make_unique<CMyPdfDocument>(&printer_, drawnPath);
+        target_ = printer_.outputFileName();
+        printer_.setOutputFileName(drawn.fileName());
+    }
+    if (!queue_.isEmpty()) return device;  // the job's file is the program's own
+    // The user's file is opened beside it now, so that a folder that cannot take it is told
+    // before the first page.
+    std::string path;
+    if (!FromQStringPlain(target_.isEmpty() ? printer_.outputFileName() : target_, path)) {
+        error_ = "The PDF file's name cannot be written on this system.";
+    } else if (document_->Open(path, error_)) {
+        return device;
+    }
+    EndPdf();
+    return nullptr;
+}
+
+bool CMyPrinterDC::FinishPdf() {
+    std::string pdf;
+    bool ok = document_->Finish(paperMm_.width(), paperMm_.height(), pdf);
+    if (ok && queue_.isEmpty()) {
+        ok = document_->Write(pdf);
+    } else if (ok) {
+        std::string spool;
+        ok = FromQStringPlain(spoolFile_, spool) && CMyPdfDocument::WriteJobFile(spool, pdf);
+    }
+    EndPdf();
+    return ok;
+}
+
+void CMyPrinterDC::EndPdf() {
+    document_.reset();
+    if (!target_.isEmpty()) printer_.setOutputFileName(target_);
+    target_.clear();
+}
+
 bool CMyPrinterDC::EndDoc() {
     if (!Painting()) return true;
     error_.clear();
-    const bool ok = EndPainter();
-    if (ok) ExactPageBox(printer_, queue_.isEmpty() ? printer_.outputFileName() : spoolFile_);
-    CMyPdfWideText::End(&printer_);
+    bool ok = EndPainter();
+    if (document_) ok = ok && FinishPdf();
+    EndPdf();
     if (queue_.isEmpty()) {
         if (!ok) FromQString(QStringLiteral("Cannot write ") + printer_.outputFileName(), error_);
         return ok;

@@ -70,7 +70,8 @@ int CMyRenderJob::Run(CMyDB& table, const RenderRequest& request, const NoticeFn
         return true;
     };
     if (!prn.PrepareRun(request.layoutName, LayoutKind(request.layoutName), request.condition,
-                        request.sortKeys))
+                        request.sortKeys) ||
+        !prn.ConfirmCutTexts(1, prn.SheetCount()))
         return -1;
     const bool labels = layout.LabelSheet == 1;
     const double widthMm = (labels ? layout.SheetWidth : layout.PaperWidth) / 100.0;

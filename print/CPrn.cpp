@@ -10,6 +10,7 @@
 
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
+#include "CMyBookOrder.h"
 #include "CMyDB.h"
 #include "CMyDC.h"
 #include "CMyNewYearFields.h"
@@ -82,20 +83,33 @@ const SenderData& CPrn::CardSender() const {
     return senders_.For(Records.GetValue(FieldName(BookField::kSenderName)));
 }
 
+int CPrn::OwnSenderField() const {
+    return table_ ? table_->FieldIndex(FieldName(BookField::kSenderName)) : -1;
+}
+
+bool CPrn::NamesUnknownSender(int field, int record) const {
+    const char* own = table_->GetValue(field, record);
+    return own && *own && !senders_.Knows(own);
+}
+
 int CPrn::UnknownSenders() const {
-    if (table_ == nullptr) return 0;
-    const int field = table_->FieldIndex(FieldName(BookField::kSenderName));
+    const int field = OwnSenderField();
     if (field < 0) return 0;
-    int unknown = 0;
-    for (int row = 0; row < Records.Count(); ++row) {
-        const char* own = table_->GetValue(field, Records.RecordAt(row));
-        if (own && *own && !senders_.Knows(own)) ++unknown;
-    }
-    return unknown;
+    const std::vector<int> records = CMyBookOrder::Of(Records);
+    std::vector<int> unknown(CMyBookOrder::Parts(records.size()), 0);
+    CMyBookOrder::Read(*table_, records, field, [&](unsigned part, int record) {
+        if (NamesUnknownSender(field, record)) ++unknown[part];
+    });
+    int n = 0;
+    for (const int u : unknown) n += u;
+    return n;
 }
 
 std::string CPrn::UnknownSendersWarning() const {
-    const int n = UnknownSenders();
+    return UnknownSendersText(UnknownSenders());
+}
+
+std::string CPrn::UnknownSendersText(int n) {
     if (n == 0) return {};
     return Sjis(u8"差出人が見つからない宛名が") + std::to_string(n) + Sjis(u8"件あります。");
 }
@@ -304,17 +318,22 @@ bool CPrn::ItemFits(int item) const {
     return CMyTextLayout::Of(f, layout_->Reserved == 1)->Fits();
 }
 
-std::vector<TextOverflow> CPrn::FindOverflows() {
+std::vector<TextOverflow> CPrn::FindOverflows(int first, int end) {
     std::vector<TextOverflow> found;
     PrintLayout& layout = *layout_;
     const int remembered = Records.Position();
+    end = std::min(end, Records.Count());
     std::string text;
-    if (Records.GoTo(0) >= 0) {
-        for (; Records.Eof() == 0; Records.Next()) {
+    // Every card's text is laid out: a long run takes seconds.
+    WaitCursor wait;
+    if (first < end && Records.GoTo(std::max(first, 0)) >= 0) {
+        for (; Records.Eof() == 0 && Records.Position() < end; Records.Next()) {
             TextOverflow o;
             for (int i = 0; i < kLayoutItemCount; ++i) {
                 LayoutItem& item = layout.Items[i];
-                if (item.Enabled != 1 || !ItemText(i, text)) continue;
+                if (item.Enabled != 1 || !CMyReplyCard::OnSide(layout, i, CardSide) ||
+                    !ItemText(i, text))
+                    continue;
                 if (i < 48) item.Font.SetText(text);
                 if (!ItemFits(i)) o.items.push_back(i);
             }
@@ -326,6 +345,16 @@ std::vector<TextOverflow> CPrn::FindOverflows() {
     }
     Records.GoTo(remembered);
     return found;
+}
+
+bool CPrn::ConfirmCutTexts(int first, int last) {
+    first = std::max(first, 1);
+    if (first > last || first > SheetCount()) return true;
+    const std::vector<TextOverflow> overflows =
+        FindOverflows(FirstRowOfSheet(first - 1), FirstRowOfSheet(std::min(last, SheetCount())));
+    if (overflows.empty()) return true;
+    if (ConfirmOverflow) return ConfirmOverflow(overflows);
+    return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
 }
 
 std::string CPrn::OverflowQuestion(const std::vector<TextOverflow>& overflows) {
@@ -496,29 +525,29 @@ bool CPrn::PrepareRun(const std::string& name, int kind, const std::string& cond
         Tell(Notice, WarningRequest(Sjis(u8"印刷データがありません。")));
         return false;
     }
-    if (!LeaveOutMourning(name, kind)) return false;
+    int unknown = -1;
+    if (!LeaveOutMourning(name, kind, unknown)) return false;
     // Those cards print the run's sender instead; said once, before the run.
-    if (const std::string unknown = UnknownSendersWarning(); !unknown.empty())
-        Tell(Notice, WarningRequest(unknown));
+    if (unknown < 0) unknown = UnknownSenders();
+    if (const std::string text = UnknownSendersText(unknown); !text.empty())
+        Tell(Notice, WarningRequest(text));
     LoadLayout(name, kind);
     // As on Windows NT and later, where the main window frames every item at start-up.
     SetDrawInFrame(*layout_, 1);
     startLabel_ = 0;
-    if (layout_->LabelSheet == 1 && ChooseStart && !ChooseStart()) return false;
-    // A text cut at its box would print a wrong address: never without the user's word.
-    const std::vector<TextOverflow> overflows = FindOverflows();
-    if (!overflows.empty()) {
-        if (ConfirmOverflow) return ConfirmOverflow(overflows);
-        return Confirmed(Confirm, YesNoRequest(OverflowQuestion(overflows), MsgResult::No));
-    }
-    return true;
+    return layout_->LabelSheet != 1 || !ChooseStart || ChooseStart();
 }
 
-bool CPrn::LeaveOutMourning(const std::string& name, int kind) {
+bool CPrn::LeaveOutMourning(const std::string& name, int kind, int& unknown) {
     // A household in mourning gets no 年賀状 for that New Year (an ordinary card carries the
     // 寒中見舞い instead, so only 年賀状 layouts skip them).
     if (!CMyNewYearRun::IsNewYearLayout(name, kind)) return true;
-    const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear());
+    // 差出人名 lies beside the New Year record at the end of a record: the cards naming a
+    // sender no sender record has are counted in the same pass.
+    const int field = OwnSenderField();
+    std::function<bool(int)> names;
+    if (field >= 0) names = [&](int record) { return NamesUnknownSender(field, record); };
+    const int skipped = CMyNewYearRun::SkipMourning(Records, PrintYear(), names, field, &unknown);
     if (skipped == 0) return true;
     Tell(Notice, {CMyNewYearRun::SkippedMessage(skipped), Sjis(u8"住所録"), MsgIcon::Information});
     if (Records.Count() > 0) return true;

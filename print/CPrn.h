@@ -11,6 +11,7 @@
 // layout's printer file; without it a layout never carries printer settings.
 #pragma once
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,8 +89,9 @@ class CPrn {
 
     // Makes the layout and the records of a run current, for a print run or the preview: the
     // records of condition in the order of sortKeys, in the layout called name. False (after
-    // the message) when nothing matches, or when the user cancels at the label start or at
-    // texts that do not fit.
+    // the message) when nothing matches, or when the user cancels at the label start. Texts
+    // that do not fit are not looked for here (the preview frames them red as it draws them):
+    // whatever sends pages to paper or a file asks ConfirmCutTexts first.
     bool PrepareRun(const std::string& name, int kind, const std::string& condition,
                     const std::string& sortKeys);
 
@@ -131,12 +133,17 @@ class CPrn {
     int PageWidth() const;
     int PageHeight() const;
 
-    // The records of Records whose text does not fit an enabled item even when condensed;
-    // the cursor is left where it was.
-    std::vector<TextOverflow> FindOverflows();
+    // The records of Records, rows first..end-1, whose text does not fit an enabled item of
+    // CardSide even when condensed; the cursor is left where it was.
+    std::vector<TextOverflow> FindOverflows(int first = 0, int end = INT_MAX);
+    // Asked before pages first..last (1-based, as DrawPages counts) go to paper or a file: the
+    // records on them whose text is cut at its box, if any, go to ConfirmOverflow. True when
+    // there are none or the user says to print them all the same; false when nothing may go
+    // out.
+    bool ConfirmCutTexts(int first, int last);
     // Whether the item's text (already given to it) fits its box, condensed if need be.
     bool ItemFits(int item) const;
-    // Asked before a run or a preview when texts do not fit (false cancels it). Unset, the
+    // Asked before pages go out when texts do not fit (false cancels the run). Unset, the
     // question "N件の宛名で文字が枠に収まりません。印刷しますか？" goes to Confirm, No by
     // default, with the first few names.
     std::function<bool(const std::vector<TextOverflow>&)> ConfirmOverflow;
@@ -186,7 +193,14 @@ class CPrn {
     bool DrawSheet(int sheet, CPageView* window, CMyDC& dc, int offsetX, int offsetY);
     // On a 年賀状 layout (name, kind), takes the households in mourning in PrintYear out of
     // Records and tells how many; false, after "印刷データがありません。", when none is left.
-    bool LeaveOutMourning(const std::string& name, int kind);
+    // unknown becomes UnknownSenders of the records left, counted in the same pass; it is left
+    // as it was on other layouts.
+    bool LeaveOutMourning(const std::string& name, int kind, int& unknown);
+    // 差出人名's field in the table, or -1.
+    int OwnSenderField() const;
+    // Whether record names (in field, OwnSenderField) a sender no sender record has.
+    bool NamesUnknownSender(int field, int record) const;
+    static std::string UnknownSendersText(int n);
     // The warnings the record set left (a damaged record, a condition that cannot be made).
     void TellRecordWarnings();
 

@@ -1,9 +1,12 @@
 #include "CMyGaijiUse.h"
 
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "CMyDB.h"
 #include "CMyGaiji.h"
+#include "CMyPath.h"
 #include "FileSystem.h"
 #include "Sjis.h"
 
@@ -30,9 +33,52 @@ std::map<unsigned, int> CMyGaijiUse::Count(const CMyDB& book) {
     return uses;
 }
 
-CMyGaijiUse::BookCodes::BookCodes(const CMyDB& book) {
-    Gaiji().SetCodesInUse([&book] {
-        std::set<unsigned> codes;
+std::set<unsigned> CMyGaijiUse::OtherBooksCodes(const CMyPath& path, FileCodesCache& cache) {
+    // Built here rather than through the path's own operations, which would report a folder
+    // name too long for a path at every hand-out.
+    const std::string& data = path.DataFolder();
+    const std::string open =
+        path.UserName().empty() ? data + "kiv.ndb" : path.UserFolder() + "/kiv.ndb";
+    std::vector<std::string> books{data + "kiv.ndb"};
+    std::vector<DirEntry> entries;
+    Fs().ListDirectory(data, entries);
+    for (const DirEntry& e : entries) {
+        if (e.isDirectory) books.push_back(data + e.name + "/kiv.ndb");
+    }
+    std::set<unsigned> codes;
+    FileCodesCache seen;
+    for (const std::string& book : books) {
+        // A FIFO or device of that name would hold the hand-out up, and is no book anyway.
+        if (book == open || book.size() >= static_cast<size_t>(CMyPath::kMaxPath) ||
+            Fs().Kind(book) != FileKind::kRegular)
+            continue;
+        auto file = Fs().OpenRead(book);
+        int64_t time = 0;
+        if (!file || !Fs().ModifiedTime(book, time)) continue;
+        const int64_t size = file->Size();
+        file.reset();
+        FileCodes known;
+        if (const auto it = cache.find(book);
+            it != cache.end() && it->second.size == size && it->second.time == time) {
+            known = std::move(it->second);
+        } else {
+            // A table of its own, not the open book: a damaged file keeps the records before
+            // the damage, an unreadable one none, and neither stops the hand-out.
+            CMyDB table;
+            table.Load(book);
+            known = {size, time, {}};
+            for (const auto& use : Count(table)) known.codes.insert(use.first);
+        }
+        codes.insert(known.codes.begin(), known.codes.end());
+        seen.emplace(book, std::move(known));
+    }
+    cache = std::move(seen);
+    return codes;
+}
+
+CMyGaijiUse::BookCodes::BookCodes(const CMyDB& book, const CMyPath& installation) {
+    Gaiji().SetCodesInUse([&book, &installation, cache = std::make_shared<FileCodesCache>()] {
+        std::set<unsigned> codes = OtherBooksCodes(installation, *cache);
         for (const auto& use : Count(book)) codes.insert(use.first);
         return codes;
     });

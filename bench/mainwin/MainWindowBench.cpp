@@ -5,7 +5,8 @@
 // same rows, sorted by collation keys made beforehand), measured in the same run.
 // The entry form over the same books: opening it on a record, saving a changed record and
 // returning to the refreshed list, and renaming a category carried by a fifth of the book.
-// The window runs on the offscreen platform, so the figure carries no X server.
+// The window runs on the offscreen platform, so the figure carries no X server. The run ends
+// with a table of each action beside its peer and the limit of a user's wait.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@
 #include "Clock.h"
 #include "Collation.h"
 #include "FileSystem.h"
+#include "MedianReporter.h"
 #include "QtText.h"
 #include "ScratchFolder.h"
 #include "TfrmPreview.h"
@@ -353,6 +355,44 @@ void BM_PeerKanaButton(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(p.model.view.size());
 }
 
+// Whether Shift-JIS text holds needle starting at one of its characters (never inside one).
+bool SjisContains(const std::string& text, const std::string& needle) {
+    if (needle.size() > text.size()) return false;
+    for (size_t i = 0; i + needle.size() <= text.size();) {
+        if (text.compare(i, needle.size(), needle) == 0) return true;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        i += (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    }
+    return false;
+}
+
+// 抽出 of the peer: the recipients whose name begins with the text, and those with the text in
+// any of their 24 values, as the window's two extractions.
+void BM_PeerExtractName(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    const std::string text = Sjis(u8"佐藤");
+    for (auto _ : state) {
+        p.model.Show([&](const PeerRow& r) { return r.sender == '0' && r.name.starts_with(text); });
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
+void BM_PeerExtractAllFields(benchmark::State& state) {
+    Peer& p = PeerOf(static_cast<int>(state.range(0)));
+    const std::string text = Sjis(u8"山");
+    for (auto _ : state) {
+        p.model.Show([&](const PeerRow& r) {
+            if (r.sender != '0') return false;
+            for (const std::string& value : r.all)
+                if (SjisContains(value, text)) return true;
+            return false;
+        });
+        p.table.viewport()->repaint();
+    }
+    state.counters["rows"] = static_cast<double>(p.model.view.size());
+}
+
 // The entry form's peer: the same 24 values of a row in line edits bound to the vector through
 // Qt's QDataWidgetMapper, opened on a row, and saved back with the list shown again, as the
 // form's 登録 returns to the refreshed list.
@@ -485,6 +525,10 @@ void BM_OpenPreview(benchmark::State& state) {
         records = prn.Records.Count();
         state.PauseTiming();
         window.close();
+        // Back to the list as the user left it: its filter marks the records it shows again,
+        // so every opening re-marks the run's records as the first one does.
+        w.RefreshList();
+        QApplication::processEvents();  // its paint, not the preview's
         state.ResumeTiming();
     }
     state.counters["cards"] = records;
@@ -548,7 +592,10 @@ void BM_StartUpFirstOfMonth(benchmark::State& state) {
     StartUp(state, true);
 }
 
-void BM_PeerStartUp(benchmark::State& state) {
+// makeKeys: the peer also makes the collation keys of every row and sorts the list, as a
+// program must the first time it shows a book in reading order; without it the figure is the
+// floor, the rows' order already known.
+void PeerStartUp(benchmark::State& state, bool makeKeys) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = BookPathOf(n);
     Peer& p = PeerOf(n);
@@ -564,6 +611,15 @@ void BM_PeerStartUp(benchmark::State& state) {
         const int64_t got = f->Read(bytes.data(), bytes.size());
         f->Close();
         benchmark::DoNotOptimize(got);
+        if (makeKeys) {
+            for (PeerRow& r : p.model.rows) {
+                r.kanaKey.clear();
+                AppendSortKey(r.kanaKey, r.kana.data(), r.kana.size(), true);
+                r.nameKey.clear();
+                AppendSortKey(r.nameKey, r.name.data(), r.name.size(), true);
+            }
+            p.model.Show([](const PeerRow& r) { return r.sender == '0'; });
+        }
         QTableView table;
         table.setModel(&p.model);
         table.resize(1200, 800);
@@ -571,6 +627,14 @@ void BM_PeerStartUp(benchmark::State& state) {
         QApplication::processEvents();
         table.viewport()->repaint();
     }
+}
+
+void BM_PeerStartUp(benchmark::State& state) {
+    PeerStartUp(state, false);
+}
+
+void BM_PeerStartUpMakingKeys(benchmark::State& state) {
+    PeerStartUp(state, true);
 }
 
 #define SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
@@ -583,7 +647,9 @@ BENCHMARK(BM_PeerCategoryTab)->SIZES;
 BENCHMARK(BM_KanaButton)->SIZES;
 BENCHMARK(BM_PeerKanaButton)->SIZES;
 BENCHMARK(BM_ExtractName)->SIZES;
+BENCHMARK(BM_PeerExtractName)->SIZES;
 BENCHMARK(BM_ExtractAllFields)->SIZES;
+BENCHMARK(BM_PeerExtractAllFields)->SIZES;
 BENCHMARK(BM_EntryOpenRecord)->SIZES;
 BENCHMARK(BM_PeerEntryOpenRecord)->SIZES;
 BENCHMARK(BM_EntrySaveAndRefresh)->SIZES;
@@ -593,6 +659,61 @@ BENCHMARK(BM_OpenPreview)->SIZES;
 BENCHMARK(BM_StartUp)->SIZES;
 BENCHMARK(BM_StartUpFirstOfMonth)->SIZES;
 BENCHMARK(BM_PeerStartUp)->SIZES;
+BENCHMARK(BM_PeerStartUpMakingKeys)->SIZES;
+
+// One line per action and size: the window's time, its peer's and their ratio (below 1:
+// faster than the peer), and the limit a user's wait is held to; with repetitions, of the
+// medians.
+void PrintSummary(const MedianReporter& reporter) {
+    const struct {
+        const char* label;
+        const char* bench;
+        const char* counter;  // the figure is this counter of bench, not its time
+        const char* peer;
+        double limitMs;
+    } rows[] = {
+        {"[宛先(全て)]", "BM_AllRecipients", nullptr, "BM_PeerAllRecipients", 100},
+        {"a category tab", "BM_CategoryTab", nullptr, "BM_PeerCategoryTab", 100},
+        {"a kana row button", "BM_KanaButton", nullptr, "BM_PeerKanaButton", 100},
+        {"抽出, 名前 先頭一致", "BM_ExtractName", nullptr, "BM_PeerExtractName", 100},
+        {"抽出, every field", "BM_ExtractAllFields", nullptr, "BM_PeerExtractAllFields", 100},
+        {"entry form, open on a record", "BM_EntryOpenRecord", nullptr, "BM_PeerEntryOpenRecord",
+         100},
+        {"entry form, 登録 and the list", "BM_EntrySaveAndRefresh", nullptr,
+         "BM_PeerEntrySaveAndRefresh", 100},
+        {"opening the preview", "BM_OpenPreview", nullptr, nullptr, 100},
+        {"start-up, peer's order known", "BM_StartUp", nullptr, "BM_PeerStartUp", 500},
+        {"start-up, peer makes its keys", "BM_StartUp", nullptr, "BM_PeerStartUpMakingKeys", 500},
+        {"start-up, first of a month", "BM_StartUpFirstOfMonth", nullptr, "BM_PeerStartUp", 500},
+        {"close, book unchanged", "BM_StartUp", "close_ms", nullptr, 300},
+    };
+    std::printf("\n%-34s %9s %11s %11s %7s %9s  %s\n", "work", "contacts", "norvela ms", "peer ms",
+                "ratio", "limit ms", "within");
+    for (const auto& row : rows) {
+        for (const int n : {10000, 100000, 1000000}) {
+            const std::string size = "/" + std::to_string(n);
+            const double ms = row.counter ? reporter.Counter(row.bench + size, row.counter)
+                                          : reporter.Ms(row.bench + size);
+            if (ms <= 0) continue;
+            const double peer = row.peer ? reporter.Ms(row.peer + size) : 0;
+            char peerText[32] = "-", ratioText[32] = "-";
+            if (peer > 0) {
+                std::snprintf(peerText, sizeof peerText, "%.2f", peer);
+                std::snprintf(ratioText, sizeof ratioText, "%.2f", ms / peer);
+            }
+            // The labels are UTF-8: pad by characters, not bytes.
+            const std::string label = row.label;
+            const int chars = static_cast<int>(std::count_if(
+                label.begin(), label.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+            const int wide = static_cast<int>(std::count_if(label.begin(), label.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xF0) == 0xE0;
+            }));
+            const int pad = std::max(0, 34 - chars - wide);
+            std::printf("%s%*s %9d %11.2f %11s %7s %9.0f  %s\n", row.label, pad, "", n, ms,
+                        peerText, ratioText, row.limitMs, ms < row.limitMs ? "yes" : "NO");
+        }
+    }
+}
 
 }  // namespace
 
@@ -608,7 +729,9 @@ int main(int argc, char** argv) {
     StderrMessageService messages;
     SetMessageService(&messages);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintSummary(reporter);
     benchmark::Shutdown();
     g_forms.clear();
     g_windows.clear();

@@ -1,6 +1,7 @@
 // Import of a generated national-size postal-code CSV (about 124,000 rows, 12 MB), measured
-// against `LC_ALL=C sort` of the same file into one file in the same run (medians), and the
-// time of one lookup (FindPostalCode + ReadPostalAddress, warm).
+// against `LC_ALL=C sort` of the same file into one file in the same run (medians): in this
+// process, and as a user runs it, `norvela-cli postal import` in a process of its own (as the
+// peer is). Then the time of one lookup (FindPostalCode + ReadPostalAddress, warm).
 //
 //   bench_postal [--rows N] [--runs N] [--write-csv PATH]
 //
@@ -161,7 +162,10 @@ int main(int argc, char** argv) {
     const std::string data = dir + "/data/";
     std::printf("generated file: %d lines, %.1f MB\n", rows, csv.size() / 1e6);
 
-    std::vector<double> load, total, sortDefault, sortOne;
+    std::vector<double> load, total, sortDefault, sortOne, cli;
+    const std::string cliCommand = "HOME='" + dir + "/home' " NORVELA_CLI " postal import '" +
+                                   csvPath + "' --data-folder '" + dir +
+                                   "/cli/' --yes >/dev/null 2>&1";
     int imported = 0;
     for (int r = 0; r < runs; ++r) {
         CMyPostalImport import;
@@ -175,19 +179,22 @@ int main(int argc, char** argv) {
             TimeCommand("LC_ALL=C sort '" + csvPath + "' -o '" + dir + "/sorted.txt'"));
         sortOne.push_back(TimeCommand("LC_ALL=C sort --parallel=1 '" + csvPath + "' -o '" + dir +
                                       "/sorted.txt'"));
+        cli.push_back(TimeCommand(cliCommand));
     }
     // The peer reads the same file, sorts its lines by bytes and writes them to one file it
-    // does not sync; the import parses, joins, sorts by reading, writes about 50 files and
+    // does not sync; the import parses, joins, sorts by reading, writes about 144 files and
     // syncs them and their folder before it swaps the set in.
     std::printf("rows imported (split towns joined): %d\n", imported);
     std::printf("medians of %d runs\n", runs);
     std::printf("import, read and sorted:               %8.3f s\n", Median(load));
-    std::printf("import, whole (50 files written, synced, swapped in): %8.3f s\n", Median(total));
+    std::printf("import, whole (144 files written, synced, swapped in): %7.3f s\n", Median(total));
+    std::printf("norvela-cli postal import, a process of its own:      %8.3f s\n", Median(cli));
     std::printf("peer: LC_ALL=C sort to one unsynced file:            %8.3f s\n",
                 Median(sortDefault));
     std::printf("peer: the same, --parallel=1:                       %8.3f s\n", Median(sortOne));
     std::printf("import / sort:            %8.2f x (single-threaded sort: %.2f x)\n",
                 Median(total) / Median(sortDefault), Median(total) / Median(sortOne));
+    std::printf("norvela-cli / sort:       %8.2f x\n", Median(cli) / Median(sortDefault));
 
     CMyPostal postal(data, dir + "/program/");
     postal.UseDataPostalFolder();

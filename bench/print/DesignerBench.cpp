@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,8 @@
 #include "CMyDB.h"
 #include "CMyGlobal.h"
 #include "CMyPrintContext.h"
+#include "MedianReporter.h"
+#include "ScratchFolder.h"
 #include "TfrmPreSet.h"
 
 namespace {
@@ -29,11 +32,11 @@ struct Designer {
     std::unique_ptr<TfrmPreSet> window;
 };
 Designer* g_designer = nullptr;
+std::string g_root;
 
 Designer& Open() {
     if (g_designer) return *g_designer;
-    const std::string root = std::filesystem::temp_directory_path().string() + "/norvela-bench-" +
-                             std::to_string(getpid());
+    const std::string& root = g_root;
     std::filesystem::create_directories(root + "/prog");
     setenv("HOME", root.c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -94,11 +97,21 @@ int main(int argc, char** argv) {
     // The arguments as given, before the benchmark library takes its own out of them, so that
     // the second run measures the same thing.
     std::vector<std::string> given(argv, argv + argc);
+    const ScratchFolder scratch("norvela-bench-designer");
+    if (!scratch.Made()) return 1;
+    g_root = scratch.Path();
     int status = 0;
     {
         QApplication app(argc, argv);
         benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
+        MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        const double move = reporter.Ms("BM_DragMove") / 200;
+        const double redraw = reporter.Ms("BM_FullRedraw");
+        if (move > 0 && redraw > 0)
+            std::printf(
+                "\none move of a drag at dpr %s: %.3f ms, a full redraw %.3f ms, ratio %.2f\n",
+                child ? "2" : "1", move, redraw, move / redraw);
         benchmark::Shutdown();
         if (g_designer) {
             g_designer->window.reset();

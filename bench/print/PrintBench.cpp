@@ -2,7 +2,8 @@
 // norvela-cli print --pdf) against its peer, a plain QPdfWriter loop drawing the same texts in
 // the same fonts on pages of the same size and resolution; the same pages drawn by the render
 // job (norvela-cli render --pdf); and turning a page of the preview at 200 % (the page drawn again
-// at that size and painted). Windows run on the offscreen platform.
+// at that size and painted). Windows run on the offscreen platform. The process's allocator is
+// set as the drawing commands set it, for every side alike.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyGlobal.h"
+#include "CMyPdfDocument.h"
 #include "CMyPrint.h"
 #include "CMyPrintContext.h"
 #include "CMyPrintRun.h"
@@ -133,7 +135,9 @@ void PlainPdfWriter(benchmark::State& state) {
     state.counters["KB/page"] = g_peerKB;
 }
 
-void PrintPdf(benchmark::State& state) {
+// replacing: the file is there already (print --yes over an earlier file), which the run keeps
+// whole until the new one has reached the disk; otherwise a new file, like the peer's.
+void RunPrintPdf(benchmark::State& state, bool replacing) {
     const std::string name = Sjis(u8"年賀状");
     PrintLayout layout;
     SetBuiltInLayout(layout, 2);
@@ -147,17 +151,29 @@ void PrintPdf(benchmark::State& state) {
     prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
     prn.SetTable(&g_db);
     for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::remove(g_root + "/print.pdf");  // as for render
-        state.ResumeTiming();
+        if (!replacing) {
+            state.PauseTiming();
+            std::filesystem::remove(g_root + "/print.pdf");  // as for render
+            state.ResumeTiming();
+        }
         if (run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
                       CMyRenderJob::DefaultSortKeys()) != CMyPrintRun::kPrinted)
             state.SkipWithError("print failed");
     }
     state.counters["pages"] = run.PagesPrinted();
-    g_printKB = KBPerPage(g_root + "/print.pdf", run.PagesPrinted());
-    state.counters["KB/page"] = g_printKB;
+    const double kb = KBPerPage(g_root + "/print.pdf", run.PagesPrinted());
+    state.counters["KB/page"] = kb;
+    if (replacing) return;
+    g_printKB = kb;
     CollectCards(prn, layout);  // the peer's texts: what this run printed
+}
+
+void PrintPdf(benchmark::State& state) {
+    RunPrintPdf(state, false);
+}
+
+void PrintPdfOverAFile(benchmark::State& state) {
+    RunPrintPdf(state, true);
 }
 
 void RenderPdf(benchmark::State& state) {
@@ -211,6 +227,7 @@ void PreviewPageTurn200(benchmark::State& state) {
 
 BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PlainPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PrintPdfOverAFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(RenderPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
 
@@ -222,6 +239,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(g_root + "/user");
     for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
         setenv(v, (g_root + "/home").c_str(), 1);
+    // The allocator as the drawing commands set it, for both sides alike.
+    CMyPdfDocument::KeepPageBuffers();
     QApplication app(argc, argv);
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
@@ -232,11 +251,15 @@ int main(int argc, char** argv) {
     const double p = reporter.Ms("PrintPdf/min_time:2.000");
     const double w = reporter.Ms("PlainPdfWriter/min_time:2.000");
     const double r = reporter.Ms("RenderPdf/min_time:2.000");
+    const double o = reporter.Ms("PrintPdfOverAFile/min_time:2.000");
     if (p > 0 && w > 0 && g_peerKB > 0)
         std::printf(
             "\nprint --pdf of 1,000 cards against a plain QPdfWriter loop: time %.2f×, "
             "bytes a page %.2f×\n",
             p / w, g_printKB / g_peerKB);
+    if (o > 0 && w > 0)
+        std::printf("print --pdf over an earlier file (synced before it replaces it): %.2f×\n",
+                    o / w);
     if (p > 0 && r > 0)
         std::printf("print --pdf %.1f ms, render --pdf %.1f ms, ratio %.2f\n", p, r, p / r);
     SetMessageService(nullptr);

@@ -3,14 +3,19 @@
 // directly on the UTF-8 bytes), over generated books of 10,000, 100,000 and 1,000,000 records.
 // Prints Google Benchmark's table, then one line per operation with the ratio
 // norvela / sqlite (below 1: faster than SQLite); with --benchmark_repetitions the ratios are
-// of the medians. "SortRefresh" repeats a sort whose order the record set keeps; it is shown
-// beside "SortRefreshCold", the first sort after loading, which makes every key.
+// of the medians. "SortRefresh" repeats a sort whose order the record set keeps, against SQLite
+// walking an index on that order; it is shown beside "SortRefreshCold", the first sort after
+// loading, which makes every key, against SQLite sorting without an index.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unicode/ucol.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +31,8 @@
 #include "MedianReporter.h"
 #include "Messages.h"
 #include "Sjis.h"
+
+extern char** environ;
 
 namespace {
 
@@ -50,7 +57,12 @@ struct Fixture {
         static UCollator* c = [] {
             UErrorCode status = U_ZERO_ERROR;
             UCollator* made = ucol_open("ja", &status);
-            return U_SUCCESS(status) ? made : nullptr;
+            if (U_FAILURE(status)) return static_cast<UCollator*>(nullptr);
+            // The attributes the program's own collator is set to, so that both sides ask
+            // ICU for the same work.
+            ucol_setAttribute(made, UCOL_NORMALIZATION_MODE, UCOL_OFF, &status);
+            ucol_setAttribute(made, UCOL_STRENGTH, UCOL_TERTIARY, &status);
+            return made;
         }();
         return c;
     }
@@ -205,6 +217,72 @@ void ReadFileLargePagesLoad(benchmark::State& state) {
         std::free(bytes);
     }
 }
+// The same two in a process of their own, as a start-up meets them: the first load of a
+// process asks the kernel for fresh memory, which a load repeated in one process finds again.
+// The child times its own work, so the figure carries no process start.
+double TimedChild(const std::string& what, const std::string& path) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string self = "/proc/self/exe";
+    char* argv[] = {const_cast<char*>(self.c_str()), const_cast<char*>(what.c_str()),
+                    const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    const bool spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buf[64];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (!spawned || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return 0;
+    return std::atof(text.c_str());
+}
+void FreshProcess(benchmark::State& state, const char* what) {
+    Fixture& f = Get(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const double ms = TimedChild(what, f.ndbPath);
+        if (ms <= 0) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+void NorvelaLoadFresh(benchmark::State& state) {
+    FreshProcess(state, "--load-once");
+}
+void ReadFileFresh(benchmark::State& state) {
+    FreshProcess(state, "--read-once");
+}
+// The child's side: one load or one read of the file, its time in milliseconds on stdout.
+int RunOnce(const std::string& what, const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    if (what == "--load-once") {
+        CMyDB db;
+        if (db.Load(path) != 0) return 1;
+        benchmark::DoNotOptimize(db.RecordCount());
+    } else {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        if (!in) return 1;
+        std::fseek(in, 0, SEEK_END);
+        const long size = std::ftell(in);
+        std::fseek(in, 0, SEEK_SET);
+        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
+        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, static_cast<size_t>(size), in));
+        std::fclose(in);
+    }
+    std::printf("%.6f\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+    return 0;
+}
 void SqliteLoad(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -285,11 +363,16 @@ void SqliteSortRefreshCold(benchmark::State& state) {
         benchmark::DoNotOptimize(
             f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
 }
+// SQLite's way of keeping an order: an index on it, made before the timing, walked by the
+// query instead of a sort.
 void SqliteSortRefresh(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
+    sqlite3_exec(f.sql, "CREATE INDEX kept ON t(c3 COLLATE JA, c2 COLLATE JA)", nullptr, nullptr,
+                 nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(
             f.Query("SELECT rowid FROM t ORDER BY c3 COLLATE JA, c2 COLLATE JA"));
+    sqlite3_exec(f.sql, "DROP INDEX kept", nullptr, nullptr, nullptr);
 }
 void NorvelaSearch(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
@@ -317,6 +400,18 @@ BENCHMARK(ReadFileLargePagesLoad)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NorvelaLoadFresh)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFileFresh)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(SqliteLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(NorvelaSave)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -346,10 +441,13 @@ BENCHMARK(SqliteSearch)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::
 int main(int argc, char** argv) {
     static RecordingMessageService quiet;
     SetMessageService(&quiet);
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--load-once") == 0 || std::strcmp(argv[1], "--read-once") == 0))
+        return RunOnce(argv[1], argv[2]);
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
+    std::printf("\n%-32s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "sqlite ms",
                 "ratio");
     // Each operation of the store, the SQLite operation it is set against, and its label.
     const struct {
@@ -361,7 +459,7 @@ int main(int argc, char** argv) {
         {"Save", "Save", "Save"},
         {"SaveUnchanged", "Save", "Save, book unchanged"},
         {"Filter", "Filter", "Filter"},
-        {"SortRefresh", "SortRefresh", "SortRefresh (order kept)"},
+        {"SortRefresh", "SortRefresh", "SortRefresh (kept; SQLite index)"},
         {"SortRefreshCold", "SortRefreshCold", "SortRefreshCold (first sort)"},
         {"Search", "Search", "Search"},
     };
@@ -371,21 +469,27 @@ int main(int argc, char** argv) {
             const double a = reporter.Ms("Norvela" + std::string(op) + size);
             const double b = reporter.Ms("Sqlite" + std::string(peer) + size);
             if (a <= 0 || b <= 0) continue;
-            std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", label, n, a, b, a / b);
+            std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", label, n, a, b, a / b);
         }
     }
-    std::printf("\n%-28s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
+    std::printf("\n%-32s %8s %14s %14s %8s\n", "operation", "records", "norvela ms", "file read ms",
                 "ratio");
     for (int n : {10000, 100000, 1000000}) {
         const std::string suffix = "Load/" + std::to_string(n);
         const double a = reporter.Ms("Norvela" + suffix);
         const double b = reporter.Ms("ReadFile" + suffix);
         if (a <= 0 || b <= 0) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n, a, b,
+        std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", "Load (file into fresh memory)", n, a, b,
                     a / b);
         const double c = reporter.Ms("ReadFileLargePages" + suffix);
-        if (c <= 0) continue;
-        std::printf("%-28s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n, a, c, a / c);
+        if (c > 0)
+            std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", "Load (same, 2 MiB pages)", n, a, c,
+                        a / c);
+        const double fresh = reporter.Ms("NorvelaLoadFresh/" + std::to_string(n) + "/manual_time");
+        const double freshRead = reporter.Ms("ReadFileFresh/" + std::to_string(n) + "/manual_time");
+        if (fresh > 0 && freshRead > 0)
+            std::printf("%-32s %8d %14.2f %14.2f %8.2f\n", "Load, each in a fresh process", n,
+                        fresh, freshRead, fresh / freshRead);
     }
     benchmark::Shutdown();
     return 0;

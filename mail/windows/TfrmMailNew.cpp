@@ -161,18 +161,22 @@ void TfrmMailNew::showEvent(QShowEvent* event) {
 
 MailDocument TfrmMailNew::Document() const {
     MailDocument d;
-    FromQString(txt_Title->text(), d.subject);
+    d.subject = FromQStringKept(txt_Title, txt_Title->text());
     d.highPriority = chk_Zyun->isChecked();
-    std::string body;
-    FromQString(txt_Memo->toPlainText(), body);
+    const std::string body = FromQStringKept(txt_Memo, txt_Memo->toPlainText());
     if (!body.empty()) d.body = CMyMailFile::SplitLines(body);
     return d;
 }
 
 void TfrmMailNew::SetDocument(const MailDocument& doc) {
+    // A mail saved with codes the table has no entry for shows them as 〓 and keeps them, so
+    // that saving it again loses nothing (sending still refuses them).
+    RememberShown(txt_Title, doc.subject);
     txt_Title->setText(ToQString(doc.subject));
     chk_Zyun->setChecked(doc.highPriority);
-    txt_Memo->setPlainText(ToQString(CMyMailFile::JoinLines(doc.body)));
+    const std::string body = CMyMailFile::JoinLines(doc.body);
+    RememberShown(txt_Memo, body);
+    txt_Memo->setPlainText(ToQString(body));
     modified_ = false;
 }
 
@@ -209,6 +213,9 @@ void TfrmMailNew::txt_MemoChange() {
         return;
     }
     lastGoodBody_ = text;
+    // Taken after each change, which stands in one place, rather than once against the loaded
+    // text: edits far apart in a long body would leave the codes between them unmatched.
+    RememberShown(txt_Memo, FromQStringKept(txt_Memo, text));
     modified_ = true;
 }
 

@@ -204,4 +204,26 @@ with tempfile.TemporaryDirectory() as d:
                  "--fields", "名前,カナ,都道府県,住所１")
     assert out == "名前\tカナ\t都道府県\t住所１\n森 〓外\tﾓﾘ ｵｳｶﾞｲ\t東京都\t文京区千駄木1-23-4, 観潮楼\n", \
         repr(out)
+# A code another user's book holds without an entry (a Shift-JIS file of another installation
+# carries it as it is) is not handed out to a character registered for this user's import.
+with tempfile.TemporaryDirectory() as d:
+    env = dict(os.environ, HOME=d + "/home", XDG_DATA_HOME=d + "/data",
+               XDG_DOCUMENTS_DIR=d + "/docs", LC_ALL="C.UTF-8")
+    os.makedirs(env["XDG_DOCUMENTS_DIR"])
+    kiv = os.path.join(d, "data", "tavrin", "kiv")
+    foreign = os.path.join(d, "foreign.csv")
+    with open(foreign, "wb") as f:
+        f.write("名前,カナ\r\n".encode("cp932") + b"\xf0\x40" + "田,ﾀﾞ\r\n".encode("cp932"))
+    out, _ = run(env, "csv", "import", foreign)
+    assert out == "1 added, 0 skipped\n", out
+    with open(os.path.join(kiv, "kiv.ini"), "wb") as f:
+        f.write("[USER]\r\nNAME=別の人\r\n".encode("cp932"))
+    utf8 = os.path.join(d, "utf8.csv")
+    with open(utf8, "wb") as f:
+        f.write("名前,カナ\n𠮷田,ﾖｼﾀﾞ\n".encode("utf-8"))
+    out, _ = run(env, "csv", "import", utf8, "--register-unmappable")
+    assert out == "1 added, 0 skipped\n", out
+    with open(os.path.join(kiv, "gaiji.tbl"), encoding="utf-8") as f:
+        table = f.read()
+    assert "F041\tU+20BB7\t𠮷\n" in table and "F040" not in table, table
 print("1 passed, 0 failed")

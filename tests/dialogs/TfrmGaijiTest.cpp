@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <filesystem>
 
 #include "AddressBookFields.h"
 #include "CMyDB.h"
 #include "CMyGaiji.h"
 #include "CMyGaijiUse.h"
+#include "CMyPath.h"
 #include "DialogTestEnv.h"
 #include "FileSystem.h"
 #include "Messages.h"
@@ -62,16 +64,43 @@ TEST_F(GaijiListTest, ListsEachEntryWithItsCharacterInIpamjMinchoAndItsUses) {
     EXPECT_TRUE(w.cmd_Import->isEnabled());
 }
 
-// The open book holds F042 from another installation: registering passes over it, and over
-// nothing once the book is let go.
-TEST_F(GaijiListTest, RegisteringPassesOverTheCodesTheOpenBookHolds) {
+// Codes from another installation, without entries here: F042 in the open book (花子's),
+// F043 in the main user's book on the disk, F044 in the first record of a book damaged after
+// it. Registering passes over all of them, reads an unreadable book as none, sees a book
+// that appears between two registrations, and passes over nothing once the books are let go.
+TEST_F(GaijiListTest, RegisteringPassesOverTheCodesEveryBookOfTheDataFolderHolds) {
+    ScopedTestHome home;
+    std::filesystem::create_directories(home.dir().File("prog"));
+    CMyPath path(home.dir().File("prog/"));
+    ASSERT_TRUE(path.SetUser(SJ(u8"花子")));
+    const auto write = [&](const char8_t* user, const std::string& name) {
+        CMyDB other;
+        EXPECT_EQ(SetAddressBookFields(other), 0);
+        for (const std::string& value : {name, SJ(u8"二人目")}) {
+            other.NewRecord();
+            other.SetValueByName(SJ(u8"名前"), value);
+            other.WriteRecord();
+        }
+        const std::string folder = path.DataFolder() + SJ(user);
+        Fs().MakeDirectory(folder);
+        EXPECT_EQ(other.Save(folder + "/kiv.ndb"), 0);
+        return U8(folder + "/kiv.ndb");
+    };
+    write(u8"メインユーザー", "\xF0\x43" + SJ(u8"川"));
+    const std::string damaged = write(u8"次郎", "\xF0\x44" + SJ(u8"谷"));
+    const std::string whole = ReadFileBytes(damaged);
+    WriteFileBytes(damaged, whole.substr(0, whole.size() - 10));
+    write(u8"壊れ", "\xF0\x45");
+    WriteFileBytes(U8(path.DataFolder() + SJ(u8"壊れ/kiv.ndb")), "\x05\x00");
     Add({{u8"名前", "\xF0\x42" + SJ(u8"山")}});
     ASSERT_TRUE(Gaiji().Load(path_));
     {
-        const CMyGaijiUse::BookCodes inUse(book_);
-        EXPECT_EQ(Gaiji().Register(0x525D), 0xF043u);  // 剝
+        const CMyGaijiUse::BookCodes inUse(book_, path);
+        EXPECT_EQ(Gaiji().Register(0x525D), 0xF045u);  // 剝
+        write(u8"三郎", "\xF0\x46");
+        EXPECT_EQ(Gaiji().Register(0x2123D), 0xF047u);  // 𡈽
     }
-    EXPECT_EQ(Gaiji().Register(0x2123D), 0xF044u);  // 𡈽, after the highest as ever
+    EXPECT_EQ(Gaiji().Register(0x20B9F), 0xF048u) << "after the highest as ever";  // 𠮟
     Gaiji().Clear();
 }
 

@@ -31,6 +31,7 @@
 #include "CMyDB.h"
 #include "CMyGaiji.h"
 #include "CMyGlobal.h"
+#include "CMyMailFile.h"
 #include "CMyMailJob.h"
 #include "CMyRec.h"
 #include "Clock.h"
@@ -349,6 +350,48 @@ TEST_F(MailWindows, BodyOffersToRegisterACharacterAs外字) {
     EXPECT_EQ(body, SJ(u8"よい") + "\xF0\x40");
     ASSERT_EQ(rec.boxes.size(), 2u);
     EXPECT_EQ(rec.boxes[0].caption, SJ(u8"確認"));
+}
+
+// A saved mail holding a code the table has no entry for (from another installation) shows
+// it as 〓 and keeps it through edits at both ends of a long body and a save, as a field
+// keeps it; sending refuses it.
+TEST_F(MailWindows, AMailFileKeepsTheCodesTheTableHasNoEntryFor) {
+    TempDir dir;
+    ASSERT_TRUE(Gaiji().Load(dir.File("gaiji.tbl")));
+    const std::string code = "\xF0\x40";
+    MailDocument doc;
+    doc.subject = code + SJ(u8"様へ");
+    // Some 4,000 characters: too many to match whole against the text as shown.
+    doc.body.assign(30, std::string(70, 'x'));
+    doc.body.push_back(code + SJ(u8"田様"));
+    doc.body.resize(61, std::string(70, 'y'));
+    std::string message;
+    std::string path = dir.File("kept.mal");
+    ASSERT_EQ(CMyMailFile::Save(path, 1, doc, message), CMyMailFile::kOk);
+    ASSERT_TRUE(form->LoadFrom(path, 1));
+    EXPECT_EQ(form->txt_Title->text(), Q(u8"〓様へ"));
+    EXPECT_EQ(form->txt_Memo->document()->findBlockByNumber(30).text(), Q(u8"〓田様"));
+    form->txt_Title->end(false);
+    form->txt_Title->insert(Q(u8"！"));
+    form->txt_Memo->moveCursor(QTextCursor::Start);
+    form->txt_Memo->insertPlainText(Q(u8"拝啓"));
+    form->txt_Memo->moveCursor(QTextCursor::End);
+    form->txt_Memo->insertPlainText(Q(u8"敬具"));
+    std::string saved = dir.File("saved.mal");
+    ASSERT_TRUE(form->SaveTo(saved, 1));
+    MailDocument back;
+    ASSERT_EQ(CMyMailFile::Load(saved, 1, back, message), CMyMailFile::kOk);
+    AddMany(1);
+    form->cmd_Send->click();
+    Gaiji().Clear();
+    EXPECT_EQ(back.subject, code + SJ(u8"様へ！"));
+    doc.body.front().insert(0, SJ(u8"拝啓"));
+    doc.body.back() += SJ(u8"敬具");
+    EXPECT_EQ(back.body, doc.body);
+    EXPECT_EQ(form->LastSendResult(), CMyMailComposer::kNotSent);
+    EXPECT_NE(rec.LastTextUtf8().find(Utf8(u8"タイトルに、メールで送ることのできない外字")),
+              std::string::npos)
+        << rec.LastTextUtf8();
 }
 
 }  // namespace

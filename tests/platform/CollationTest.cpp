@@ -1,6 +1,11 @@
 // The orders written down in docs/collation.md; each chain here is one of its examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Collation.h"
 #include "Sjis.h"
 #include "TestEnv.h"
@@ -93,4 +98,58 @@ TEST(Collation, LengthBoundsAndBadBytes) {
     // A lead byte cut off at the bound and bytes CP932 does not map still compare.
     EXPECT_NE(CompareText("\x82", 1, "a", 1), 0);
     EXPECT_EQ(CompareText("\xFD\xFE", "\xFD\xFE"), 0);
+}
+
+// Keys made from the table order readings exactly as the collator's keys do: every text of one
+// or two single-byte characters, and many longer ones of kana, voiced and small kana, digits
+// and punctuation.
+TEST(Collation, ReadingKeysOrderAsTheCollatorsKeys) {
+    std::vector<std::string> texts;
+    std::vector<unsigned char> bytes;
+    for (unsigned c = 0x20; c < 0x7F; ++c) bytes.push_back(static_cast<unsigned char>(c));
+    for (unsigned c = 0xA1; c <= 0xDF; ++c) bytes.push_back(static_cast<unsigned char>(c));
+    for (unsigned char a : bytes) {
+        texts.emplace_back(1, static_cast<char>(a));
+        for (unsigned char b : bytes) texts.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    // Kana with their marks and small forms, most of all, in texts that share beginnings.
+    const std::string kana = SJ(u8"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎﾏﾔﾕﾖﾗﾜｦﾝｧｨｩｪｫｬｭｮｯﾞﾞﾞﾟﾟ(-)1");
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int i = 0; i < 30000; ++i) {
+        std::string t = i > 0 && next() % 2 ? texts.back().substr(0, next() % 4) : std::string();
+        for (int n = 1 + static_cast<int>(next() % 9); n > 0; --n) t += kana[next() % kana.size()];
+        texts.push_back(t);
+    }
+    struct Keys {
+        std::string collator;
+        std::string table;
+    };
+    std::vector<Keys> keys;
+    for (const std::string& t : texts) {
+        Keys k;
+        if (!AppendReadingSortKey(k.table, t.data(), t.size(), true)) {
+            EXPECT_TRUE(k.table.empty());
+            // Only a long-vowel mark, or a voiced mark no kana before it takes, is left to the
+            // collator.
+            EXPECT_NE(t.find_first_of("\xB0\xDE\xDF"), std::string::npos) << U8(t);
+            continue;
+        }
+        AppendSortKey(k.collator, t.data(), t.size(), true);
+        keys.push_back(std::move(k));
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const Keys& a, const Keys& b) { return a.collator < b.collator; });
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const int want = Sign(keys[i - 1].collator.compare(keys[i].collator));
+        ASSERT_EQ(Sign(keys[i - 1].table.compare(keys[i].table)), want) << i;
+    }
+    EXPECT_GT(keys.size(), texts.size() / 2);
+    std::string key;
+    EXPECT_FALSE(AppendReadingSortKey(key, "\xB6\xB0", 2, true));  // ｶｰ
+    EXPECT_FALSE(AppendReadingSortKey(key, "\x8A\xBF", 2, true));  // a kanji
+    EXPECT_TRUE(key.empty());
 }

@@ -158,6 +158,38 @@ TEST(FileSystem, TheFolderIsSyncedAfterTheRename) {
     EXPECT_EQ(ReadFileBytes(path), "two") << "the rename itself had happened";
 }
 
+// A print-out is made again at will: it waits for the disk only where it replaces a file, so a
+// power cut leaves the old contents or the new ones, and its folder is never synced.
+TEST(FileSystem, AFileMadeAgainAtWillWaitsForTheDiskOnlyToReplaceAnother) {
+    struct Case {
+        const char* what;
+        bool existing;
+        bool failSync;
+        bool written;
+        int fileSyncs;
+    } cases[] = {
+        {"new file", false, false, true, 0},
+        {"new file, sync would fail", false, true, true, 0},
+        {"replacing", true, false, true, 1},
+        {"replacing, sync fails", true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("out.pdf");
+        if (c.existing) WriteFileBytes(path, "old");
+        ScopedFaultyFileSystem faulty;
+        faulty.fs.failSync = c.failSync;
+        EXPECT_EQ(WriteFileAtomic(path, "new", AtomicFile::Lasting::kOldOrNew), c.written)
+            << c.what;
+        EXPECT_EQ(faulty.fs.fileSyncs, c.fileSyncs) << c.what;
+        EXPECT_EQ(faulty.fs.directorySyncs, 0) << c.what;
+        EXPECT_EQ(ReadFileBytes(path), c.written ? "new" : "old") << c.what;
+        std::vector<DirEntry> entries;
+        Fs().ListDirectory(dir.path(), entries);
+        EXPECT_EQ(entries.size(), 1u) << c.what << ": no temporary file left";
+    }
+}
+
 // A FIFO named as a background picture hung the reader for ever; a device feeds endless bytes.
 TEST(FileSystem, ReadersOpenOnlyRegularFiles) {
     TempDir dir;

@@ -2,6 +2,7 @@
 // joined and cleaned town names, the limits and a full disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +167,69 @@ TEST_F(PostalImportTest, ANationalSizedFileSortsByReadingsAndKeepsTiesInFileOrde
             ASSERT_LT(before[0], row[0]) << "a tie out of file order at " << i;
         }
         before = row;
+    }
+}
+
+// A large file is read in slices side by side. Whatever falls on the edge of a slice, the rows
+// are those of one reading in order: every row here is a town name continued over two lines,
+// in runs of thousands of lines of one code, some lines quoted another way; an empty line or a
+// refused line in the middle ends the reading where it stands.
+TEST_F(PostalImportTest, ALargeFileReadsAsOneReadingInOrderWould) {
+    const std::string open = SJ(u8"（");
+    const std::string close = SJ(u8"）");
+    const std::string pad(300, '0');  // unused columns: long lines, few rows
+    std::string csv;
+    std::vector<std::string> want;  // code, town and reading of each row
+    int lines = 0;
+    auto line = [&](const std::string& code, const std::string& reading, const std::string& town,
+                    bool lfInside) {
+        csv += "1,2,\"" + code + "\",P,C,\"" + reading + "\",X,Y,\"" + town +
+               (lfInside ? "\n" : "") + "\"," + pad + "\r\n";
+        ++lines;
+    };
+    for (int run = 0; run < 8; ++run) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%07d", 1000000 + run);
+        for (int i = 0; i < 1800; ++i) {
+            const std::string n = std::to_string(i);
+            line(code, "R" + n, "T" + n + open, i % 5 == 0);
+            line(code, "S", "U" + close, i % 3 == 0);
+            want.push_back(std::string(code) + "|T" + n + open + "U" + close + "|R" + n + "S");
+        }
+    }
+    ASSERT_GT(csv.size(), size_t{8} << 20);
+    auto rowsOf = [](const CMyPostalImport& import) {
+        std::vector<std::string> got;
+        for (int i = 0; i < import.RowCount(); ++i) {
+            const std::vector<std::string> f = import.RowFields(i);
+            got.push_back(f[0] + "|" + f[6] + "|" + f[3]);
+        }
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    std::sort(want.begin(), want.end());
+    {
+        CMyPostalImport import;
+        ASSERT_EQ(import.Load(WriteCsv(csv)), kPostalImportOk);
+        EXPECT_EQ(rowsOf(import), want);
+    }
+    // Cut in the middle of a row's two lines: the rows before it, then the end.
+    const size_t middle = csv.find("\r\n", csv.size() / 2 + 1000);
+    const size_t secondLine = csv.find("\"S\"", middle);
+    ASSERT_NE(secondLine, std::string::npos);
+    const size_t rowStart = csv.rfind("\r\n", secondLine) + 2;
+    const int lineNo = 1 + static_cast<int>(std::count(
+                               csv.begin(), csv.begin() + static_cast<ptrdiff_t>(rowStart), '\r'));
+    {
+        CMyPostalImport import;
+        std::string withEmpty = csv;
+        withEmpty.insert(rowStart, "\r\n");
+        ASSERT_EQ(import.Load(WriteCsv(withEmpty)), kPostalImportOk);
+        EXPECT_EQ(import.RowCount(), (lineNo - 1) / 2 + 1);
+        std::string tooLong = csv;
+        tooLong.insert(rowStart, "1,2,1000000," + std::string(300, 'A') + "," + pad + "\r\n");
+        EXPECT_EQ(import.Load(WriteCsv(tooLong)), kPostalImportLineTooLong);
+        EXPECT_EQ(import.ErrorLine(), lineNo);
     }
 }
 
@@ -417,9 +481,11 @@ TEST_F(PostalImportTest, WriteFailureKeepsTheEarlierSetUsable) {
         EXPECT_EQ(result, kPostalImportWriteFailed);
         EXPECT_EQ(U8(import.Message(result)), Utf8(u8"郵便データ作成に失敗しました。"));
     }
-    {
+    // A set whose files or folder entries cannot be made lasting is not swapped in either.
+    for (const auto fail : {&FaultyFileSystem::failRename, &FaultyFileSystem::failSync,
+                            &FaultyFileSystem::failSyncDirectory}) {
         ScopedFaultyFileSystem faulty;
-        faulty.fs.failRename = true;
+        faulty.fs.*fail = true;
         CMyPostalImport import;
         EXPECT_EQ(import.Run(csv, Data()), kPostalImportWriteFailed);
     }

@@ -224,6 +224,49 @@ TEST_F(PreviewTest, PrintsThePageShownAndKeepsRectangle2) {
     EXPECT_EQ(QRect(r.left, r.top, r.width, r.height), QRect(50, 60, 600, 700));
 }
 
+// A run with a text cut at its box opens its preview without a question. Printing from the
+// preview asks before anything goes out, about the pages chosen only, and No prints nothing.
+TEST_F(PreviewTest, PrintingFromThePreviewAsksAboutCutTextsAndNoPrintsNothing) {
+    AddRecords(2);
+    AddContact(db_, {{BookField::kSender, u8"0"},
+                     {BookField::kPrint, u8"1"},
+                     {BookField::kName, u8"長井　一"},
+                     {BookField::kKana, u8"R03"},
+                     // 48 characters: 135 mm at 60 % in a 120 mm column
+                     {BookField::kAddress1,
+                      u8"北海道札幌市中央区北一条西二丁目三番地四号室五六"
+                      u8"七八九十番地の一二三四五六七八九十北海道札幌市中"}});
+    PageDialog dialog;
+    printing_->Printer().SetDialogs(&dialog);
+    const std::string pdf = home_.dir().File("cut.pdf");
+    printing_->Printer().SetPrinterOverride(CMyPrinterSettings::PdfFile(pdf, 100, 148));
+    TfrmPreview w(*printing_, Prepare(u8"はがき", 2), nullptr);
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+    ASSERT_EQ(w.Pages(), 3);
+
+    w.N1Click();  // page 1: every text fits
+    EXPECT_TRUE(messages_.recorder.boxes.empty());
+    EXPECT_FALSE(PdfWords(pdf).empty());
+    std::filesystem::remove(pdf);
+
+    messages_.recorder.Answer(MsgResult::No);
+    w.mnuFilePrintClick();
+    ASSERT_EQ(messages_.recorder.boxes.size(), 1u);
+    const std::string text = messages_.recorder.LastTextUtf8();
+    EXPECT_EQ(text.rfind(Utf8(u8"1件の宛名で文字が枠に収まりません。印刷しますか？"), 0), 0u)
+        << text;
+    EXPECT_NE(text.find(Utf8(u8"長井　一")), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(w.CurrentPage(), 1);
+
+    messages_.recorder.Answer(MsgResult::Yes);
+    w.mnuFilePrintClick();
+    EXPECT_EQ(messages_.recorder.boxes.size(), 2u);
+    int lastPage = 0;
+    for (const PdfWord& word : PdfWords(pdf)) lastPage = std::max(lastPage, word.page);
+    EXPECT_EQ(lastPage, 3);
+}
+
 // The red postal-code boxes of the background picture: their bounding box in the page image.
 QRect RedBoxes(const QImage& image) {
     QRect box;

@@ -7,11 +7,13 @@
 
 #include "AddressBookFields.h"
 #include "CMyAddressText.h"
+#include "CMyBookOrder.h"
 #include "CMyDB.h"
 #include "CMyFontFace.h"
 #include "CMyImageDC.h"
 #include "CMyPrintRun.h"
 #include "CMyPrinterDC.h"
+#include "CMySender.h"
 #include "CPrn.h"
 #include "PrintFixtures.h"
 
@@ -540,6 +542,102 @@ TEST(CPrnLoadLayout, PrinterFileAndBackgroundOfALayout) {
 
 // Each card carries the sender its recipient names, else the run's marked sender; names no
 // sender record carries are counted in one warning.
+// The run's marked sender is the one the mail and the print dialog name (CMySender), however
+// the book's flags lie: a deleted marked sender, marks on recipients, flags that are not "1".
+TEST_F(RenderTest, TheRunsMarkedSenderIsTheOneCMySenderNames) {
+    struct Contact {
+        const char8_t* sender;
+        const char8_t* print;
+        bool deleted;
+    };
+    const std::vector<std::vector<Contact>> books = {
+        {{u8"1", u8"1", true}, {u8"0", u8"1", false}, {u8"1", u8"0", false}, {u8"1", u8"1", false}},
+        {{u8"1", u8"", false}, {u8"", u8"1", false}, {u8"0", u8"0", false}, {u8"1", u8"1", false}},
+        {{u8"1", u8"0", false}, {u8"0", u8"1", false}, {u8"1", u8"0", false}},
+    };
+    for (size_t b = 0; b < books.size(); ++b) {
+        SCOPED_TRACE(b);
+        db.ClearRecords();
+        for (size_t i = 0; i < books[b].size(); ++i) {
+            const Contact& c = books[b][i];
+            const std::string n = "S" + std::to_string(i);
+            AddContact(db, {{BookField::kSender, c.sender},
+                            {BookField::kPrint, c.print},
+                            {BookField::kName, std::u8string(n.begin(), n.end())}});
+            if (c.deleted) db.DeleteRecord(db.RecordCount() - 1);
+        }
+        const std::string expected = CMySender::Name(&db);
+        EXPECT_EQ(prn.LoadSender(), expected.empty() ? 202 : 0);
+        EXPECT_EQ(prn.Sender().Name, expected);
+        EXPECT_EQ(prn.Records.Count(), 0);
+    }
+}
+
+// A run large enough to be read in parts side by side leaves out exactly the households in
+// mourning and counts exactly the cards naming a sender no sender record has, keeping the
+// order of the rest; on an ordinary card every card is counted.
+TEST_F(RenderTest, ALargeRunIsReadInPartsWithTheOutcomeOfOneCardAtATime) {
+    ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
+    ASSERT_EQ(EnsureBookField(db, BookField::kNewYearRecord), 0);
+    AddContact(db, {{BookField::kSender, u8"1"}, {BookField::kName, u8"山田　太郎"}});
+    const int n = static_cast<int>(CMyBookOrder::kMostParts) * (1 << 16) + 123;
+    const int sender = db.FieldIndex(FieldName(BookField::kSender));
+    const int name = db.FieldIndex(FieldName(BookField::kName));
+    const int kana = db.FieldIndex(FieldName(BookField::kKana));
+    const int own = db.FieldIndex(FieldName(BookField::kSenderName));
+    const int record = db.FieldIndex(FieldName(BookField::kNewYearRecord));
+    const std::string known = SJ(u8"山田　太郎"), unknown = SJ(u8"誰か");
+    int mourning = 0, unknownAll = 0, unknownLeft = 0;
+    for (int i = 0; i < n; ++i) {
+        db.NewRecord();
+        db.SetValue(sender, "0");
+        db.SetValue(name, ("R" + std::to_string(i)).c_str());
+        char order[16];  // an order not the book's, one key each
+        std::snprintf(order, sizeof order, "%07d", static_cast<int>((int64_t{i} * 7919) % n));
+        db.SetValue(kana, order);
+        const bool mourns = i % 7 == 3;
+        db.SetValue(record, mourns ? "2026:S/M" : i % 5 == 0 ? "2026:S/S" : "");
+        mourning += mourns ? 1 : 0;
+        if (i % 11 == 5) {
+            db.SetValue(own, unknown.c_str());
+            ++unknownAll;
+            unknownLeft += mourns ? 0 : 1;
+        } else if (i % 13 == 1) {
+            db.SetValue(own, known.c_str());
+        }
+        db.WriteRecord();
+    }
+    ASSERT_GT(CMyBookOrder::Parts(static_cast<size_t>(n)), 1u);
+    ScopedMessageRecorder messages;
+    prn.Notice = ShowRequest;
+    prn.NewYear = 2027;
+    const std::string condition = SJ(u8"宛名区分='0'");
+    ASSERT_TRUE(prn.PrepareRun(SJ(u8"年賀状"), 1, condition, SJ(u8"カナ")));
+    const std::vector<std::string> told = messages.recorder.TextsUtf8();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], Utf8(u8"喪中の") + std::to_string(mourning) + Utf8(u8"件を除きました。"));
+    EXPECT_EQ(told[1], Utf8(u8"差出人が見つからない宛名が") + std::to_string(unknownLeft) +
+                           Utf8(u8"件あります。"));
+    ASSERT_EQ(prn.Records.Count(), n - mourning);
+    int previous = -1;
+    for (int row = 0; row < prn.Records.Count(); ++row) {
+        const int r = prn.Records.RecordAt(row);
+        const int i = r - 1;  // the sender record comes first
+        ASSERT_NE(i % 7, 3) << row;
+        const int order = std::stoi(db.GetValue(kana, r));
+        ASSERT_GT(order, previous) << row;
+        previous = order;
+    }
+
+    messages.recorder.Clear();
+    ASSERT_TRUE(prn.PrepareRun(SJ(u8"はがき"), 2, condition, SJ(u8"カナ")));
+    ASSERT_EQ(messages.recorder.TextsUtf8().size(), 1u);
+    EXPECT_EQ(
+        messages.recorder.LastTextUtf8(),
+        Utf8(u8"差出人が見つからない宛名が") + std::to_string(unknownAll) + Utf8(u8"件あります。"));
+    EXPECT_EQ(prn.Records.Count(), n);
+}
+
 TEST_F(RenderTest, EachRecipientCarriesTheSenderItNames) {
     ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
     AddContact(db, {{BookField::kSender, u8"1"},

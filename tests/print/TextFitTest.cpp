@@ -1,6 +1,6 @@
 // Text laid out in the layout's own units: the same characters in the same places at every
-// resolution, condensed into their boxes, and a text that still does not fit reported before
-// anything is printed.
+// resolution, condensed into their boxes, and a text that still does not fit asked about before
+// its page is printed.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -183,8 +183,12 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     }
     const std::string cond = SJ(u8"印字区分='1' and 宛名区分='0'");
     const std::string name = SJ(u8"普通はがき");
+    // The run is made without a question (the preview opens at once); the question comes
+    // before its pages go out.
     messages.recorder.Answer(MsgResult::No);
-    EXPECT_FALSE(prn.PrepareRun(name, 2, cond, ""));
+    ASSERT_TRUE(prn.PrepareRun(name, 2, cond, ""));
+    EXPECT_TRUE(messages.recorder.boxes.empty());
+    EXPECT_FALSE(prn.ConfirmCutTexts(1, prn.SheetCount()));
     ASSERT_EQ(messages.recorder.boxes.size(), 1u);
     EXPECT_EQ(messages.recorder.boxes[0].defaultButton, MsgResult::No);
     const std::string text = messages.recorder.LastTextUtf8();
@@ -195,10 +199,16 @@ TEST_F(TextFitTest, ATextCutAtItsBoxIsAskedAboutAndFramedRedInThePreview) {
     EXPECT_EQ(messages.recorder.LastCaptionUtf8(), Utf8(u8"確認"));
 
     messages.recorder.Answer(MsgResult::Yes);
-    ASSERT_TRUE(prn.PrepareRun(name, 2, cond, ""));
+    EXPECT_TRUE(prn.ConfirmCutTexts(1, prn.SheetCount()));
     const std::vector<TextOverflow> overflows = prn.FindOverflows();
     ASSERT_EQ(overflows.size(), 1u);
     EXPECT_EQ(overflows[0].items, std::vector<int>{13});
+    // Pages without the cut card are printed without a question.
+    messages.recorder.Clear();
+    messages.recorder.Answer(MsgResult::No);
+    const int other = overflows[0].row == 0 ? 2 : 1;
+    EXPECT_TRUE(prn.ConfirmCutTexts(other, other));
+    EXPECT_TRUE(messages.recorder.boxes.empty());
 
     // The preview frames the cut item in red; the record that fits shows no red.
     auto redPixels = [&](int row) {

@@ -55,7 +55,7 @@ try:
     check(out.startswith("2 pages "), out)
     two = pictures(printed, os.path.join(home, "two"))
     check(len(two) == 2 and same(two[0], r[1]) and same(two[1], r[2]), "pages 2 and 3")
-    check(not glob.glob(printed + ".part*"), "no part file left")
+    check(not glob.glob(printed + ".*"), "nothing of the run left beside the file")
 
     _, err = run("print", "--layout", "年賀状", "--where", "名前='いない'", "--pdf",
                  os.path.join(home, "none.pdf"), expect=1, env=env)
@@ -75,7 +75,7 @@ try:
     run("--yes", "print", "--layout", "年賀状", "--pdf", printed, "--pages", "900", expect=1,
         env=env)
     check(open(printed, "rb").read() == before, "the old file stays")
-    check(not glob.glob(home + "/*.part*"), "no part file left")
+    check(not glob.glob(home + "/*.pdf.*"), "nothing of a run left beside its file")
     _, err = run("print", "--layout", "無い", "--pdf", printed, expect=2, env=env)
     check("年賀状" in err, "the user's layouts are listed")
     run("print", "--layout", "年賀状", "--pages", "3-2", "--pdf", printed, expect=2, env=env)
