@@ -163,11 +163,17 @@ bool SplitPlainLine(std::string_view line, std::string_view* fields, int& lineLe
     return true;
 }
 
+// Threads for work split in many more parts than there are cores: the parts are small, so a
+// thread the machine holds up leaves little for the others to wait for.
+size_t Threads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // The first byte of text that is not Shift-JIS or is a NUL, asked of slices side by side; npos
 // when there is none. A slice begins after an LF, which no double-byte character holds, so
 // each begins on a character.
 size_t FirstNonSjis(std::string_view text) {
-    const size_t slices = std::clamp<size_t>(text.size() >> 20, 1, 8);
+    const size_t slices = std::clamp<size_t>(text.size() >> 18, 1, 64);
     std::vector<size_t> cut = {0};
     for (size_t s = 1; s < slices; ++s) {
         const size_t lf = text.find('\n', text.size() * s / slices);
@@ -176,7 +182,7 @@ size_t FirstNonSjis(std::string_view text) {
     }
     cut.push_back(text.size());
     std::vector<size_t> found(cut.size() - 1, std::string_view::npos);
-    SideBySide(found.size(), found.size(), [&](size_t i) {
+    SideBySide(found.size(), Threads(), [&](size_t i) {
         const std::string_view slice = text.substr(cut[i], cut[i + 1] - cut[i]);
         const size_t at = std::min(FindNonSjis(slice), slice.find('\0'));
         if (at != std::string_view::npos) found[i] = cut[i] + at;
@@ -503,7 +509,7 @@ int CMyPostalImport::Parse() {
         SplitAnyLine(std::string_view(base + from, to - from), line, scratch);
         return std::string(line.field[kCode]);
     };
-    const size_t slices = std::clamp<size_t>(size >> 20, 1, 8);
+    const size_t slices = std::clamp<size_t>(size >> 18, 1, 64);
     std::vector<size_t> cut = {0};
     for (size_t s = 1; s < slices; ++s) {
         size_t at = std::max(cut.back(), size * s / slices);
@@ -531,7 +537,7 @@ int CMyPostalImport::Parse() {
     cut.push_back(size);
     std::vector<SliceRows> parts(cut.size() - 1);
     char* room = pool_.get() + size;
-    SideBySide(parts.size(), parts.size(),
+    SideBySide(parts.size(), Threads(),
                [&](size_t i) { ParseSlice(cut[i], cut[i + 1], room + 2 * cut[i], parts[i]); });
 
     // The slices joined as one reading of the file in order would have taken them.
@@ -650,7 +656,7 @@ void CMyPostalImport::SortRows() {
     order_.resize(count);
     // Each group's rows are sorted by their town keys (bytes, made once per row), the groups
     // side by side (a collator each).
-    SideBySide(firstRow.size(), std::max(1u, std::thread::hardware_concurrency()), [&](size_t g) {
+    SideBySide(firstRow.size(), Threads(), [&](size_t g) {
         uint32_t* out = order_.data() + firstRow[g];
         size_t n = 0;
         for (size_t r = firstRun[g]; r < firstRun[g + 1]; ++r)
@@ -733,8 +739,8 @@ int CMyPostalImport::Write(const std::string& dataFolder) {
     auto makeDat = [&](std::string& dat) {
         dat.resize(at[count]);
         // The records are put in place in a few slices side by side: this is the largest file.
-        const size_t slices = std::clamp<size_t>(count / 16384, 1, 4);
-        SideBySide(slices, slices, [&](size_t slice) {
+        const size_t slices = std::clamp<size_t>(count / 8192, 1, 16);
+        SideBySide(slices, std::min<size_t>(slices, 4), [&](size_t slice) {
             char* out = dat.data() + at[count * slice / slices];
             auto put = [&out](std::string_view text) {
                 std::memcpy(out, text.data(), text.size());

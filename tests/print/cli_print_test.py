@@ -93,6 +93,23 @@ try:
     text = subprocess.run(["pdftotext", card, "-"], capture_output=True).stdout.decode()
     check("\U00020BB7田" in "".join(text.split()), text)
 
+    # A text cut at its frame is printed all the same and said on stderr, for the pages printed.
+    long = os.path.join(home, "long.csv")
+    with open(long, "wb") as f:
+        f.write(("宛名区分,印字区分,名前,カナ,住所１\r\n0,1,長井　一,ｲ,"
+                 + "北海道札幌市中央区北一条西二丁目三番地四号室五六七八九十番地の一二三四五六七八九十北海道札幌市中央区"
+                 + "\r\n0,1,短井　二,ｱ,札幌市\r\n").encode("cp932"))
+    run("csv", "import", long, env=env)
+    where = "名前='長井　一' or 名前='短井　二'"
+    cut = os.path.join(home, "cut.pdf")
+    out, err = run("--yes", "print", "--layout", "年賀状", "--where", where, "--pdf", cut, env=env)
+    lines = [l for l in err.splitlines() if "does not fit" in l]
+    check(out.startswith("2 pages ") and len(lines) == 1 and "長井　一" in lines[0], out + err)
+    for pages, said in (("1", False), ("2", True)):  # 短井 first, by カナ
+        _, err = run("--yes", "print", "--layout", "年賀状", "--where", where, "--pages", pages,
+                     "--pdf", cut, env=env)
+        check(("does not fit" in err) == said, "page %s: %s" % (pages, err))
+
     # A book that did not load whole is refused by every command that draws it, as by the
     # program's other commands: pages of part of it would leave out the other contacts, and a
     # 年賀状 record would be saved over the contacts after the damage.
