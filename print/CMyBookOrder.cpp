@@ -1,13 +1,12 @@
 #include "CMyBookOrder.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <system_error>
-#include <thread>
 
 #include "CMyDB.h"
 #include "CMyRec.h"
+#include "SideBySide.h"
+#include "Slices.h"
 
 std::vector<int> CMyBookOrder::Of(const CMyRec& rows) {
     std::vector<int> out;
@@ -28,34 +27,20 @@ std::vector<int> CMyBookOrder::Of(const CMyRec& rows) {
 }
 
 unsigned CMyBookOrder::Parts(size_t records) {
-    // Below this a thread costs more than it saves.
-    constexpr size_t kRecordsAPart = size_t{1} << 16;
-    return static_cast<unsigned>(std::clamp<size_t>(records / kRecordsAPart, 1, kMostParts));
+    return static_cast<unsigned>(SliceBounds(records).size() - 1);
 }
 
 void CMyBookOrder::Read(const CMyDB& table, const std::vector<int>& records, int field,
                         const std::function<void(unsigned part, int record)>& visit) {
-    const unsigned parts = Parts(records.size());
-    const size_t n = records.size();
     // The pass waits on memory, not on the processor: readers side by side each keep their
     // own records coming.
-    const auto read = [&](unsigned part) {
-        const size_t end = n * (part + 1) / parts;
-        for (size_t i = n * part / parts; i < end; ++i) {
+    const std::vector<size_t> bounds = SliceBounds(records.size());
+    SideBySide(bounds.size() - 1, PassThreads(), [&](size_t part) {
+        for (size_t i = bounds[part]; i < bounds[part + 1]; ++i) {
             if (field >= 0) Ahead(table, records, i, field);
-            visit(part, records[i]);
+            visit(static_cast<unsigned>(part), records[i]);
         }
-    };
-    std::vector<std::thread> others;
-    for (unsigned part = 1; part < parts; ++part) {
-        try {
-            others.emplace_back(read, part);
-        } catch (const std::system_error&) {
-            read(part);  // no thread to be had: this one reads that part too
-        }
-    }
-    read(0);
-    for (std::thread& t : others) t.join();
+    });
 }
 
 void CMyBookOrder::Ahead(const CMyDB& table, const std::vector<int>& records, size_t i, int field) {

@@ -15,18 +15,18 @@ class CMyBookOrder {
   public:
     // How many records ahead of the one read a pass asks for.
     static constexpr size_t kAhead = 16;
-    // The most threads a pass reads with.
-    static constexpr unsigned kMostParts = 4;
 
     // The records of rows' rows (those of its table), ascending.
     static std::vector<int> Of(const CMyRec& rows);
-    // The parts Read splits that many records into (1 for a small run).
+    // The parts Read splits that many records into (1 for a small run), as the table's own
+    // passes slice the book (SliceBounds).
     static unsigned Parts(size_t records);
     // Calls visit(part, record) for every record of records (from Of), part by part, each part
-    // in order, the parts side by side on up to kMostParts threads; returns when all are done.
-    // field: the stored field the visits read, asked for ahead (-1 none). visit must only read
-    // the table and what no visit writes, and write only what is its part's own; the table
-    // must not change meanwhile (the caller waits here).
+    // in order, the parts side by side on the threads a pass may use (SideBySide); returns
+    // when all are done, rethrowing the first exception of a visit. field: the stored field
+    // the visits read, asked for ahead (-1 none). visit must only read the table and what no
+    // visit writes, and write only what is its part's own; the table must not change
+    // meanwhile (the caller waits here).
     static void Read(const CMyDB& table, const std::vector<int>& records, int field,
                      const std::function<void(unsigned part, int record)>& visit);
     // Called by a pass over records before it reads stored field of records[i]: asks for the

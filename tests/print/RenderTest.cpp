@@ -580,7 +580,7 @@ TEST_F(RenderTest, ALargeRunIsReadInPartsWithTheOutcomeOfOneCardAtATime) {
     ASSERT_EQ(EnsureBookField(db, BookField::kSenderName), 0);
     ASSERT_EQ(EnsureBookField(db, BookField::kNewYearRecord), 0);
     AddContact(db, {{BookField::kSender, u8"1"}, {BookField::kName, u8"山田　太郎"}});
-    const int n = static_cast<int>(CMyBookOrder::kMostParts) * (1 << 16) + 123;
+    const int n = 4 * (1 << 16) + 123;
     const int sender = db.FieldIndex(FieldName(BookField::kSender));
     const int name = db.FieldIndex(FieldName(BookField::kName));
     const int kana = db.FieldIndex(FieldName(BookField::kKana));
