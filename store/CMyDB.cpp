@@ -477,24 +477,26 @@ class FileBytes {
         return static_cast<char*>(std::malloc(size));
     }
 
-    // False when the file's size is not known, too large for one block, or it cannot be read
-    // whole; the caller then reads through a window.
-    bool Read(IFile& file) {
+    // Memory for the whole file, which is read as the parse asks for it: a few MiB ahead,
+    // so that the parse finds the bytes still in the cache the read put them in, instead of
+    // walking the book in memory a second time. False when the file's size is not known or
+    // too large for one block; the caller then reads through a window.
+    bool Open(IFile& file) {
         const int64_t size = file.Size();
         if (size < 0 || size > int64_t{1} << 40) return false;
         size_ = static_cast<size_t>(size);
         memory_ = Allocate(size_ + 1);
         if (!memory_) return false;
-        size_t got = 0;
-        while (got < size_) {
-            const int64_t n = file.Read(memory_ + got, size_ - got);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        char probe = 0;
-        if (got != size_ || file.Read(&probe, 1) != 0) return false;  // changed while read
         memory_[size_] = '\0';
+        file_ = &file;
         return true;
+    }
+    // Whether the file was read whole and ended where its size said, once the parse is done:
+    // a file that changed while read is read again through a window.
+    bool ReadWhole() {
+        if (!Fetch(size_)) return false;
+        char probe = 0;
+        return file_->Read(&probe, 1) == 0;
     }
     ~FileBytes() {
         std::free(memory_);
@@ -509,8 +511,8 @@ class FileBytes {
         return size_;
     }
 
-    bool Need(size_t n) const {
-        return size_ - at_ >= n;
+    bool Need(size_t n) {
+        return size_ - at_ >= n && (at_ + n <= got_ || Fetch(at_ + n));
     }
     const unsigned char* Data() const {
         return reinterpret_cast<const unsigned char*>(base_ ? base_ : memory_) + at_;
@@ -526,9 +528,23 @@ class FileBytes {
     }
 
   private:
+    // Reads up to at least end, a chunk at a time.
+    bool Fetch(size_t end) {
+        constexpr size_t kChunk = size_t{4} << 20;
+        char* memory = const_cast<char*>(base_ ? base_ : memory_);
+        while (got_ < end) {
+            const int64_t n = file_->Read(memory + got_, std::min(size_ - got_, kChunk));
+            if (n <= 0) return false;
+            got_ += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    IFile* file_ = nullptr;
     char* memory_ = nullptr;
     const char* base_ = nullptr;  // the memory once the records own it
     size_t size_ = 0;
+    size_t got_ = 0;  // bytes read so far
     size_t at_ = 0;
 };
 
@@ -546,8 +562,20 @@ int CMyDB::Load(const std::string& path) {
 
     int rc = 0;
     FileBytes whole;
-    if (whole.Read(*file)) {
+    if (whole.Open(*file)) {
         rc = Parse(whole);
+        // (A refused file has given its memory back, and is not read further.)
+        if ((rc == 0 || rc == kNdbDamaged) && !whole.ReadWhole()) {
+            // Read short or grown: the file changed while read, and is read again as it is now.
+            ReleaseFields();
+            records_.Clear();
+            buffer_.Clear();
+            work_.clear();
+            damageOffset_ = -1;
+            file->Seek(0);
+            FileWindow in(*file);
+            rc = Parse(in);
+        }
     } else {
         file->Seek(0);
         FileWindow in(*file);

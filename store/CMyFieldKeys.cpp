@@ -82,6 +82,7 @@ const char* CMyFieldKeys::Key(int record, const char* value) {
     const Place& p = shards_[shard].Find(hash, value, length, shard);
     keyOf_[r] = p.key;
     idOf_[r] = p.id;
+    ++made_;
     return p.key;
 }
 
@@ -99,13 +100,26 @@ const char* CMyFieldKeys::KeyOfId(uint32_t id) const {
 
 void CMyFieldKeys::Forget(int record) {
     if (record < 0 || static_cast<size_t>(record) >= keyOf_.size()) return;
+    if (keyOf_[static_cast<size_t>(record)]) --made_;
     keyOf_[static_cast<size_t>(record)] = nullptr;
     idOf_[static_cast<size_t>(record)] = kNoId;
 }
 
 void CMyFieldKeys::MakeAll(const std::vector<CMyFieldKeys*>& fields, int count,
                            const std::function<const char*(size_t field, int record)>& value) {
-    for (CMyFieldKeys* f : fields) f->Grow(count);
+    // Fields whose every record has its key are passed over without a look at the records.
+    std::vector<size_t> wanted;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->Grow(count);
+        if (fields[i]->made_ < static_cast<size_t>(std::max(count, 0))) wanted.push_back(i);
+    }
+    if (wanted.empty()) return;
+    if (wanted.size() < fields.size()) {
+        std::vector<CMyFieldKeys*> some;
+        for (const size_t i : wanted) some.push_back(fields[i]);
+        MakeAll(some, count, [&](size_t i, int record) { return value(wanted[i], record); });
+        return;
+    }
     const std::vector<size_t> bounds = SliceBounds(static_cast<size_t>(std::max(count, 0)));
     const size_t threads = PassThreads();
     const size_t nf = fields.size();
@@ -211,18 +225,24 @@ void CMyFieldKeys::MakeAll(const std::vector<CMyFieldKeys*>& fields, int count,
             }
         }
     });
+    std::vector<size_t> madeIn(slices * nf, 0);
     SideBySide(slices, threads, [&](size_t s) {
         const auto first = bounds[s];
         const auto end = bounds[s + 1];
         for (size_t i = 0; i < nf; ++i) {
             const Local& l = locals[s * nf + i];
             CMyFieldKeys& f = *fields[i];
+            size_t made = 0;
             for (size_t at = first; at < end; ++at) {
                 const uint32_t d = l.of[at - first];
                 if (d == kKnown || d == kNone) continue;
                 f.keyOf_[at] = l.found[d].first;
                 f.idOf_[at] = l.found[d].second;
+                ++made;
             }
+            madeIn[s * nf + i] = made;
         }
     });
+    for (size_t s = 0; s < slices; ++s)
+        for (size_t i = 0; i < nf; ++i) fields[i]->made_ += madeIn[s * nf + i];
 }

@@ -83,4 +83,5 @@ class CMyFieldKeys {
     Shard shards_[kShards];
     std::vector<const char*> keyOf_;  // by record: its key, or null
     std::vector<uint32_t> idOf_;      // by record: its key's id, or kNoId
+    size_t made_ = 0;                 // records with a key
 };

@@ -99,7 +99,9 @@ int ProgramChild(int argc, char** argv) {
         program.CreateWindows();
         TfrmMain* main = program.Main();
         FirstPaint watch(main->griMain->viewport(), [&] {
-            std::printf("painted %.6f\n", NowMs());
+            // The rows the paint showed: a window painted before its list is filled has not
+            // started yet.
+            std::printf("painted %.6f rows %d\n", NowMs(), main->griMain->model()->rowCount());
             closing = NowMs();
             main->close();
         });
@@ -144,7 +146,7 @@ int PeerChild(int argc, char** argv, const std::string& path, int rows) {
     table.setModel(&model);
     table.resize(1200, 800);
     FirstPaint watch(table.viewport(), [&] {
-        std::printf("painted %.6f\n", NowMs());
+        std::printf("painted %.6f rows %d\n", NowMs(), model.rowCount(QModelIndex()));
         app.quit();
     });
     table.show();
@@ -156,6 +158,7 @@ struct Child {
     bool ok = false;
     double startMs = 0;  // started to painted
     double closeMs = 0;
+    int rows = 0;  // the rows of the list when it was first painted
 };
 
 // Starts command and reads its lines; a child that has not ended after two minutes is killed
@@ -204,6 +207,8 @@ Child Run(const std::vector<std::string>& command) {
     const size_t painted = text.find("painted ");
     if (painted == std::string::npos) return child;
     child.startMs = std::atof(text.c_str() + painted + 8) - started;
+    const size_t rows = text.find(" rows ", painted);
+    child.rows = rows == std::string::npos ? 0 : std::atoi(text.c_str() + rows + 6);
     const size_t closed = text.find("closed ");
     if (closed != std::string::npos) child.closeMs = std::atof(text.c_str() + closed + 7);
     child.ok = true;
@@ -272,7 +277,8 @@ int main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) {
             const Child program = Run({"/proc/self/exe", "--program-child"});
             const Child plain = Run({"/proc/self/exe", "--peer-child", book, std::to_string(n)});
-            if (!program.ok || !plain.ok) {
+            // The list shows the recipients, the peer every row: both near n.
+            if (!program.ok || !plain.ok || program.rows < n / 2) {
                 std::fprintf(stderr, "bench_start: a start of %d contacts failed\n", n);
                 status = 1;
                 break;

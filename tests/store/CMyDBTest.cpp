@@ -345,3 +345,58 @@ TEST(CMyDB, RecordsLoadedInPlaceCanBeRewrittenAndSaved) {
     for (int r = 0; r < 4; ++r)
         for (int f = 0; f < 2; ++f) EXPECT_EQ(U8(back.GetValue(f, r)), Utf8(want[r][f])) << r;
 }
+
+namespace {
+
+// Opens files whose size it misreports by delta bytes, as a file that changes while it is
+// read would report it.
+class MisreportedSizes : public FaultyFileSystem {
+  public:
+    int64_t delta = 0;
+    std::unique_ptr<IFile> OpenRead(const std::string& path) override {
+        class Lying : public IFile {
+          public:
+            Lying(std::unique_ptr<IFile> f, int64_t d) : f_(std::move(f)), d_(d) {}
+            int64_t Read(void* b, size_t n) override { return f_->Read(b, n); }
+            bool Write(const void* b, size_t n) override { return f_->Write(b, n); }
+            bool Sync() override { return f_->Sync(); }
+            bool Close() override { return f_->Close(); }
+            bool Seek(int64_t at) override { return f_->Seek(at); }
+            int64_t Size() override { return f_->Size() + d_; }
+
+          private:
+            std::unique_ptr<IFile> f_;
+            int64_t d_;
+        };
+        auto f = FaultyFileSystem::OpenRead(path);
+        return f ? std::make_unique<Lying>(std::move(f), delta) : nullptr;
+    }
+};
+
+}  // namespace
+
+// A book of several MiB is read as the parse goes, records running across the pieces read;
+// a file that turns out shorter or longer than its size said is read again as it is.
+TEST(CMyDB, ALargeBookLoadsWholeAsReadEvenWhenItsSizeWasWrong) {
+    TempDir dir;
+    const std::vector<std::string> defs = {Def("a", 0, 10), Def("b", 0, 100)};
+    std::vector<std::string> records;
+    for (int i = 0; i < 60000; ++i)
+        records.push_back(
+            Record({std::to_string(i), std::string(static_cast<size_t>(i % 97), 'x')}));
+    WriteFileBytes(dir.File("big.ndb"), NdbFile(defs, records));
+    for (const int64_t delta : {0, 100, -100, -1}) {
+        MisreportedSizes fs;
+        fs.delta = delta;
+        IFileSystem* previous = SetFileSystem(&fs);
+        CMyDB db;
+        const int rc = db.Load(dir.File("big.ndb"));
+        SetFileSystem(previous);
+        ASSERT_EQ(rc, 0) << delta;
+        ASSERT_EQ(db.RecordCount(), 60000) << delta;
+        for (int i = 0; i < 60000; i += 7) {
+            ASSERT_STREQ(db.GetValue(0, i), std::to_string(i).c_str()) << delta;
+            ASSERT_EQ(std::strlen(db.GetValue(1, i)), static_cast<size_t>(i % 97)) << delta;
+        }
+    }
+}
