@@ -199,11 +199,12 @@ double Median(std::vector<double> v) {
                                : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-double g_inTurnRatio = 0;
+double g_inTurnRatio = 0, g_inTurnOverRatio = 0;
 
 // The run and the peer in turn, each timed on its own, so that a change in the machine's load
-// while the benchmark runs weighs on both alike: the ratio of the two series' medians. The
-// time of an iteration is the pair's.
+// while the benchmark runs weighs on both alike: the ratio of the series' medians. The run goes
+// twice, into a new file and over the file it wrote before. The time of an iteration is the
+// three's.
 void PrintPdfInTurnWithThePeer(benchmark::State& state) {
     PrintPdfRun r;
     if (g_cards.empty()) {  // run alone: the peer's texts are those of a first run
@@ -211,7 +212,10 @@ void PrintPdfInTurnWithThePeer(benchmark::State& state) {
         CollectCards(r.prn, r.layout);
     }
     const QString peer = ToQString(g_root + "/peer.pdf");
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, over, theirs;
+    const auto ms = [](auto from, auto to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
     for (auto _ : state) {
         std::filesystem::remove(g_root + "/print.pdf");
         QFile::remove(peer);
@@ -220,13 +224,19 @@ void PrintPdfInTurnWithThePeer(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         DrawPeer(peer);
         const auto t2 = std::chrono::steady_clock::now();
-        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        if (!r.Print()) state.SkipWithError("print failed");
+        const auto t3 = std::chrono::steady_clock::now();
+        ours.push_back(ms(t0, t1));
+        theirs.push_back(ms(t1, t2));
+        over.push_back(ms(t2, t3));
+        state.SetIterationTime(ms(t0, t3) / 1000);
     }
-    g_inTurnRatio = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    const double peerMs = Median(theirs);
+    g_inTurnRatio = peerMs > 0 ? Median(ours) / peerMs : 0;
+    g_inTurnOverRatio = peerMs > 0 ? Median(over) / peerMs : 0;
     state.counters["ours ms"] = Median(ours);
-    state.counters["peer ms"] = Median(theirs);
+    state.counters["over ms"] = Median(over);
+    state.counters["peer ms"] = peerMs;
     state.counters["ratio"] = g_inTurnRatio;
 }
 
@@ -282,7 +292,7 @@ void PreviewPageTurn200(benchmark::State& state) {
 BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PlainPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PrintPdfOverAFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PrintPdfInTurnWithThePeer)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
+BENCHMARK(PrintPdfInTurnWithThePeer)->Unit(benchmark::kMillisecond)->MinTime(6.0)->UseManualTime();
 BENCHMARK(RenderPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
 
@@ -313,8 +323,10 @@ int main(int argc, char** argv) {
             "bytes a page %.2f×\n",
             p / w, g_printKB / g_peerKB);
     if (g_inTurnRatio > 0)
-        std::printf("print --pdf and the loop in turn: time %.2f× (medians of each)\n",
-                    g_inTurnRatio);
+        std::printf(
+            "print --pdf and the loop in turn: time %.2f×, over an earlier file %.2f× (medians "
+            "of each)\n",
+            g_inTurnRatio, g_inTurnOverRatio);
     if (o > 0 && w > 0)
         std::printf("print --pdf over an earlier file (synced before it replaces it): %.2f×\n",
                     o / w);
