@@ -1,7 +1,6 @@
 #include "CMyCardSenders.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "AddressBookFields.h"
@@ -42,8 +41,9 @@ std::string Text(const char* v) {
 int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
     constexpr size_t kAhead = 16;
     marked_ = SenderData();
-    all_.clear();
     byName_.clear();
+    read_.clear();
+    table_ = table;
     if (table == nullptr) return -1;
     rows.Bind(table);
     CMyLine condition(256), senderTerm(256);
@@ -52,14 +52,10 @@ int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
         return rc;
     const int flag = table->FieldIndex(FieldName(BookField::kSender));
     const int print = table->FieldIndex(FieldName(BookField::kPrint));
-    std::array<int, kBookFieldCount> index{};
+    index_.assign(kBookFieldCount, -1);
     for (int f = 0; f < kBookFieldCount; ++f)
-        index[static_cast<size_t>(f)] = table->FieldIndex(FieldName(static_cast<BookField>(f)));
-    const auto senderAt = [&](int r) {
-        return ReadSender([&](BookField field) {
-            return Text(table->GetValue(index[static_cast<size_t>(field)], r));
-        });
-    };
+        index_[static_cast<size_t>(f)] = table->FieldIndex(FieldName(static_cast<BookField>(f)));
+    const int name = index_[static_cast<size_t>(BookField::kName)];
     // The marked sender is the first record CMySender's condition holds for, in record order,
     // as its Select finds it. That outcome depends on the two values alone, and they repeat:
     // each pair is evaluated once, so the book is read in one pass beside the sender records
@@ -109,8 +105,7 @@ int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
         if (!bytes || (static_cast<unsigned char>(bytes[0]) & kRecordDeleted)) continue;
         const char* f = table->GetValue(flag, r);
         if (f && f[0] == '1') {
-            SenderData d = senderAt(r);
-            if (!d.Name.empty()) all_.push_back(std::move(d));
+            if (const char* n = table->GetValue(name, r); n && *n) byName_.emplace(n, r);
         }
         if (marked >= 0) continue;
         const char* p = table->GetValue(print, r);
@@ -133,19 +128,27 @@ int CMyCardSenders::Load(CMyDB* table, CMyRec& rows) {
         }
         if (holds == 1) marked = r;
     }
-    for (size_t i = 0; i < all_.size(); ++i) byName_.emplace(all_[i].Name, i);
     // The rows of an earlier run belong to no run now.
     rows.Keep([](int) { return false; });
     if (damaged) return -1;
     if (marked < 0) return 202;
-    marked_ = senderAt(marked);
+    marked_ = Read(marked);
     return 0;
+}
+
+SenderData CMyCardSenders::Read(int record) const {
+    return ReadSender([&](BookField field) {
+        return Text(table_->GetValue(index_[static_cast<size_t>(field)], record));
+    });
 }
 
 const SenderData& CMyCardSenders::For(const char* own) const {
     if (own && *own) {
-        if (const auto found = byName_.find(own); found != byName_.end())
-            return all_[found->second];
+        if (const auto found = byName_.find(own); found != byName_.end()) {
+            auto data = read_.find(found->second);
+            if (data == read_.end()) data = read_.emplace(found->second, Read(found->second)).first;
+            return data->second;
+        }
     }
     return marked_;
 }

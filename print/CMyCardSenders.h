@@ -32,8 +32,16 @@ class CMyCardSenders {
     bool Knows(const char* own) const;
 
   private:
+    // The data of sender record, as the table holds it now.
+    SenderData Read(int record) const;
+
+    CMyDB* table_ = nullptr;
+    std::vector<int> index_;  // the table's field of each BookField, or -1
     SenderData marked_;
-    std::vector<SenderData> all_;  // every sender record with a name, in record order
-    // The first of all_ with each name: a run asks for every card that names its sender.
-    std::unordered_map<std::string, size_t> byName_;
+    // Every sender record with a name, the first in record order of each name: a run asks for
+    // every card that names its sender. A record's data is read the first time a card carries
+    // it, as a book may hold thousands of senders and a run names a few. The table must
+    // outlive the cards drawn.
+    std::unordered_map<std::string, int> byName_;
+    mutable std::unordered_map<int, SenderData> read_;
 };

@@ -517,18 +517,20 @@ void BM_OpenPreview(benchmark::State& state) {
             state.SkipWithError("no preview");
             break;
         }
-        TfrmPreview window(printing, layout);
-        window.resize(800, 1000);
-        window.show();
+        auto window = std::make_unique<TfrmPreview>(printing, layout);
+        window->resize(800, 1000);
+        window->show();
         QApplication::processEvents();
-        window.repaint();
+        window->repaint();
         records = prn.Records.Count();
         state.PauseTiming();
-        window.close();
+        window->close();
+        window.reset();
         // Back to the list as the user left it: its filter marks the records it shows again,
-        // so every opening re-marks the run's records as the first one does.
+        // so every opening re-marks the run's records as the first one does. The list's paint
+        // after the preview has gone is no part of the next opening.
         w.RefreshList();
-        QApplication::processEvents();  // its paint, not the preview's
+        QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["cards"] = records;

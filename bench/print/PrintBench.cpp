@@ -14,12 +14,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BookGenerator.h"
 #include "CMyDB.h"
@@ -110,62 +113,75 @@ void CollectCards(CPrn& prn, const PrintLayout& layout) {
     }
 }
 
+// The peer: the texts of every card, each drawn at its point in its font, a page a card.
+void DrawPeer(const QString& path) {
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(100, 148), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(kDpi);
+    QPainter painter(&writer);
+    for (size_t c = 0; c < g_cards.size(); ++c) {
+        if (c > 0) writer.newPage();
+        for (const PeerText& t : g_cards[c]) {
+            painter.setFont(t.font);
+            painter.drawText(t.at, t.text);
+        }
+    }
+    painter.end();
+}
+
 void PlainPdfWriter(benchmark::State& state) {
     const QString path = ToQString(g_root + "/peer.pdf");
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(path);
         state.ResumeTiming();
-        QPdfWriter writer(path);
-        writer.setPageSize(QPageSize(QSizeF(100, 148), QPageSize::Millimeter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(kDpi);
-        QPainter painter(&writer);
-        for (size_t c = 0; c < g_cards.size(); ++c) {
-            if (c > 0) writer.newPage();
-            for (const PeerText& t : g_cards[c]) {
-                painter.setFont(t.font);
-                painter.drawText(t.at, t.text);
-            }
-        }
-        painter.end();
+        DrawPeer(path);
     }
     state.counters["pages"] = static_cast<double>(g_cards.size());
     g_peerKB = KBPerPage(g_root + "/peer.pdf", static_cast<int>(g_cards.size()));
     state.counters["KB/page"] = g_peerKB;
 }
 
+// The run of norvela-cli print --pdf of the 年賀状 layout into print.pdf.
+struct PrintPdfRun {
+    PrintLayout layout;
+    CMyPrint print;
+    CPrn prn{&layout};
+    CMyPrintRun run{prn, print, ShowRequest};
+    PrintPdfRun() {
+        SetBuiltInLayout(layout, 2);
+        SetDrawInFrame(layout, 1);
+        print.SetLayout(&layout);
+        print.SetPrintKind(2);
+        print.SetPrinterOverride(CMyPrinterSettings::PdfFile(g_root + "/print.pdf", 100, 148));
+        prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
+        prn.SetTable(&g_db);
+    }
+    bool Print() {
+        return run.Print(nullptr, Sjis(u8"年賀状"), 1, CMyRenderJob::DefaultCondition(),
+                         CMyRenderJob::DefaultSortKeys()) == CMyPrintRun::kPrinted;
+    }
+};
+
 // replacing: the file is there already (print --yes over an earlier file), which the run keeps
 // whole until the new one has reached the disk; otherwise a new file, like the peer's.
 void RunPrintPdf(benchmark::State& state, bool replacing) {
-    const std::string name = Sjis(u8"年賀状");
-    PrintLayout layout;
-    SetBuiltInLayout(layout, 2);
-    SetDrawInFrame(layout, 1);
-    CMyPrint print;
-    print.SetLayout(&layout);
-    print.SetPrintKind(2);
-    print.SetPrinterOverride(CMyPrinterSettings::PdfFile(g_root + "/print.pdf", 100, 148));
-    CPrn prn(&layout);
-    CMyPrintRun run(prn, print, ShowRequest);
-    prn.SetFolders(g_root + "/user", NORVELA_BIN_DIR);
-    prn.SetTable(&g_db);
+    PrintPdfRun r;
     for (auto _ : state) {
         if (!replacing) {
             state.PauseTiming();
             std::filesystem::remove(g_root + "/print.pdf");  // as for render
             state.ResumeTiming();
         }
-        if (run.Print(nullptr, name, 1, CMyRenderJob::DefaultCondition(),
-                      CMyRenderJob::DefaultSortKeys()) != CMyPrintRun::kPrinted)
-            state.SkipWithError("print failed");
+        if (!r.Print()) state.SkipWithError("print failed");
     }
-    state.counters["pages"] = run.PagesPrinted();
-    const double kb = KBPerPage(g_root + "/print.pdf", run.PagesPrinted());
+    state.counters["pages"] = r.run.PagesPrinted();
+    const double kb = KBPerPage(g_root + "/print.pdf", r.run.PagesPrinted());
     state.counters["KB/page"] = kb;
     if (replacing) return;
     g_printKB = kb;
-    CollectCards(prn, layout);  // the peer's texts: what this run printed
+    CollectCards(r.prn, r.layout);  // the peer's texts: what this run printed
 }
 
 void PrintPdf(benchmark::State& state) {
@@ -174,6 +190,44 @@ void PrintPdf(benchmark::State& state) {
 
 void PrintPdfOverAFile(benchmark::State& state) {
     RunPrintPdf(state, true);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()           ? 0
+           : v.size() % 2 == 1 ? v[v.size() / 2]
+                               : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double g_inTurnRatio = 0;
+
+// The run and the peer in turn, each timed on its own, so that a change in the machine's load
+// while the benchmark runs weighs on both alike: the ratio of the two series' medians. The
+// time of an iteration is the pair's.
+void PrintPdfInTurnWithThePeer(benchmark::State& state) {
+    PrintPdfRun r;
+    if (g_cards.empty()) {  // run alone: the peer's texts are those of a first run
+        r.Print();
+        CollectCards(r.prn, r.layout);
+    }
+    const QString peer = ToQString(g_root + "/peer.pdf");
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        std::filesystem::remove(g_root + "/print.pdf");
+        QFile::remove(peer);
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!r.Print()) state.SkipWithError("print failed");
+        const auto t1 = std::chrono::steady_clock::now();
+        DrawPeer(peer);
+        const auto t2 = std::chrono::steady_clock::now();
+        ours.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    g_inTurnRatio = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    state.counters["ours ms"] = Median(ours);
+    state.counters["peer ms"] = Median(theirs);
+    state.counters["ratio"] = g_inTurnRatio;
 }
 
 void RenderPdf(benchmark::State& state) {
@@ -228,6 +282,7 @@ void PreviewPageTurn200(benchmark::State& state) {
 BENCHMARK(PrintPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PlainPdfWriter)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PrintPdfOverAFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PrintPdfInTurnWithThePeer)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseManualTime();
 BENCHMARK(RenderPdf)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PreviewPageTurn200)->Unit(benchmark::kMillisecond);
 
@@ -257,6 +312,9 @@ int main(int argc, char** argv) {
             "\nprint --pdf of 1,000 cards against a plain QPdfWriter loop: time %.2f×, "
             "bytes a page %.2f×\n",
             p / w, g_printKB / g_peerKB);
+    if (g_inTurnRatio > 0)
+        std::printf("print --pdf and the loop in turn: time %.2f× (medians of each)\n",
+                    g_inTurnRatio);
     if (o > 0 && w > 0)
         std::printf("print --pdf over an earlier file (synced before it replaces it): %.2f×\n",
                     o / w);
