@@ -401,24 +401,9 @@ bool CMyRec::RefreshChain(int count) {
         }
     }
     const int last = rows.empty() ? -1 : rows.back();
-    // A term's outcome depends on the value's bytes alone, for which the value's key stands
-    // once it is made: values repeat (a category, a reading), so most records are settled by
-    // one look into a table of the outcomes so far, by the key's address.
-    struct Seen {
-        const char* key = nullptr;
-        int held = 0;
-    };
-    // Where key is in seen (a power of two in size, never full), or the free place for it.
-    const auto SlotOf = [](const std::vector<Seen>& seen, const char* key) {
-        const size_t mask = seen.size() - 1;
-        size_t at =
-            static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) &
-            mask;
-        while (seen[at].key && seen[at].key != key) at = (at + 1) & mask;
-        return at;
-    };
-    constexpr size_t kMostSeen = size_t{1} << 20;  // a field of all-different values
-    std::vector<Seen> seen;
+    // A term's outcome depends on the value's bytes alone, for which the id of the value's
+    // key stands once it is made: values repeat (a category, a reading), so most records are
+    // settled by one look into the outcomes so far, by that id.
     for (const Link& link : links) {
         size_t kept = 0;
         if (link.end > link.at + 1) {
@@ -463,35 +448,19 @@ bool CMyRec::RefreshChain(int count) {
             fields.push_back(c.field);
             table_->MakeSortKeys(fields);
         }
-        seen.assign(1024, Seen{});
-        size_t seenCount = 0;
+        const CMyFieldKeys* keys = table_->SortKeys(c.field);
+        std::vector<signed char> outcome(keys ? keys->IdRange() : 0, -1);
         for (const int r : rows) {
             if (c.needle >= 0 && static_cast<size_t>(c.needle) < recordHas_.size())
                 recordHas_[static_cast<size_t>(c.needle)] = -1;
-            const char* key = table_->MadeSortKey(c.field, r);
-            if (!key) {
-                const int held = TermHolds(c, r);
-                if (held < 0) return false;  // the pass record by record says where and how
-                if (held == 1) rows[kept++] = r;
-                continue;
-            }
-            size_t at = SlotOf(seen, key);
+            const uint32_t id = keys ? keys->Id(r) : CMyFieldKeys::kNoId;
             int held = 0;
-            if (seen[at].key) {
-                held = seen[at].held;
+            if (id < outcome.size() && outcome[id] >= 0) {
+                held = outcome[id];
             } else {
                 held = TermHolds(c, r);
-                if (held < 0) return false;
-                if (seenCount < kMostSeen) {
-                    seen[at] = {key, held};
-                    if (++seenCount * 2 > seen.size()) {
-                        // Grown to twice the size, every outcome placed again.
-                        std::vector<Seen> old(seen.size() * 2, Seen{});
-                        old.swap(seen);
-                        for (const Seen& e : old)
-                            if (e.key) seen[SlotOf(seen, e.key)] = e;
-                    }
-                }
+                if (held < 0) return false;  // the pass record by record says where and how
+                if (id < outcome.size()) outcome[id] = static_cast<signed char>(held);
             }
             if (held == 1) rows[kept++] = r;
         }
