@@ -300,16 +300,19 @@ TEST(RecOrderManyTest, ALargeBooksViewsMatchTheSortOfTheirRows) {
         {u8"カナ, 名前", {{2, false, false, 0}, {1, false, false, 0}}},
         {u8"名前 D, カナ", {{1, true, false, 0}, {2, false, false, 0}}},
     };
-    const char8_t* filters[] = {u8"宛名区分='0'", u8"", u8"カナ>='ｱ' and カナ<'ｻ'"};
+    // The last is the search over every field: a group of terms that need the bytes of '1'.
+    const std::string filters[] = {SJ(u8"宛名区分='0'"), "", SJ(u8"カナ>='ｱ' and カナ<'ｻ'"),
+                                   CMyCondition::AnyClause({SJ(u8"名前"), SJ(u8"カナ")}, "12",
+                                                           CMyCondition::kContains, false)};
     for (int round = 0; round < 2; ++round) {
         for (const auto& s : sorts) {
             CMyRec rec;
             rec.Bind(&db);
             ASSERT_EQ(rec.SetSort(SJ(s.text), 0), 0);
-            for (const char8_t* f : filters) {
+            for (const std::string& f : filters) {
                 const std::string what =
-                    U8(SJ(s.text)) + " / " + U8(SJ(f)) + " / round " + std::to_string(round);
-                ASSERT_GE(rec.SetFilter(SJ(f)), 0) << what;
+                    U8(SJ(s.text)) + " / " + U8(f) + " / round " + std::to_string(round);
+                ASSERT_GE(rec.SetFilter(f), 0) << what;
                 std::vector<int> got;
                 for (int r = 0; r < rec.Count(); ++r) got.push_back(rec.RecordAt(r));
                 // The marks are those of the filter: set on the rows shown and no others.
@@ -319,6 +322,14 @@ TEST(RecOrderManyTest, ALargeBooksViewsMatchTheSortOfTheirRows) {
                 std::vector<int> input = got;
                 std::sort(input.begin(), input.end());
                 ASSERT_EQ(marked, input) << what;
+                // The rows are those the evaluation record by record keeps.
+                CMyLine compiled(1024);
+                ASSERT_EQ(rec.MakeSql(f.c_str(), compiled), 0) << what;
+                std::vector<int> kept;
+                for (int r = 0; r < db.RecordCount(); ++r)
+                    if (rec.Matches(compiled, r) == 1) kept.push_back(r);
+                ASSERT_EQ(input, kept) << what;
+                ASSERT_FALSE(kept.empty()) << what;
                 ASSERT_EQ(got, ReferenceSortOfMany(db, s.keys, input)) << what;
             }
         }
