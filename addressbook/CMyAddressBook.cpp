@@ -39,7 +39,7 @@ CMyAddressBook::CMyAddressBook(CMyGlobal& global) : global_(global) {
 }
 
 CMyAddressBook::~CMyAddressBook() {
-    FinishMonthlyCopies();
+    AbandonMonthlyCopies();
 }
 
 std::string CMyAddressBook::BookPath() const {
@@ -113,33 +113,69 @@ CMyAddressBook::OpenResult CMyAddressBook::Open(Rows rows) {
     return result;
 }
 
-bool CMyAddressBook::MonthlyCopies(const LocalDateTime& now) {
+bool CMyAddressBook::PrepareMonthlyCopies(const LocalDateTime& now) {
     // A book that did not load whole would push the last good copy out: the copies wait for
     // a start with a whole book.
     if (!openedWhole_) return false;
     const int ym = now.year * 100 + now.month;
     if (ym <= global_.BackYm()) return false;
-    global_.SetBackYm(ym);
     FinishMonthlyCopies();
+    backYmBefore_ = global_.BackYm();
+    global_.SetBackYm(ym);
     // Either copy may fail (no earlier copy, no book yet); the start goes on regardless.
     std::shared_ptr<IFile> lastCopy = Fs().OpenRead(global_.Path().UserFile("kiv_ndb.bak"));
     std::shared_ptr<IFile> book = Fs().OpenRead(BookPath());
     if (!lastCopy && !book) return true;
-    auto copy = [lastCopy, book, older = global_.Path().UserFile("kiv_ndb.bk1"),
-                 last = global_.Path().UserFile("kiv_ndb.bak")] {
-        if (lastCopy) CopyFileReplacing(*lastCopy, older);
-        if (book) CopyFileReplacing(*book, last);
+    stopCopies_ = false;
+    copiesWhole_ = false;
+    copiesDue_ = true;
+    // bak moves on to bk1 first: a stop between the two leaves bk1 holding what bak still
+    // holds, and the copies made again next time give the same result.
+    copy_ = [this, lastCopy, book, older = global_.Path().UserFile("kiv_ndb.bk1"),
+             last = global_.Path().UserFile("kiv_ndb.bak")] {
+        const auto stop = [this] { return stopCopies_.load(); };
+        if (lastCopy) CopyFileReplacing(*lastCopy, older, stop);
+        if (book) CopyFileReplacing(*book, last, stop);
+        // A copy that failed on its own (a full disk) is not redone each start; one that was
+        // stopped is.
+        copiesWhole_ = !stop();
     };
-    try {
-        copier_ = std::thread(copy);
-    } catch (const std::system_error&) {
-        copy();  // no thread to be had: the start waits for the copies instead
-    }
     return true;
 }
 
+void CMyAddressBook::StartMonthlyCopies() {
+    if (!copy_ || copier_.joinable()) return;
+    std::function<void()> copy = std::move(copy_);
+    copy_ = nullptr;
+    try {
+        copier_ = std::thread(copy);
+    } catch (const std::system_error&) {
+        copy();  // no thread to be had: the caller waits for the copies instead
+    }
+}
+
+bool CMyAddressBook::MonthlyCopies(const LocalDateTime& now) {
+    const bool due = PrepareMonthlyCopies(now);
+    StartMonthlyCopies();
+    return due;
+}
+
 void CMyAddressBook::FinishMonthlyCopies() {
+    if (copy_) {
+        std::function<void()> copy = std::move(copy_);
+        copy_ = nullptr;
+        copy();
+    }
     if (copier_.joinable()) copier_.join();
+    copiesDue_ = false;
+}
+
+void CMyAddressBook::AbandonMonthlyCopies() {
+    copy_ = nullptr;
+    stopCopies_ = true;
+    if (copier_.joinable()) copier_.join();
+    if (copiesDue_ && !copiesWhole_) global_.SetBackYm(backYmBefore_);
+    copiesDue_ = false;
 }
 
 CMyAddressBook::Result CMyAddressBook::SaveBook() {

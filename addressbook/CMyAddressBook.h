@@ -18,6 +18,7 @@
 // - The user's files follow global.Path() at each call, so a change of user needs no new book.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -105,11 +106,21 @@ class CMyAddressBook : public IOpenBook {
     // kiv_ndb.bk1 and kiv.ndb becomes kiv_ndb.bak, and the month is noted in the settings
     // ([BACK] YM, written with them). True when the month was due.
     // Both files are opened here, so the copies hold them as they are now; the copying itself
-    // (a quarter of a gigabyte for a million contacts) goes on beside the caller until
-    // FinishMonthlyCopies, which whatever reads or replaces the user's files calls first.
+    // (a quarter of a gigabyte for a million contacts) waits for StartMonthlyCopies and then
+    // goes on beside the caller until FinishMonthlyCopies, which whatever reads or replaces
+    // the user's files calls first.
+    bool PrepareMonthlyCopies(const LocalDateTime& now);
+    // Starts the copying PrepareMonthlyCopies made ready (nothing when none is).
+    void StartMonthlyCopies();
+    // PrepareMonthlyCopies and StartMonthlyCopies at once.
     bool MonthlyCopies(const LocalDateTime& now);
-    // Waits for the copies MonthlyCopies started (at once when none are under way).
+    // Waits for the copies to be whole (made here when they were ready but not started).
     void FinishMonthlyCopies();
+    // For the program's end: copies not yet whole are given up rather than waited for. The
+    // earlier copies stay as they were, no temporary file is left, and the month is no longer
+    // noted, so the next start makes them again (moving kiv_ndb.bak on to kiv_ndb.bk1 a
+    // second time copies the same bytes).
+    void AbandonMonthlyCopies();
     // Saves a book that holds contacts to kiv.ndb (the user's folder is made first); an empty
     // book is not written. The save is atomic: a failure leaves the file as it was.
     Result SaveBook();
@@ -144,6 +155,12 @@ class CMyAddressBook : public IOpenBook {
     CMyRec rec_;
     bool openedWhole_ = true;
     std::thread copier_;
+    // The copying made ready and not started yet; empty otherwise.
+    std::function<void()> copy_;
+    std::atomic<bool> stopCopies_{false};
+    std::atomic<bool> copiesWhole_{false};
+    bool copiesDue_ = false;  // prepared and neither finished nor given up
+    int backYmBefore_ = 0;
     int nextListener_ = 0;
     std::vector<std::pair<int, Listener>> listeners_;
 };

@@ -141,7 +141,7 @@ void TfrmMain::Startup() {
     cbo_SelNameChange();
     BuildTabs();
     FillMinorCategories();
-    book_->MonthlyCopies(Now());
+    book_->PrepareMonthlyCopies(Now());  // the copying starts once the list is painted
     global_->PlaceForm(0, this);
     SetSortText(FieldList({BookField::kKana, BookField::kName}, ", "));
     mnuSortKana->setChecked(true);
@@ -186,7 +186,8 @@ void TfrmMain::ShowEmptyHint() {
 }
 
 void TfrmMain::SaveState() {
-    book_->FinishMonthlyCopies();  // the program ends with its safety copies whole
+    // Copies not yet whole are given up, and the month they were due for is saved as not done.
+    book_->AbandonMonthlyCopies();
     ShowRequest(book_->SaveBook().message);
     // The widths at 100 %: stored zoomed, they would shrink a pixel at every zoom and back.
     const int columns = std::min(global_->ListColumns().Count(), model_->columnCount() - 1);
@@ -235,6 +236,8 @@ void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShowDone_) return;
     firstShowDone_ = true;
+    // A window that starts minimized paints no list: its copies start a little later anyway.
+    QTimer::singleShot(5000, this, [this] { book_->StartMonthlyCopies(); });
     if (global_->Ritu() > 100 && peers_.entryZoom) peers_.entryZoom(global_->Ritu());
     if (global_->HBackOn() == 1 && peers_.autoBackupDue && peers_.runBackup &&
         peers_.autoBackupDue(*this)) {
@@ -736,6 +739,15 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
                 PopupMenu1->popup(e->globalPos());
                 return true;
             }
+            case QEvent::Paint:
+                if (!copiesStarted_) {
+                    // The monthly copies write half a gigabyte at a million contacts: begun
+                    // during the start, they slowed the first list, so they wait for its
+                    // paint (the call queued here runs once the paint is over).
+                    copiesStarted_ = true;
+                    QTimer::singleShot(0, this, [this] { book_->StartMonthlyCopies(); });
+                }
+                break;
             default:
                 break;
         }

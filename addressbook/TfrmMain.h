@@ -324,5 +324,6 @@ class TfrmMain : public QMainWindow, public IFormWindow, public ISearchHost {
     std::string columnField_;
     bool firstShowDone_ = false;
     bool closing_ = false;
+    bool copiesStarted_ = false;
     QPointer<TfrmReceiveCheck> receiveCheck_;  // a child of the window, deleted when closed
 };

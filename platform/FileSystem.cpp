@@ -345,19 +345,22 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
     return in && CopyFileReplacing(*in, to);
 }
 
-bool CopyFileReplacing(IFile& in, const std::string& to) {
+bool CopyFileReplacing(IFile& in, const std::string& to, const std::function<bool()>& stop) {
+    const auto stopped = [&stop] { return stop && stop(); };
+    if (stopped()) return false;
     AtomicFile out(to);
     if (!out.Open()) return false;
     // Large steps: a book of a million contacts is a quarter of a gigabyte.
     constexpr size_t kStep = size_t{1} << 20;
     const std::unique_ptr<char[]> buf(new char[kStep]);
     for (;;) {
+        if (stopped()) return false;
         const int64_t n = in.Read(buf.get(), kStep);
         if (n < 0) return false;
         if (n == 0) break;
         if (!out.Write(buf.get(), static_cast<size_t>(n))) return false;
     }
-    return out.Commit();
+    return !stopped() && out.Commit();
 }
 
 bool MakeDirectories(const std::string& path) {

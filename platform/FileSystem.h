@@ -121,7 +121,10 @@ bool ReadWholeFile(const std::string& path, std::string& contents);
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 // The same from a file already open for reading, from its present position: the copy holds
 // the bytes the file had when it was opened, whatever replaces its name meanwhile.
-bool CopyFileReplacing(IFile& from, const std::string& to);
+// stop, when given, is asked before each step: once it answers true the copy is given up,
+// its temporary file removed and to left as it was (false is returned).
+bool CopyFileReplacing(IFile& from, const std::string& to,
+                       const std::function<bool()>& stop = nullptr);
 // Creates the folder and any missing parents (0700, as every folder the program makes).
 bool MakeDirectories(const std::string& path);
 // True when path names a regular file, following a symbolic link (the real file system: a

@@ -5,7 +5,8 @@
 // end of the process's windows. The peer is a fresh Qt process that reads the same file into
 // fresh memory and paints a table view of as many rows, the floor of any program showing that
 // list. Program and peer start in turn, so a busy moment of the machine falls on both alike;
-// the figures are medians.
+// the figures are medians. Each run also starts the program once more with its monthly safety
+// copies due (the first start of a month), against the same peer.
 //
 //   bench_start [--runs N] [--contacts N]
 //
@@ -251,6 +252,14 @@ std::string MakeHome(const std::string& home, int n) {
     return ToUtf8(book);
 }
 
+// Notes the monthly copies as last made in ym, in the settings of the home MakeHome last made.
+void NoteCopiesMonth(int ym) {
+    CMyGlobal global(std::string(NORVELA_BIN_DIR) + "/");
+    global.ReadSettings(true);
+    global.SetBackYm(ym);
+    global.WriteSettings();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,17 +277,24 @@ int main(int argc, char** argv) {
     }
     const ScratchFolder scratch("norvela-bench-start");
     if (!scratch.Made()) return 1;
-    std::printf("%9s %12s %12s %7s %9s  %-6s %10s %9s  %s\n", "contacts", "start ms", "peer ms",
-                "ratio", "limit ms", "within", "close ms", "limit ms", "within");
+    std::printf("%9s %-9s %12s %12s %7s %9s  %-6s %10s %9s  %s\n", "contacts", "start", "start ms",
+                "peer ms", "ratio", "limit ms", "within", "close ms", "limit ms", "within");
     int status = 0;
+    const LocalDateTime now = Now();
+    const int thisMonth = now.year * 100 + now.month;
+    const int lastMonth = now.month == 1 ? (now.year - 1) * 100 + 12 : thisMonth - 1;
     for (const int n : sizes) {
         const std::string book = MakeHome(scratch.Path() + "/" + std::to_string(n), n);
-        std::vector<double> start, peer, closing;
+        std::vector<double> start, peer, closing, monthStart, monthClosing;
         for (int r = 0; r < runs; ++r) {
+            NoteCopiesMonth(thisMonth);
             const Child program = Run({"/proc/self/exe", "--program-child"});
             const Child plain = Run({"/proc/self/exe", "--peer-child", book, std::to_string(n)});
+            NoteCopiesMonth(lastMonth);
+            const Child month = Run({"/proc/self/exe", "--program-child"});
             // The list shows the recipients, the peer every row: both near n.
-            if (!program.ok || !plain.ok || program.rows < n / 2) {
+            if (!program.ok || !plain.ok || !month.ok || program.rows < n / 2 ||
+                month.rows < n / 2) {
                 std::fprintf(stderr, "bench_start: a start of %d contacts failed\n", n);
                 status = 1;
                 break;
@@ -286,11 +302,19 @@ int main(int argc, char** argv) {
             start.push_back(program.startMs);
             closing.push_back(program.closeMs);
             peer.push_back(plain.startMs);
+            monthStart.push_back(month.startMs);
+            monthClosing.push_back(month.closeMs);
         }
         if (start.empty()) continue;
-        const double s = Median(start), p = Median(peer), c = Median(closing);
-        std::printf("%9d %12.1f %12.1f %7.2f %9d  %-6s %10.1f %9d  %s\n", n, s, p, s / p, 500,
-                    s < 500 ? "yes" : "NO", c, 300, c < 300 ? "yes" : "NO");
+        const double p = Median(peer);
+        const auto row = [&](const char* what, const std::vector<double>& starts,
+                             const std::vector<double>& closes) {
+            const double s = Median(starts), c = Median(closes);
+            std::printf("%9d %-9s %12.1f %12.1f %7.2f %9d  %-6s %10.1f %9d  %s\n", n, what, s, p,
+                        s / p, 500, s < 500 ? "yes" : "NO", c, 300, c < 300 ? "yes" : "NO");
+        };
+        row("ordinary", start, closing);
+        row("new month", monthStart, monthClosing);
     }
     std::printf("medians of %d starts each, every one a fresh process\n", runs);
     return status;

@@ -5,8 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AddressBookFields.h"
@@ -176,10 +180,111 @@ TEST_F(AddressBookTest, MonthlyCopiesAreMadeOnceAMonthOfTheFilesAsTheyWere) {
     EXPECT_FALSE(std::filesystem::exists(File("kiv_ndb.bk1")));
     EXPECT_TRUE(book_->MonthlyCopies({2024, 7, 1}));
     WriteBook({u8"七月"});
-    book_.reset();  // the program ends: the copies are finished first
+    book_->FinishMonthlyCopies();  // as a backup does before it reads the files
     EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), may);
     EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), june);
     EXPECT_EQ(global_->BackYm(), 202407);
+}
+
+// Holds the first write of kiv_ndb.bk1 until let go: a monthly copy caught mid-way.
+class HeldCopyFileSystem : public FaultyFileSystem {
+  public:
+    std::unique_ptr<IFile> Create(const std::string& path) override {
+        std::unique_ptr<IFile> file = FaultyFileSystem::Create(path);
+        if (!file || path.find("kiv_ndb.bk1") == std::string::npos) return file;
+        return std::make_unique<Held>(std::move(file), *this);
+    }
+    void WaitHeld() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return held_; });
+    }
+    void LetGo() {
+        const std::lock_guard lock(mutex_);
+        free_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    class Held : public IFile {
+      public:
+        Held(std::unique_ptr<IFile> base, HeldCopyFileSystem& fs)
+            : base_(std::move(base)), fs_(fs) {}
+        int64_t Read(void* buffer, size_t size) override { return base_->Read(buffer, size); }
+        bool Write(const void* data, size_t size) override {
+            {
+                std::unique_lock lock(fs_.mutex_);
+                fs_.held_ = true;
+                fs_.changed_.notify_all();
+                fs_.changed_.wait(lock, [this] { return fs_.free_; });
+            }
+            return base_->Write(data, size);
+        }
+        bool Sync() override { return base_->Sync(); }
+        bool Close() override { return base_->Close(); }
+        bool Seek(int64_t offset) override { return base_->Seek(offset); }
+        int64_t Size() override { return base_->Size(); }
+
+      private:
+        std::unique_ptr<IFile> base_;
+        HeldCopyFileSystem& fs_;
+    };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool free_ = false;
+};
+
+// The end of the program gives unfinished copies up, leaving the earlier ones as they were
+// and the month not done; whatever else reads or replaces the files waits for them whole.
+TEST_F(AddressBookTest, UnfinishedMonthlyCopiesAreGivenUpAtTheEndAndWaitedForOtherwise) {
+    enum class Then { kEndBeforeStart, kEndMidWay, kWaitMidWay };
+    for (const Then then : {Then::kEndBeforeStart, Then::kEndMidWay, Then::kWaitMidWay}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        WriteBook({u8"五月"});
+        const std::string book = ReadFileBytes(File("kiv.ndb"));
+        ASSERT_TRUE(WriteFileAtomic(global_->Path().UserFile("kiv_ndb.bak"), "old bak"));
+        ASSERT_TRUE(WriteFileAtomic(global_->Path().UserFile("kiv_ndb.bk1"), "old bk1"));
+        global_->SetBackYm(202405);
+        book_ = std::make_unique<CMyAddressBook>(*global_);
+        book_->Open();
+        HeldCopyFileSystem fs;
+        IFileSystem* previous = SetFileSystem(&fs);
+        ASSERT_TRUE(book_->PrepareMonthlyCopies({2024, 6, 1}));
+        std::thread letGo;
+        if (then != Then::kEndBeforeStart) {
+            book_->StartMonthlyCopies();
+            fs.WaitHeld();
+            letGo = std::thread([&fs] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                fs.LetGo();
+            });
+        }
+        if (then == Then::kWaitMidWay) {
+            book_->FinishMonthlyCopies();  // a backup, a restore, a change of user
+        } else {
+            book_.reset();
+        }
+        if (letGo.joinable()) letGo.join();
+        SetFileSystem(previous);
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(File("kiv.ndb")).parent_path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+        if (then == Then::kWaitMidWay) {
+            EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), "old bak");
+            EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), book);
+            EXPECT_EQ(global_->BackYm(), 202406);
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), "old bk1");
+        EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), "old bak");
+        EXPECT_EQ(global_->BackYm(), 202405);
+        book_ = std::make_unique<CMyAddressBook>(*global_);
+        book_->Open();
+        EXPECT_TRUE(book_->MonthlyCopies({2024, 6, 2}));
+        book_->FinishMonthlyCopies();
+        EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bk1")), "old bak");
+        EXPECT_EQ(ReadFileBytes(File("kiv_ndb.bak")), book);
+    }
 }
 
 // The main window and norvela-cli gather a mail's people here. The command line took any 0x40

@@ -194,7 +194,15 @@ TEST_F(MainListTest, ADamagedBookOpensWhatIsBeforeTheDamageAndKeepsTheOriginal) 
 TEST_F(MainListTest, MonthlyCopiesAreMadeOncePerMonth) {
     WriteBook({{{BookField::kName, u8"五月"}}});
     const std::string may = ReadFileBytes(UserFileUtf8("kiv.ndb"));
-    Open().close();  // June: first start of the month
+    // June: a first start closed before its list was painted gives the copies up, and the
+    // next start makes them.
+    Open().close();
+    EXPECT_FALSE(std::filesystem::exists(UserFileUtf8("kiv_ndb.bak")));
+    {
+        TfrmMain& w = Open();
+        w.Book().FinishMonthlyCopies();  // as a start that lasts: the copies become whole
+        w.close();
+    }
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), may);
 
     WriteBook({{{BookField::kName, u8"六月"}}});
@@ -204,7 +212,11 @@ TEST_F(MainListTest, MonthlyCopiesAreMadeOncePerMonth) {
     EXPECT_FALSE(std::filesystem::exists(UserFileUtf8("kiv_ndb.bk1")));
 
     SetFixedClock(2024, 7, 1);
-    Open().close();
+    {
+        TfrmMain& w = Open();
+        w.Book().FinishMonthlyCopies();
+        w.close();
+    }
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bak")), june);
     EXPECT_EQ(ReadFileBytes(UserFileUtf8("kiv_ndb.bk1")), may);
 }
