@@ -184,17 +184,21 @@ void NorvelaLoad(benchmark::State& state) {
     }
 }
 // The floor of a load: the file read into fresh memory, nothing parsed.
+bool ReadWholeFile(const std::string& path) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    std::fseek(in, 0, SEEK_END);
+    const long size = std::ftell(in);
+    std::fseek(in, 0, SEEK_SET);
+    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
+    benchmark::DoNotOptimize(std::fread(bytes.get(), 1, static_cast<size_t>(size), in));
+    std::fclose(in);
+    return true;
+}
 void ReadFileLoad(benchmark::State& state) {
     Fixture& f = Get(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        FILE* in = std::fopen(f.ndbPath.c_str(), "rb");
-        if (!in) break;
-        std::fseek(in, 0, SEEK_END);
-        const long size = std::ftell(in);
-        std::fseek(in, 0, SEEK_SET);
-        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
-        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, static_cast<size_t>(size), in));
-        std::fclose(in);
+        if (!ReadWholeFile(f.ndbPath)) break;
     }
 }
 // The same into memory of 2 MiB pages, as the store reads a large book: the floor of the load
@@ -269,14 +273,7 @@ int RunOnce(const std::string& what, const std::string& path) {
         if (db.Load(path) != 0) return 1;
         benchmark::DoNotOptimize(db.RecordCount());
     } else {
-        FILE* in = std::fopen(path.c_str(), "rb");
-        if (!in) return 1;
-        std::fseek(in, 0, SEEK_END);
-        const long size = std::ftell(in);
-        std::fseek(in, 0, SEEK_SET);
-        std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(size)]);
-        benchmark::DoNotOptimize(std::fread(bytes.get(), 1, static_cast<size_t>(size), in));
-        std::fclose(in);
+        if (!ReadWholeFile(path)) return 1;
     }
     std::printf("%.6f\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

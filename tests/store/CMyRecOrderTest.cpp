@@ -14,6 +14,7 @@
 #include "CMyRec.h"
 #include "Collation.h"
 #include "Messages.h"
+#include "SortProcedure.h"
 #include "StoreFixtures.h"
 #include "TestEnv.h"
 
@@ -50,54 +51,12 @@ int CompareRows(const CMyDB& db, const std::vector<Key>& keys, int a, int b) {
 
 std::vector<int> ReferenceSort(const CMyDB& db, const std::vector<Key>& keys,
                                std::vector<int> rows) {
-    const auto cmp = [&](int a, int b) { return CompareRows(db, keys, a, b); };
-    const int count = static_cast<int>(rows.size());
-    struct Range {
-        int lo, hi;
-    };
-    std::vector<Range> stack;
-    int lo = 0;
-    int hi = count - 1;
-    bool popped = false;
-    for (;;) {
-        if (!popped && hi - lo <= 10) {
-            if (stack.empty()) break;
-            lo = stack.back().lo;
-            hi = stack.back().hi;
-            stack.pop_back();
-            popped = true;
-            continue;
-        }
-        popped = false;
-        const int pivot = rows[static_cast<size_t>((lo + hi) / 2)];
-        int i = lo;
-        int j = hi;
-        for (;;) {
-            while (i < hi && cmp(rows[static_cast<size_t>(i)], pivot) < 0) ++i;
-            while (j > lo && cmp(rows[static_cast<size_t>(j)], pivot) > 0) --j;
-            if (i >= j) break;
-            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
-            ++i;
-            --j;
-        }
-        if (i - lo > hi - j) {
-            if (i - lo > 10) stack.push_back({lo, i - 1});
-            lo = j + 1;
-        } else {
-            if (hi - j > 10) stack.push_back({j + 1, hi});
-            hi = i - 1;
-        }
-        if (stack.size() == 32) break;
-    }
-    for (int k = 1; k < count; ++k)
-        for (int m = k;
-             m > 0 && cmp(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]) >= 0; --m)
-            std::swap(rows[static_cast<size_t>(m - 1)], rows[static_cast<size_t>(m)]);
-    return rows;
+    return SortAsDefined(std::move(rows),
+                         [&](int a, int b) { return CompareRows(db, keys, a, b); });
 }
 
 // The same procedure over many rows, comparing collation keys made beforehand, with the
-// insertion pass in its quick form (see RankSortTest): the literal one takes hours over the
+// insertion pass in its quick form (see SortProcedure.h): the literal one takes hours over the
 // ties of a large book.
 std::vector<int> ReferenceSortOfMany(const CMyDB& db, const std::vector<Key>& keys,
                                      std::vector<int> rows) {
@@ -117,46 +76,7 @@ std::vector<int> ReferenceSortOfMany(const CMyDB& db, const std::vector<Key>& ke
         }
         return 0;
     };
-    const int count = static_cast<int>(rows.size());
-    struct Range {
-        int lo, hi;
-    };
-    std::vector<Range> stack;
-    int lo = 0;
-    int hi = count - 1;
-    bool popped = false;
-    for (;;) {
-        if (!popped && hi - lo <= 10) {
-            if (stack.empty()) break;
-            lo = stack.back().lo;
-            hi = stack.back().hi;
-            stack.pop_back();
-            popped = true;
-            continue;
-        }
-        popped = false;
-        const int pivot = rows[static_cast<size_t>((lo + hi) / 2)];
-        int i = lo;
-        int j = hi;
-        for (;;) {
-            while (i < hi && cmp(rows[static_cast<size_t>(i)], pivot) < 0) ++i;
-            while (j > lo && cmp(rows[static_cast<size_t>(j)], pivot) > 0) --j;
-            if (i >= j) break;
-            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
-            ++i;
-            --j;
-        }
-        if (i - lo > hi - j) {
-            if (i - lo > 10) stack.push_back({lo, i - 1});
-            lo = j + 1;
-        } else {
-            if (hi - j > 10) stack.push_back({j + 1, hi});
-            hi = i - 1;
-        }
-    }
-    std::reverse(rows.begin(), rows.end());
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return cmp(a, b) < 0; });
-    return rows;
+    return SortAsDefined(std::move(rows), cmp, true);
 }
 
 class RecOrderTest : public ::testing::Test {

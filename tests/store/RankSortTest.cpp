@@ -9,62 +9,18 @@
 #include <vector>
 
 #include "RankSort.h"
+#include "SortProcedure.h"
 
 namespace {
 
 std::vector<uint64_t> Reference(std::vector<uint64_t> rows, bool quickInsertion = false) {
-    const auto key = [](uint64_t v) { return v >> 32; };
-    struct Range {
-        int lo, hi;
-    };
-    std::vector<Range> stack;
-    int lo = 0;
-    int hi = static_cast<int>(rows.size()) - 1;
-    bool popped = false;
-    for (;;) {
-        if (!popped && hi - lo <= 10) {
-            if (stack.empty()) break;
-            lo = stack.back().lo;
-            hi = stack.back().hi;
-            stack.pop_back();
-            popped = true;
-            continue;
-        }
-        popped = false;
-        const uint64_t pivot = key(rows[static_cast<size_t>((lo + hi) / 2)]);
-        int i = lo;
-        int j = hi;
-        for (;;) {
-            while (i < hi && key(rows[static_cast<size_t>(i)]) < pivot) ++i;
-            while (j > lo && key(rows[static_cast<size_t>(j)]) > pivot) --j;
-            if (i >= j) break;
-            std::swap(rows[static_cast<size_t>(i)], rows[static_cast<size_t>(j)]);
-            ++i;
-            --j;
-        }
-        if (i - lo > hi - j) {
-            if (i - lo > 10) stack.push_back({lo, i - 1});
-            lo = j + 1;
-        } else {
-            if (hi - j > 10) stack.push_back({j + 1, hi});
-            hi = i - 1;
-        }
-        if (stack.size() == 32) break;
-    }
-    // Insertion, one move at a time: a row passes every earlier row not below it. Over many
-    // tied rows that takes hours: there each row comes to rest before the equals it passed,
-    // so the rows end sorted by rank, equals in the reverse of their order, which a stable
-    // sort of the reversed rows gives.
-    if (quickInsertion) {
-        std::reverse(rows.begin(), rows.end());
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](uint64_t a, uint64_t b) { return key(a) < key(b); });
-        return rows;
-    }
-    for (size_t k = 1; k < rows.size(); ++k)
-        for (size_t m = k; m > 0 && key(rows[m - 1]) >= key(rows[m]); --m)
-            std::swap(rows[m - 1], rows[m]);
-    return rows;
+    const auto rank = [](uint64_t v) { return v >> 32; };
+    return SortAsDefined(
+        std::move(rows),
+        [&](uint64_t a, uint64_t b) {
+            return rank(a) < rank(b) ? -1 : (rank(a) > rank(b) ? 1 : 0);
+        },
+        quickInsertion);
 }
 
 }  // namespace
